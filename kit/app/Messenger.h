@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include "kit/support/SupportDefs.h"
+
+class BHandler;
+class BLooper;
+class BMessage;
+struct MessagePort;
+
+// Sends messages to a handler of a looper. It does not keep the looper alive: once the looper
+// is gone, every send fails with B_BAD_PORT_ID and touches nothing.
+class BMessenger {
+public:
+  BMessenger();
+  // Aims at handler (in its looper), or at looper's preferred handler when handler is null.
+  explicit BMessenger(const BHandler* handler, const BLooper* looper = nullptr, status_t* result = nullptr);
+  BMessenger(const BMessenger& other);
+  BMessenger& operator=(const BMessenger& other);
+  ~BMessenger();
+
+  bool IsValid() const;
+
+  // Queued: returns once the message is in the receiver's queue.
+  status_t SendMessage(uint32 command, BHandler* replyTo = nullptr) const;
+  status_t SendMessage(BMessage* message, BHandler* replyTo = nullptr, bigtime_t timeout = INT64_MAX) const;
+  // Synchronous: returns only after the receiver's handler has returned. reply receives what the
+  // handler sent with SendReply, or an empty B_NO_REPLY message when it sent none.
+  status_t SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout = INT64_MAX,
+                       bigtime_t replyTimeout = INT64_MAX) const;
+
+  BLooper* Target(BLooper** looper) const;  // null when the looper is gone
+  bool IsTargetLocal() const { return true; }
+
+private:
+  std::weak_ptr<MessagePort> fPort;
+  const BHandler* fHandler = nullptr;
+};

@@ -1,0 +1,12 @@
+#include <gtest/gtest.h>
+
+#include "kit/kernel/Shutdown.h"
+
+// Every test binary starts here. The quit path may start the shutdown program; in tests it is
+// always /bin/true, so no test can power the machine off.
+int main(int argc, char** argv)
+{
+  kit::SetShutdownProgramForTesting("/bin/true");
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
