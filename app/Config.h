@@ -1,0 +1,33 @@
+#pragma once
+
+#include "kit/support/String.h"
+
+// The till's five settings. They start as built-in defaults and are overwritten from the
+// attributes of the configuration file; the file's contents are not used and never written.
+struct config {
+  config() = default;
+
+  // Reads the settings from the attributes of `file` (named like the fields). No file: the
+  // defaults stay. A missing attribute keeps that field's value. Values are cut to 255 bytes.
+  void ReadConfig(const BString& file);
+
+  BString databasePath{"./ladora.db"};
+  BString csvExportPath{"."};
+  BString welcomeString1{"Willkommen"};
+  BString welcomeString2{"bei der Marlinde"};
+  bool shutdownOnExit = true;  // true exactly when the attribute reads "1"
+};
+
+// Where the configuration lies: programDir + "./ConfigApp/" + "Ladora.cfg", normalised.
+// programDir keeps its trailing "/".
+BString ConfigFilePath(const BString& programDir);
+
+// A setting that does not begin with "/" is taken relative to the program's directory
+// (programDir + setting, unchanged otherwise); an absolute one is used as it is.
+BString ResolvePath(const BString& programDir, const BString& setting);
+
+// Creates the directory part of `path` (everything before its last "/"), one level deep.
+// A failure, or a directory that exists already, is ignored.
+void CreateParentDirectory(const BString& path);
+// Creates `path` itself as a directory, one level deep; failures ignored.
+void CreateDirectory(const BString& path);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <stdexcept>
+
+#include "kit/support/String.h"
+
+struct sqlite3;
+
+// The one error type of the SQL connection; what() is the error's text.
+class SQLiteError : public std::runtime_error {
+public:
+  explicit SQLiteError(const char* text) : std::runtime_error(text) {}
+  const char* Text() const { return what(); }
+};
+
+// A thin wrapper around one SQLite connection. Exec runs one piece of SQL text and keeps the
+// whole result of that statement as a table of strings (header row, then the rows), which the
+// caller reads before the next Exec. Every statement and its outcome are traced to standard
+// output. Failing statements are not exceptions: Exec returns -1 and the trace tells why.
+class SQLiteConnection {
+public:
+  // Throws "SQLite error opening database." when the file cannot be opened or created.
+  explicit SQLiteConnection(const char* filename);
+  virtual ~SQLiteConnection();
+  SQLiteConnection(const SQLiteConnection&) = delete;
+  SQLiteConnection& operator=(const SQLiteConnection&) = delete;
+
+  // 0 on success, -1 on failure. Throws when there is no open connection.
+  virtual int Exec(const BString& sql);
+  // SQLite's message for the most recent call on this connection ("not an error" after success).
+  virtual BString GetLastError() const;
+  virtual int NumRows() const;
+  // Row 0 is the first row after the header. An SQL NULL reads as "". Throw when out of range.
+  virtual BString GetValue(int row, int column) const;
+  virtual BString GetValue(int row, const BString& column) const;
+
+  void Cleanup();
+
+  int NumColumns() const { return numColumns; }
+  // Unchecked raw access for bulk loaders that have checked the shape of the result already:
+  // the value's text, or null for an SQL NULL.
+  const char* RawValue(int row, int column) const { return resultTable[(row + 1) * numColumns + column]; }
+  // Row id of the last successful INSERT on this connection.
+  long long LastInsertRowId() const;
+
+private:
+  sqlite3* db = nullptr;
+  int lastResult = 0;
+  char** resultTable = nullptr;  // sqlite3_get_table layout, owned
+  int numRows = 0;
+  int numColumns = 0;
+};
