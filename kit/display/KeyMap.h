@@ -1,0 +1,62 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/app/Message.h"
+#include "kit/support/SupportDefs.h"
+
+union SDL_Event;
+
+namespace kit {
+
+// The translation of SDL keyboard input into the platform's key messages.
+//
+// B_KEY_DOWN carries "bytes" (the UTF-8 text of the key, from the keyboard layout through
+// SDL's text input), "byte" (int8, its first byte), "key" (int32, the raw key code),
+// "modifiers" (int32) and "when" (int64). Keys without text have their platform bytes
+// (backspace 8, tab 9, enter 10, escape 27, arrows 28–31, delete 127, home 1, end 4, page up
+// 11, page down 12, function keys 16 with "key" 2..13). A key that produces nothing — the
+// modifier keys alone, a dead key — is a B_UNMAPPED_KEY_DOWN with "key" and "modifiers".
+// The left Control key alone is B_UNMAPPED_KEY_DOWN with "key" 92: the barcode scanner's
+// framing key.
+
+// Raw key code of an SDL scancode (0 for keys outside the table).
+int32 RawKeyForScancode(int32 scancode);
+
+// True for the keys whose message never waits for text (control, function and modifier keys).
+bool IsNonTextKey(int32 scancode);
+
+// Platform modifiers from SDL's key modifier state.
+uint32 ModifiersFromSDL(uint16 sdlMod);
+
+// The one message for a key press: `event` is an SDL_KEYDOWN (or SDL_KEYUP, giving B_KEY_UP /
+// B_UNMAPPED_KEY_UP), `text` the text SDL's text input produced for it (null or "" for none).
+BMessage KeyMessageFor(const SDL_Event& event, const char* text, bigtime_t when);
+
+// A B_KEY_DOWN for text that came without a key press of its own (an input method, a tool
+// typing a character the keymap lacks): one message per UTF-8 character.
+std::vector<BMessage> TextMessagesFor(const char* text, uint32 modifiers, bigtime_t when);
+
+// Pairs SDL_KEYDOWN with the SDL_TEXTINPUT that follows it, so that one key press yields one
+// message, in the order the keys were struck. Feed every SDL event; call Flush() once the
+// event queue is empty (a key whose text did not come by then has none).
+class KeyPairer {
+public:
+  // Messages ready to deliver, in order.
+  std::vector<BMessage> Feed(const SDL_Event& event, bigtime_t when);
+  std::vector<BMessage> Flush();
+
+private:
+  struct Stroke {
+    int32 scancode;
+    int32 keycode;
+    uint16 mod;
+    bigtime_t when;
+  };
+  std::optional<Stroke> fPending;  // the key press waiting for its text
+  uint32 fModifiers = 0;
+};
+
+}  // namespace kit
