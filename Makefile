@@ -2,6 +2,8 @@
 #   make run    installs what is missing, builds the till and starts it in build/run
 #   make test   installs what is missing, builds and runs the whole test suite three times:
 #               plainly, with AddressSanitizer + UndefinedBehaviorSanitizer, with ThreadSanitizer
+# Installing for a shop (program, pictures, klack and ConfigApp/ side by side under the prefix):
+#   cmake --install build --prefix /opt/ladora
 JOBS ?= $(shell nproc)
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 300
 
