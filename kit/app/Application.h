@@ -1,11 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include "kit/app/Looper.h"
 #include "kit/storage/Entry.h"
 #include "kit/support/SupportDefs.h"
 
 class BApplication;
-class BWindow;
 
 // The one application object of the process.
 extern BApplication* be_app;
@@ -17,37 +18,51 @@ struct app_info {
 };
 
 // The application object. Run() runs the message loop in the calling thread until a
-// B_QUIT_REQUESTED is accepted; then every window still open is closed.
+// B_QUIT_REQUESTED is accepted; then every window still registered is closed: locked and
+// quit, without asking its QuitRequested().
 class BApplication : public BLooper {
 public:
   explicit BApplication(const char* signature);
   ~BApplication() override;
 
+  // Returns once the loop has ended and the windows are closed. Messages that reach the
+  // application after that are refused (synchronous senders get B_BAD_PORT_ID).
   thread_id Run() override;
+  // Ends the loop after the current message; from any thread. The object is not deleted:
+  // whoever created it does that after Run() returns.
   void Quit() override;
   bool QuitRequested() override;
   void MessageReceived(BMessage* message) override;
+  // Called in the loop's thread before the first message.
   virtual void ReadyToRun() {}
 
   status_t GetAppInfo(app_info* info) const;
   const char* Signature() const { return fSignature; }
 
-  // Passed on to the display once one exists; remembered until then.
+  // The state is remembered here and handed to the cursor hook (see SetCursorHook).
   void HideCursor();
   void ShowCursor();
   bool IsCursorHidden() const { return fCursorHidden; }
 
+  // The display sets this once it exists; it is called at once with the present state
+  // (true: hidden), then on every HideCursor/ShowCursor, in the calling thread. An empty
+  // function removes the hook.
+  static void SetCursorHook(std::function<void(bool hidden)> hook);
+
   // Windows register themselves so that quitting can close them.
   int32 CountWindows() const;
-  BWindow* WindowAt(int32 index) const;
+  BLooper* WindowAt(int32 index) const;
 
   // --- kit internals ---
-  void RegisterWindow(BWindow* window);
-  void UnregisterWindow(BWindow* window);
+  // Thread-safe. A window unregisters itself before it is destroyed.
+  void RegisterWindow(BLooper* window);
+  void UnregisterWindow(BLooper* window);
 
 private:
+  void CloseWindows();
+
   char fSignature[256] = {};
-  bool fCursorHidden = false;
+  std::atomic<bool> fCursorHidden{false};
   struct Windows;
-  Windows* fWindows;
+  std::unique_ptr<Windows> fWindows;
 };

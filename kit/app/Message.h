@@ -91,8 +91,12 @@ public:
   // --- kit internals ---
   struct Field;
   struct ReplySlot;
+  // A synchronous sender waits on the slot; the looper fulfils it once the handler has returned,
+  // and a message destroyed undelivered fails it, so the sender never waits for nothing.
   void SetReplySlot(std::shared_ptr<ReplySlot> slot);
   std::shared_ptr<ReplySlot> TakeReplySlot();
+  // Where SendReply goes for a queued send that named a reply handler.
+  void SetReplyTo(const BMessenger& replyTo);
   void SetDelivered(bool delivered) { fDelivered = delivered; }
   void SetTargetToken(void* handler, bool preferred);
   void* TargetHandler() const { return fTarget; }
@@ -101,9 +105,16 @@ public:
 private:
   const Field* FindField(const char* name, type_code type, status_t* status) const;
   Field* AddField(const char* name, type_code type, status_t* status);
+  template <typename T>
+  status_t AddValue(const char* name, type_code type, T value);
+  template <typename T>
+  status_t FindValue(const char* name, type_code type, int32 index, T* value) const;
+  template <typename T>
+  status_t ReplaceValue(const char* name, type_code type, T value);
 
   std::vector<std::unique_ptr<Field>> fFields;
   std::shared_ptr<ReplySlot> fReply;
+  std::shared_ptr<BMessenger> fReplyTo;
   void* fTarget = nullptr;  // handler the message was sent to, or null
   bool fPreferred = true;   // no explicit handler: the looper's preferred handler gets it
   bool fDelivered = false;

@@ -13,7 +13,9 @@ enum message_source { B_ANY_SOURCE, B_REMOTE_SOURCE, B_LOCAL_SOURCE };
 constexpr uint32 B_ANY_WHAT = 0;  // filter constructed without a code sees every message
 
 // Sees a message in the looper's thread before it reaches its handler; may change it in place,
-// let it pass (B_DISPATCH_MESSAGE) or drop it (B_SKIP_MESSAGE).
+// let it pass (B_DISPATCH_MESSAGE) or drop it (B_SKIP_MESSAGE), and may change *target.
+// Every message here is local and programmed, so delivery and source narrow nothing; only the
+// code does, for a filter constructed with one.
 class BMessageFilter {
 public:
   BMessageFilter(message_delivery delivery, message_source source);

@@ -7,10 +7,15 @@
 class BHandler;
 class BLooper;
 class BMessage;
-struct MessagePort;
+class MessagePort;
 
 // Sends messages to a handler of a looper. It does not keep the looper alive: once the looper
 // is gone, every send fails with B_BAD_PORT_ID and touches nothing.
+//
+// A synchronous send made from the target looper's own thread, or by a thread that holds the
+// target's lock, would wait for itself: it fails at once with B_WOULD_BLOCK. A synchronous
+// sender whose message is dropped unhandled (the looper quit or was deleted first) wakes with
+// B_BAD_PORT_ID.
 class BMessenger {
 public:
   BMessenger();
@@ -30,8 +35,16 @@ public:
   status_t SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout = INT64_MAX,
                        bigtime_t replyTimeout = INT64_MAX) const;
 
-  BLooper* Target(BLooper** looper) const;  // null when the looper is gone
+  // The target looper (also stored in *looper when given); null when it is gone.
+  BLooper* Target(BLooper** looper) const;
+  // The handler aimed at; null for the looper's preferred handler.
+  const BHandler* TargetHandler() const { return fHandler; }
   bool IsTargetLocal() const { return true; }
+  // Locks the target looper if it still exists; false (and nothing locked) when it is gone.
+  bool LockTarget() const;
+
+  bool operator==(const BMessenger& other) const;
+  bool operator!=(const BMessenger& other) const { return !(*this == other); }
 
 private:
   std::weak_ptr<MessagePort> fPort;
