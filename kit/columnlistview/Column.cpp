@@ -1,0 +1,226 @@
+#include "kit/columnlistview/Column.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "kit/columnlistview/ColumnListView.h"
+#include "kit/columnlistview/Field.h"
+#include "kit/interface/View.h"
+#include "kit/support/String.h"
+
+namespace {
+
+unsigned char FoldCase(unsigned char c)
+{
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+BFont FontOf(const BColumn& column, BView* parent)
+{
+  if (column.ListView())
+    return column.ListView()->ListFont();
+  BFont font;
+  if (parent)
+    parent->GetFont(&font);
+  return font;
+}
+
+// The room a cell leaves for its text.
+float TextRoom(BRect rect)
+{
+  return rect.Width() + 1 - 2 * BColumn::kTextMargin;
+}
+
+}  // namespace
+
+int CompareIgnoringCase(const char* a, const char* b)
+{
+  const auto* p = reinterpret_cast<const unsigned char*>(a ? a : "");
+  const auto* q = reinterpret_cast<const unsigned char*>(b ? b : "");
+  for (;; ++p, ++q) {
+    const unsigned char x = FoldCase(*p), y = FoldCase(*q);
+    if (x != y)
+      return x < y ? -1 : 1;
+    if (x == 0)
+      return 0;
+  }
+}
+
+// --- BColumn ---------------------------------------------------------------------------------
+
+BColumn::BColumn(float width, float minWidth, float maxWidth, alignment align)
+  : fWidth(0), fMinWidth(minWidth), fMaxWidth(std::max(minWidth, maxWidth)), fAlignment(align)
+{
+  fWidth = std::clamp(std::floor(width), fMinWidth, fMaxWidth);
+}
+
+BColumn::~BColumn() = default;
+
+void BColumn::SetWidth(float width)
+{
+  width = std::clamp(std::floor(width), fMinWidth, fMaxWidth);
+  if (width == fWidth)
+    return;
+  fWidth = width;
+  if (fList)
+    fList->Invalidate();
+}
+
+void BColumn::SetVisible(bool visible)
+{
+  if (visible == fVisible)
+    return;
+  fVisible = visible;
+  if (fList)
+    fList->Invalidate();
+}
+
+void BColumn::DrawTitle(BRect, BView*) {}
+
+void BColumn::DrawField(BField*, BRect, BView*) {}
+
+int BColumn::CompareFields(BField*, BField*)
+{
+  return 0;
+}
+
+bool BColumn::AcceptsField(const BField*) const
+{
+  return true;
+}
+
+// --- BTitledColumn ---------------------------------------------------------------------------
+
+BTitledColumn::BTitledColumn(const char* title, float width, float minWidth, float maxWidth, alignment align)
+  : BColumn(width, minWidth, maxWidth, align), fTitle(title ? title : "")
+{
+}
+
+void BTitledColumn::SetTitle(const char* title)
+{
+  fTitle = title ? title : "";
+  if (ListView())
+    ListView()->Invalidate(ListView()->TitleRect());
+}
+
+void BTitledColumn::DrawTitle(BRect rect, BView* parent)
+{
+  float width = 0;
+  const std::string text = FitString(fTitle.c_str(), B_TRUNCATE_END, rect, &width);
+  DrawString(text.c_str(), width, parent, rect);
+}
+
+std::string BTitledColumn::FitString(const char* string, uint32 truncation, BRect rect, float* width) const
+{
+  const float room = TextRoom(rect);
+  if (room <= 0 || !string) {
+    *width = 0;
+    return {};
+  }
+  const BFont font = FontOf(*this, nullptr);
+  BString text(string);
+  font.TruncateString(&text, truncation, room);
+  *width = font.StringWidth(text.String());
+  return text.Std();
+}
+
+void BTitledColumn::DrawString(const char* string, float stringWidth, BView* parent, BRect rect)
+{
+  if (!string || !*string || !parent)
+    return;
+  font_height height;
+  if (ListView())
+    height = ListView()->ListFontHeight();
+  else
+    parent->GetFontHeight(&height);
+  float x;
+  switch (Alignment()) {
+    case B_ALIGN_RIGHT:
+      x = rect.right + 1 - kTextMargin - stringWidth;
+      break;
+    case B_ALIGN_CENTER:
+      x = rect.left + (rect.Width() + 1 - stringWidth) / 2;
+      break;
+    case B_ALIGN_LEFT:
+    default:
+      x = rect.left + kTextMargin;
+      break;
+  }
+  const float text = height.ascent + height.descent;
+  const float baseline = rect.top + std::floor((rect.Height() + 1 - text) / 2 + height.ascent);
+  parent->DrawString(string, BPoint(std::floor(x), baseline));
+}
+
+// --- BStringColumn ---------------------------------------------------------------------------
+
+BStringColumn::BStringColumn(const char* title, float width, float minWidth, float maxWidth, uint32 truncate,
+                             alignment align)
+  : BTitledColumn(title, width, minWidth, maxWidth, align), fTruncate(truncate)
+{
+}
+
+void BStringColumn::DrawField(BField* field, BRect rect, BView* parent)
+{
+  auto* stringField = dynamic_cast<BStringField*>(field);
+  if (!stringField)
+    return;
+  // Cutting measures the text many times; an unchanged field in an unchanged cell reuses it.
+  BStringField::Clip& clip = stringField->ClipCache();
+  const float room = TextRoom(rect);
+  const uint32 stamp = ListView() ? ListView()->FontStamp() : 0;
+  if (clip.width != room || clip.fontStamp != stamp || clip.truncation != fTruncate || stamp == 0) {
+    clip.text = FitString(stringField->String(), fTruncate, rect, &clip.textWidth);
+    clip.width = room;
+    clip.fontStamp = stamp;
+    clip.truncation = fTruncate;
+  }
+  DrawString(clip.text.c_str(), clip.textWidth, parent, rect);
+}
+
+int BStringColumn::CompareFields(BField* field1, BField* field2)
+{
+  const auto* a = dynamic_cast<const BStringField*>(field1);
+  const auto* b = dynamic_cast<const BStringField*>(field2);
+  if (!a || !b)
+    return (a ? 1 : 0) - (b ? 1 : 0);
+  return CompareIgnoringCase(a->String(), b->String());
+}
+
+bool BStringColumn::AcceptsField(const BField* field) const
+{
+  return dynamic_cast<const BStringField*>(field) != nullptr;
+}
+
+// --- BIntegerColumn --------------------------------------------------------------------------
+
+BIntegerColumn::BIntegerColumn(const char* title, float width, float minWidth, float maxWidth, alignment align)
+  : BTitledColumn(title, width, minWidth, maxWidth, align)
+{
+}
+
+void BIntegerColumn::DrawField(BField* field, BRect rect, BView* parent)
+{
+  const auto* integerField = dynamic_cast<const BIntegerField*>(field);
+  if (!integerField)
+    return;
+  char text[16];
+  std::snprintf(text, sizeof(text), "%d", int(integerField->Value()));
+  float width = 0;
+  const std::string fitted = FitString(text, B_TRUNCATE_END, rect, &width);
+  DrawString(fitted.c_str(), width, parent, rect);
+}
+
+int BIntegerColumn::CompareFields(BField* field1, BField* field2)
+{
+  const auto* a = dynamic_cast<const BIntegerField*>(field1);
+  const auto* b = dynamic_cast<const BIntegerField*>(field2);
+  if (!a || !b)
+    return (a ? 1 : 0) - (b ? 1 : 0);
+  return (a->Value() > b->Value()) - (a->Value() < b->Value());
+}
+
+bool BIntegerColumn::AcceptsField(const BField* field) const
+{
+  return dynamic_cast<const BIntegerField*>(field) != nullptr;
+}

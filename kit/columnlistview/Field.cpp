@@ -1,0 +1,11 @@
+#include "kit/columnlistview/Field.h"
+
+BStringField::BStringField(const char* string) : fString(string ? string : "") {}
+
+void BStringField::SetString(const char* string)
+{
+  fString.SetTo(string ? string : "");
+  fClip.width = -1;
+}
+
+BIntegerField::BIntegerField(int32 value) : fValue(value) {}
