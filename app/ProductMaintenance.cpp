@@ -1,0 +1,49 @@
+// Storing products from the editor's archives. Within the running till a product is known by
+// its barcode: an archive whose barcode is held updates that product, any other is new.
+
+#include "app/Constants.h"
+#include "app/Stock.h"
+#include "app/TradeApp.h"
+#include "kit/kernel/OS.h"
+#include "kit/support/Locker.h"
+
+void TradeApp::InsertProductToDatabase(product_f* p)
+{
+  product_f* held = FindProduct(p->barcode);
+  BMessage archive;
+  if (held != nullptr) {
+    if (p != held) {
+      p->id = held->id;
+      p->insertdate = held->insertdate;
+    }
+    stock->UpdateProduct(static_cast<unsigned int>(held->id), *p);
+    p->Archive(&archive);
+    UpdateProduct(&archive);
+  } else {
+    p->insertdate = static_cast<int32>(real_time_clock());
+    p->id = stock->AddProduct(*p);
+    p->Archive(&archive);
+    AddProduct(&archive);
+  }
+}
+
+void TradeApp::AddProduct(const BMessage* archive)
+{
+  auto* product = new product_f;
+  product->Instantiate(archive);
+  BAutolock lock(guard.Lock());
+  AdoptProduct(product);
+  Announce(ADD_PRODUCT, "product", product);
+}
+
+void TradeApp::UpdateProduct(const BMessage* archive)
+{
+  product_f incoming;
+  incoming.Instantiate(archive);
+  product_f* held = FindProduct(incoming.barcode);
+  if (held == nullptr)
+    return;
+  BAutolock lock(guard.Lock());
+  held->Instantiate(archive);
+  Announce(UPDATE_PRODUCT, "product", held);
+}

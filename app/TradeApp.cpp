@@ -1,0 +1,308 @@
+#include "app/TradeApp.h"
+
+#include <unistd.h>
+
+#include "app/Constants.h"
+#include "app/Stock.h"
+#include "kit/storage/Entry.h"
+#include "kit/storage/Path.h"
+#include "kit/support/Locker.h"
+
+namespace {
+
+// The program file's directory, trailing "/" kept.
+BString DirectoryOfProgram(const BApplication& app)
+{
+  app_info info;
+  if (app.GetAppInfo(&info) != B_OK)
+    return BString("./");
+  BPath path(&info.ref);
+  if (path.Path() == nullptr)
+    return BString("./");
+  BString full(path.Path());
+  int32 slash = full.FindLast('/');
+  if (slash < 0)
+    return BString("./");
+  full.Truncate(slash + 1);
+  return full;
+}
+
+BString WithTrailingSlash(const std::string& directory)
+{
+  BString result(directory);
+  if (result.IsEmpty() || result.ByteAt(result.Length() - 1) != '/')
+    result += "/";
+  return result;
+}
+
+// A removal from a list of records almost always concerns recent ones, which sit at the end.
+void RemoveFromBack(BList& list, const void* item)
+{
+  for (int32 i = list.CountItems() - 1; i >= 0; --i) {
+    if (list.ItemAt(i) == item) {
+      list.RemoveItem(i);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, StartupOptions options)
+  : BApplication(signature), windowSide(std::move(side))
+{
+  programDirectory = options.programDirectory ? WithTrailingSlash(*options.programDirectory)
+                                              : DirectoryOfProgram(*this);
+  if (chdir(programDirectory.String()) != 0) {
+    // Relative picture and sound paths then miss; the till runs on without them.
+  }
+
+  settings.ReadConfig(ConfigFilePath(programDirectory));
+  databasePath = ResolvePath(programDirectory, settings.databasePath);
+  CreateParentDirectory(databasePath);
+  exportPath = ResolvePath(programDirectory, settings.csvExportPath);
+  CreateDirectory(exportPath);
+
+  HideCursor();
+
+  // Throws SQLiteError when the database cannot be opened; nothing of the window exists yet.
+  stock = std::make_unique<Stock>(databasePath);
+
+  mainWindow = windowSide->CreateMainWindow(BRect(100, 300, 400, 700), "testapp", settings, guard);
+  windowMessenger = BMessenger(mainWindow);
+  windowSide->SetBasketsList(&basketsList);
+  windowSide->ShowMainWindow();
+
+  LoadProducts();
+  LoadBaskets();
+}
+
+TradeApp::~TradeApp()
+{
+  // The window side goes first, so that no window thread reads what is deleted below.
+  windowSide.reset();
+  windowMessenger = BMessenger();
+  stock.reset();
+
+  BAutolock lock(guard.Lock());
+  for (int32 i = 0; i < productsList.CountItems(); ++i)
+    delete static_cast<product_f*>(productsList.ItemAt(i));
+  productsList.MakeEmpty();
+  for (int32 i = 0; i < tradesList.CountItems(); ++i)
+    delete static_cast<trade_f*>(tradesList.ItemAt(i));
+  tradesList.MakeEmpty();
+  for (int32 i = 0; i < basketsList.CountItems(); ++i) {
+    auto* basket = static_cast<basket_f*>(basketsList.ItemAt(i));
+    for (int32 j = 0; j < basket->trades.CountItems(); ++j)
+      guard.ForgetLine(basket->LineAt(j));
+    guard.ForgetBasket(basket);
+    delete basket;
+  }
+  basketsList.MakeEmpty();
+}
+
+void TradeApp::LoadProducts()
+{
+  BList loaded;
+  stock->GetProducts(&loaded);
+  productsById.reserve(loaded.CountItems());
+  productsByBarcode.reserve(loaded.CountItems());
+  {
+    BAutolock lock(guard.Lock());
+    guard.Reserve(loaded.CountItems(), 0, 0);
+    for (int32 i = 0; i < loaded.CountItems(); ++i)
+      AdoptProduct(static_cast<product_f*>(loaded.ItemAt(i)));
+  }
+  for (int32 i = 0; i < loaded.CountItems(); ++i)
+    Announce(ADD_PRODUCT, "product", loaded.ItemAt(i));
+  SendAnnouncements();
+}
+
+// Baskets are built aside and put into basketsList in one step: the sales screen may already
+// page through the list, and it must see each basket whole.
+void TradeApp::LoadBaskets()
+{
+  stock->GetTrades(&tradesList);
+
+  std::vector<basket_f*> built;
+  size_t lineCount = 0;
+  for (int32 i = 0; i < tradesList.CountItems(); ++i) {
+    auto* trade = static_cast<trade_f*>(tradesList.ItemAt(i));
+    product_f* product = FindProduct(trade->productid);
+    if (product == nullptr)
+      continue;
+    basket_f* basket = FindBasket(trade->date);
+    if (basket == nullptr) {
+      basket = new basket_f(trade->date);
+      basket->saved = true;
+      basketsById.emplace(basket->id, basket);
+      built.push_back(basket);
+    }
+    basket->sum += trade->number * trade->prize;
+    auto* line = new trade_info;
+    line->trade = trade;
+    line->product = product;
+    line->basket = basket;
+    line->state = TRADE_STATE_NONE;
+    line->savedNumber = trade->number;
+    basket->trades.AddItem(line);
+    ++lineCount;
+  }
+
+  BAutolock lock(guard.Lock());
+  guard.Reserve(0, lineCount, built.size());
+  for (basket_f* basket : built) {
+    basketsList.AddItem(basket);
+    guard.TrackBasket(basket);
+    for (int32 j = 0; j < basket->trades.CountItems(); ++j)
+      guard.TrackLine(basket->LineAt(j));
+  }
+}
+
+product_f* TradeApp::FindProduct(int32 id) const
+{
+  auto found = productsById.find(id);
+  return found == productsById.end() ? nullptr : found->second;
+}
+
+product_f* TradeApp::FindProduct(const BString& barcode) const
+{
+  auto found = productsByBarcode.find(barcode);
+  return found == productsByBarcode.end() ? nullptr : found->second;
+}
+
+trade_info* TradeApp::FindTrade(int32 productid, const basket_f* basket) const
+{
+  for (int32 i = 0; i < basket->trades.CountItems(); ++i) {
+    trade_info* line = basket->LineAt(i);
+    if (line->trade->productid == productid)
+      return line;
+  }
+  return nullptr;
+}
+
+basket_f* TradeApp::FindBasket(int32 id) const
+{
+  auto found = basketsById.find(id);
+  return found == basketsById.end() ? nullptr : found->second;
+}
+
+void TradeApp::AdoptProduct(product_f* product)
+{
+  productsList.AddItem(product);
+  // The first product with a key keeps it, as a walk of the list from the front would find.
+  productsById.emplace(product->id, product);
+  productsByBarcode.emplace(product->barcode, product);
+  guard.TrackProduct(product);
+}
+
+basket_f* TradeApp::AdoptNewBasket(int32 tradeTime)
+{
+  auto* basket = new basket_f(tradeTime);
+  basketsList.AddItem(basket);
+  basketsById.emplace(tradeTime, basket);
+  guard.TrackBasket(basket);
+  return basket;
+}
+
+void TradeApp::DropLine(basket_f* basket, int32 index)
+{
+  trade_info* line = basket->LineAt(index);
+  RemoveFromBack(tradesList, line->trade);
+  guard.ForgetLine(line);
+  basket->trades.RemoveItem(index);
+  delete line->trade;
+  delete line;
+}
+
+void TradeApp::DropBasket(basket_f* basket)
+{
+  RemoveFromBack(basketsList, basket);
+  auto indexed = basketsById.find(basket->id);
+  if (indexed != basketsById.end() && indexed->second == basket)
+    basketsById.erase(indexed);
+  for (int32 j = 0; j < basket->trades.CountItems(); ++j)
+    guard.ForgetLine(basket->LineAt(j));
+  guard.ForgetBasket(basket);
+  delete basket;
+}
+
+void TradeApp::Announce(uint32 what, const char* field, const void* record)
+{
+  BMessage& message = announcements.emplace_back(what);
+  if (field != nullptr)
+    message.AddPointer(field, record);
+}
+
+void TradeApp::SendAnnouncements()
+{
+  for (BMessage& message : announcements)
+    windowMessenger.SendMessage(&message);
+  announcements.clear();
+}
+
+namespace {
+
+bool IsProductArchive(const BMessage* msg)
+{
+  return msg->HasField("id", B_INT32_TYPE) && msg->HasField("name", B_STRING_TYPE) &&
+         msg->HasField("barcode", B_STRING_TYPE) && msg->HasField("comment", B_STRING_TYPE) &&
+         msg->HasField("prize", B_FLOAT_TYPE) && msg->HasField("supplies", B_INT32_TYPE) &&
+         msg->HasField("valid", B_BOOL_TYPE) && msg->HasField("insertdate", B_INT32_TYPE);
+}
+
+}  // namespace
+
+// Pointers that come in from the window are followed only when the guard still holds their
+// record: the window may send a line or basket that a save has deleted meanwhile. A message
+// without its fields is dropped.
+void TradeApp::MessageReceived(BMessage* msg)
+{
+  switch (msg->what) {
+    case SELL_PRODUCT: {
+      BString barcode;
+      int32 tradeTime = 0;
+      if (msg->FindString("barcode", &barcode) == B_OK && msg->FindInt32("tradetime", &tradeTime) == B_OK)
+        SellProduct(barcode, tradeTime);
+      break;
+    }
+    case UPDATE_TRADE: {
+      int8 number = 0;
+      void* line = nullptr;
+      if (msg->FindInt8("number", &number) == B_OK && msg->FindPointer("tradeinfo", &line) == B_OK &&
+          number >= 0 && guard.HoldsLine(static_cast<trade_info*>(line)))
+        UpdateTrade(static_cast<trade_info*>(line), number);
+      break;
+    }
+    case REMOVE_TRADE: {
+      void* line = nullptr;
+      if (msg->FindPointer("tradeinfo", &line) == B_OK && guard.HoldsLine(static_cast<trade_info*>(line)))
+        RemoveTrade(static_cast<trade_info*>(line));
+      break;
+    }
+    case SAVE_TRADE: {
+      void* basket = nullptr;
+      if (msg->FindPointer("basket", &basket) == B_OK && guard.HoldsBasket(static_cast<basket_f*>(basket)))
+        SaveBasket(static_cast<basket_f*>(basket));
+      break;
+    }
+    case SAVE_PRODUCT:
+    case UNVALID_PRODUCT: {
+      if (!IsProductArchive(msg))
+        break;
+      product_f product;
+      product.Instantiate(msg);
+      if (msg->what == UNVALID_PRODUCT)
+        product.valid = false;
+      InsertProductToDatabase(&product);
+      break;
+    }
+    case QUIT:
+      HandleQuit();
+      break;
+    default:
+      BApplication::MessageReceived(msg);
+      return;
+  }
+  SendAnnouncements();
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/Config.h"
+#include "app/RecordGuard.h"
+#include "app/Records.h"
+#include "app/WindowSide.h"
+#include "kit/app/Application.h"
+#include "kit/app/Message.h"
+#include "kit/app/Messenger.h"
+#include "kit/support/List.h"
+#include "kit/support/String.h"
+
+class Stock;
+
+inline constexpr const char* kAppSignature = "application/x-vnd.Be-INDEXSERVER";
+
+// Start-up settings that do not come from the configuration file.
+struct StartupOptions {
+  // The program's directory. Normally taken from the program file's path (GetAppInfo); a test
+  // points it at a directory of its own that holds ConfigApp/Ladora.cfg and the database.
+  std::optional<std::string> programDirectory;
+};
+
+// The till's application object. It owns the configuration, the store and every record, and
+// runs selling, product maintenance, the export and quitting in the application thread. It never
+// touches a window except through the WindowSide it is given; everything it tells the window goes
+// as a queued message through windowMessenger.
+//
+// The constructor does the whole start-up: working directory, configuration, directories, store,
+// main window, then loading products and regrouping the stored trades into baskets. When the
+// database cannot be opened, the store's SQLiteError ("SQLite error opening database.") passes out
+// of the constructor before the main window is created; main writes its text to standard error
+// and exits with a failure status:
+//
+//   try {
+//     TradeApp app(kAppSignature, std::make_unique<MyWindowSide>());
+//     app.Run();
+//   } catch (const SQLiteError& error) {
+//     fprintf(stderr, "%s\n", error.Text());
+//     return EXIT_FAILURE;
+//   }
+//
+// Records shared with the window thread are changed only with guard's lock held; messages to the
+// window are sent after the lock is let go (see RecordGuard).
+class TradeApp : public BApplication {
+public:
+  TradeApp(const char* signature, std::unique_ptr<WindowSide> windowSide, StartupOptions options = {});
+  ~TradeApp() override;
+
+  void MessageReceived(BMessage* msg) override;
+
+  // First product with this id / with exactly this barcode (withdrawn ones included), or null.
+  product_f* FindProduct(int32 id) const;
+  product_f* FindProduct(const BString& barcode) const;
+  // First line of the basket selling this product, removed lines included, or null.
+  trade_info* FindTrade(int32 productid, const basket_f* basket) const;
+  basket_f* FindBasket(int32 id) const;
+
+  // Selling (Selling.cpp).
+  void SellProduct(const BString& barcode, int32 tradetime);
+  void UpdateTrade(trade_info* line, int32 number);
+  void RemoveTrade(trade_info* line);
+  void SaveBasket(basket_f* basket);
+
+  // Product maintenance (ProductMaintenance.cpp).
+  void InsertProductToDatabase(product_f* p);
+  void AddProduct(const BMessage* archive);
+  void UpdateProduct(const BMessage* archive);
+
+  // The three export files (Export.cpp).
+  void ExportTable();
+
+  // For inspection: read these in the application thread, or with the guard's lock held.
+  const BList& ProductsList() const { return productsList; }
+  const BList& TradesList() const { return tradesList; }
+  const BList& BasketsList() const { return basketsList; }
+  const config& Settings() const { return settings; }
+  const BString& ProgramDirectory() const { return programDirectory; }
+  const BString& DatabasePath() const { return databasePath; }
+  const BString& ExportPath() const { return exportPath; }
+  RecordGuard& Guard() { return guard; }
+
+private:
+  void LoadProducts();
+  void LoadBaskets();
+  void HandleQuit();
+  void ShutDownComputer();
+
+  // Keeps the look-up indexes and the guard in step with the lists; call with the lock held.
+  void AdoptProduct(product_f* product);
+  basket_f* AdoptNewBasket(int32 tradeTime);
+  void DropLine(basket_f* basket, int32 index);
+  void DropBasket(basket_f* basket);
+
+  // Messages to the main window wait here until the handler has let go of the lock.
+  void Announce(uint32 what, const char* field, const void* record);
+  void SendAnnouncements();
+
+  std::unique_ptr<WindowSide> windowSide;
+  RecordGuard guard;
+  BLooper* mainWindow = nullptr;  // owned by the window side
+  BMessenger windowMessenger;
+  std::unique_ptr<Stock> stock;
+  BList productsList;  // owned product_f
+  BList tradesList;    // owned trade_f
+  BList basketsList;   // owned basket_f; read by the sales screen under the guard
+  config settings;
+  BString programDirectory;
+  BString databasePath;
+  BString exportPath;
+
+  std::unordered_map<int32, product_f*> productsById;
+  std::unordered_map<BString, product_f*> productsByBarcode;
+  std::unordered_map<int32, basket_f*> basketsById;
+  std::vector<BMessage> announcements;
+};

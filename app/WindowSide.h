@@ -1,0 +1,47 @@
+#pragma once
+
+#include "kit/support/Rect.h"
+#include "kit/support/SupportDefs.h"
+
+class BList;
+class BLooper;
+class RecordGuard;
+struct config;
+struct product_f;
+
+// The few direct calls the application object makes into the user interface. Everything else
+// passes as messages. The application core sees only this interface; the screens implement it,
+// and tests put a fake in its place.
+//
+// All calls come from the application thread, in the order listed, the first three once at
+// start-up. Destroying the window side must stop every thread of it that reads records (close
+// the main window if it is still open): the application object destroys it before the records.
+class WindowSide {
+public:
+  virtual ~WindowSide() = default;
+
+  // Builds the main window, not shown yet, and returns the looper the application object's
+  // messenger aims at. `settings` is only good for the duration of the call. `guard` lives as
+  // long as the application object; the window takes it before it reads a record or the basket
+  // list, and follows a kept pointer only when the guard still holds it.
+  virtual BLooper* CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard) = 0;
+
+  // Hands the sales screen the application object's list of baskets (read under the guard's
+  // lock, never changed there).
+  virtual void SetBasketsList(BList* baskets) = 0;
+
+  // From here on the main window's thread runs and handles what the application object sends.
+  virtual void ShowMainWindow() = 0;
+
+  // The trade time of the sales screen's current basket, or the real-time clock's present time
+  // when there is none. Called from the application thread while the window thread runs; it
+  // reads the current basket once (the guard's lock is recursive, so the application thread may
+  // hold it during the call).
+  virtual int32 InitTradeTime() = 0;
+
+  // Opens and shows the product editor. `product` is read during the call only. In sale mode
+  // (`sellAfterSave`) the editor, once saved, sends SAVE_PRODUCT and then SELL_PRODUCT with the
+  // product's barcode and `tradeTime`.
+  virtual void OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,
+                                 int32 tradeTime) = 0;
+};
