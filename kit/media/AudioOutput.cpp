@@ -1,0 +1,252 @@
+#include "kit/media/AudioOutput.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kit/display/Display.h"
+
+namespace kit {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFrequency = 44100;
+constexpr int kOutputChannels = 2;
+constexpr int kChunkSize = 1024;
+constexpr int kFirstMixChannels = 16;
+constexpr auto kWaitMargin = std::chrono::seconds(2);
+
+std::atomic<AudioOutput> gRequested{AudioOutput::Automatic};
+
+// The mixer's bookkeeping. It is never destroyed: SDL's audio thread may call OnChannelFinished
+// until the very end of the process, after static destructors have run.
+struct Mixer {
+  std::mutex openMutex;  // serialises opening and growing the channel count
+  bool tried = false;
+  std::atomic<bool> open{false};
+  std::string driver;
+
+  // Plays and channels. Never held while calling into SDL_mixer: the finished callback takes
+  // it on SDL's audio thread with the audio lock held, so the other order would deadlock.
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::vector<int32> channelPlay;  // play id on each mixer channel, 0 when free
+  std::unordered_map<int32, Clock::time_point> playing;  // play id -> when to give up waiting
+  int32 nextPlay = 1;
+};
+
+Mixer& TheMixer()
+{
+  static Mixer* mixer = new Mixer;
+  return *mixer;
+}
+
+void OnChannelFinished(int channel)
+{
+  Mixer& mixer = TheMixer();
+  std::lock_guard lock(mixer.mutex);
+  if (channel < 0 || size_t(channel) >= mixer.channelPlay.size() || mixer.channelPlay[size_t(channel)] == 0)
+    return;
+  mixer.playing.erase(mixer.channelPlay[size_t(channel)]);
+  mixer.channelPlay[size_t(channel)] = 0;
+  mixer.finished.notify_all();
+}
+
+bool OpenOn(bool dummyDriver)
+{
+  if (dummyDriver)
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
+    return false;
+  if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kOutputChannels, kChunkSize) < 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  return true;
+}
+
+int VolumeFor(float volume)
+{
+  return int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+
+// A free channel reserved for play, or -1 when every channel is busy.
+int ReserveChannelLocked(Mixer& mixer, int32 play)
+{
+  for (size_t c = 0; c < mixer.channelPlay.size(); ++c) {
+    if (mixer.channelPlay[c] == 0) {
+      mixer.channelPlay[c] = play;
+      return int(c);
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+void SetAudioOutput(AudioOutput output)
+{
+  gRequested = output;
+}
+
+AudioOutput RequestedAudioOutput()
+{
+  return gRequested;
+}
+
+namespace audio {
+
+bool EnsureOpen()
+{
+  Mixer& mixer = TheMixer();
+  if (mixer.open)
+    return true;
+  std::lock_guard openLock(mixer.openMutex);
+  if (mixer.tried)
+    return mixer.open;
+  mixer.tried = true;
+
+  AudioOutput output = gRequested;
+  if (output == AudioOutput::Automatic) {
+    std::shared_ptr<Display> display = Display::Current();
+    output = display != nullptr && display->HasAudio() ? AudioOutput::Device : AudioOutput::Nothing;
+  }
+  if (output == AudioOutput::Off)
+    return false;
+  bool opened = OpenOn(output == AudioOutput::Nothing);
+  if (!opened && output == AudioOutput::Device)
+    opened = OpenOn(true);
+  if (!opened)
+    return false;
+
+  const char* driver = SDL_GetCurrentAudioDriver();
+  mixer.driver = driver != nullptr ? driver : "";
+  const int channels = Mix_AllocateChannels(kFirstMixChannels);
+  {
+    std::lock_guard lock(mixer.mutex);
+    mixer.channelPlay.assign(size_t(std::max(channels, 0)), 0);
+  }
+  Mix_ChannelFinished(&OnChannelFinished);
+  mixer.open = true;
+  return true;
+}
+
+const char* DriverName()
+{
+  Mixer& mixer = TheMixer();
+  return mixer.open ? mixer.driver.c_str() : "";
+}
+
+bigtime_t ChunkDuration(const Mix_Chunk* chunk)
+{
+  int frequency = 0;
+  Uint16 format = 0;
+  int channels = 0;
+  if (chunk == nullptr || !TheMixer().open || Mix_QuerySpec(&frequency, &format, &channels) == 0)
+    return 0;
+  const int64 bytesPerSecond = int64(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+  return bytesPerSecond > 0 ? bigtime_t(chunk->alen) * 1000000 / bytesPerSecond : 0;
+}
+
+int32 Play(Mix_Chunk* chunk, float volume)
+{
+  if (chunk == nullptr)
+    return B_BAD_VALUE;
+  if (!EnsureOpen())
+    return B_NO_INIT;
+  Mixer& mixer = TheMixer();
+  const auto giveUp = Clock::now() + std::chrono::microseconds(ChunkDuration(chunk)) + kWaitMargin;
+
+  int32 play = 0;
+  int channel = -1;
+  {
+    std::lock_guard lock(mixer.mutex);
+    play = mixer.nextPlay++;
+    channel = ReserveChannelLocked(mixer, play);
+    if (channel >= 0)
+      mixer.playing.emplace(play, giveUp);
+  }
+  if (channel < 0) {
+    // Every channel is busy: sounds may overlap as much as they like, so add channels.
+    std::lock_guard openLock(mixer.openMutex);
+    size_t count = 0;
+    {
+      std::lock_guard lock(mixer.mutex);
+      count = mixer.channelPlay.size();
+    }
+    const int grown = Mix_AllocateChannels(int(std::max<size_t>(count * 2, kFirstMixChannels)));
+    std::lock_guard lock(mixer.mutex);
+    mixer.channelPlay.resize(size_t(std::max(grown, 0)), 0);
+    channel = ReserveChannelLocked(mixer, play);
+    if (channel < 0)
+      return B_BUSY;
+    mixer.playing.emplace(play, giveUp);
+  }
+
+  Mix_Volume(channel, VolumeFor(volume));
+  if (Mix_PlayChannel(channel, chunk, 0) < 0) {
+    std::lock_guard lock(mixer.mutex);
+    mixer.playing.erase(play);
+    if (mixer.channelPlay[size_t(channel)] == play)
+      mixer.channelPlay[size_t(channel)] = 0;
+    mixer.finished.notify_all();
+    return B_ERROR;
+  }
+  return play;
+}
+
+bool IsPlaying(int32 play)
+{
+  Mixer& mixer = TheMixer();
+  std::lock_guard lock(mixer.mutex);
+  return mixer.playing.count(play) != 0;
+}
+
+void Wait(int32 play)
+{
+  Mixer& mixer = TheMixer();
+  std::unique_lock lock(mixer.mutex);
+  auto found = mixer.playing.find(play);
+  if (found == mixer.playing.end())
+    return;
+  const Clock::time_point giveUp = found->second;
+  mixer.finished.wait_until(lock, giveUp, [&] { return mixer.playing.count(play) == 0; });
+}
+
+namespace {
+
+int ChannelOf(int32 play)
+{
+  Mixer& mixer = TheMixer();
+  std::lock_guard lock(mixer.mutex);
+  auto found = std::find(mixer.channelPlay.begin(), mixer.channelPlay.end(), play);
+  return found == mixer.channelPlay.end() ? -1 : int(found - mixer.channelPlay.begin());
+}
+
+}  // namespace
+
+void Halt(int32 play)
+{
+  const int channel = ChannelOf(play);
+  if (channel >= 0)
+    Mix_HaltChannel(channel);  // runs OnChannelFinished, which ends the play
+}
+
+void SetVolume(int32 play, float volume)
+{
+  const int channel = ChannelOf(play);
+  if (channel >= 0)
+    Mix_Volume(channel, VolumeFor(volume));
+}
+
+}  // namespace audio
+}  // namespace kit
