@@ -1,0 +1,72 @@
+#include "kit/interface/StringView.h"
+
+#include <cmath>
+
+BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode, uint32 flags)
+  : BView(frame, name, resizingMode, flags), fText(text ? text : "")
+{
+}
+
+BStringView::~BStringView() = default;
+
+void BStringView::SetText(const char* text)
+{
+  if (fText == (text ? text : ""))
+    return;
+  fText.SetTo(text ? text : "");
+  Invalidate();
+}
+
+void BStringView::SetAlignment(alignment flag)
+{
+  if (fAlign == flag)
+    return;
+  fAlign = flag;
+  Invalidate();
+}
+
+void BStringView::AttachedToWindow()
+{
+  BView* parent = Parent();
+  if (parent && parent->ViewColor() != B_TRANSPARENT_COLOR) {
+    SetViewColor(parent->ViewColor());
+    SetLowColor(parent->ViewColor());
+  }
+}
+
+void BStringView::SetFont(const BFont* font, uint32 properties)
+{
+  BView::SetFont(font, properties);
+  Invalidate();
+}
+
+void BStringView::GetPreferredSize(float* width, float* height)
+{
+  font_height fh;
+  GetFontHeight(&fh);
+  if (width)
+    *width = StringWidth(fText.String());
+  if (height)
+    *height = std::ceil(fh.ascent + fh.descent + fh.leading);
+}
+
+void BStringView::Draw(BRect updateRect)
+{
+  (void)updateRect;
+  if (fText.IsEmpty())
+    return;
+  BRect bounds = Bounds();
+  float textWidth = StringWidth(fText.String());
+  // Bounds include both edges, so the drawable width is one more than Width().
+  float room = bounds.Width() + 1;
+  float x = bounds.left;
+  if (fAlign == B_ALIGN_RIGHT)
+    x += room - textWidth;
+  else if (fAlign == B_ALIGN_CENTER)
+    x += (room - textWidth) / 2;
+
+  font_height fh;
+  GetFontHeight(&fh);
+  float y = bounds.top + (bounds.Height() + 1 - (fh.ascent + fh.descent)) / 2 + fh.ascent;
+  DrawString(fText.String(), BPoint(std::floor(x), std::floor(y)));
+}
