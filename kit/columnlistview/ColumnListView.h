@@ -9,6 +9,7 @@
 #include "kit/columnlistview/Field.h"
 #include "kit/columnlistview/Row.h"
 #include "kit/interface/Font.h"
+#include "kit/interface/ListView.h"  // list_view_type
 #include "kit/interface/View.h"
 
 enum ColumnListViewColor {
@@ -26,12 +27,6 @@ enum ColumnListViewColor {
   B_COLOR_SEPARATOR_BORDER = 11,
   B_COLOR_TOTAL = 12,
 };
-
-#if __has_include("kit/interface/ListView.h")
-#include "kit/interface/ListView.h"
-#else
-enum list_view_type { B_SINGLE_SELECTION_LIST, B_MULTIPLE_SELECTION_LIST };
-#endif
 
 // A table: a title bar with one title per column, then one line per row, the focus row marked
 // and selected rows in the selection colour.
