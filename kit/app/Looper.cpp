@@ -17,10 +17,20 @@ struct BLooper::State {
   bool deleteOnEnd = false;
 };
 
+namespace {
+
+// Every looper's port, for AllLoopersIdle(); a port that is gone drops out.
+std::mutex gPortsMutex;
+std::vector<std::weak_ptr<MessagePort>> gPorts;
+
+}  // namespace
+
 BLooper::BLooper(const char* name, int32 priority, int32 /*portCapacity*/)
   : BHandler(name), fPort(std::make_shared<MessagePort>(this)), fPriority(priority), fState(std::make_unique<State>())
 {
   SetLooper(this);
+  std::lock_guard<std::mutex> lock(gPortsMutex);
+  gPorts.push_back(fPort);
 }
 
 BLooper::~BLooper()
@@ -76,8 +86,10 @@ void BLooper::RunLoop()
     }
     HandleMessage(message.get());
     message.reset();
+    fPort->DoneHandling();
     fPort->Unlock();
   }
+  fPort->DoneHandling();
   fRunning.store(false);
 }
 
@@ -250,6 +262,30 @@ bool BLooper::IsLocked() const
 int32 BLooper::CountQueuedMessages() const
 {
   return static_cast<int32>(fPort->QueuedCount());
+}
+
+bool BLooper::IsIdle() const
+{
+  return fPort->IsIdle();
+}
+
+bool BLooper::AllLoopersIdle()
+{
+  std::lock_guard<std::mutex> lock(gPortsMutex);
+  bool idle = true;
+  gPorts.erase(std::remove_if(gPorts.begin(), gPorts.end(),
+                              [&](const std::weak_ptr<MessagePort>& weak) {
+                                std::shared_ptr<MessagePort> port = weak.lock();
+                                if (!port)
+                                  return true;
+                                // Only loops that run count: a queue nobody reads never empties.
+                                if (port->Thread() >= 0 && !port->IsClosed() && !port->StopRequested() &&
+                                    !port->IsIdle())
+                                  idle = false;
+                                return false;
+                              }),
+               gPorts.end());
+  return idle;
 }
 
 void BLooper::AddHandler(BHandler* handler)

@@ -69,6 +69,10 @@ public:
   bool IsRunning() const { return fRunning.load(); }
   // Messages waiting in the queue (not counting the one being handled).
   int32 CountQueuedMessages() const;
+  // Nothing queued and not inside a handler.
+  bool IsIdle() const;
+  // True when every looper whose loop runs is idle (tests wait for this).
+  static bool AllLoopersIdle();
 
   // Call these in the looper's thread or with the lock held.
   void AddHandler(BHandler* handler);

@@ -79,7 +79,20 @@ std::unique_ptr<BMessage> MessagePort::Next()
     return nullptr;
   std::unique_ptr<BMessage> message = std::move(fQueue.front());
   fQueue.pop_front();
+  fHandling = true;
   return message;
+}
+
+void MessagePort::DoneHandling()
+{
+  std::lock_guard<std::mutex> lock(fMutex);
+  fHandling = false;
+}
+
+bool MessagePort::IsIdle() const
+{
+  std::lock_guard<std::mutex> lock(fMutex);
+  return fQueue.empty() && !fHandling;
 }
 
 void MessagePort::RequestStop()

@@ -56,6 +56,10 @@ public:
   void Close();
   bool IsClosed() const;
   size_t QueuedCount() const;
+  // A message taken with Next() counts as being handled until DoneHandling(); idle means
+  // nothing queued and nothing being handled (for waiting until a program has settled).
+  void DoneHandling();
+  bool IsIdle() const;
 
   // Null once the port is closed.
   BLooper* Looper() const;
@@ -76,6 +80,7 @@ private:
   std::deque<std::unique_ptr<BMessage>> fQueue;
   bool fStop = false;
   bool fClosed = false;
+  bool fHandling = false;
   BLooper* fLooper;
   std::atomic<thread_id> fThread{-1};
 

@@ -103,6 +103,10 @@ public:
 protected:
   Display(int32 width, int32 height);
 
+  // Ends the backend's thread; called once when the display is uninstalled. Afterwards the
+  // object may still be used by windows that hold it, but nothing is composed or shown.
+  virtual void Shutdown() {}
+
   // Composes what is dirty into the screen buffer; returns the composed area (invalid when
   // there was nothing). Runs in the backend's thread.
   BRect Compose();
@@ -110,6 +114,8 @@ protected:
   virtual void Wake() = 0;
   // Changes the screen size (the backend's thread); everything becomes dirty.
   void ResizeScreen(int32 width, int32 height);
+  // The whole screen must be composed and shown again (it was exposed).
+  void DirtyAll();
   // Called with the screen lock held: the composed pixels.
   const std::vector<uint32>& ScreenPixelsLocked() const { return fScreen; }
   std::mutex& ScreenLock() const { return fScreenLock; }

@@ -25,6 +25,10 @@ namespace kit {
 // Raw key code of an SDL scancode (0 for keys outside the table).
 int32 RawKeyForScancode(int32 scancode);
 
+// A key message with every field the screens read. what: B_KEY_DOWN / B_KEY_UP (with bytes)
+// or B_UNMAPPED_KEY_DOWN / B_UNMAPPED_KEY_UP (bytes ignored).
+BMessage MakeKeyMessage(uint32 what, int32 rawKey, const char* bytes, uint32 modifiers, bigtime_t when);
+
 // True for the keys whose message never waits for text (control, function and modifier keys).
 bool IsNonTextKey(int32 scancode);
 
@@ -40,13 +44,15 @@ BMessage KeyMessageFor(const SDL_Event& event, const char* text, bigtime_t when)
 std::vector<BMessage> TextMessagesFor(const char* text, uint32 modifiers, bigtime_t when);
 
 // Pairs SDL_KEYDOWN with the SDL_TEXTINPUT that follows it, so that one key press yields one
-// message, in the order the keys were struck. Feed every SDL event; call Flush() once the
-// event queue is empty (a key whose text did not come by then has none).
+// message, in the order the keys were struck. Feed every SDL event; once the event queue is
+// empty, Flush() gives up waiting for the text of a key press older than maxAge (such a key
+// has none: its letter when Control is held, else it is unmapped).
 class KeyPairer {
 public:
   // Messages ready to deliver, in order.
   std::vector<BMessage> Feed(const SDL_Event& event, bigtime_t when);
-  std::vector<BMessage> Flush();
+  std::vector<BMessage> Flush(bigtime_t now = 0, bigtime_t maxAge = 0);
+  bool HasPending() const { return fPending.has_value(); }
 
 private:
   struct Stroke {
@@ -54,6 +60,7 @@ private:
     int32 keycode;
     uint16 mod;
     bigtime_t when;
+    bool repeat;
   };
   std::optional<Stroke> fPending;  // the key press waiting for its text
   uint32 fModifiers = 0;

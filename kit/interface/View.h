@@ -84,7 +84,7 @@ public:
   BView* ChildAt(int32 index) const;
   BView* NextSibling() const;
   BView* PreviousSibling() const;
-  BView* Parent() const { return fParent; }
+  BView* Parent() const;  // null for a view added directly to a window
   BWindow* Window() const { return fWindow; }
   BView* FindView(const char* name) const;  // this view or a descendant
 
@@ -197,12 +197,20 @@ private:
     drawing_mode mode = B_OP_COPY;
   };
 
+  void AttachTree(BWindow* window);
   void CallAttached();
   void CallAllAttached();
   void CallDetached();
+  void CallAllDetached();
+  void DetachTree();
   void TakeFocusFromSubtree();
+  bool IsAncestorOf(const BView* view) const;
   void SetFrameInternal(BRect newFrame);
-  BPoint OriginInWindow() const;  // window coordinates of Bounds().LeftTop()
+  void InvalidateFrameInParent(BRect frame);
+  BPoint OriginInWindow() const;  // window coordinates of this view's (0, 0)
+  // parentToWindow: window coordinates of the parent's (0, 0); clip and update in pixels.
+  void DrawRecursive(kit::Painter& painter, BPoint parentToWindow, BRect parentClip, BRect update);
+  bool PrepareDrawing();  // false outside Draw
 
   BView* fParent = nullptr;
   BWindow* fWindow = nullptr;
@@ -212,6 +220,7 @@ private:
   uint32 fResizingMode;
   uint32 fFlags;
   int32 fHideLevel = 0;
+  bool fAttachedNotified = false;
   rgb_color fViewColor = {255, 255, 255, 255};
   DrawState fState;
   std::vector<DrawState> fStateStack;

@@ -105,11 +105,12 @@ public:
 
 private:
   void Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags, uint32 workspace);
-  void DrawPending();
+  void DrawPending(bool force);
   void HandleMouse(BMessage* message);
   bool HandleNavigation(BMessage* message);
-  void ResizeBuffer();
+  void NotifyActivated(BView* view, bool active);
   void RequestUpdate();
+  BPoint ScreenOrigin() const;  // screen pixel of the window's (0, 0)
 
   std::string fTitle;
   window_look fLook = B_TITLED_WINDOW_LOOK;
@@ -126,5 +127,4 @@ private:
   std::vector<BRect> fInvalid;
   std::atomic<bool> fUpdatePending{false};  // an update message is queued or areas wait
   bigtime_t fFirstInvalid = 0;
-  BPoint fLastMouse;
 };

@@ -1,0 +1,321 @@
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "kit/app/AppDefs.h"
+#include "kit/app/Looper.h"
+#include "kit/display/Display.h"
+#include "kit/display/HeadlessDisplay.h"
+#include "kit/display/KeyMap.h"
+#include "kit/interface/View.h"
+#include "kit/kernel/OS.h"
+
+namespace kit {
+namespace {
+
+// The in-memory screen: composes on its own thread like the SDL backend, shows nothing.
+class HeadlessBackend : public Display {
+public:
+  HeadlessBackend(int32 width, int32 height) : Display(width, height)
+  {
+    fThread = std::thread([this] { Loop(); });
+  }
+  ~HeadlessBackend() override { Shutdown(); }
+
+  bool HasAudio() const override { return false; }
+  const char* BackendName() const override { return "headless"; }
+
+protected:
+  void Wake() override
+  {
+    {
+      std::lock_guard lock(fWakeLock);
+      fWake = true;
+    }
+    fWakeCondition.notify_one();
+  }
+
+  void Shutdown() override
+  {
+    {
+      std::lock_guard lock(fWakeLock);
+      fStop = true;
+    }
+    fWakeCondition.notify_one();
+    if (fThread.joinable() && fThread.get_id() != std::this_thread::get_id())
+      fThread.join();
+  }
+
+private:
+  void Loop()
+  {
+    for (;;) {
+      {
+        std::unique_lock lock(fWakeLock);
+        fWakeCondition.wait(lock, [this] { return fWake || fStop; });
+        if (fStop)
+          return;
+        fWake = false;
+      }
+      Compose();
+    }
+  }
+
+  std::mutex fWakeLock;
+  std::condition_variable fWakeCondition;
+  bool fWake = true;
+  bool fStop = false;
+  std::thread fThread;
+};
+
+std::shared_ptr<Display> Headless()
+{
+  return Display::Current();
+}
+
+void Deliver(const BMessage& message, uint32 modifiers)
+{
+  if (auto display = Headless()) {
+    display->SetModifiers(modifiers);
+    display->DeliverKey(message);
+  }
+}
+
+// The raw key of a character on a German keyboard, 0 for characters without a key of their own.
+int32 GermanKeyFor(const std::string& c)
+{
+  static const struct {
+    const char* text;
+    int32 raw;
+  } keys[] = {
+    {"1", 0x12}, {"2", 0x13}, {"3", 0x14}, {"4", 0x15}, {"5", 0x16}, {"6", 0x17}, {"7", 0x18}, {"8", 0x19},
+    {"9", 0x1a}, {"0", 0x1b}, {"\xc3\x9f", 0x1c}, {"q", 0x27}, {"w", 0x28}, {"e", 0x29}, {"r", 0x2a},
+    {"t", 0x2b}, {"z", 0x2c}, {"u", 0x2d}, {"i", 0x2e}, {"o", 0x2f}, {"p", 0x30}, {"\xc3\xbc", 0x31},
+    {"+", 0x32}, {"a", 0x3c}, {"s", 0x3d}, {"d", 0x3e}, {"f", 0x3f}, {"g", 0x40}, {"h", 0x41}, {"j", 0x42},
+    {"k", 0x43}, {"l", 0x44}, {"\xc3\xb6", 0x45}, {"\xc3\xa4", 0x46}, {"#", 0x33}, {"<", 0x69}, {"y", 0x4c},
+    {"x", 0x4d}, {"c", 0x4e}, {"v", 0x4f}, {"b", 0x50}, {"n", 0x51}, {"m", 0x52}, {",", 0x53}, {".", 0x54},
+    {"-", 0x55}, {" ", 0x5e},
+  };
+  std::string lower = c;
+  if (lower.size() == 1 && lower[0] >= 'A' && lower[0] <= 'Z')
+    lower[0] = char(lower[0] - 'A' + 'a');
+  for (const auto& key : keys)
+    if (lower == key.text)
+      return key.raw;
+  return 0;
+}
+
+int32 RawKeyForByte(uint8 byte)
+{
+  switch (byte) {
+    case B_ENTER: return 0x47;
+    case B_ESCAPE: return B_ESCAPE_KEY;
+    case B_BACKSPACE: return 0x1e;
+    case B_TAB: return 0x26;
+    case B_SPACE: return 0x5e;
+    case B_LEFT_ARROW: return 0x61;
+    case B_RIGHT_ARROW: return 0x63;
+    case B_UP_ARROW: return 0x57;
+    case B_DOWN_ARROW: return 0x62;
+    case B_DELETE: return 0x34;
+    case B_HOME: return 0x20;
+    case B_END: return 0x35;
+    case B_PAGE_UP: return 0x21;
+    case B_PAGE_DOWN: return 0x36;
+    case B_INSERT: return 0x1f;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void HeadlessDisplay::Start(int32 width, int32 height)
+{
+  Display::Install(std::make_shared<HeadlessBackend>(width, height));
+}
+
+void HeadlessDisplay::Stop()
+{
+  Display::Uninstall();
+}
+
+bool HeadlessDisplay::IsRunning()
+{
+  auto display = Headless();
+  return display && std::strcmp(display->BackendName(), "headless") == 0;
+}
+
+void HeadlessDisplay::KeyDown(int32 rawKey, const char* bytes, uint32 modifiers)
+{
+  Deliver(MakeKeyMessage(B_KEY_DOWN, rawKey, bytes, modifiers, system_time()), modifiers);
+}
+
+void HeadlessDisplay::KeyUp(int32 rawKey, const char* bytes, uint32 modifiers)
+{
+  Deliver(MakeKeyMessage(B_KEY_UP, rawKey, bytes, modifiers, system_time()), modifiers);
+}
+
+void HeadlessDisplay::UnmappedKeyDown(int32 rawKey, uint32 modifiers)
+{
+  Deliver(MakeKeyMessage(B_UNMAPPED_KEY_DOWN, rawKey, nullptr, modifiers, system_time()), modifiers);
+}
+
+void HeadlessDisplay::UnmappedKeyUp(int32 rawKey, uint32 modifiers)
+{
+  Deliver(MakeKeyMessage(B_UNMAPPED_KEY_UP, rawKey, nullptr, modifiers, system_time()), modifiers);
+}
+
+void HeadlessDisplay::TypeText(const char* utf8)
+{
+  if (!utf8)
+    return;
+  for (const BMessage& character : TextMessagesFor(utf8, 0, system_time())) {
+    const char* text = character.GetString("bytes", "");
+    const bool upper = text[0] >= 'A' && text[0] <= 'Z' && text[1] == '\0';
+    const uint32 modifiers = upper ? (B_SHIFT_KEY | B_LEFT_SHIFT_KEY) : 0;
+    KeyDown(GermanKeyFor(text), text, modifiers);
+  }
+}
+
+void HeadlessDisplay::PressKey(uint8 byte, uint32 modifiers)
+{
+  const char bytes[2] = {char(byte), '\0'};
+  KeyDown(RawKeyForByte(byte), bytes, modifiers);
+}
+
+void HeadlessDisplay::FunctionKey(int32 number, uint32 modifiers)
+{
+  const char bytes[2] = {char(B_FUNCTION_KEY), '\0'};
+  KeyDown(B_F1_KEY + number - 1, bytes, modifiers);
+}
+
+void HeadlessDisplay::Click(BPoint screenPoint, int32 clicks, int32 buttons, uint32 modifiers)
+{
+  auto display = Headless();
+  if (!display)
+    return;
+  // A double click is two presses, the second one counted as the second click.
+  for (int32 click = 1; click <= std::max(1, clicks); ++click) {
+    display->DeliverMouse(B_MOUSE_DOWN, screenPoint, click, buttons, modifiers);
+    display->DeliverMouse(B_MOUSE_UP, screenPoint, click, 0, modifiers);
+  }
+}
+
+void HeadlessDisplay::MouseMove(BPoint screenPoint)
+{
+  if (auto display = Headless())
+    display->DeliverMouse(B_MOUSE_MOVED, screenPoint, 0, 0, display->Modifiers());
+}
+
+void HeadlessDisplay::CloseRequest()
+{
+  if (auto display = Headless())
+    display->DeliverCloseRequest();
+}
+
+bool HeadlessDisplay::WaitForIdle(bigtime_t timeout)
+{
+  const bigtime_t deadline = system_time() + timeout;
+  int stable = 0;
+  while (system_time() < deadline) {
+    auto display = Headless();
+    // Checked in this order: an idle looper has drawn and handed over what it drew, and the
+    // display composes what it was handed.
+    const bool idle = BLooper::AllLoopersIdle() && (!display || display->IsComposed());
+    if (idle) {
+      // Twice in a row, a moment apart: a thread outside any looper (a timer, a test helper)
+      // may just be posting.
+      if (++stable >= 2)
+        return true;
+      snooze(300);
+    } else {
+      stable = 0;
+      snooze(200);
+    }
+  }
+  return false;
+}
+
+rgb_color HeadlessDisplay::Pixel(int32 x, int32 y)
+{
+  auto display = Headless();
+  const uint32 pixel = display ? display->ScreenPixel(x, y) : 0;
+  return make_color(uint8(pixel >> 16), uint8(pixel >> 8), uint8(pixel), 255);
+}
+
+std::vector<uint32> HeadlessDisplay::Pixels()
+{
+  auto display = Headless();
+  return display ? display->ScreenCopy() : std::vector<uint32>();
+}
+
+bool HeadlessDisplay::SavePNG(const char* path)
+{
+  auto display = Headless();
+  if (!display || !path)
+    return false;
+  std::vector<uint32> pixels = display->ScreenCopy();
+  const int32 width = display->Width();
+  const int32 height = int32(pixels.size() / size_t(std::max(1, width)));
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4,
+                                                            SDL_PIXELFORMAT_RGB888);
+  if (!surface)
+    return false;
+  const bool saved = IMG_SavePNG(surface, path) == 0;
+  SDL_FreeSurface(surface);
+  return saved;
+}
+
+BRect HeadlessDisplay::WindowFrame(const BWindow* window)
+{
+  auto display = Headless();
+  return display ? display->WindowFrame(window) : BRect();
+}
+
+BRect HeadlessDisplay::ViewFrame(const BView* view)
+{
+  return view ? view->ConvertToScreen(view->Bounds()) : BRect();
+}
+
+BWindow* HeadlessDisplay::ActiveWindow()
+{
+  auto display = Headless();
+  return display ? display->ActiveWindow() : nullptr;
+}
+
+std::vector<BWindow*> HeadlessDisplay::WindowsFrontToBack()
+{
+  auto display = Headless();
+  return display ? display->WindowsFrontToBack() : std::vector<BWindow*>();
+}
+
+bool HeadlessDisplay::IsCursorHidden()
+{
+  auto display = Headless();
+  return display && display->IsCursorHidden();
+}
+
+int32 HeadlessDisplay::CountPixelsNot(BRect screenRect, rgb_color color)
+{
+  auto display = Headless();
+  if (!display)
+    return 0;
+  const std::vector<uint32> pixels = display->ScreenCopy();
+  const int32 width = display->Width();
+  const int32 height = int32(pixels.size() / size_t(std::max(1, width)));
+  const uint32 wanted = (uint32(color.red) << 16) | (uint32(color.green) << 8) | uint32(color.blue);
+  int32 count = 0;
+  const int32 left = std::max(0, int32(screenRect.left)), right = std::min(width - 1, int32(screenRect.right));
+  const int32 top = std::max(0, int32(screenRect.top)), bottom = std::min(height - 1, int32(screenRect.bottom));
+  for (int32 y = top; y <= bottom; ++y)
+    for (int32 x = left; x <= right; ++x)
+      if (pixels[size_t(y) * size_t(width) + size_t(x)] != wanted)
+        ++count;
+  return count;
+}
+
+}  // namespace kit

@@ -1,0 +1,242 @@
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "kit/app/AppDefs.h"
+#include "kit/display/Display.h"
+#include "kit/display/KeyMap.h"
+#include "kit/kernel/OS.h"
+
+namespace kit {
+namespace {
+
+// A key press waits this long for its text before it counts as a key without text.
+constexpr bigtime_t kTextWait = 20000;
+
+int32 ButtonsFor(uint8 button)
+{
+  switch (button) {
+    case SDL_BUTTON_LEFT: return B_PRIMARY_MOUSE_BUTTON;
+    case SDL_BUTTON_RIGHT: return B_SECONDARY_MOUSE_BUTTON;
+    case SDL_BUTTON_MIDDLE: return B_TERTIARY_MOUSE_BUTTON;
+    default: return 0;
+  }
+}
+
+// One borderless full-screen SDL window is the screen. SDL video and events belong to the
+// thread that opened them, so that thread does everything SDL: events in, frames out.
+class SDLBackend : public Display {
+public:
+  SDLBackend() : Display(0, 0) {}
+  ~SDLBackend() override { Shutdown(); }
+
+  bool HasAudio() const override { return true; }
+  const char* BackendName() const override { return "sdl"; }
+
+  bool Open(std::string* error)
+  {
+    std::promise<std::string> opened;
+    std::future<std::string> result = opened.get_future();
+    fThread = std::thread([this, &opened] { Run(opened); });
+    const std::string failure = result.get();
+    if (!failure.empty()) {
+      fThread.join();
+      if (error)
+        *error = failure;
+      return false;
+    }
+    return true;
+  }
+
+protected:
+  void Wake() override
+  {
+    const uint32 type = fWakeEvent.load();
+    if (type == 0 || fWakePending.exchange(true))
+      return;
+    SDL_Event event{};
+    event.type = type;
+    SDL_PushEvent(&event);
+  }
+
+  void Shutdown() override
+  {
+    fStop.store(true);
+    fWakePending.store(false);
+    Wake();
+    if (fThread.joinable() && fThread.get_id() != std::this_thread::get_id())
+      fThread.join();
+  }
+
+private:
+  void Run(std::promise<std::string>& opened)
+  {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      opened.set_value(std::string("SDL: ") + SDL_GetError());
+      return;
+    }
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+      mode.w = 1024, mode.h = 768;
+    fWindow = SDL_CreateWindow("Ladora", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, mode.w, mode.h,
+                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    if (!fWindow) {
+      opened.set_value(std::string("SDL window: ") + SDL_GetError());
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      return;
+    }
+    int width = 0, height = 0;
+    SDL_GetWindowSize(fWindow, &width, &height);
+    ResizeScreen(width, height);
+    fWakeEvent.store(SDL_RegisterEvents(1));
+    SDL_StartTextInput();
+    fCursorShown = !IsCursorHidden();
+    SDL_ShowCursor(fCursorShown ? SDL_ENABLE : SDL_DISABLE);
+    opened.set_value(std::string());
+
+    while (!fStop.load()) {
+      SDL_Event event;
+      const int timeout = fPairer.HasPending() ? 5 : 100;
+      if (SDL_WaitEventTimeout(&event, timeout)) {
+        Handle(event);
+        while (SDL_PollEvent(&event))
+          Handle(event);
+      }
+      for (const BMessage& message : fPairer.Flush(system_time(), kTextWait))
+        DeliverKey(message);
+      const bool shown = !IsCursorHidden();
+      if (shown != fCursorShown) {
+        fCursorShown = shown;
+        SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+      }
+      Present(Compose());
+    }
+    fWakeEvent.store(0);
+    SDL_StopTextInput();
+    SDL_DestroyWindow(fWindow);
+    fWindow = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  void Handle(const SDL_Event& event)
+  {
+    if (event.type == fWakeEvent.load()) {
+      fWakePending.store(false);
+      return;
+    }
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+      case SDL_TEXTINPUT:
+        if (event.type != SDL_TEXTINPUT)
+          SetModifiers(ModifiersFromSDL(event.key.keysym.mod));
+        for (const BMessage& message : fPairer.Feed(event, system_time()))
+          DeliverKey(message);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        DeliverMouse(event.type == SDL_MOUSEBUTTONDOWN ? B_MOUSE_DOWN : B_MOUSE_UP,
+                     BPoint(float(event.button.x), float(event.button.y)), std::clamp(int32(event.button.clicks), 1, 2),
+                     event.type == SDL_MOUSEBUTTONDOWN ? ButtonsFor(event.button.button) : 0, Modifiers());
+        break;
+      case SDL_MOUSEMOTION:
+        DeliverMouse(B_MOUSE_MOVED, BPoint(float(event.motion.x), float(event.motion.y)), 0, 0, Modifiers());
+        break;
+      case SDL_QUIT:
+        DeliverCloseRequest();
+        break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            DeliverCloseRequest();
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            int width = 0, height = 0;
+            SDL_GetWindowSize(fWindow, &width, &height);
+            ResizeScreen(width, height);
+            break;
+          }
+          case SDL_WINDOWEVENT_EXPOSED:
+            DirtyAll();
+            break;
+          default:
+            break;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Present(BRect area)
+  {
+    if (!area.IsValid())
+      return;
+    SDL_Surface* surface = SDL_GetWindowSurface(fWindow);
+    if (!surface)
+      return;
+    {
+      std::lock_guard lock(ScreenLock());
+      const std::vector<uint32>& screen = ScreenPixelsLocked();
+      const int32 width = Width();
+      const int32 height = int32(screen.size() / size_t(std::max(1, width)));
+      const int32 left = std::clamp(int32(area.left), 0, std::min(width, surface->w) - 1);
+      const int32 top = std::clamp(int32(area.top), 0, std::min(height, surface->h) - 1);
+      const int32 right = std::clamp(int32(area.right), left, std::min(width, surface->w) - 1);
+      const int32 bottom = std::clamp(int32(area.bottom), top, std::min(height, surface->h) - 1);
+      if (SDL_MUSTLOCK(surface))
+        SDL_LockSurface(surface);
+      const int bpp = surface->format->BytesPerPixel;
+      SDL_ConvertPixels(right - left + 1, bottom - top + 1, SDL_PIXELFORMAT_ARGB8888,
+                        screen.data() + size_t(top) * size_t(width) + size_t(left), width * 4,
+                        surface->format->format,
+                        static_cast<uint8*>(surface->pixels) + top * surface->pitch + left * bpp, surface->pitch);
+      if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+      fLastRect = SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+    }
+    SDL_UpdateWindowSurfaceRects(fWindow, &fLastRect, 1);
+  }
+
+  SDL_Window* fWindow = nullptr;
+  std::thread fThread;
+  std::atomic<bool> fStop{false};
+  std::atomic<uint32> fWakeEvent{0};
+  std::atomic<bool> fWakePending{false};
+  KeyPairer fPairer;
+  bool fCursorShown = true;
+  SDL_Rect fLastRect{};
+};
+
+}  // namespace
+
+bool OpenSDLDisplay(std::string* error)
+{
+  auto display = std::make_shared<SDLBackend>();
+  if (!display->Open(error))
+    return false;
+  Display::Install(display);
+  return true;
+}
+
+void OpenDisplayOrExit()
+{
+  std::string error;
+  if (OpenSDLDisplay(&error))
+    return;
+  std::fprintf(stderr, "Cannot open the display: %s\n", error.c_str());
+  std::exit(EXIT_FAILURE);
+}
+
+void CloseDisplay()
+{
+  Display::Uninstall();
+}
+
+}  // namespace kit

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/support/SupportDefs.h"
+
+namespace kit {
+
+// A rendered string: 8-bit coverage, `width` × `height`; its top row lies `ascent` pixels
+// above the baseline.
+struct TextMask {
+  int32 width = 0;
+  int32 height = 0;
+  int32 ascent = 0;
+  std::vector<uint8> alpha;
+};
+
+struct FontMetrics {
+  float ascent = 0;
+  float descent = 0;
+  float leading = 0;
+};
+
+// Which font file a description means, at which pixel size.
+struct FontKey {
+  std::string family;
+  bool bold = false;
+  int32 size = 12;
+};
+
+// Text through SDL_ttf on fonts found by fontconfig. SDL_ttf may be used by one thread at a
+// time, so every call goes through one lock; rendered strings and widths are cached (the
+// screens draw the same few texts over and over). Without any usable font, text renders as
+// nothing and widths are estimated from the size.
+namespace fonts {
+
+FontKey KeyFor(const char* family, bool bold, float size);
+std::shared_ptr<const TextMask> Render(const FontKey& key, std::string_view text);
+float Width(const FontKey& key, std::string_view text);
+FontMetrics Metrics(const FontKey& key);
+// The file fontconfig chose for the key's family and face (empty when none).
+std::string FileFor(const FontKey& key);
+
+}  // namespace fonts
+}  // namespace kit
