@@ -158,7 +158,8 @@ void BColumnListView::InvalidateRow(int32 index)
 
 void BColumnListView::InvalidateData()
 {
-  if (fAllInvalid || !Window())
+  // A list that shows nothing now is drawn whole when it is shown again.
+  if (fAllInvalid || !Window() || !VisibleWindowRect().IsValid())
     return;
   fAllInvalid = true;
   Invalidate();
