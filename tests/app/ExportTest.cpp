@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/Stock.h"
+#include "app/TradeApp.h"
+#include "kit/kernel/OS.h"
+#include "tests/support/DatabaseRows.h"
+#include "tests/support/TillHarness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 19 December 2005, 14:05 in Berlin.
+constexpr uint32 kNow = 1134997500;
+constexpr const char* kStamp = "19_12_2005_14-5";
+
+constexpr const char* kProductsHeader = "Barcode\tName\tKommentar\tPreis\tBestand\tEingefuegt\n";
+constexpr const char* kDaysHeader = "Tag\tSumme\n";
+constexpr const char* kDetailsHeader = "Datum\tProdukt\tBarcode\tVerkaufspreis\tAnzahl\n";
+
+// The application object is driven from the test thread, which is its thread here: the loop
+// does not run, the export is called directly.
+class ExportTest : public ::testing::Test {
+public:
+  ExportTest()
+  {
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    kit::SetRealTimeClockForTesting([] { return kNow; });
+  }
+  ~ExportTest() override { kit::SetRealTimeClockForTesting({}); }
+
+  TradeApp& Start()
+  {
+    StartupOptions options;
+    options.programDirectory = dir.Path();
+    app = std::make_unique<TradeApp>(kAppSignature, std::make_unique<FakeWindowSide>(state), options);
+    return *app;
+  }
+
+  std::string Exported(const std::string& prefix, const std::string& directory = ".") const
+  {
+    return ReadWholeFile(dir.File(directory + "/" + prefix + kStamp + ".cvs"));
+  }
+
+  int32 StoreProduct(Stock& stock, product_f product, int32 insertdate)
+  {
+    product.insertdate = insertdate;
+    return stock.AddProduct(product);
+  }
+
+  void StoreTrade(Stock& stock, int32 productId, float prize, int32 date, uint32 number)
+  {
+    trade_f trade;
+    trade.productid = productId;
+    trade.prize = prize;
+    trade.date = date;
+    trade.number = number;
+    stock.AddTrade(trade);
+  }
+
+  TillDirectory dir;
+  std::shared_ptr<FakeWindowState> state = std::make_shared<FakeWindowState>();
+  std::unique_ptr<TradeApp> app;
+};
+
+TEST_F(ExportTest, WritesTheThreeFilesByteForByte)
+{
+  {
+    Stock stock(dir.DatabaseFile().c_str());
+    int32 a = StoreProduct(stock, MakeProduct("Apfel", "4001", 2.5f, 10, true, "rot"), 1133420400);
+    int32 b = StoreProduct(stock, MakeProduct("Brot", "4002", 1.25f, -3), 1133424300);
+    int32 c = StoreProduct(stock, MakeProduct("Chips", "4003", 0.99f, 4, false), 1133420400);
+    int32 d = StoreProduct(stock, MakeProduct("Saft", "4004", 1.1f, 0, true, "1\tL"), 1136416020);
+    StoreTrade(stock, a, 2.5f, 1134979500, 2);   // 19.12. 9:05
+    StoreTrade(stock, b, 1.25f, 1134979500, 1);
+    StoreTrade(stock, b, 1.25f, 1134988200, 2);  // 19.12. 11:30
+    StoreTrade(stock, a, 2.5f, 1135013400, 1);   // 19.12. 18:30, changed below and so left out
+    StoreTrade(stock, c, 0.99f, 1135069200, 0);  // 20.12. 10:00
+    StoreTrade(stock, a, 2.4f, 1135069200, 1);
+    StoreTrade(stock, d, 1.1f, 1135018800, 3);   // 19.12. 20:00, after the 20th in the list
+  }
+  TradeApp& till = Start();
+  till.SellProduct("4002", 1135013400);
+  till.SellProduct("4001", 1135020000);  // a new basket, not stored
+  till.ExportTable();
+
+  EXPECT_EQ(Exported("Produkte_"), std::string(kProductsHeader) +
+                                     "4001\tApfel\trot\t2.50\t10\t1.12.2005 8:0\n"
+                                     "4002\tBrot\t\t1.25\t-3\t1.12.2005 9:5\n"
+                                     "4004\tSaft\t1\tL\t1.10\t0\t5.1.2006 0:7\n");
+  EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) +
+                                      "19.12.2005\t8.75\n"
+                                      "20.12.2005\t2.40\n"
+                                      "19.12.2005\t3.30\n");
+  EXPECT_EQ(Exported("Verkaeufe_Detailiert_"), std::string(kDetailsHeader) +
+                                                 "19.12.2005 9:5\tApfel\t4001\t2.50\t2\n"
+                                                 "19.12.2005 9:5\tBrot\t4002\t1.25\t1\n"
+                                                 "Summe\t6.25\n\n"
+                                                 "19.12.2005 11:30\tBrot\t4002\t1.25\t2\n"
+                                                 "Summe\t2.50\n\n"
+                                                 "20.12.2005 10:0\tChips\t4003\t0.99\t0\n"
+                                                 "20.12.2005 10:0\tApfel\t4001\t2.40\t1\n"
+                                                 "Summe\t2.40\n\n"
+                                                 "19.12.2005 20:0\tSaft\t4004\t1.10\t3\n"
+                                                 "Summe\t3.30\n\n");
+}
+
+TEST_F(ExportTest, WithoutSavedBasketsOnlyTheHeadersAreWritten)
+{
+  TradeApp& till = Start();
+  till.ExportTable();
+  EXPECT_EQ(Exported("Produkte_"), kProductsHeader);
+  EXPECT_EQ(Exported("Verkaeufe_"), kDaysHeader);
+  EXPECT_EQ(Exported("Verkaeufe_Detailiert_"), kDetailsHeader);
+}
+
+TEST_F(ExportTest, AnUnsavedFirstBasketDoesNotOpenADay)
+{
+  {
+    Stock stock(dir.DatabaseFile().c_str());
+    int32 a = StoreProduct(stock, MakeProduct("Apfel", "4001", 2.5f, 10), 1133420400);
+    StoreTrade(stock, a, 2.5f, 1134979500, 1);  // 19.12., changed below
+    StoreTrade(stock, a, 2.5f, 1135069200, 1);  // 20.12.
+  }
+  TradeApp& till = Start();
+  till.SellProduct("4001", 1134979500);
+  till.ExportTable();
+  EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) + "20.12.2005\t2.50\n");
+  EXPECT_EQ(Exported("Verkaeufe_Detailiert_"),
+            std::string(kDetailsHeader) + "20.12.2005 10:0\tApfel\t4001\t2.50\t1\nSumme\t2.50\n\n");
+}
+
+TEST_F(ExportTest, DaysChangeAtLocalMidnight)
+{
+  {
+    Stock stock(dir.DatabaseFile().c_str());
+    int32 a = StoreProduct(stock, MakeProduct("Apfel", "4001", 1.0f, 10), 1133420400);
+    StoreTrade(stock, a, 1.0f, 1135033199, 1);  // 19.12. 23:59:59
+    StoreTrade(stock, a, 1.0f, 1135033200, 2);  // 20.12. 0:00:00
+  }
+  TradeApp& till = Start();
+  till.ExportTable();
+  EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) + "19.12.2005\t1.00\n20.12.2005\t2.00\n");
+  EXPECT_EQ(Exported("Verkaeufe_Detailiert_"), std::string(kDetailsHeader) +
+                                                 "19.12.2005 23:59\tApfel\t4001\t1.00\t1\nSumme\t1.00\n\n"
+                                                 "20.12.2005 0:0\tApfel\t4001\t1.00\t2\nSumme\t2.00\n\n");
+}
+
+// 50,000 sales of 0.01 on one day: added up as floats they would make 500.18.
+TEST_F(ExportTest, DaySumsAreAddedUpInDoublePrecision)
+{
+  {
+    Stock stock(dir.DatabaseFile().c_str());
+    StoreProduct(stock, MakeProduct("Bonbon", "1", 0.01f, 0), 1133420400);
+  }
+  ASSERT_TRUE(ExecSql(dir.DatabaseFile(),
+                      "BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 49999) "
+                      "INSERT INTO trades (productid, prize, date, number) SELECT 1, 0.01, 1134946800 + i, 1 FROM n; "
+                      "COMMIT;"));
+  TradeApp& till = Start();
+  ASSERT_EQ(till.BasketsList().CountItems(), 50000);
+  till.ExportTable();
+  EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) + "19.12.2005\t500.00\n");
+}
+
+TEST_F(ExportTest, ASecondExportInTheSameMinuteReplacesTheFiles)
+{
+  {
+    Stock stock(dir.DatabaseFile().c_str());
+    int32 a = StoreProduct(stock, MakeProduct("Apfel", "4001", 2.5f, 10), 1133420400);
+    StoreTrade(stock, a, 2.5f, 1134979500, 1);
+  }
+  TradeApp& till = Start();
+  till.ExportTable();
+  std::string first = Exported("Verkaeufe_Detailiert_");
+  till.ExportTable();
+  EXPECT_EQ(Exported("Verkaeufe_Detailiert_"), first);
+  EXPECT_EQ(Exported("Produkte_"), std::string(kProductsHeader) + "4001\tApfel\t\t2.50\t10\t1.12.2005 8:0\n");
+}
+
+TEST_F(ExportTest, GoesIntoTheConfiguredDirectory)
+{
+  dir.SetSetting("csvExportPath", "export");
+  TradeApp& till = Start();
+  till.ExportTable();
+  EXPECT_EQ(Exported("Verkaeufe_", "export"), kDaysHeader);
+  EXPECT_FALSE(fs::exists(dir.File(std::string("Verkaeufe_") + kStamp + ".cvs")));
+}
+
+TEST_F(ExportTest, AMissingDirectoryReceivesNothing)
+{
+  dir.SetSetting("csvExportPath", "missing/deeper");
+  TradeApp& till = Start();
+  till.ExportTable();
+  EXPECT_FALSE(fs::exists(dir.File("missing")));
+  for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+    EXPECT_NE(entry.path().extension(), ".cvs") << entry.path();
+}
+
+}  // namespace

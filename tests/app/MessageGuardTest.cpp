@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Constants.h"
+#include "app/TradeApp.h"
+#include "kit/support/Locker.h"
+#include "tests/support/DatabaseRows.h"
+#include "tests/support/TillFixture.h"
+
+namespace {
+
+std::string DatabaseDump(const std::string& databaseFile)
+{
+  std::string text;
+  for (const char* table : {"products", "trades"})
+    for (auto& row : QueryRows(databaseFile, std::string("SELECT * FROM ") + table + " ORDER BY id")) {
+      for (auto& value : row)
+        text += value + "|";
+      text += "\n";
+    }
+  return text;
+}
+
+// Everything a bad request could have touched.
+std::string WorldSnapshot(TradeApp& app, const std::string& databaseFile)
+{
+  std::string text = DatabaseDump(databaseFile);
+  BAutolock lock(app.Guard().Lock());
+  text += "products " + std::to_string(app.ProductsList().CountItems()) + " trades " +
+          std::to_string(app.TradesList().CountItems()) + "\n";
+  for (int32 i = 0; i < app.BasketsList().CountItems(); ++i) {
+    auto* basket = static_cast<basket_f*>(app.BasketsList().ItemAt(i));
+    text += std::to_string(basket->id) + " " + std::to_string(basket->sum) + " " + (basket->saved ? "s" : "u");
+    for (int32 j = 0; j < basket->trades.CountItems(); ++j) {
+      trade_info* line = basket->LineAt(j);
+      text += " " + std::to_string(line->trade->number) + "/" + std::to_string(line->state);
+    }
+    text += "\n";
+  }
+  for (int32 i = 0; i < app.ProductsList().CountItems(); ++i) {
+    auto* product = static_cast<product_f*>(app.ProductsList().ItemAt(i));
+    text += std::string(product->barcode.String()) + " " + std::to_string(product->supplies) + " " +
+            (product->valid ? "v" : "w") + "\n";
+  }
+  return text;
+}
+
+void* NeverHeld()
+{
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000));
+}
+
+class BadRequests : public StockedTillTest {};
+
+struct BadCase {
+  const char* name;
+  std::function<BMessage(BadRequests&)> make;
+};
+
+class BadRequestCases : public BadRequests, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadRequestCases, AreIgnored)
+{
+  BMessage request = GetParam().make(*this);
+  std::string before = WorldSnapshot(App(), dir.DatabaseFile());
+  if (request.what == SAVE_PRODUCT || request.what == UNVALID_PRODUCT)
+    till.SendAndWait(request);
+  else
+    Do(request);
+  EXPECT_EQ(WorldSnapshot(App(), dir.DatabaseFile()), before);
+  EXPECT_TRUE(NewMessages().empty());
+  EXPECT_TRUE(till.Window().Editors().empty());
+  EXPECT_FALSE(till.Ended());
+}
+
+BMessage WithPointer(uint32 what, const char* field, const void* pointer)
+{
+  BMessage message(what);
+  message.AddPointer(field, pointer);
+  return message;
+}
+
+trade_info* StoredLine(BadRequests& test)
+{
+  return test.App().FindBasket(StockedWorld::kTriple)->LineAt(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Requests, BadRequestCases,
+  ::testing::Values(
+    BadCase{"SaveTradeWithoutBasket", [](BadRequests&) { return BMessage(SAVE_TRADE); }},
+    BadCase{"SaveTradeNullBasket", [](BadRequests&) { return WithPointer(SAVE_TRADE, "basket", nullptr); }},
+    BadCase{"SaveTradeUnknownBasket", [](BadRequests&) { return WithPointer(SAVE_TRADE, "basket", NeverHeld()); }},
+    BadCase{"SaveTradeLineAsBasket",
+            [](BadRequests& t) { return WithPointer(SAVE_TRADE, "basket", StoredLine(t)); }},
+    BadCase{"UpdateTradeWithoutNumber",
+            [](BadRequests& t) { return WithPointer(UPDATE_TRADE, "tradeinfo", StoredLine(t)); }},
+    BadCase{"UpdateTradeWithoutLine",
+            [](BadRequests&) {
+              BMessage message(UPDATE_TRADE);
+              message.AddInt8("number", 5);
+              return message;
+            }},
+    BadCase{"UpdateTradeUnknownLine",
+            [](BadRequests&) { return UpdateTradeMessage(static_cast<trade_info*>(NeverHeld()), 5); }},
+    BadCase{"UpdateTradeBasketAsLine",
+            [](BadRequests& t) {
+              return UpdateTradeMessage(reinterpret_cast<trade_info*>(t.App().FindBasket(StockedWorld::kTriple)), 5);
+            }},
+    BadCase{"UpdateTradeNumberOfWrongType",
+            [](BadRequests& t) {
+              BMessage message(UPDATE_TRADE);
+              message.AddInt32("number", 5);
+              message.AddPointer("tradeinfo", StoredLine(t));
+              return message;
+            }},
+    BadCase{"UpdateTradeNegativeCount", [](BadRequests& t) { return UpdateTradeMessage(StoredLine(t), -3); }},
+    BadCase{"RemoveTradeWithoutLine", [](BadRequests&) { return BMessage(REMOVE_TRADE); }},
+    BadCase{"RemoveTradeUnknownLine",
+            [](BadRequests&) { return WithPointer(REMOVE_TRADE, "tradeinfo", NeverHeld()); }},
+    BadCase{"SellWithoutBarcode",
+            [](BadRequests&) {
+              BMessage message(SELL_PRODUCT);
+              message.AddInt32("tradetime", StockedWorld::kTriple);
+              return message;
+            }},
+    BadCase{"SellWithoutTradeTime",
+            [](BadRequests&) {
+              BMessage message(SELL_PRODUCT);
+              message.AddString("barcode", "4001");
+              return message;
+            }},
+    BadCase{"SaveProductWithoutFields", [](BadRequests&) { return BMessage(SAVE_PRODUCT); }},
+    BadCase{"SaveProductWithoutPrice",
+            [](BadRequests&) {
+              BMessage message = ProductMessage(SAVE_PRODUCT, MakeProduct("Neu", "5000", 1.0f, 1));
+              message.RemoveName("prize");
+              return message;
+            }},
+    BadCase{"UnvalidProductWithoutFields", [](BadRequests&) { return BMessage(UNVALID_PRODUCT); }}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+// Space, left arrow before the save is handled, space again: the second save names a basket the
+// first one emptied and deleted.
+TEST_F(BadRequests, ASecondSaveOfADeletedBasketIsIgnored)
+{
+  constexpr int32 kNew = StockedWorld::kSingle + 500;
+  Do(SellMessage("4001", kNew));
+  basket_f* basket = Basket(kNew);
+  trade_info* line = basket->LineAt(0);
+  Do(RemoveTradeMessage(line));
+  std::string storedBefore = DatabaseDump(dir.DatabaseFile());
+  int32 basketsBefore = App().BasketsList().CountItems();
+  NewMessages();
+
+  till.Post(SaveTradeMessage(basket));
+  till.Post(SaveTradeMessage(basket));
+  till.Post(UpdateTradeMessage(line, 3));
+  till.Post(RemoveTradeMessage(line));
+  till.Sync();
+
+  EXPECT_EQ(Basket(kNew), nullptr);
+  EXPECT_EQ(App().BasketsList().CountItems(), basketsBefore - 1);
+  EXPECT_EQ(DatabaseDump(dir.DatabaseFile()), storedBefore);
+  EXPECT_EQ(Product(world.a)->supplies, 10);
+  // Only the first save did anything: one UPDATE_PRODUCT for its one line.
+  EXPECT_EQ(CodesOf(NewMessages()), std::vector<uint32>{UPDATE_PRODUCT});
+  BAutolock lock(App().Guard().Lock());
+  EXPECT_FALSE(App().Guard().HoldsBasket(basket));
+  EXPECT_FALSE(App().Guard().HoldsLine(line));
+}
+
+TEST_F(BadRequests, AStoredLineDeletedByASaveIsNotFollowedAfterwards)
+{
+  basket_f* basket = Basket(StockedWorld::kTriple);
+  trade_info* apple = basket->LineAt(0);
+  Do(RemoveTradeMessage(apple));
+  Do(SaveTradeMessage(basket));
+  std::string before = WorldSnapshot(App(), dir.DatabaseFile());
+  NewMessages();
+
+  Do(UpdateTradeMessage(apple, 7));
+  Do(RemoveTradeMessage(apple));
+  Do(SaveTradeMessage(basket));  // still held: two lines left, nothing to write
+
+  EXPECT_EQ(WorldSnapshot(App(), dir.DatabaseFile()), before);
+  EXPECT_EQ(CodesOf(NewMessages()), (std::vector<uint32>{UPDATE_PRODUCT, UPDATE_PRODUCT}));
+}
+
+TEST_F(BadRequests, AProductWithEmptyNameAndBarcodeIsStoredAsItComes)
+{
+  product_f empty = MakeProduct("", "", 1.5f, -2);
+  till.SendAndWait(ProductMessage(SAVE_PRODUCT, empty));
+  std::vector<BMessage> sent = NewMessages();
+  ASSERT_EQ(CodesOf(sent), std::vector<uint32>{ADD_PRODUCT});
+  auto* stored = static_cast<product_f*>(sent[0].GetPointer("product"));
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(App().FindProduct(BString("")), stored);
+  EXPECT_EQ(StoredValue("SELECT supplies FROM products WHERE barcode='' AND name=''"), "-2");
+
+  // The empty barcode is now held: the next one with it updates that product.
+  empty.name = "Jetzt mit Namen";
+  till.SendAndWait(ProductMessage(SAVE_PRODUCT, empty));
+  sent = NewMessages();
+  ASSERT_EQ(CodesOf(sent), std::vector<uint32>{UPDATE_PRODUCT});
+  EXPECT_EQ(sent[0].GetPointer("product"), stored);
+  EXPECT_EQ(StoredValue("SELECT name FROM products WHERE barcode=''"), "Jetzt mit Namen");
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/Constants.h"
+#include "app/SQLConnection.h"
+#include "app/Stock.h"
+#include "app/TradeApp.h"
+#include "kit/support/Locker.h"
+#include "tests/support/DatabaseRows.h"
+#include "tests/support/TillHarness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(StartupEmptyStore, CreatesShowsTheWindowAndAnnouncesNothing)
+{
+  TillDirectory dir;
+  RunningTill till(dir.Path());
+
+  EXPECT_EQ(till.Window().Calls(), (std::vector<std::string>{"CreateMainWindow", "SetBasketsList", "ShowMainWindow"}));
+  BRect frame = till.Window().WindowFrame();
+  EXPECT_EQ(frame.left, 100);
+  EXPECT_EQ(frame.top, 300);
+  EXPECT_EQ(frame.right, 400);
+  EXPECT_EQ(frame.bottom, 700);
+  EXPECT_EQ(till.Window().WindowTitle(), "testapp");
+  EXPECT_EQ(till.Window().BasketsList(), &till.App().BasketsList());
+  EXPECT_EQ(till.Window().Guard(), &till.App().Guard());
+
+  EXPECT_TRUE(till.SentMessages().empty());
+  EXPECT_EQ(till.App().BasketsList().CountItems(), 0);
+  EXPECT_EQ(till.App().ProductsList().CountItems(), 0);
+  EXPECT_TRUE(till.App().IsCursorHidden());
+
+  // The schema exists in a new file beside the program, and the program's directory is the
+  // working directory.
+  ASSERT_TRUE(fs::exists(dir.DatabaseFile()));
+  EXPECT_EQ(QueryValue(dir.DatabaseFile(), "SELECT count(*) FROM sqlite_master WHERE type='table'"), "2");
+  char cwd[PATH_MAX];
+  ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+  EXPECT_EQ(fs::path(cwd), fs::path(dir.Path()));
+}
+
+struct PathCase {
+  const char* name;
+  std::map<std::string, std::string> attributes;
+  std::string databaseFile;  // below the program's directory
+  std::string exportDir;     // below the program's directory
+};
+
+class StartupPaths : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(StartupPaths, ResolvesAndCreatesTheDirectories)
+{
+  TillDirectory dir;
+  for (const auto& [name, value] : GetParam().attributes) {
+    // "@/" stands for the test's own directory, to build absolute settings.
+    std::string resolved = value.rfind("@/", 0) == 0 ? dir.Path() + value.substr(1) : value;
+    dir.SetSetting(name, resolved);
+  }
+  RunningTill till(dir.Path());
+  EXPECT_TRUE(fs::is_regular_file(dir.File(GetParam().databaseFile))) << GetParam().databaseFile;
+  EXPECT_TRUE(fs::is_directory(dir.File(GetParam().exportDir)));
+  EXPECT_EQ(fs::canonical(till.App().ExportPath().String()), fs::canonical(dir.File(GetParam().exportDir)));
+  EXPECT_EQ(fs::canonical(till.App().DatabasePath().String()), fs::canonical(dir.File(GetParam().databaseFile)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Settings, StartupPaths,
+  ::testing::Values(PathCase{"defaults", {}, "ladora.db", "."},
+                    PathCase{"relative", {{"databasePath", "data/shop.db"}, {"csvExportPath", "export"}},
+                             "data/shop.db", "export"},
+                    PathCase{"absolute", {{"databasePath", "@/abs/shop.db"}, {"csvExportPath", "@/out"}},
+                             "abs/shop.db", "out"}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartupSettings, HandsTheWelcomeLinesToTheWindow)
+{
+  TillDirectory dir;
+  dir.SetSetting("welcomeString1", "Hallo");
+  dir.SetSetting("welcomeString2", "im Laden");
+  RunningTill till(dir.Path());
+  config seen = till.Window().SettingsSeen();
+  EXPECT_EQ(seen.welcomeString1, "Hallo");
+  EXPECT_EQ(seen.welcomeString2, "im Laden");
+  EXPECT_FALSE(seen.shutdownOnExit);
+}
+
+TEST(StartupFailure, StopsBeforeAnyWindowWhenTheDatabaseCannotBeOpened)
+{
+  TillDirectory dir;
+  // Only one directory level is created, so the database's directory cannot come into being.
+  dir.SetSetting("databasePath", "missing/deeper/ladora.db");
+  auto state = std::make_shared<FakeWindowState>();
+  StartupOptions options;
+  options.programDirectory = dir.Path();
+  try {
+    TradeApp app(kAppSignature, std::make_unique<FakeWindowSide>(state), options);
+    FAIL() << "start-up went on without a database";
+  } catch (const SQLiteError& error) {
+    EXPECT_STREQ(error.Text(), "SQLite error opening database.");
+  }
+  EXPECT_TRUE(state->Calls().empty());
+  EXPECT_TRUE(state->log->Messages().empty());
+}
+
+TEST(StartupProducts, AnnouncesEveryProductInIdOrder)
+{
+  TillDirectory dir;
+  { Stock schema(dir.DatabaseFile().c_str()); }
+  ASSERT_TRUE(ExecSql(dir.DatabaseFile(),
+                      "INSERT INTO products VALUES (3,'Drei','333','',3.0,3,1,0);"
+                      "INSERT INTO products VALUES (1,'Eins','111','',1.0,1,0,0);"
+                      "INSERT INTO products VALUES (2,'Zwei','222','',2.0,2,1,0);"));
+  RunningTill till(dir.Path());
+
+  std::vector<BMessage> sent = till.SentMessages();
+  ASSERT_EQ(sent.size(), 3u);
+  const BList& products = till.App().ProductsList();
+  ASSERT_EQ(products.CountItems(), 3);
+  for (int32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(sent[i].what, ADD_PRODUCT);
+    EXPECT_EQ(sent[i].GetPointer("product"), products.ItemAt(i));
+    EXPECT_EQ(static_cast<product_f*>(products.ItemAt(i))->id, i + 1);
+    BAutolock lock(till.App().Guard().Lock());
+    EXPECT_TRUE(till.App().Guard().HoldsProduct(static_cast<product_f*>(products.ItemAt(i))));
+  }
+  // The withdrawn one is announced as well; the window sorts it out.
+  EXPECT_FALSE(static_cast<product_f*>(products.ItemAt(0))->valid);
+  EXPECT_EQ(till.Window().pointersRefused.load(), 0);
+}
+
+// Regrouping of stored trades into baskets. Products: 'A' and 'B' exist, 'X' does not.
+struct StoredTrade {
+  char product;
+  int32 date;
+  uint32 number;
+  float prize;
+};
+
+struct ExpectedBasket {
+  int32 id;
+  std::vector<int> trades;  // indexes into the case's trades, in line order
+};
+
+struct RegroupCase {
+  const char* name;
+  std::vector<StoredTrade> trades;
+  std::vector<ExpectedBasket> baskets;
+};
+
+class StartupRegrouping : public ::testing::TestWithParam<RegroupCase> {};
+
+TEST_P(StartupRegrouping, BuildsBasketsFromTheStoredTrades)
+{
+  const RegroupCase& param = GetParam();
+  TillDirectory dir;
+  std::map<char, int32> ids;
+  std::vector<int32> tradeIds;
+  {
+    Stock stock(dir.DatabaseFile().c_str());
+    ids['A'] = stock.AddProduct(MakeProduct("Apfel", "4001", 2.5f, 10));
+    ids['B'] = stock.AddProduct(MakeProduct("Brot", "4002", 1.25f, 5));
+    ids['X'] = 999;
+    for (const StoredTrade& t : param.trades) {
+      trade_f trade;
+      trade.productid = ids[t.product];
+      trade.prize = t.prize;
+      trade.date = t.date;
+      trade.number = t.number;
+      tradeIds.push_back(stock.AddTrade(trade));
+    }
+  }
+  RunningTill till(dir.Path());
+  TradeApp& app = till.App();
+  till.Sync();
+  BAutolock lock(app.Guard().Lock());
+
+  // Every stored trade is held, those without a product too.
+  EXPECT_EQ(app.TradesList().CountItems(), static_cast<int32>(param.trades.size()));
+  const BList& baskets = app.BasketsList();
+  ASSERT_EQ(baskets.CountItems(), static_cast<int32>(param.baskets.size()));
+  for (size_t b = 0; b < param.baskets.size(); ++b) {
+    SCOPED_TRACE("basket " + std::to_string(b));
+    const ExpectedBasket& expected = param.baskets[b];
+    auto* basket = static_cast<basket_f*>(baskets.ItemAt(static_cast<int32>(b)));
+    EXPECT_EQ(basket->id, expected.id);
+    EXPECT_TRUE(basket->saved);
+    EXPECT_EQ(app.FindBasket(expected.id), basket);
+    EXPECT_TRUE(app.Guard().HoldsBasket(basket));
+    ASSERT_EQ(basket->trades.CountItems(), static_cast<int32>(expected.trades.size()));
+    float sum = 0;
+    for (size_t l = 0; l < expected.trades.size(); ++l) {
+      const StoredTrade& stored = param.trades[expected.trades[l]];
+      trade_info* line = basket->LineAt(static_cast<int32>(l));
+      EXPECT_EQ(line->trade->id, tradeIds[expected.trades[l]]);
+      EXPECT_EQ(line->product, app.FindProduct(ids[stored.product]));
+      EXPECT_EQ(line->basket, basket);
+      EXPECT_EQ(line->state, TRADE_STATE_NONE);
+      EXPECT_EQ(line->savedNumber, stored.number);
+      EXPECT_TRUE(app.Guard().HoldsLine(line));
+      sum += stored.number * stored.prize;
+    }
+    EXPECT_FLOAT_EQ(basket->sum, sum);
+  }
+}
+
+constexpr int32 T = 1134979500;
+
+INSTANTIATE_TEST_SUITE_P(
+  Cases, StartupRegrouping,
+  ::testing::Values(
+    RegroupCase{"SameDateTwoProducts", {{'A', T, 2, 2.5f}, {'B', T, 1, 1.25f}}, {{T, {0, 1}}}},
+    RegroupCase{"SameDateSameProductStaysTwoLines", {{'A', T, 1, 2.5f}, {'A', T, 3, 2.0f}}, {{T, {0, 1}}}},
+    RegroupCase{"OneSecondApart", {{'A', T, 1, 2.5f}, {'A', T + 1, 1, 2.5f}}, {{T, {0}}, {T + 1, {1}}}},
+    RegroupCase{"OrderOfFirstTrade",
+                {{'B', T + 60, 1, 1.25f}, {'A', T, 1, 2.5f}, {'A', T + 60, 2, 2.5f}, {'B', T, 4, 1.0f}},
+                {{T + 60, {0, 2}}, {T, {1, 3}}}},
+    RegroupCase{"TradeWithoutProductSkipped", {{'X', T, 1, 9.0f}, {'A', T, 1, 2.5f}}, {{T, {1}}}},
+    RegroupCase{"BasketOfOnlyMissingProductsVanishes", {{'X', T, 1, 9.0f}, {'A', T + 5, 1, 2.5f}},
+                {{T + 5, {1}}}},
+    RegroupCase{"CountZeroKept", {{'A', T, 0, 2.5f}}, {{T, {0}}}}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartupRegroupingOrder, SendsNoBasketMessages)
+{
+  TillDirectory dir;
+  {
+    Stock stock(dir.DatabaseFile().c_str());
+    int32 a = stock.AddProduct(MakeProduct("Apfel", "4001", 2.5f, 10));
+    trade_f trade;
+    trade.productid = a;
+    trade.prize = 2.5f;
+    trade.date = T;
+    trade.number = 1;
+    stock.AddTrade(trade);
+  }
+  RunningTill till(dir.Path());
+  std::vector<BMessage> sent = till.SentMessages();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].what, ADD_PRODUCT);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include "tests/support/DatabaseRows.h"
+
+#include <sqlite3.h>
+
+std::vector<std::vector<std::string>> QueryRows(const std::string& databaseFile, const std::string& sql)
+{
+  std::vector<std::vector<std::string>> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(databaseFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return rows;
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+        const unsigned char* text = sqlite3_column_text(statement, column);
+        row.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+      }
+      rows.push_back(std::move(row));
+    }
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return rows;
+}
+
+std::string QueryValue(const std::string& databaseFile, const std::string& sql)
+{
+  auto rows = QueryRows(databaseFile, sql);
+  if (rows.empty() || rows.front().empty())
+    return "";
+  return rows.front().front();
+}
+
+bool ExecSql(const std::string& databaseFile, const std::string& sql)
+{
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open(databaseFile.c_str(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}

@@ -1,0 +1,127 @@
+#include "tests/support/TillHarness.h"
+
+#include "app/Constants.h"
+#include "kit/app/Messenger.h"
+
+TillDirectory::TillDirectory()
+{
+  fDir.WriteFile("ConfigApp/Ladora.cfg", "");
+  SetSetting("shutdownOnExit", "0");
+}
+
+void TillDirectory::SetSetting(const std::string& name, const std::string& value) const
+{
+  fDir.SetAttribute("ConfigApp/Ladora.cfg", name, value);
+}
+
+RunningTill::RunningTill(const std::string& programDirectory, std::chrono::milliseconds limit)
+  : fWatchdog(limit, "the till's message loop"), fState(std::make_shared<FakeWindowState>())
+{
+  StartupOptions options;
+  options.programDirectory = programDirectory;
+  fApp = std::make_unique<TradeApp>(kAppSignature, std::make_unique<FakeWindowSide>(fState), options);
+  fLoop = std::thread([this] {
+    fApp->Run();
+    fEnded = true;
+  });
+}
+
+RunningTill::~RunningTill()
+{
+  if (!fEnded.load())
+    fApp->PostMessage(B_QUIT_REQUESTED);
+  fLoop.join();
+  fApp.reset();
+}
+
+void RunningTill::Post(const BMessage& message)
+{
+  BMessage copy(message);
+  fApp->PostMessage(&copy);
+}
+
+void RunningTill::SendAndWait(const BMessage& message)
+{
+  BMessage copy(message);
+  BMessage reply;
+  BMessenger(fApp.get()).SendMessage(&copy, &reply);
+}
+
+void RunningTill::Sync()
+{
+  BMessage barrier(kBarrierCode);
+  BMessage reply;
+  BMessenger(fApp.get()).SendMessage(&barrier, &reply);
+}
+
+bool RunningTill::WaitForEnd(std::chrono::milliseconds timeout)
+{
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!fEnded.load()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Once the application object is idle, everything it sent is in the window's queue; a barrier
+// sent through that queue returns after all of it has been handled and logged.
+std::vector<BMessage> RunningTill::SentMessages()
+{
+  Sync();
+  BMessage barrier(kBarrierCode);
+  BMessage reply;
+  fState->WindowMessenger().SendMessage(&barrier, &reply);
+  return fState->log->Messages();
+}
+
+BMessage SellMessage(const std::string& barcode, int32 tradeTime)
+{
+  BMessage message(SELL_PRODUCT);
+  message.AddString("barcode", barcode.c_str());
+  message.AddInt32("tradetime", tradeTime);
+  return message;
+}
+
+BMessage UpdateTradeMessage(const trade_info* line, int8 number)
+{
+  BMessage message(UPDATE_TRADE);
+  message.AddInt8("number", number);
+  message.AddPointer("tradeinfo", line);
+  return message;
+}
+
+BMessage RemoveTradeMessage(const trade_info* line)
+{
+  BMessage message(REMOVE_TRADE);
+  message.AddPointer("tradeinfo", line);
+  return message;
+}
+
+BMessage SaveTradeMessage(const basket_f* basket)
+{
+  BMessage message(SAVE_TRADE);
+  message.AddPointer("basket", basket);
+  return message;
+}
+
+BMessage ProductMessage(uint32 what, const product_f& product)
+{
+  BMessage message(what);
+  product.Archive(&message);
+  return message;
+}
+
+product_f MakeProduct(const std::string& name, const std::string& barcode, float prize, int32 supplies, bool valid,
+                      const std::string& comment)
+{
+  product_f product;
+  product.name = name.c_str();
+  product.barcode = barcode.c_str();
+  product.comment = comment.c_str();
+  product.prize = prize;
+  product.supplies = supplies;
+  product.valid = valid;
+  return product;
+}

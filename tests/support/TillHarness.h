@@ -1,0 +1,79 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Records.h"
+#include "app/TradeApp.h"
+#include "kit/app/Message.h"
+#include "tests/support/FakeWindowSide.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Watchdog.h"
+
+// A program directory of one till: ConfigApp/Ladora.cfg, whose attributes hold the settings, and
+// the database ladora.db beside it. shutdownOnExit starts as "0" so that quitting never reaches
+// the shutdown program unless a test asks for it.
+class TillDirectory {
+public:
+  TillDirectory();
+
+  const std::string& Path() const { return fDir.Path(); }
+  std::string File(const std::string& relative) const { return fDir.File(relative); }
+  std::string DatabaseFile() const { return fDir.File("ladora.db"); }
+  std::string ConfigFile() const { return fDir.File("ConfigApp/Ladora.cfg"); }
+  void SetSetting(const std::string& name, const std::string& value) const;
+  const TempDir& Dir() const { return fDir; }
+
+private:
+  TempDir fDir;
+};
+
+// A TradeApp on a fake window side, its message loop in a thread of its own, under a watchdog.
+// Start-up runs in the constructor (in the calling thread) and may throw SQLiteError.
+class RunningTill {
+public:
+  explicit RunningTill(const std::string& programDirectory,
+                       std::chrono::milliseconds limit = std::chrono::seconds(60));
+  ~RunningTill();
+  RunningTill(const RunningTill&) = delete;
+  RunningTill& operator=(const RunningTill&) = delete;
+
+  TradeApp& App() { return *fApp; }
+  FakeWindowState& Window() { return *fState; }
+  MessageLog& Sent() { return *fState->log; }
+
+  // Posted, as the window posts its requests.
+  void Post(const BMessage& message);
+  // Synchronous, as the editor sends its products; returns when the handler has returned.
+  void SendAndWait(const BMessage& message);
+  // Returns once every message posted before has been handled.
+  void Sync();
+  // Waits until the message loop has ended by itself (after QUIT); false on time-out.
+  bool WaitForEnd(std::chrono::milliseconds timeout);
+  bool Ended() const { return fEnded.load(); }
+
+  // Everything the application object has sent to the window so far, once all of it is logged.
+  std::vector<BMessage> SentMessages();
+
+private:
+  Watchdog fWatchdog;
+  std::shared_ptr<FakeWindowState> fState;
+  std::unique_ptr<TradeApp> fApp;
+  std::atomic<bool> fEnded{false};
+  std::thread fLoop;
+};
+
+// The requests the window side posts to the application object.
+BMessage SellMessage(const std::string& barcode, int32 tradeTime);
+BMessage UpdateTradeMessage(const trade_info* line, int8 number);
+BMessage RemoveTradeMessage(const trade_info* line);
+BMessage SaveTradeMessage(const basket_f* basket);
+BMessage ProductMessage(uint32 what, const product_f& product);
+
+// A product record built in one expression.
+product_f MakeProduct(const std::string& name, const std::string& barcode, float prize, int32 supplies,
+                      bool valid = true, const std::string& comment = "");
