@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "kit/support/String.h"
 
@@ -17,6 +19,10 @@ public:
 // whole result of that statement as a table of strings (header row, then the rows), which the
 // caller reads before the next Exec. Every statement and its outcome are traced to standard
 // output. Failing statements are not exceptions: Exec returns -1 and the trace tells why.
+//
+// The table has the layout sqlite3_get_table gives, but is built here from prepared statements
+// into a few large text blocks: sqlite3_get_table allocates every value on its own, which made
+// loading a million sale lines several times slower than reading them.
 class SQLiteConnection {
 public:
   // Throws "SQLite error opening database." when the file cannot be opened or created.
@@ -44,9 +50,18 @@ public:
   long long LastInsertRowId() const;
 
 private:
+  int Run(const char* sql);
+  const char* Keep(const char* text, size_t length);
+
   sqlite3* db = nullptr;
   int lastResult = 0;
-  char** resultTable = nullptr;  // sqlite3_get_table layout, owned
+  // Header row, then numRows rows of numColumns values; null for an SQL NULL.
+  std::vector<const char*> resultTable;
   int numRows = 0;
   int numColumns = 0;
+
+  // The texts resultTable points into. Blocks never move once allocated.
+  std::vector<std::unique_ptr<char[]>> textBlocks;
+  size_t blockUsed = 0;
+  size_t blockSize = 0;
 };

@@ -1,5 +1,7 @@
 #include "app/Stock.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,16 +54,47 @@ BString Quoted(Number value)
   return literal;
 }
 
-// atoi semantics (leading decimal number, 0 without one) for a possibly null column value,
-// narrowed to the field's width.
+// atoi semantics for a possibly null column value: blanks, a sign, then the leading decimal
+// digits; 0 without any. Saturates like strtoll; the caller narrows to the field's width.
+// Hand-made because the start-up load converts millions of values.
 long long LeadingInteger(const char* text)
 {
-  return text ? std::strtoll(text, nullptr, 10) : 0;
+  if (!text)
+    return 0;
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+    text++;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+')
+    text++;
+  unsigned long long magnitude = 0;
+  const unsigned long long limit = negative ? 9223372036854775808ull : 9223372036854775807ull;
+  for (; *text >= '0' && *text <= '9'; text++) {
+    unsigned digit = static_cast<unsigned>(*text - '0');
+    if (magnitude > (limit - digit) / 10) {
+      magnitude = limit;
+      break;
+    }
+    magnitude = magnitude * 10 + digit;
+  }
+  if (negative)
+    return magnitude == 9223372036854775808ull ? INT64_MIN : -static_cast<long long>(magnitude);
+  return static_cast<long long>(magnitude);
 }
 
+// atof semantics, narrowed to float. from_chars handles the plain decimal forms the database
+// writes; anything it does not take whole (hex, a '+', out of range) goes to strtod.
 float LeadingFloat(const char* text)
 {
-  return text ? static_cast<float>(std::strtod(text, nullptr)) : 0.0f;
+  if (!text)
+    return 0.0f;
+  const char* start = text;
+  while (*start == ' ' || (*start >= '\t' && *start <= '\r'))
+    start++;
+  double value = 0;
+  auto [end, error] = std::from_chars(start, start + std::strlen(start), value);
+  if (error != std::errc() || *end == 'x' || *end == 'X')
+    value = std::strtod(text, nullptr);
+  return static_cast<float>(value);
 }
 
 }  // namespace

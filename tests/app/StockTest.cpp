@@ -1,0 +1,516 @@
+#include "app/Stock.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+const char* const kSchemaStatements[] = {
+  "CREATE TABLE products (id INTEGER PRIMARY KEY, name TEXT, barcode TEXT, comment TEXT, prize FLOAT, supplies "
+  "INTEGER, valid INTEGER, insertdate DATE )",
+  "CREATE INDEX products_id_index ON products (id)",
+  "CREATE INDEX products_name_index ON products (name)",
+  "CREATE INDEX products_barcode_index ON products (barcode)",
+  "CREATE INDEX products_comment_index ON products (comment)",
+  "CREATE INDEX products_prize_index ON products (prize)",
+  "CREATE INDEX products_supplies_index ON products (supplies)",
+  "CREATE INDEX products_valid_index ON products (valid)",
+  "CREATE INDEX products_insertdate_index ON products (insertdate)",
+  "CREATE TABLE trades (id integer primary key, productid integer, prize float, date datetime, number integer)",
+  "CREATE INDEX trades_id_index ON trades (id)",
+  "CREATE INDEX trades_productid_index ON trades (productid)",
+  "CREATE INDEX trades_prize_index ON trades (prize)",
+  "CREATE INDEX trades_date_index ON trades (date)",
+  "CREATE INDEX trades_number_index ON trades (number)",
+};
+
+std::string Captured(const std::function<void()>& action)
+{
+  testing::internal::CaptureStdout();
+  action();
+  return testing::internal::GetCapturedStdout();
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+std::string ErrorText(const std::function<void()>& action)
+{
+  try {
+    action();
+  } catch (const SQLiteError& error) {
+    return error.what();
+  }
+  return "<nothing thrown>";
+}
+
+product_f MakeProduct(const BString& name, const BString& barcode, float prize = 1.0f)
+{
+  product_f p;
+  p.name = name;
+  p.barcode = barcode;
+  p.comment = "comment of " + name;
+  p.prize = prize;
+  p.supplies = 10;
+  p.insertdate = 1700000000;
+  return p;
+}
+
+void ExpectSameProduct(const product_f& actual, const product_f& expected)
+{
+  EXPECT_EQ(actual.name, expected.name);
+  EXPECT_EQ(actual.barcode, expected.barcode);
+  EXPECT_EQ(actual.comment, expected.comment);
+  EXPECT_FLOAT_EQ(actual.prize, expected.prize);
+  EXPECT_EQ(actual.supplies, expected.supplies);
+  EXPECT_EQ(actual.valid, expected.valid);
+  EXPECT_EQ(actual.insertdate, expected.insertdate);
+}
+
+// A store on a fresh database file, plus a second connection to look at the file directly.
+class StockTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    path = dir.File("ladora.db");
+    Open();
+  }
+
+  void Open()
+  {
+    stock.reset();
+    Captured([&] { stock = std::make_unique<Stock>(BString(path.c_str())); });
+  }
+
+  std::vector<std::unique_ptr<product_f>> Products()
+  {
+    BList list;
+    Captured([&] { stock->GetProducts(&list); });
+    std::vector<std::unique_ptr<product_f>> owned;
+    for (int32 i = 0; i < list.CountItems(); i++)
+      owned.emplace_back(static_cast<product_f*>(list.ItemAt(i)));
+    return owned;
+  }
+
+  std::vector<std::unique_ptr<trade_f>> Trades()
+  {
+    BList list;
+    Captured([&] { stock->GetTrades(&list); });
+    std::vector<std::unique_ptr<trade_f>> owned;
+    for (int32 i = 0; i < list.CountItems(); i++)
+      owned.emplace_back(static_cast<trade_f*>(list.ItemAt(i)));
+    return owned;
+  }
+
+  int Add(const product_f& p)
+  {
+    int id = 0;
+    Captured([&] { id = stock->AddProduct(p); });
+    return id;
+  }
+
+  int Add(const trade_f& t)
+  {
+    int id = 0;
+    Captured([&] { id = stock->AddTrade(t); });
+    return id;
+  }
+
+  // Runs SQL on a second connection to the same file; returns the first value of the result.
+  std::string Direct(const char* sql)
+  {
+    SQLiteConnection direct(path.c_str());
+    std::string value;
+    Captured([&] {
+      if (direct.Exec(sql) == 0 && direct.NumRows() > 0)
+        value = direct.GetValue(0, 0).String();
+    });
+    return value;
+  }
+
+  TempDir dir;
+  std::string path;
+  std::unique_ptr<Stock> stock;
+};
+
+TEST(StockStartTest, FirstStartCreatesTheFileAndSchemaSecondStartFailsEveryStatementAndKeepsData)
+{
+  TempDir dir;
+  std::string path = dir.File("ladora.db");
+  struct stat info;
+  ASSERT_NE(stat(path.c_str(), &info), 0);
+
+  for (int start = 0; start < 2; start++) {
+    SCOPED_TRACE(start == 0 ? "first start" : "second start");
+    std::unique_ptr<Stock> stock;
+    std::vector<std::string> trace = Lines(Captured([&] { stock = std::make_unique<Stock>(BString(path.c_str())); }));
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+
+    ASSERT_EQ(trace.size(), 2 * std::size(kSchemaStatements));
+    for (size_t i = 0; i < std::size(kSchemaStatements); i++) {
+      EXPECT_EQ(trace[2 * i], std::string("SQLiteConnection::Exec(") + kSchemaStatements[i] + ");");
+      if (start == 0) {
+        EXPECT_EQ(trace[2 * i + 1], "   result: not an error");
+      } else {
+        EXPECT_NE(trace[2 * i + 1].find("already exists"), std::string::npos) << trace[2 * i + 1];
+      }
+    }
+
+    BList products;
+    BList trades;
+    Captured([&] {
+      stock->GetProducts(&products);
+      stock->GetTrades(&trades);
+    });
+    if (start == 0) {
+      EXPECT_TRUE(products.IsEmpty());
+      EXPECT_TRUE(trades.IsEmpty());
+      Captured([&] {
+        stock->AddProduct(MakeProduct("Brot", "4001"));
+        stock->AddTrade(trade_f{0, 1, 2.5f, 1700000000, 3});
+      });
+    } else {
+      ASSERT_EQ(products.CountItems(), 1);
+      ASSERT_EQ(trades.CountItems(), 1);
+      EXPECT_EQ(static_cast<product_f*>(products.ItemAt(0))->name, "Brot");
+      EXPECT_EQ(static_cast<trade_f*>(trades.ItemAt(0))->number, 3u);
+    }
+    for (int32 i = 0; i < products.CountItems(); i++)
+      delete static_cast<product_f*>(products.ItemAt(i));
+    for (int32 i = 0; i < trades.CountItems(); i++)
+      delete static_cast<trade_f*>(trades.ItemAt(i));
+  }
+}
+
+TEST(StockStartTest, DatabaseThatCannotBeOpenedPassesTheConnectionsErrorOut)
+{
+  TempDir dir;
+  EXPECT_EQ(ErrorText([&] { Stock stock(BString(dir.File("missing/ladora.db").c_str())); }),
+            "SQLite error opening database.");
+  EXPECT_EQ(ErrorText([&] { Stock stock(BString(dir.Path().c_str())); }), "SQLite error opening database.");
+}
+
+TEST_F(StockTest, AddProductTracesItsStatementsAndReadsTheIdBackByBarcode)
+{
+  product_f p = MakeProduct("Brot", "4001", 2.5f);
+  p.supplies = 7;
+  int id = 0;
+  std::vector<std::string> trace = Lines(Captured([&] { id = stock->AddProduct(p); }));
+  EXPECT_EQ(id, 1);
+  const std::string insert =
+    "INSERT INTO products (name, barcode, comment, prize, supplies, valid, insertdate) VALUES "
+    "('Brot','4001','comment of Brot','2.50','7','1','1700000000');";
+  const std::vector<std::string> expected = {
+    "query string " + insert,
+    "SQLiteConnection::Exec(" + insert + ");",
+    "   result: not an error",
+    "SQLiteConnection::Exec(COMMIT);",
+    "   result: cannot commit - no transaction is active",
+    "SQLiteConnection::Exec(SELECT id FROM products WHERE barcode='4001';);",
+    "   result: not an error",
+    "new id 1",
+  };
+  EXPECT_EQ(trace, expected);
+}
+
+TEST_F(StockTest, ChangingStatementsAreWrittenAsSpecifiedAndEachIsFollowedByCommit)
+{
+  ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
+  ASSERT_EQ(Add(trade_f{0, 1, 2.5f, 1700000000, 3}), 1);
+
+  product_f changed = MakeProduct("Brot's", "4001", 3.0f);
+  changed.valid = false;
+  changed.supplies = -2;
+  const std::string commit[] = {"SQLiteConnection::Exec(COMMIT);",
+                                "   result: cannot commit - no transaction is active"};
+  struct Case {
+    std::function<void()> call;
+    std::string statement;
+  };
+  const Case cases[] = {
+    {[&] { stock->UpdateProduct(1, changed); },
+     "UPDATE products SET name='Brot''s' , barcode='4001' , comment='comment of Brot''s' , prize='3.00' , "
+     "supplies='-2' , valid='0' , insertdate='1700000000' WHERE id=1"},
+    {[&] { stock->UpdateTrade(1, trade_f{99, 1, 2.25f, 1700000001, 4}); },
+     "UPDATE trades SET productid='1' , prize='2.25' , date='1700000001' , number='4' WHERE id=1"},
+    {[&] { stock->RemoveTrade(1); }, "DELETE FROM trades WHERE id=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    std::vector<std::string> trace = Lines(Captured(c.call));
+    const std::vector<std::string> expected = {"SQLiteConnection::Exec(" + c.statement + ");",
+                                               "   result: not an error", commit[0], commit[1]};
+    EXPECT_EQ(trace, expected);
+  }
+
+  std::vector<std::string> trace =
+    Lines(Captured([&] { stock->AddTrade(trade_f{0, 7, 0.5f, 1700000002, 4000000000u}); }));
+  const std::string insert = "INSERT INTO trades (productid, prize, date, number) VALUES "
+                             "('7','0.50','1700000002','4000000000');";
+  const std::vector<std::string> expected = {"SQLiteConnection::Exec(" + insert + ");", "   result: not an error",
+                                             commit[0], commit[1], "new trade id 1"};  // row 1 is gone again
+  EXPECT_EQ(trace, expected);
+}
+
+TEST_F(StockTest, AwkwardTextsAreStoredLiterallyAndReadBackUnchanged)
+{
+  const std::string texts[] = {
+    "O'Brien's \"Brot\"",
+    "x'); DROP TABLE products; --",
+    "a;b; DELETE FROM trades; SELECT 1",
+    "'; UPDATE products SET name='gotcha' WHERE '1'='1",
+    "''''",
+    "Käse Größe äöüß €",
+    std::string(1000, '7'),
+    "tab\there\tand\nnewline\r\n",
+    "%s %d %n %%",
+    "\\ back\\slash /* not a comment */",
+    "",
+  };
+  std::vector<product_f> stored;
+  for (const std::string& text : texts) {
+    product_f p = MakeProduct(text.c_str(), text.c_str());
+    p.comment = text.c_str();
+    int id = Add(p);
+    EXPECT_EQ(id, static_cast<int>(stored.size()) + 1) << text;
+    p.id = id;
+    stored.push_back(p);
+  }
+  ASSERT_EQ(Add(trade_f{0, 1, 1.0f, 1700000000, 1}), 1);
+
+  auto products = Products();
+  ASSERT_EQ(products.size(), stored.size());
+  for (size_t i = 0; i < stored.size(); i++) {
+    SCOPED_TRACE(texts[i]);
+    EXPECT_EQ(products[i]->id, stored[i].id);
+    ExpectSameProduct(*products[i], stored[i]);
+  }
+  EXPECT_EQ(Trades().size(), 1u);  // no text reached the trades table either
+
+  // The same texts through UpdateProduct, each row getting another row's text.
+  for (size_t i = 0; i < stored.size(); i++) {
+    product_f& p = stored[i];
+    const std::string& other = texts[(i + 1) % stored.size()];
+    p.name = other.c_str();
+    p.comment = other.c_str();
+    p.barcode = (other + "#").c_str();
+    Captured([&] { stock->UpdateProduct(p.id, p); });
+  }
+  products = Products();
+  ASSERT_EQ(products.size(), stored.size());
+  for (size_t i = 0; i < stored.size(); i++) {
+    SCOPED_TRACE(texts[i]);
+    ExpectSameProduct(*products[i], stored[i]);
+  }
+}
+
+TEST_F(StockTest, QuotesAreDoubledInTheStatementText)
+{
+  std::string trace = Captured([&] { stock->AddProduct(MakeProduct("it's", "x'); DROP TABLE products; --")); });
+  EXPECT_NE(trace.find("VALUES ('it''s','x''); DROP TABLE products; --','comment of it''s',"), std::string::npos)
+    << trace;
+  EXPECT_NE(trace.find("WHERE barcode='x''); DROP TABLE products; --';"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("new id 1\n"), std::string::npos) << trace;
+  EXPECT_EQ(Direct("SELECT count(*) FROM products"), "1");
+}
+
+TEST_F(StockTest, ZeroByteEndsTheValueButNotTheStatement)
+{
+  std::string withZero("ab\0'); DROP TABLE products; --", 31);
+  product_f p = MakeProduct(BString(withZero), "4711");
+  p.comment = BString(withZero);
+  p.supplies = 42;
+  EXPECT_EQ(Add(p), 1);
+  auto products = Products();
+  ASSERT_EQ(products.size(), 1u);
+  EXPECT_EQ(products[0]->name, "ab");
+  EXPECT_EQ(products[0]->comment, "ab");
+  EXPECT_EQ(products[0]->barcode, "4711");
+  EXPECT_EQ(products[0]->supplies, 42);
+}
+
+TEST_F(StockTest, PricesAreWrittenWithTwoDecimalsAndStoredRounded)
+{
+  struct Case {
+    float prize;
+    const char* literal;
+    const char* stored;
+    float readBack;
+  };
+  const Case cases[] = {
+    {2.5f, "'2.50'", "2.5", 2.5f},        {1.239f, "'1.24'", "1.24", 1.24f}, {0.0f, "'0.00'", "0.0", 0.0f},
+    {-3.333f, "'-3.33'", "-3.33", -3.33f}, {19.999f, "'20.00'", "20.0", 20.0f},
+  };
+  int productId = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.literal);
+    BString barcode;
+    barcode << "code " << c.literal;
+    std::string trace = Captured([&] { productId = stock->AddProduct(MakeProduct("p", barcode, c.prize)); });
+    EXPECT_NE(trace.find(std::string(",") + c.literal + ","), std::string::npos) << trace;
+    trace = Captured([&] { stock->AddTrade(trade_f{0, productId, c.prize, 1700000000, 1}); });
+    EXPECT_NE(trace.find(std::string(",") + c.literal + ","), std::string::npos) << trace;
+
+    BString sql;
+    sql << "SELECT prize FROM products WHERE id=" << productId;
+    EXPECT_EQ(Direct(sql.String()), c.stored);
+    sql = "";
+    sql << "SELECT prize FROM trades WHERE productid=" << productId;
+    EXPECT_EQ(Direct(sql.String()), c.stored);
+  }
+  auto products = Products();
+  auto trades = Trades();
+  ASSERT_EQ(products.size(), std::size(cases));
+  ASSERT_EQ(trades.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); i++) {
+    EXPECT_FLOAT_EQ(products[i]->prize, cases[i].readBack);
+    EXPECT_FLOAT_EQ(trades[i]->prize, cases[i].readBack);
+  }
+}
+
+TEST_F(StockTest, RecordsRoundTripFieldByField)
+{
+  product_f withdrawn = MakeProduct("Alt", "0001", 9.99f);
+  withdrawn.valid = false;
+  withdrawn.supplies = -17;
+  withdrawn.insertdate = 2147483647;
+  withdrawn.id = Add(withdrawn);
+  const trade_f trade{0, withdrawn.id, 9.99f, 1700000123, 4000000000u};
+  int tradeId = Add(trade);
+
+  auto products = Products();
+  ASSERT_EQ(products.size(), 1u);
+  EXPECT_EQ(products[0]->id, withdrawn.id);
+  ExpectSameProduct(*products[0], withdrawn);
+
+  auto trades = Trades();
+  ASSERT_EQ(trades.size(), 1u);
+  EXPECT_EQ(trades[0]->id, tradeId);
+  EXPECT_EQ(trades[0]->productid, trade.productid);
+  EXPECT_FLOAT_EQ(trades[0]->prize, trade.prize);
+  EXPECT_EQ(trades[0]->date, trade.date);
+  EXPECT_EQ(trades[0]->number, trade.number);
+}
+
+TEST_F(StockTest, IdsAscendAndMatchTheLoadedRows)
+{
+  std::vector<int> productIds;
+  for (const char* barcode : {"1", "2", "3"})
+    productIds.push_back(Add(MakeProduct("p", barcode)));
+  std::vector<int> tradeIds;
+  for (int i = 0; i < 5; i++)
+    tradeIds.push_back(Add(trade_f{0, productIds[0], 1.0f, 1700000000, 1}));
+  Captured([&] { stock->RemoveTrade(tradeIds.back()); });
+  tradeIds.back() = Add(trade_f{0, productIds[0], 1.0f, 1700000000, 1});
+
+  for (size_t i = 1; i < productIds.size(); i++)
+    EXPECT_GT(productIds[i], productIds[i - 1]);
+  for (size_t i = 1; i < tradeIds.size(); i++)
+    EXPECT_GT(tradeIds[i], tradeIds[i - 1]);
+
+  auto trades = Trades();
+  ASSERT_EQ(trades.size(), tradeIds.size());
+  for (size_t i = 0; i < trades.size(); i++)
+    EXPECT_EQ(trades[i]->id, tradeIds[i]);
+}
+
+TEST_F(StockTest, ProductsLoadInAscendingIdOrder)
+{
+  Direct("INSERT INTO products VALUES ('3','drei','c3','','3.00','3','1','0')");
+  Direct("INSERT INTO products VALUES ('1','eins','c1','','1.00','1','1','0')");
+  Direct("INSERT INTO products VALUES ('2','zwei','c2','','2.00','2','0','0')");
+  auto products = Products();
+  ASSERT_EQ(products.size(), 3u);
+  const char* names[] = {"eins", "zwei", "drei"};
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(products[i]->id, i + 1);
+    EXPECT_EQ(products[i]->name, names[i]);
+  }
+  EXPECT_FALSE(products[1]->valid);
+}
+
+TEST_F(StockTest, NullAndNonNumericColumnsLoadAsEmptyAndZero)
+{
+  Direct("INSERT INTO products (id, name) VALUES (5, NULL)");
+  Direct("INSERT INTO trades (id, productid, prize, date, number) VALUES (8, 'abc', NULL, '12x', NULL)");
+  auto products = Products();
+  ASSERT_EQ(products.size(), 1u);
+  EXPECT_EQ(products[0]->id, 5);
+  EXPECT_EQ(products[0]->name, "");
+  EXPECT_EQ(products[0]->barcode, "");
+  EXPECT_EQ(products[0]->prize, 0.0f);
+  EXPECT_FALSE(products[0]->valid);
+  auto trades = Trades();
+  ASSERT_EQ(trades.size(), 1u);
+  EXPECT_EQ(trades[0]->id, 8);
+  EXPECT_EQ(trades[0]->productid, 0);
+  EXPECT_EQ(trades[0]->date, 12);
+  EXPECT_EQ(trades[0]->number, 0u);
+}
+
+TEST_F(StockTest, ChangesOfRowsThatDoNotExistChangeNothing)
+{
+  ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
+  ASSERT_EQ(Add(trade_f{0, 1, 2.5f, 1700000000, 3}), 1);
+  std::string trace = Captured([&] {
+    stock->UpdateTrade(77, trade_f{0, 9, 9.0f, 9, 9});
+    stock->RemoveTrade(78);
+    stock->UpdateProduct(79, MakeProduct("neu", "neu"));
+  });
+  for (const std::string& line : Lines(trace)) {
+    if (line.starts_with("   result: ") && line != "   result: not an error") {
+      EXPECT_EQ(line, "   result: cannot commit - no transaction is active");
+    }
+  }
+  auto trades = Trades();
+  ASSERT_EQ(trades.size(), 1u);
+  EXPECT_EQ(trades[0]->number, 3u);
+  auto products = Products();
+  ASSERT_EQ(products.size(), 1u);
+  EXPECT_EQ(products[0]->name, "Brot");
+}
+
+TEST_F(StockTest, FailedInsertsReturnMinusOneAndShowOnlyInTheTrace)
+{
+  ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
+  ASSERT_EQ(Add(trade_f{0, 1, 2.5f, 1700000000, 3}), 1);
+  Direct("DROP TABLE trades");
+  Direct("DROP TABLE products");
+
+  int tradeId = 0;
+  std::string trace = Captured([&] { EXPECT_NO_THROW(tradeId = stock->AddTrade(trade_f{0, 1, 1.0f, 1, 1})); });
+  EXPECT_EQ(tradeId, -1);  // not the row id of the earlier insert
+  EXPECT_NE(trace.find("   result: no such table: trades\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("new trade id -1\n"), std::string::npos) << trace;
+
+  int productId = 0;
+  trace = Captured([&] { EXPECT_NO_THROW(productId = stock->AddProduct(MakeProduct("Milch", "4002"))); });
+  EXPECT_EQ(productId, -1);
+  EXPECT_NE(trace.find("   result: no such table: products\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("new id -1\n"), std::string::npos) << trace;
+
+  BList list;
+  Captured([&] {
+    EXPECT_NO_THROW(stock->UpdateTrade(1, trade_f{}));
+    EXPECT_NO_THROW(stock->RemoveTrade(1));
+    EXPECT_NO_THROW(stock->GetProducts(&list));
+    EXPECT_NO_THROW(stock->GetTrades(&list));
+  });
+  EXPECT_TRUE(list.IsEmpty());
+}
+
+}  // namespace
