@@ -227,6 +227,12 @@ status_t BLooper::PostMessage(uint32 command)
   return PostMessage(&message, nullptr);
 }
 
+status_t BLooper::PostMessage(uint32 command, BHandler* handler)
+{
+  BMessage message(command);
+  return PostMessage(&message, handler);
+}
+
 status_t BLooper::PostMessage(BMessage* message)
 {
   return PostMessage(message, nullptr);

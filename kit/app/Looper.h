@@ -47,6 +47,7 @@ public:
   // or with a null one, the message goes to PreferredHandler() when it is handled.
   // B_MISMATCHED_VALUES for a handler of another looper.
   status_t PostMessage(uint32 command);
+  status_t PostMessage(uint32 command, BHandler* handler);
   status_t PostMessage(BMessage* message);
   status_t PostMessage(BMessage* message, BHandler* handler);
 

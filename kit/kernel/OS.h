@@ -22,13 +22,17 @@ using thread_func = int32 (*)(void*);
 thread_id spawn_thread(thread_func function, const char* name, int32 priority, void* data);
 status_t resume_thread(thread_id thread);
 // Waits for a thread (or a program started with load_image) to end. A thread that was never
-// resumed is resumed first.
+// resumed is resumed first. Nobody keeps what a thread left once it has ended unwaited for:
+// waiting for it then gives B_BAD_THREAD_ID at once. A program's exit status is kept until
+// it is waited for.
 status_t wait_for_thread(thread_id thread, status_t* exitValue);
 thread_id find_thread(const char* name);  // null name: the calling thread
 int32 thread_priority(thread_id thread);   // as recorded at spawn, or B_BAD_THREAD_ID
 
-// A per-thread mailbox of one-code-plus-bytes messages. send_data blocks while the target's
-// mailbox is full; receive_data blocks until something arrives and returns its code.
+// A per-thread mailbox of one-code-plus-bytes messages, for any thread (main included), and
+// for a spawned thread already before it is resumed. send_data blocks while the target's
+// mailbox is full (8 messages); receive_data blocks until something arrives, copies at most
+// bufferSize bytes and returns the code.
 status_t send_data(thread_id thread, int32 code, const void* buffer, size_t bufferSize);
 int32 receive_data(thread_id* sender, void* buffer, size_t bufferSize);
 bool has_data(thread_id thread);

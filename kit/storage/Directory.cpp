@@ -22,7 +22,7 @@ status_t BDirectory::SetTo(const char* path)
   struct stat info;
   if (stat(absolute.Path(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     Unset();
-    return B_NOT_A_DIRECTORY;
+    return SetStatus(B_NOT_A_DIRECTORY);
   }
   fDirPath = absolute.Path();
   return B_OK;

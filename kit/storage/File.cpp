@@ -85,24 +85,25 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
   Unset();
   BPath absolute(path);
   if (absolute.InitCheck() != B_OK)
-    return absolute.InitCheck();
+    return SetStatus(absolute.InitCheck());
   int fd = open(absolute.Path(), OpenFlags(openMode), 0666);
   if (fd < 0)
-    return OpenError(errno);
+    return SetStatus(OpenError(errno));
   struct stat info;
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     close(fd);
-    return B_BAD_VALUE;
+    return SetStatus(B_BAD_VALUE);
   }
+  status_t status = Adopt(absolute.Path(), fd);
   fMode = openMode;
-  return Adopt(absolute.Path(), fd);
+  return status;
 }
 
 status_t BFile::SetTo(const entry_ref* ref, uint32 openMode)
 {
   if (ref == nullptr) {
     Unset();
-    return B_BAD_VALUE;
+    return SetStatus(B_BAD_VALUE);
   }
   return SetTo(ref->path.c_str(), openMode);
 }
@@ -111,7 +112,7 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode)
 {
   if (entry == nullptr || entry->InitCheck() != B_OK) {
     Unset();
-    return entry ? entry->InitCheck() : B_BAD_VALUE;
+    return SetStatus(entry ? entry->InitCheck() : B_BAD_VALUE);
   }
   return SetTo(entry->Path(), openMode);
 }

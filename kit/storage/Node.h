@@ -42,6 +42,8 @@ protected:
   // For BFile: takes a descriptor it opened on path.
   status_t Adopt(const char* path, int fd);
   int Descriptor() const { return fFd; }
+  // For the subclasses: what InitCheck() reports after a failed SetTo.
+  status_t SetStatus(status_t status) { return fStatus = status; }
 
 private:
   ssize_t GetAttr(const std::string& attribute, void* buffer, size_t size) const;
