@@ -144,8 +144,9 @@ BMessage StrokeMessage(bool down, int32 scancode, int32 keycode, uint16 mod, boo
     return Mapped(down, raw, mods, std::string(1, char(control)), when, repeat);
   if (text && *text)
     return Mapped(down, raw, mods, text, when, repeat);
-  // No text: with Control held the layout types nothing, but the key still means its letter.
-  if (keycode >= 32 && keycode < 127) {
+  // No text: with Control (or Alt) held the layout types nothing, but the key still means its
+  // letter. Without them a key that typed nothing is a dead key or the like: unmapped.
+  if ((mods & (B_CONTROL_KEY | B_COMMAND_KEY)) && keycode >= 32 && keycode < 127) {
     char c = char(keycode);
     if ((mods & B_SHIFT_KEY) && c >= 'a' && c <= 'z')
       c = char(c - 'a' + 'A');

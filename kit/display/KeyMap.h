@@ -46,7 +46,7 @@ std::vector<BMessage> TextMessagesFor(const char* text, uint32 modifiers, bigtim
 // Pairs SDL_KEYDOWN with the SDL_TEXTINPUT that follows it, so that one key press yields one
 // message, in the order the keys were struck. Feed every SDL event; once the event queue is
 // empty, Flush() gives up waiting for the text of a key press older than maxAge (such a key
-// has none: its letter when Control is held, else it is unmapped).
+// has none: its letter when Control or Alt is held, else it is unmapped).
 class KeyPairer {
 public:
   // Messages ready to deliver, in order.
