@@ -1,0 +1,434 @@
+#include "kit/interface/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kit/app/Application.h"
+#include "kit/app/Message.h"
+#include "kit/display/HeadlessDisplay.h"
+#include "kit/interface/View.h"
+#include "kit/kernel/OS.h"
+#include "tests/support/Watchdog.h"
+
+namespace {
+
+using kit::HeadlessDisplay;
+
+constexpr uint32 kCustom = FourCC("cust");
+constexpr uint32 kSlow = FourCC("slow");
+constexpr uint32 kTouch = FourCC("tuch");
+
+class Log {
+public:
+  void Add(std::string line)
+  {
+    std::lock_guard lock(fMutex);
+    fLines.push_back(std::move(line));
+  }
+  std::vector<std::string> Lines()
+  {
+    std::lock_guard lock(fMutex);
+    return fLines;
+  }
+  void Clear()
+  {
+    std::lock_guard lock(fMutex);
+    fLines.clear();
+  }
+
+private:
+  std::mutex fMutex;
+  std::vector<std::string> fLines;
+};
+
+// A view that writes what reaches it into the log. With passKeys it handles no key itself.
+class Probe : public BView {
+public:
+  Probe(BRect frame, const char* name, Log& log, bool passKeys = false, uint32 flags = B_WILL_DRAW | B_NAVIGABLE)
+    : BView(frame, name, B_FOLLOW_NONE, flags), fLog(log), fPassKeys(passKeys)
+  {
+  }
+
+  void KeyDown(const char* bytes, int32 numBytes) override
+  {
+    fLog.Add(std::string(Name()) + ":key:" + bytes);
+    if (fPassKeys)
+      BView::KeyDown(bytes, numBytes);
+  }
+  void MouseDown(BPoint where) override
+  {
+    const int32 clicks = Window()->CurrentMessage()->GetInt32("clicks", 0);
+    fLog.Add(std::string(Name()) + ":mouse:" + std::to_string(int(where.x)) + "," + std::to_string(int(where.y)) +
+             ":" + std::to_string(clicks));
+  }
+  void MessageReceived(BMessage* message) override
+  {
+    if (message->what == kCustom)
+      fLog.Add(std::string(Name()) + ":custom");
+    if (message->what == kTouch) {
+      Invalidate();
+      return;
+    }
+    BView::MessageReceived(message);
+  }
+  void Draw(BRect) override { draws.fetch_add(1); }
+
+  std::atomic<int> draws{0};
+
+private:
+  Log& fLog;
+  bool fPassKeys;
+};
+
+class LogWindow : public BWindow {
+public:
+  LogWindow(BRect frame, Log& log, window_feel feel = B_NORMAL_WINDOW_FEEL, uint32 flags = 0)
+    : BWindow(frame, "log", B_NO_BORDER_WINDOW_LOOK, feel, flags), fLog(log)
+  {
+  }
+  void MessageReceived(BMessage* message) override
+  {
+    if (message->what == B_KEY_DOWN)
+      fLog.Add(std::string("window:key:") + message->GetString("bytes", ""));
+    else if (message->what == kCustom)
+      fLog.Add("window:custom");
+    else if (message->what == kSlow)
+      snooze(300000);
+    BWindow::MessageReceived(message);
+  }
+
+private:
+  Log& fLog;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+  ~WindowTest() override
+  {
+    for (BWindow* window : fWindows) {
+      window->Lock();
+      window->Quit();
+    }
+  }
+
+  LogWindow* Make(BRect frame, window_feel feel = B_NORMAL_WINDOW_FEEL, uint32 flags = 0)
+  {
+    auto* window = new LogWindow(frame, log, feel, flags);
+    fWindows.push_back(window);
+    return window;
+  }
+  void Forget(BWindow* window) { fWindows.erase(std::find(fWindows.begin(), fWindows.end(), window)); }
+  bool Idle() { return HeadlessDisplay::WaitForIdle(); }
+  BPoint Middle(BView* view)
+  {
+    view->Window()->Lock();
+    const BRect r = HeadlessDisplay::ViewFrame(view);
+    view->Window()->Unlock();
+    return BPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+
+  kit::HeadlessDisplayScope display{640, 480};
+  Watchdog watchdog{std::chrono::seconds(30), "window test"};
+  Log log;
+
+private:
+  std::vector<BWindow*> fWindows;
+};
+
+TEST_F(WindowTest, KeysReachTheFocusViewAndUnhandledOnesTravelUp)
+{
+  LogWindow* window = Make(BRect(0, 0, 299, 199));
+  auto* parent = new Probe(BRect(0, 0, 299, 199), "parent", log, true);
+  auto* child = new Probe(BRect(10, 10, 100, 50), "child", log, true);
+  auto* keeper = new Probe(BRect(10, 60, 100, 100), "keeper", log, false);
+  parent->AddChild(child);
+  parent->AddChild(keeper);
+  window->AddChild(parent);
+  child->MakeFocus(true);
+  window->Show();
+  ASSERT_TRUE(Idle());
+
+  HeadlessDisplay::TypeText("a");
+  BMessage custom(kCustom);
+  window->PostMessage(&custom);  // no handler named: the focus view gets it
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"child:key:a", "parent:key:a", "window:key:a", "child:custom",
+                                                   "parent:custom", "window:custom"}));
+
+  log.Clear();
+  window->Lock();
+  keeper->MakeFocus(true);
+  EXPECT_FALSE(child->IsFocus());
+  EXPECT_EQ(window->CurrentFocus(), keeper);
+  window->Unlock();
+  HeadlessDisplay::TypeText("b");
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"keeper:key:b"}) << "a handled key goes no further";
+
+  log.Clear();
+  window->Lock();
+  keeper->MakeFocus(false);
+  window->Unlock();
+  HeadlessDisplay::PressKey(B_ESCAPE);
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"window:key:\x1b"}) << "without a focus view the window gets keys";
+}
+
+TEST_F(WindowTest, HiddenViewsNeverHoldTheFocus)
+{
+  LogWindow* window = Make(BRect(0, 0, 299, 199));
+  auto* box = new Probe(BRect(0, 0, 200, 100), "box", log, true);
+  auto* field = new Probe(BRect(10, 10, 100, 50), "field", log);
+  box->AddChild(field);
+  window->AddChild(box);
+  window->Show();
+  ASSERT_TRUE(Idle());
+
+  window->Lock();
+  field->MakeFocus(true);
+  ASSERT_TRUE(field->IsFocus());
+  box->Hide();  // hiding a parent takes the focus from its children
+  EXPECT_TRUE(field->IsHidden());
+  EXPECT_EQ(window->CurrentFocus(), nullptr);
+  field->MakeFocus(true);  // a view nobody can see cannot take it either
+  EXPECT_EQ(window->CurrentFocus(), nullptr);
+  window->Unlock();
+
+  HeadlessDisplay::TypeText("x");
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"window:key:x"});
+
+  window->Lock();
+  box->Show();
+  field->MakeFocus(true);
+  EXPECT_TRUE(field->IsFocus());
+  window->Unlock();
+}
+
+TEST_F(WindowTest, TabMovesTheFocusThroughNavigableShownViewsInTreeOrder)
+{
+  LogWindow* window = Make(BRect(0, 0, 299, 199));
+  auto* first = new Probe(BRect(0, 0, 50, 20), "first", log);
+  auto* group = new Probe(BRect(0, 30, 200, 100), "group", log, false, B_WILL_DRAW);  // not navigable
+  auto* inner = new Probe(BRect(0, 0, 50, 20), "inner", log);
+  auto* hidden = new Probe(BRect(60, 0, 100, 20), "hidden", log);
+  auto* last = new Probe(BRect(0, 120, 50, 140), "last", log);
+  group->AddChild(inner);
+  group->AddChild(hidden);
+  window->AddChild(first);
+  window->AddChild(group);
+  window->AddChild(last);
+  hidden->Hide();
+  window->Show();
+  ASSERT_TRUE(Idle());
+
+  std::vector<std::string> order;
+  for (int i = 0; i < 4; ++i) {
+    HeadlessDisplay::PressKey(B_TAB);
+    ASSERT_TRUE(Idle());
+    window->Lock();
+    order.push_back(window->CurrentFocus() ? window->CurrentFocus()->Name() : "none");
+    window->Unlock();
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "inner", "last", "first"}));
+  HeadlessDisplay::PressKey(B_TAB, B_SHIFT_KEY);
+  ASSERT_TRUE(Idle());
+  window->Lock();
+  EXPECT_STREQ(window->CurrentFocus()->Name(), "last");
+  window->Unlock();
+  EXPECT_TRUE(log.Lines().empty()) << "Tab moves the focus and reaches no view";
+}
+
+TEST_F(WindowTest, FloatingWindowsStayAboveAndKeysGoToTheTopMostFocusableWindow)
+{
+  LogWindow* main = Make(BRect(0, 0, 639, 479));
+  LogWindow* floating = Make(BRect(100, 100, 299, 199), B_FLOATING_APP_WINDOW_FEEL);
+  floating->Show();
+  main->Show();  // shown later, but a normal window stays below a floating one
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(HeadlessDisplay::WindowsFrontToBack(), (std::vector<BWindow*>{floating, main}));
+  EXPECT_EQ(HeadlessDisplay::ActiveWindow(), main) << "the newest window takes the keys";
+  EXPECT_TRUE(main->IsActive());
+  EXPECT_FALSE(floating->IsActive());
+
+  LogWindow* shy = Make(BRect(400, 300, 499, 399), B_FLOATING_ALL_WINDOW_FEEL, B_AVOID_FOCUS);
+  shy->Show();
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(HeadlessDisplay::WindowsFrontToBack().front(), shy);
+  EXPECT_EQ(HeadlessDisplay::ActiveWindow(), main) << "a window that avoids focus never gets it";
+
+  floating->Activate();
+  ASSERT_TRUE(Idle());
+  HeadlessDisplay::TypeText("k");
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"window:key:k"});
+  EXPECT_TRUE(floating->IsActive());
+
+  floating->Lock();
+  floating->Quit();
+  Forget(floating);
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(HeadlessDisplay::ActiveWindow(), main) << "when the active window goes, the next one takes over";
+  EXPECT_EQ(HeadlessDisplay::WindowsFrontToBack(), (std::vector<BWindow*>{shy, main}));
+}
+
+TEST_F(WindowTest, ModalWindowKeepsTheKeys)
+{
+  LogWindow* main = Make(BRect(0, 0, 639, 479));
+  LogWindow* modal = Make(BRect(200, 200, 299, 249), B_MODAL_APP_WINDOW_FEEL);
+  main->Show();
+  modal->Show();
+  ASSERT_TRUE(Idle());
+  HeadlessDisplay::Click(BPoint(10, 10));  // on the main window, outside the modal one
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(HeadlessDisplay::ActiveWindow(), modal);
+}
+
+TEST_F(WindowTest, ClickActivatesTheWindowAndReachesTheDeepestViewUnderThePoint)
+{
+  LogWindow* left = Make(BRect(0, 0, 299, 299));
+  LogWindow* right = Make(BRect(320, 0, 619, 299));
+  auto* outer = new Probe(BRect(20, 20, 220, 220), "outer", log);
+  auto* inner = new Probe(BRect(50, 50, 99, 99), "inner", log);
+  outer->AddChild(inner);
+  left->AddChild(outer);
+  left->Show();
+  right->Show();
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(HeadlessDisplay::ActiveWindow(), right);
+
+  HeadlessDisplay::Click(BPoint(80, 75));  // window (80, 75) = outer (60, 55) = inner (10, 5)
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(HeadlessDisplay::ActiveWindow(), left);
+  HeadlessDisplay::DoubleClick(BPoint(30, 30));  // outer (10, 10)
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"inner:mouse:10,5:1", "outer:mouse:10,10:1", "outer:mouse:10,10:2"}));
+}
+
+TEST_F(WindowTest, ViewColourFillsExactlyTheViewsPixels)
+{
+  LogWindow* window = Make(BRect(10, 20, 209, 219));
+  auto* view = new BView(BRect(0, 0, 63, 31), "green", B_FOLLOW_NONE, 0);
+  view->SetViewColor(make_color(20, 200, 0, 0));
+  auto* hidden = new BView(BRect(100, 100, 150, 150), "hidden", B_FOLLOW_NONE, 0);
+  hidden->SetViewColor(make_color(240, 0, 0, 0));
+  hidden->Hide();
+  window->AddChild(view);
+  window->AddChild(hidden);
+  window->Show();
+  ASSERT_TRUE(Idle());
+
+  const rgb_color green = make_color(20, 200, 0);
+  EXPECT_EQ(HeadlessDisplay::Pixel(10, 20), green);
+  EXPECT_EQ(HeadlessDisplay::Pixel(10 + 63, 20 + 31), green) << "frames include their right and bottom edge";
+  EXPECT_NE(HeadlessDisplay::Pixel(10 + 64, 20 + 31), green);
+  EXPECT_NE(HeadlessDisplay::Pixel(10 + 63, 20 + 32), green);
+  EXPECT_EQ(HeadlessDisplay::CountPixelsNot(BRect(10, 20, 73, 51), green), 0);
+  EXPECT_EQ(HeadlessDisplay::CountPixelsNot(BRect(110, 120, 160, 170), make_color(240, 0, 0)), 51 * 51)
+    << "a hidden view draws nothing";
+
+  window->Lock();
+  view->MoveTo(100, 100);
+  window->Unlock();
+  ASSERT_TRUE(Idle());
+  EXPECT_NE(HeadlessDisplay::Pixel(10, 20), green) << "the old place is drawn again";
+  EXPECT_EQ(HeadlessDisplay::Pixel(110, 120), green);
+}
+
+class TextView : public BView {
+public:
+  TextView(BRect frame) : BView(frame, "text", B_FOLLOW_NONE, B_WILL_DRAW)
+  {
+    SetViewColor(255, 255, 255);
+    SetFontSize(30);
+  }
+  void Draw(BRect) override
+  {
+    SetHighColor(0, 0, 0);
+    // Far too long for the view: what does not fit must be clipped away.
+    DrawString("Bitte Produkt einscannen. Vielen Dank!", BPoint(5, 30));
+  }
+};
+
+TEST_F(WindowTest, TextIsDrawnInsideItsViewOnly)
+{
+  LogWindow* window = Make(BRect(0, 0, 399, 199));
+  auto* background = new BView(BRect(0, 0, 399, 199), "background", B_FOLLOW_NONE, 0);
+  background->SetViewColor(20, 200, 0);
+  auto* text = new TextView(BRect(50, 50, 249, 99));
+  background->AddChild(text);
+  window->AddChild(background);
+  window->Show();
+  ASSERT_TRUE(Idle());
+
+  const rgb_color green = make_color(20, 200, 0), white = make_color(255, 255, 255);
+  // Everything outside the text view is the background's green.
+  EXPECT_EQ(HeadlessDisplay::CountPixelsNot(BRect(0, 0, 399, 49), green), 0);
+  EXPECT_EQ(HeadlessDisplay::CountPixelsNot(BRect(0, 100, 399, 199), green), 0);
+  EXPECT_EQ(HeadlessDisplay::CountPixelsNot(BRect(250, 50, 399, 99), green), 0);
+  EXPECT_EQ(HeadlessDisplay::CountPixelsNot(BRect(0, 50, 49, 99), green), 0);
+  // Inside, letters darken a good part of the line, and only between the line's top and bottom.
+  EXPECT_GT(HeadlessDisplay::CountPixelsNot(BRect(50, 50, 249, 99), white), 400);
+  EXPECT_EQ(HeadlessDisplay::CountPixelsNot(BRect(50, 90, 249, 99), white), 0) << "nothing far below the baseline";
+}
+
+TEST_F(WindowTest, CloseRequestAsksTheWindowToQuit)
+{
+  LogWindow* window = Make(BRect(0, 0, 99, 99));
+  window->Show();
+  ASSERT_TRUE(Idle());
+  Forget(window);
+  HeadlessDisplay::CloseRequest();
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(HeadlessDisplay::WindowsFrontToBack().empty());
+}
+
+TEST_F(WindowTest, WaitForIdleWaitsForBusyLoopers)
+{
+  LogWindow* window = Make(BRect(0, 0, 99, 99));
+  window->Show();
+  ASSERT_TRUE(Idle());
+  window->PostMessage(kSlow);  // 300 ms in a handler
+  EXPECT_FALSE(HeadlessDisplay::WaitForIdle(50000));
+  EXPECT_TRUE(HeadlessDisplay::WaitForIdle(2000000));
+}
+
+TEST_F(WindowTest, AFloodOfChangesIsDrawnFarFewerTimesThanChanged)
+{
+  LogWindow* window = Make(BRect(0, 0, 99, 99));
+  auto* view = new Probe(BRect(0, 0, 50, 50), "drawn", log);
+  window->AddChild(view);
+  window->Show();
+  ASSERT_TRUE(Idle());
+  const int before = view->draws.load();
+  window->Lock();  // queue the whole flood before the window can take any of it
+  for (int i = 0; i < 2000; ++i) {
+    BMessage touch(kTouch);
+    window->PostMessage(&touch, view);
+  }
+  window->Unlock();
+  ASSERT_TRUE(Idle());
+  const int draws = view->draws.load() - before;
+  EXPECT_GE(draws, 1);
+  EXPECT_LE(draws, 20) << "one drawing per emptied queue (or per 16 ms), not one per message";
+}
+
+TEST_F(WindowTest, ApplicationHidesAndShowsThePointerThroughTheDisplay)
+{
+  BApplication app("application/x-vnd.ladora-window-test");
+  app.HideCursor();
+  EXPECT_TRUE(HeadlessDisplay::IsCursorHidden());
+  app.ShowCursor();
+  EXPECT_FALSE(HeadlessDisplay::IsCursorHidden());
+  app.HideCursor();
+  // A display opened later takes over the remembered state.
+  HeadlessDisplay::Start(320, 240);
+  EXPECT_TRUE(HeadlessDisplay::IsCursorHidden());
+}
+
+}  // namespace
