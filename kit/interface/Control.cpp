@@ -50,11 +50,13 @@ void BControl::SetEnabled(bool enabled)
 
 void BControl::AttachedToWindow()
 {
+  // A view directly in a window stands on the window's panel colour.
   BView* parent = Parent();
-  if (parent && parent->ViewColor() != B_TRANSPARENT_COLOR) {
-    SetViewColor(parent->ViewColor());
-    SetLowColor(parent->ViewColor());
-  }
+  rgb_color color = parent ? parent->ViewColor() : ui_color(B_PANEL_BACKGROUND_COLOR);
+  if (color == B_TRANSPARENT_COLOR)
+    color = ui_color(B_PANEL_BACKGROUND_COLOR);
+  SetViewColor(color);
+  SetLowColor(color);
 }
 
 void BControl::MakeFocus(bool focus)

@@ -27,11 +27,13 @@ void BStringView::SetAlignment(alignment flag)
 
 void BStringView::AttachedToWindow()
 {
+  // A view directly in a window stands on the window's panel colour.
   BView* parent = Parent();
-  if (parent && parent->ViewColor() != B_TRANSPARENT_COLOR) {
-    SetViewColor(parent->ViewColor());
-    SetLowColor(parent->ViewColor());
-  }
+  rgb_color color = parent ? parent->ViewColor() : ui_color(B_PANEL_BACKGROUND_COLOR);
+  if (color == B_TRANSPARENT_COLOR)
+    color = ui_color(B_PANEL_BACKGROUND_COLOR);
+  SetViewColor(color);
+  SetLowColor(color);
 }
 
 void BStringView::SetFont(const BFont* font, uint32 properties)

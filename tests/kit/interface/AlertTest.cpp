@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "kit/app/Invoker.h"
+#include "kit/app/Message.h"
+#include "kit/interface/Alert.h"
+#include "kit/interface/Button.h"
+#include "kit/interface/TextView.h"
+#include "tests/support/ControlWindow.h"
+
+namespace {
+
+constexpr uint32 kAnswer = FourCC("&f9d");
+constexpr uint32 kAsk = FourCC("ask?");
+constexpr uint32 kAsked = FourCC("askd");
+const char kQuestion[] = "Soll das Produkt bis auf weiters aus der Liste entfernt werden?.";
+
+class AlertTest : public ControlWindowTest {
+protected:
+  void SetUp() override { ShowWindow(); }
+
+  // Waits until the alert is the window that gets the keys; never waits for other windows.
+  static bool WaitUntilActive(BAlert* alert)
+  {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (kit::HeadlessDisplay::ActiveWindow() != alert) {
+      if (std::chrono::steady_clock::now() > deadline)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+  static bool WaitUntilGone(BAlert* alert)
+  {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (true) {
+      auto windows = kit::HeadlessDisplay::WindowsFrontToBack();
+      if (std::find(windows.begin(), windows.end(), alert) == windows.end())
+        return true;
+      if (std::chrono::steady_clock::now() > deadline)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  static BPoint ButtonMiddle(BAlert* alert, int32 index)
+  {
+    WindowLocker lock(alert);
+    BRect frame = kit::HeadlessDisplay::ViewFrame(alert->ButtonAt(index));
+    return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+  }
+
+  BAlert* Question() { return new BAlert("Produkt Entfernen", kQuestion, "Abbrechen", "Ok"); }
+};
+
+TEST_F(AlertTest, GoReturnsTheIndexOfTheClickedButton)
+{
+  for (int32 index = 0; index < 3; ++index) {
+    auto* alert = new BAlert("error", "Einige Felder sind nicht korrekt gefüllt.", "eins", "zwei", "drei");
+    std::atomic<int32> result{-2};
+    std::thread asker([&] { result = alert->Go(); });
+    ASSERT_TRUE(WaitUntilActive(alert));
+    kit::HeadlessDisplay::Click(ButtonMiddle(alert, index));
+    asker.join();
+    EXPECT_EQ(result, index);
+    EXPECT_TRUE(WaitUntilGone(alert)) << "the alert closes itself";
+  }
+}
+
+TEST_F(AlertTest, GoWithAnInvokerSendsWhichAndDoesNotKeepTheInvoker)
+{
+  BAlert* alert = Question();
+  auto* invoker = new BInvoker(new BMessage(kAnswer), window);
+  EXPECT_EQ(alert->Go(invoker), B_OK);
+  delete invoker;  // the editor may close (and delete its invoker) while the question is open
+  ASSERT_TRUE(WaitUntilActive(alert));
+  kit::HeadlessDisplay::Click(ButtonMiddle(alert, 1));
+  std::vector<BMessage> answers = WaitFor(kAnswer, 1);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].GetInt32("which", -1), 1);
+  EXPECT_TRUE(WaitUntilGone(alert));
+}
+
+struct KeyCase {
+  const char* name;
+  int32 escapeShortcutOn;  // button with B_ESCAPE, −1 none
+  int32 spaceShortcutOn;   // button with B_SPACE, −1 none
+  uint8 key;
+  int32 expected;  // −1: the key presses nothing
+};
+
+const KeyCase kKeyCases[] = {
+  {"escape with its shortcut presses Abbrechen", 0, 1, B_ESCAPE, 0},
+  {"space with its shortcut presses Ok", 0, 1, B_SPACE, 1},
+  {"enter presses the default button", 0, 1, B_ENTER, 1},
+  {"escape without a shortcut presses nothing", -1, -1, B_ESCAPE, -1},
+  {"a shortcut wins over the default button", 0, -1, B_ENTER, 1},
+};
+
+TEST_F(AlertTest, ShortcutsAndEnter)
+{
+  for (const KeyCase& c : kKeyCases) {
+    SCOPED_TRACE(c.name);
+    log->Clear();
+    BAlert* alert = Question();
+    if (c.escapeShortcutOn >= 0)
+      alert->SetShortcut(c.escapeShortcutOn, B_ESCAPE);
+    if (c.spaceShortcutOn >= 0)
+      alert->SetShortcut(c.spaceShortcutOn, B_SPACE);
+    BInvoker invoker(new BMessage(kAnswer), window);
+    alert->Go(&invoker);
+    ASSERT_TRUE(WaitUntilActive(alert));
+    kit::HeadlessDisplay::PressKey(c.key);
+    if (c.expected < 0) {
+      ASSERT_TRUE(Idle());
+      EXPECT_TRUE(log->WithCode(kAnswer).empty());
+      EXPECT_EQ(kit::HeadlessDisplay::ActiveWindow(), alert) << "the alert is still open";
+      kit::HeadlessDisplay::PressKey(B_ENTER);
+      std::vector<BMessage> answers = WaitFor(kAnswer, 1);
+      ASSERT_EQ(answers.size(), 1u);
+      EXPECT_EQ(answers[0].GetInt32("which", -1), 1);
+    } else {
+      std::vector<BMessage> answers = WaitFor(kAnswer, 1);
+      ASSERT_EQ(answers.size(), 1u);
+      EXPECT_EQ(answers[0].GetInt32("which", -1), c.expected);
+    }
+    ASSERT_TRUE(WaitUntilGone(alert));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(log->WithCode(kAnswer).size(), 1u) << "one answer only";
+  }
+}
+
+TEST_F(AlertTest, IsLaidOutForTheFontOfItsTextView)
+{
+  BAlert* plain = Question();
+  BAlert* large = Question();
+  BFont font;
+  font.SetSize(30);
+  large->TextView()->SetFontAndColor(&font, B_FONT_ALL);
+  BInvoker invoker(new BMessage(kAnswer), window);
+  plain->Go(&invoker);
+  large->Go(&invoker);
+  ASSERT_TRUE(WaitUntilActive(large));
+  ASSERT_TRUE(Idle());
+  {
+    WindowLocker lockPlain(plain);
+    WindowLocker lockLarge(large);
+    BFont textFont;
+    large->TextView()->GetFontAndColor(&textFont, nullptr);
+    EXPECT_EQ(textFont.Size(), 30);
+    const BRect small = plain->Frame();
+    const BRect big = large->Frame();
+    EXPECT_GT(big.Height(), small.Height() * 1.5);
+    EXPECT_GE(big.Width(), small.Width());
+    EXPECT_LE(big.Width(), 600) << "wrapped to stay within the screen";
+    EXPECT_GE(large->TextView()->CountLines(), 2);
+
+    for (const BRect& frame : {small, big}) {
+      EXPECT_NEAR((frame.left + frame.right) / 2, 399.5, 1) << "centred on the screen";
+      EXPECT_NEAR((frame.top + frame.bottom) / 2, 299.5, 1);
+    }
+    // The text fits in the window; the buttons stand in order at the bottom right.
+    const BRect bounds = large->Bounds();
+    EXPECT_TRUE(bounds.Contains(large->TextView()->Frame()));
+    const BRect cancel = large->ButtonAt(0)->Frame();
+    const BRect ok = large->ButtonAt(1)->Frame();
+    EXPECT_LT(cancel.right, ok.left);
+    EXPECT_GT(ok.right, bounds.right - 30);
+    EXPECT_GT(ok.bottom, bounds.bottom - 30);
+    EXPECT_GT(ok.top, large->TextView()->Frame().bottom);
+    EXPECT_TRUE(large->ButtonAt(1)->IsDefault());
+  }
+  kit::HeadlessDisplay::PressKey(B_ENTER);
+  ASSERT_TRUE(WaitUntilGone(large));
+  ASSERT_TRUE(WaitUntilActive(plain));
+  kit::HeadlessDisplay::PressKey(B_ENTER);
+  ASSERT_TRUE(WaitUntilGone(plain));
+  EXPECT_EQ(WaitFor(kAnswer, 2).size(), 2u);
+}
+
+TEST_F(AlertTest, AlertClosedWithoutAnAnswerGivesMinusOne)
+{
+  BAlert* alert = Question();
+  std::atomic<int32> result{-2};
+  std::thread asker([&] { result = alert->Go(); });
+  ASSERT_TRUE(WaitUntilActive(alert));
+  alert->PostMessage(B_QUIT_REQUESTED);
+  asker.join();
+  EXPECT_EQ(result, -1);
+}
+
+// A window whose handler asks synchronously, as the product editor does on an incomplete form.
+class AskingWindow : public BWindow {
+public:
+  explicit AskingWindow(std::shared_ptr<MessageLog> log)
+    : BWindow(BRect(0, 0, 99, 99), "asking", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0), fLog(std::move(log))
+  {
+  }
+  void MessageReceived(BMessage* message) override
+  {
+    if (message->what != kAsk) {
+      BWindow::MessageReceived(message);
+      return;
+    }
+    auto* alert = new BAlert("error", "Einige Felder sind nicht korrekt gefüllt.", "ok");
+    alert->SetShortcut(0, B_ESCAPE);
+    asked.store(alert);
+    BMessage answer(kAsked);
+    answer.AddInt32("which", alert->Go());
+    fLog->Add(answer);
+  }
+  std::atomic<BAlert*> asked{nullptr};
+
+private:
+  std::shared_ptr<MessageLog> fLog;
+};
+
+TEST_F(AlertTest, GoFromAWindowsThreadBlocksOnlyThatWindow)
+{
+  auto* asking = new AskingWindow(log);
+  asking->Show();
+  asking->PostMessage(kAsk);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (!asking->asked.load() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  BAlert* alert = asking->asked.load();
+  ASSERT_NE(alert, nullptr);
+  ASSERT_TRUE(WaitUntilActive(alert));
+  // The other window keeps working meanwhile.
+  window->PostMessage(kAnswer);
+  EXPECT_EQ(WaitFor(kAnswer, 1).size(), 1u);
+  kit::HeadlessDisplay::PressKey(B_ESCAPE);
+  std::vector<BMessage> answers = WaitFor(kAsked, 1);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].GetInt32("which", -2), 0);
+  asking->Lock();
+  asking->Quit();
+}
+
+}  // namespace

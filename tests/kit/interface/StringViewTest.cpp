@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/interface/StringView.h"
+#include "tests/support/ControlWindow.h"
+
+namespace {
+
+constexpr rgb_color kGreen = {20, 200, 0, 255};
+
+struct SizeCase {
+  const char* text;
+  float size;
+};
+
+class StringViewSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(StringViewSizeTest, PreferredSizeComesFromTheFont)
+{
+  const SizeCase& c = GetParam();
+  BStringView view(BRect(0, 0, 10, 10), "SS", c.text);
+  BFont font;
+  font.SetSize(c.size);
+  view.SetFont(&font);
+  float width = 0, height = 0;
+  view.GetPreferredSize(&width, &height);
+  font_height fh;
+  font.GetHeight(&fh);
+  EXPECT_FLOAT_EQ(width, font.StringWidth(c.text));
+  EXPECT_FLOAT_EQ(height, std::ceil(fh.ascent + fh.descent + fh.leading));
+  view.ResizeToPreferred();
+  EXPECT_FLOAT_EQ(view.Bounds().Height(), height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StringViewSizeTest,
+                         ::testing::Values(SizeCase{"Bitte Produkt einscannen.", 30},
+                                           SizeCase{"Vielen Dank fuer Ihren Kauf.", 60}, SizeCase{"Summe = ", 12},
+                                           SizeCase{"", 30}));
+
+// Where the text's pixels are: the box around everything that is not the background.
+struct Ink {
+  float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+  int32 count = 0;
+};
+
+Ink InkIn(BRect area, rgb_color background)
+{
+  Ink ink;
+  for (int32 y = int32(area.top); y <= int32(area.bottom); ++y)
+    for (int32 x = int32(area.left); x <= int32(area.right); ++x)
+      if (!(kit::HeadlessDisplay::Pixel(x, y) == background)) {
+        ink.left = std::min(ink.left, float(x));
+        ink.right = std::max(ink.right, float(x));
+        ink.top = std::min(ink.top, float(y));
+        ink.bottom = std::max(ink.bottom, float(y));
+        ++ink.count;
+      }
+  return ink;
+}
+
+class StringViewTest : public ControlWindowTest {
+protected:
+  void SetUp() override
+  {
+    panel = new BView(window->Bounds(), "panel", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    panel->SetViewColor(kGreen);
+    window->AddChild(panel);
+  }
+
+  BStringView* Add(BRect frame, const char* text, alignment align, float size = 20)
+  {
+    auto* view = new BStringView(frame, "SuS", text);
+    BFont font;
+    font.SetSize(size);
+    view->SetFont(&font);
+    view->SetAlignment(align);
+    panel->AddChild(view);
+    return view;
+  }
+
+  BView* panel;
+};
+
+TEST_F(StringViewTest, TextIsAlignedInsideItsFrame)
+{
+  BStringView* left = Add(BRect(20, 10, 319, 59), "Summe", B_ALIGN_LEFT);
+  BStringView* right = Add(BRect(20, 80, 319, 129), "Summe", B_ALIGN_RIGHT);
+  BStringView* centre = Add(BRect(20, 150, 319, 199), "Summe", B_ALIGN_CENTER);
+  ShowWindow();
+
+  for (BStringView* view : {left, right, centre}) {
+    const BRect frame = ScreenFrame(view);
+    const Ink around = InkIn(frame.InsetByCopy(-8, -8), kGreen);
+    const Ink inside = InkIn(frame, kGreen);
+    ASSERT_GT(inside.count, 30);
+    EXPECT_EQ(around.count, inside.count) << "nothing is drawn outside the frame";
+    const float middle = (frame.top + frame.bottom) / 2;
+    EXPECT_LT(inside.top, middle);
+    EXPECT_GT(inside.bottom, middle) << "vertically centred";
+    if (view == left) {
+      EXPECT_LE(inside.left, frame.left + 3);
+    } else if (view == right) {
+      EXPECT_GE(inside.right, frame.right - 3) << "right-aligned text ends at the right edge";
+      EXPECT_GT(inside.left, frame.left + 100);
+    } else {
+      EXPECT_NEAR((inside.left + inside.right) / 2, (frame.left + frame.right) / 2, 3);
+    }
+  }
+}
+
+TEST_F(StringViewTest, LongTextIsClippedToTheFrame)
+{
+  BStringView* view = Add(BRect(20, 10, 79, 59), "Vielen Dank fuer Ihren Kauf.", B_ALIGN_LEFT, 30);
+  ShowWindow();
+  const BRect frame = ScreenFrame(view);
+  EXPECT_EQ(InkIn(BRect(frame.right + 1, frame.top, frame.right + 200, frame.bottom), kGreen).count, 0);
+  EXPECT_GT(InkIn(frame, kGreen).count, 30);
+}
+
+TEST_F(StringViewTest, TextHasTheHighColourOnTheParentsBackground)
+{
+  BStringView* view = Add(BRect(20, 10, 319, 79), "Handel wurde abgebrochen.", B_ALIGN_LEFT, 30);
+  view->SetHighColor(make_color(240, 0, 0));
+  ShowWindow();
+  const BRect frame = ScreenFrame(view);
+  EXPECT_EQ(kit::HeadlessDisplay::Pixel(int32(frame.right) - 1, int32(frame.top) + 1), kGreen)
+    << "the view stands on its parent's colour";
+  int32 red = 0;
+  for (int32 y = int32(frame.top); y <= int32(frame.bottom); ++y)
+    for (int32 x = int32(frame.left); x <= int32(frame.right); ++x)
+      if (kit::HeadlessDisplay::Pixel(x, y) == make_color(240, 0, 0))
+        ++red;
+  EXPECT_GT(red, 50);
+}
+
+TEST_F(StringViewTest, SetTextRedraws)
+{
+  BStringView* view = Add(BRect(20, 10, 319, 59), "0", B_ALIGN_RIGHT);
+  ShowWindow();
+  const BRect frame = ScreenFrame(view);
+  const int32 before = InkIn(frame, kGreen).count;
+  WithLock([&] {
+    view->SetText("12.50");
+    EXPECT_STREQ(view->Text(), "12.50");
+  });
+  ASSERT_TRUE(Idle());
+  const Ink after = InkIn(frame, kGreen);
+  EXPECT_GT(after.count, before * 2);
+  EXPECT_GE(after.right, frame.right - 3);
+}
+
+}  // namespace
