@@ -54,12 +54,13 @@ play_id BSoundPlayer::StartPlaying(BSound* sound, bigtime_t)
   if (id < 0)
     return id;
   fPlaying.push_back(Playing{id, sound->AcquireRef()});
+  fIssued.push_back(id);
   return id;
 }
 
 status_t BSoundPlayer::StopPlaying(play_id id)
 {
-  if (!Owns(id))
+  if (!Issued(id))
     return B_BAD_VALUE;
   kit::audio::Halt(id);
   ReleaseFinished();
@@ -73,9 +74,10 @@ bool BSoundPlayer::IsPlaying(play_id id)
 
 status_t BSoundPlayer::WaitForSound(play_id id)
 {
-  if (!Owns(id))
+  if (!Issued(id))
     return B_BAD_VALUE;
-  kit::audio::Wait(id);
+  if (Owns(id))
+    kit::audio::Wait(id);
   ReleaseFinished();
   return B_OK;
 }
@@ -92,4 +94,9 @@ void BSoundPlayer::ReleaseFinished()
 bool BSoundPlayer::Owns(play_id id) const
 {
   return std::any_of(fPlaying.begin(), fPlaying.end(), [id](const Playing& playing) { return playing.id == id; });
+}
+
+bool BSoundPlayer::Issued(play_id id) const
+{
+  return std::find(fIssued.begin(), fIssued.end(), id) != fIssued.end();
 }

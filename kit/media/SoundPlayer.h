@@ -40,8 +40,8 @@ public:
   play_id StartPlaying(BSound* sound, bigtime_t at = 0);
   status_t StopPlaying(play_id id);
   bool IsPlaying(play_id id);
-  // Blocks until the sound has played; returns at once for an id this player does not know or
-  // whose sound has already ended.
+  // Blocks until the sound has played: B_OK, at once when it has already ended. B_BAD_VALUE at
+  // once for an id this player did not hand out.
   status_t WaitForSound(play_id id);
 
 private:
@@ -52,11 +52,13 @@ private:
 
   // Lets go of the sounds that have ended.
   void ReleaseFinished();
-  bool Owns(play_id id) const;
+  bool Owns(play_id id) const;  // handed out by this player and not yet let go of
+  bool Issued(play_id id) const;
 
   std::string fName;
   status_t fInitStatus;
   bool fRunning = false;
   float fVolume = 1.0f;
   std::vector<Playing> fPlaying;
+  std::vector<play_id> fIssued;
 };
