@@ -11,6 +11,17 @@
 
 namespace {
 
+// Every BStringField and BIntegerField, subclasses included, carries its kind.
+const BStringField* AsString(const BField* field)
+{
+  return field && field->FieldKind() == BField::Kind::kString ? static_cast<const BStringField*>(field) : nullptr;
+}
+
+const BIntegerField* AsInteger(const BField* field)
+{
+  return field && field->FieldKind() == BField::Kind::kInteger ? static_cast<const BIntegerField*>(field) : nullptr;
+}
+
 unsigned char FoldCase(unsigned char c)
 {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
@@ -162,7 +173,7 @@ BStringColumn::BStringColumn(const char* title, float width, float minWidth, flo
 
 void BStringColumn::DrawField(BField* field, BRect rect, BView* parent)
 {
-  auto* stringField = dynamic_cast<BStringField*>(field);
+  auto* stringField = const_cast<BStringField*>(AsString(field));
   if (!stringField)
     return;
   // Cutting measures the text many times; an unchanged field in an unchanged cell reuses it.
@@ -180,8 +191,8 @@ void BStringColumn::DrawField(BField* field, BRect rect, BView* parent)
 
 int BStringColumn::CompareFields(BField* field1, BField* field2)
 {
-  const auto* a = dynamic_cast<const BStringField*>(field1);
-  const auto* b = dynamic_cast<const BStringField*>(field2);
+  const BStringField* a = AsString(field1);
+  const BStringField* b = AsString(field2);
   if (!a || !b)
     return (a ? 1 : 0) - (b ? 1 : 0);
   return CompareIgnoringCase(a->String(), b->String());
@@ -189,7 +200,7 @@ int BStringColumn::CompareFields(BField* field1, BField* field2)
 
 bool BStringColumn::AcceptsField(const BField* field) const
 {
-  return dynamic_cast<const BStringField*>(field) != nullptr;
+  return AsString(field) != nullptr;
 }
 
 // --- BIntegerColumn --------------------------------------------------------------------------
@@ -201,7 +212,7 @@ BIntegerColumn::BIntegerColumn(const char* title, float width, float minWidth, f
 
 void BIntegerColumn::DrawField(BField* field, BRect rect, BView* parent)
 {
-  const auto* integerField = dynamic_cast<const BIntegerField*>(field);
+  const BIntegerField* integerField = AsInteger(field);
   if (!integerField)
     return;
   char text[16];
@@ -213,8 +224,8 @@ void BIntegerColumn::DrawField(BField* field, BRect rect, BView* parent)
 
 int BIntegerColumn::CompareFields(BField* field1, BField* field2)
 {
-  const auto* a = dynamic_cast<const BIntegerField*>(field1);
-  const auto* b = dynamic_cast<const BIntegerField*>(field2);
+  const BIntegerField* a = AsInteger(field1);
+  const BIntegerField* b = AsInteger(field2);
   if (!a || !b)
     return (a ? 1 : 0) - (b ? 1 : 0);
   return (a->Value() > b->Value()) - (a->Value() < b->Value());
@@ -222,5 +233,5 @@ int BIntegerColumn::CompareFields(BField* field1, BField* field2)
 
 bool BIntegerColumn::AcceptsField(const BField* field) const
 {
-  return dynamic_cast<const BIntegerField*>(field) != nullptr;
+  return AsInteger(field) != nullptr;
 }

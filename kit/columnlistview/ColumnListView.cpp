@@ -194,8 +194,8 @@ int BColumnListView::CompareRows(const BRow* a, const BRow* b) const
 {
   for (const SortKey& key : fSortKeys) {
     const int32 field = key.column->LogicalFieldNum();
-    BField* fa = const_cast<BRow*>(a)->GetField(field);
-    BField* fb = const_cast<BRow*>(b)->GetField(field);
+    BField* fa = a->GetField(field);
+    BField* fb = b->GetField(field);
     int result;
     if (!fa || !fb)
       result = (fa ? 1 : 0) - (fb ? 1 : 0);  // rows without the field sort first

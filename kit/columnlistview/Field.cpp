@@ -1,6 +1,6 @@
 #include "kit/columnlistview/Field.h"
 
-BStringField::BStringField(const char* string) : fString(string ? string : "") {}
+BStringField::BStringField(const char* string) : BField(Kind::kString), fString(string ? string : "") {}
 
 void BStringField::SetString(const char* string)
 {
@@ -8,4 +8,4 @@ void BStringField::SetString(const char* string)
   fClip.width = -1;
 }
 
-BIntegerField::BIntegerField(int32 value) : fValue(value) {}
+BIntegerField::BIntegerField(int32 value) : BField(Kind::kInteger), fValue(value) {}

@@ -13,6 +13,16 @@ public:
   virtual ~BField() = default;
   BField(const BField&) = delete;
   BField& operator=(const BField&) = delete;
+
+  // --- kit internals: sorting compares fields millions of times, without dynamic_cast ---
+  enum class Kind : uint8 { kOther, kString, kInteger };
+  Kind FieldKind() const { return fKind; }
+
+protected:
+  explicit BField(Kind kind) : fKind(kind) {}
+
+private:
+  Kind fKind = Kind::kOther;
 };
 
 // A text value. It keeps the text last cut to fit a cell, so that redrawing an unchanged row does

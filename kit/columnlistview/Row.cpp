@@ -23,18 +23,6 @@ void BRow::SetField(BField* field, int32 logicalFieldIndex)
   fFields[logicalFieldIndex].reset(field);
 }
 
-BField* BRow::GetField(int32 logicalFieldIndex)
-{
-  if (logicalFieldIndex < 0 || static_cast<size_t>(logicalFieldIndex) >= fFields.size())
-    return nullptr;
-  return fFields[logicalFieldIndex].get();
-}
-
-const BField* BRow::GetField(int32 logicalFieldIndex) const
-{
-  return const_cast<BRow*>(this)->GetField(logicalFieldIndex);
-}
-
 int32 BRow::CountFields() const
 {
   int32 count = 0;

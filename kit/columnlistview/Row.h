@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "kit/columnlistview/Field.h"
 #include "kit/support/SupportDefs.h"
 
 class BColumnListView;
-class BField;
 
 // One line of a column list view: a field per logical column. The row owns its fields. Screens
 // derive from it to keep a pointer to the record a row shows.
@@ -21,8 +21,12 @@ public:
   // Takes ownership of field and deletes the field that held the index before.
   void SetField(BField* field, int32 logicalFieldIndex);
   // Null when the row has no field with this index.
-  BField* GetField(int32 logicalFieldIndex);
-  const BField* GetField(int32 logicalFieldIndex) const;
+  BField* GetField(int32 logicalFieldIndex) const
+  {
+    if (logicalFieldIndex < 0 || static_cast<size_t>(logicalFieldIndex) >= fFields.size())
+      return nullptr;
+    return fFields[static_cast<size_t>(logicalFieldIndex)].get();
+  }
   int32 CountFields() const;
 
   float Height() const { return fHeight; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,6 +322,38 @@ TEST_F(ColumnListViewWindowTest, TextIsCutToItsCell)
     EXPECT_EQ(shown.rfind("ABC", 0) == 0, c.keepsStart) << shown;
     EXPECT_EQ(shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "XYZ") == 0, c.keepsEnd) << shown;
     EXPECT_LE(list->ListFont().StringWidth(shown.c_str()), kNameWidth - 2 * BColumn::kTextMargin);
+  }
+}
+
+TEST_F(ColumnListViewWindowTest, IntegerColumnShowsASignedDecimal)
+{
+  // The same value as text in the text column and as a number in the integer column must give
+  // the same pixels, cell for cell.
+  const struct {
+    const char* text;
+    int32 value;
+  } cases[] = {{"-1234", -1234}, {"0", 0}, {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}};
+  for (const auto& c : cases) {
+    BRect nameCell, stockCell;
+    {
+      Locked lock(window);
+      list->Clear();
+      auto* row = new BRow();
+      row->SetField(new BStringField(c.text), kNameField);
+      row->SetField(new BIntegerField(c.value), kStockField);
+      list->AddRow(row);
+      const BRect rowRect = list->RowRect(0);
+      nameCell = OnScreen(BRect(0, rowRect.top, kStockWidth - 1, rowRect.bottom - 1));
+      stockCell = OnScreen(BRect(kNameWidth, rowRect.top, kNameWidth + kStockWidth - 1, rowRect.bottom - 1));
+    }
+    ASSERT_TRUE(Idle());
+    int32 differing = 0;
+    for (int32 y = 0; y <= int32(nameCell.Height()); ++y)
+      for (int32 x = 0; x <= int32(nameCell.Width()); ++x)
+        differing += !(kit::HeadlessDisplay::Pixel(BPoint(nameCell.left + x, nameCell.top + y)) ==
+                       kit::HeadlessDisplay::Pixel(BPoint(stockCell.left + x, stockCell.top + y)));
+    EXPECT_EQ(differing, 0) << c.text;
+    EXPECT_GT(kit::HeadlessDisplay::CountPixelsNot(stockCell, make_color(255, 255, 255)), 10) << c.text;
   }
 }
 
