@@ -408,6 +408,24 @@ void BWindow::SetTitle(const char* title)
     display->SetWindowTitle(fLink.get(), fTitle.c_str());
 }
 
+status_t BWindow::SetFeel(window_feel feel)
+{
+  WindowLock lock(this);
+  if (feel == fFeel)
+    return B_OK;
+  fFeel = feel;
+  // The display reads the feel while it stacks shown windows, so a shown window leaves the
+  // screen while it changes.
+  auto display = kit::Display::Current();
+  const bool shown = display && fStarted && !IsHidden();
+  if (shown)
+    display->HideWindow(fLink.get());
+  fLink->feel = feel;
+  if (shown)
+    display->ShowWindow(fLink.get());
+  return B_OK;
+}
+
 status_t BWindow::SetFlags(uint32 flags)
 {
   fFlags = flags;

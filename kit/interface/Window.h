@@ -87,6 +87,8 @@ public:
   void SetTitle(const char* title);
   window_look Look() const { return fLook; }
   window_feel Feel() const { return fFeel; }
+  // Moves the window into the layer of its new feel (an alert asked to float, for instance).
+  status_t SetFeel(window_feel feel);
   uint32 Flags() const { return fFlags; }
   status_t SetFlags(uint32 flags);
   uint32 Workspaces() const { return fWorkspace; }
