@@ -182,6 +182,30 @@ TEST_F(AlertTest, IsLaidOutForTheFontOfItsTextView)
   EXPECT_EQ(WaitFor(kAnswer, 2).size(), 2u);
 }
 
+TEST_F(AlertTest, FloatingAlertStaysOnTopAndAnswers)
+{
+  BAlert* alert = Question();
+  alert->SetShortcut(0, B_ESCAPE);
+  alert->SetShortcut(1, B_SPACE);
+  alert->SetFeel(B_FLOATING_APP_WINDOW_FEEL);
+  EXPECT_EQ(int(alert->Feel()), 4);
+  BInvoker invoker(new BMessage(kAnswer), window);
+  alert->Go(&invoker);
+  ASSERT_TRUE(WaitUntilActive(alert));
+  window->Activate();
+  ASSERT_TRUE(Idle());
+  std::vector<BWindow*> windows = kit::HeadlessDisplay::WindowsFrontToBack();
+  ASSERT_FALSE(windows.empty());
+  EXPECT_EQ(windows.front(), alert) << "a floating window stays above a normal one";
+  alert->Activate();
+  ASSERT_TRUE(WaitUntilActive(alert));
+  kit::HeadlessDisplay::PressKey(B_SPACE);
+  std::vector<BMessage> answers = WaitFor(kAnswer, 1);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].GetInt32("which", -1), 1);
+  EXPECT_TRUE(WaitUntilGone(alert));
+}
+
 TEST_F(AlertTest, AlertClosedWithoutAnAnswerGivesMinusOne)
 {
   BAlert* alert = Question();
