@@ -153,8 +153,11 @@ void ThreadRegistry::Finish(const std::shared_ptr<ThreadRecord>& record, status_
   record->exitValue = exitValue;
   // Nobody waits: the thread is detached and its record goes now. Otherwise the last waiter
   // releases it once it has read the exit value.
-  if (record->waiters == 0)
-    fRecords.erase(record->id);
+  if (record->waiters == 0 && fRecords.erase(record->id) > 0) {
+    fEnded.emplace_back(record->id, exitValue);
+    if (fEnded.size() > kKeptExitValues)
+      fEnded.pop_front();
+  }
   record->finished.notify_all();
 }
 
@@ -162,8 +165,15 @@ status_t ThreadRegistry::Wait(thread_id id, status_t* exitValue)
 {
   std::unique_lock<std::mutex> lock(fMutex);
   auto at = fRecords.find(id);
-  if (at == fRecords.end())
-    return B_BAD_THREAD_ID;
+  if (at == fRecords.end()) {
+    auto ended = std::find_if(fEnded.begin(), fEnded.end(), [id](const auto& e) { return e.first == id; });
+    if (ended == fEnded.end())
+      return B_BAD_THREAD_ID;
+    if (exitValue)
+      *exitValue = ended->second;
+    fEnded.erase(ended);
+    return B_OK;
+  }
   std::shared_ptr<ThreadRecord> record = at->second;
   if (record == tCurrent.record)
     return B_BAD_THREAD_ID;

@@ -22,9 +22,10 @@ using thread_func = int32 (*)(void*);
 thread_id spawn_thread(thread_func function, const char* name, int32 priority, void* data);
 status_t resume_thread(thread_id thread);
 // Waits for a thread (or a program started with load_image) to end. A thread that was never
-// resumed is resumed first. Nobody keeps what a thread left once it has ended unwaited for:
-// waiting for it then gives B_BAD_THREAD_ID at once. A program's exit status is kept until
-// it is waited for.
+// resumed is resumed first. A thread that ended before anyone waited is released at once; its
+// exit value alone is kept for a while (the last 256 such threads), so a late wait still gets
+// it; after that the wait gives B_BAD_THREAD_ID. A program's exit status is kept until it is
+// waited for.
 status_t wait_for_thread(thread_id thread, status_t* exitValue);
 thread_id find_thread(const char* name);  // null name: the calling thread
 int32 thread_priority(thread_id thread);   // as recorded at spawn, or B_BAD_THREAD_ID

@@ -49,7 +49,9 @@ struct ThreadRecord {
 };
 
 // Every live thread_id. A record goes once its thread has ended and been waited for; a thread
-// that nobody waits for is detached and its record goes when it ends.
+// that nobody waits for is detached and its record goes when it ends. Of such a thread only the
+// exit value is kept, among the last kKeptExitValues, so that a wait that comes just too late
+// still gets it.
 class ThreadRegistry {
 public:
   static ThreadRegistry& Get();
@@ -75,7 +77,9 @@ private:
   static void Body(std::shared_ptr<ThreadRecord> record);
 
   std::mutex fMutex;
+  static constexpr size_t kKeptExitValues = 256;
   std::unordered_map<thread_id, std::shared_ptr<ThreadRecord>> fRecords;
+  std::deque<std::pair<thread_id, status_t>> fEnded;
   thread_id fNextId = 1;
 };
 

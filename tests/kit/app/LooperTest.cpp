@@ -22,12 +22,11 @@ using namespace std::chrono_literals;
 // Set once, waited for with a limit.
 class Latch {
 public:
+  // Notifies under the lock: a waiter may destroy the latch as soon as it wakes.
   void Open()
   {
-    {
-      std::lock_guard<std::mutex> lock(fMutex);
-      fOpen = true;
-    }
+    std::lock_guard<std::mutex> lock(fMutex);
+    fOpen = true;
     fChanged.notify_all();
   }
   bool Wait(std::chrono::milliseconds limit = 3000ms)
@@ -76,6 +75,15 @@ private:
   Handler fHandler;
   Latch* fDestroyed;
 };
+
+// The loop thread deletes its looper on the way out; once the thread has ended (waiting for it
+// returns at once when it already has), the looper with its base class is gone entirely. The
+// latch alone opens in the subclass destructor, before the base class is done.
+void WaitUntilGone(thread_id loopThread, Latch& destroyed)
+{
+  wait_for_thread(loopThread, nullptr);
+  EXPECT_TRUE(destroyed.IsOpen());
+}
 
 // Quits a running looper from the test thread and waits until it is gone.
 void QuitAndWait(BLooper* looper)
@@ -362,8 +370,7 @@ TEST(BLooperTest, AFilterMayRedirectTheMessageToAnotherHandler)
                                               }));
   looper->PostMessage(B_KEY_DOWN);
   looper->PostMessage(B_QUIT_REQUESTED);
-  looper->Run();
-  ASSERT_TRUE(destroyed.Wait());
+  WaitUntilGone(looper->Run(), destroyed);
   EXPECT_EQ(log, (std::vector<std::string>{"redirect", "view:" + std::to_string(B_KEY_DOWN), "redirect"}));
   delete view;
 }
@@ -410,8 +417,7 @@ TEST(BLooperTest, MessagesWithoutAHandlerGoToThePreferredHandlerAndUpItsChain)
   window->PostMessage(FourCC("&own"), window);  // aimed at the window itself
   BMessenger(nullptr, window).SendMessage(FourCC("&msg"));
   window->PostMessage(B_QUIT_REQUESTED);  // through the view, up to the window, which quits
-  window->Run();
-  ASSERT_TRUE(destroyed.Wait());
+  WaitUntilGone(window->Run(), destroyed);
   EXPECT_EQ(log, (std::vector<std::string>{"view", "window:" + std::to_string(FourCC("&sba")),
                                            "window:" + std::to_string(FourCC("&own")),
                                            "window:" + std::to_string(FourCC("&msg"))}));
@@ -432,8 +438,7 @@ TEST(BLooperTest, AMessageForAHandlerDeletedMeanwhileIsDropped)
   EXPECT_EQ(looper->CountHandlers(), 0);
   looper->PostMessage(FourCC("&two"));
   looper->PostMessage(B_QUIT_REQUESTED);
-  looper->Run();
-  ASSERT_TRUE(destroyed.Wait());
+  WaitUntilGone(looper->Run(), destroyed);
   EXPECT_EQ(log, std::vector<std::string>{std::to_string(FourCC("&two"))});
 }
 
@@ -470,8 +475,7 @@ TEST(BLooperTest, QuitFromItsOwnThreadEndsAfterTheCurrentMessage)
   looper->PostMessage(FourCC("&one"));
   looper->PostMessage(FourCC("&end"));
   looper->PostMessage(FourCC("&nev"));
-  looper->Run();
-  ASSERT_TRUE(destroyed.Wait());
+  WaitUntilGone(looper->Run(), destroyed);
   EXPECT_TRUE(afterQuit);
   EXPECT_EQ(handled, (std::vector<uint32>{FourCC("&one"), FourCC("&end")}));
   EXPECT_FALSE(messenger.IsValid());
@@ -503,7 +507,7 @@ TEST(BLooperTest, QuitRequestedDecidesWhetherAQuitRequestEndsTheLooper)
     },
     &destroyed);
   looper->allowQuit = false;
-  looper->Run();
+  thread_id loopThread = looper->Run();
   looper->PostMessage(B_QUIT_REQUESTED);
   looper->PostMessage(FourCC("&chk"));
   ASSERT_TRUE(refused.Wait());
@@ -511,7 +515,7 @@ TEST(BLooperTest, QuitRequestedDecidesWhetherAQuitRequestEndsTheLooper)
   EXPECT_EQ(handled, 1) << "B_QUIT_REQUESTED sent to the looper itself does not reach MessageReceived";
   looper->allowQuit = true;
   looper->PostMessage(B_QUIT_REQUESTED);
-  ASSERT_TRUE(destroyed.Wait());
+  WaitUntilGone(loopThread, destroyed);
 }
 
 }  // namespace

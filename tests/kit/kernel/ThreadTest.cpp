@@ -114,15 +114,11 @@ TEST(ThreadTest, DataSentBeforeResumeReachesTheThread)
   EXPECT_EQ(mail.sender, find_thread(nullptr));
 }
 
-// Sends to the thread that created it, then stays until that thread answers, so that the
-// creator can wait for it and read its exit value.
 int32 SendToCreator(void* data)
 {
   thread_id creator = *static_cast<thread_id*>(data);
   int32 value = 4711;
-  status_t status = send_data(creator, 5, &value, sizeof value);
-  receive_data(nullptr, nullptr, 0);
-  return status;
+  return send_data(creator, 5, &value, sizeof value);
 }
 
 TEST(ThreadTest, AThreadNotStartedBySpawnThreadHasAMailboxToo)
@@ -138,7 +134,6 @@ TEST(ThreadTest, AThreadNotStartedBySpawnThreadHasAMailboxToo)
   EXPECT_EQ(receive_data(&sender, &value, sizeof value), 5);
   EXPECT_EQ(value, 4711);
   EXPECT_EQ(sender, thread);
-  ASSERT_EQ(send_data(thread, 6, nullptr, 0), B_OK);
   status_t result = B_ERROR;
   wait_for_thread(thread, &result);
   EXPECT_EQ(result, B_OK);
@@ -175,6 +170,11 @@ TEST(ThreadTest, RecordsAreReleasedOnceWaitedForOrWhenADetachedThreadEnds)
   EXPECT_TRUE(detachedRan);
   EXPECT_EQ(registry.Count(), before);
   EXPECT_EQ(send_data(detached, 1, nullptr, 0), B_BAD_THREAD_ID);
+  // Only its exit value is left, for a wait that comes late; once.
+  status_t exitValue = 0;
+  EXPECT_EQ(wait_for_thread(detached, &exitValue), B_OK);
+  EXPECT_EQ(exitValue, 17);
+  EXPECT_EQ(wait_for_thread(detached, &exitValue), B_BAD_THREAD_ID);
 }
 
 TEST(ThreadTest, SeveralWaitersAllSeeTheExitValue)
