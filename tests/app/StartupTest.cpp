@@ -137,6 +137,29 @@ TEST(StartupProducts, AnnouncesEveryProductInIdOrder)
   EXPECT_EQ(till.Window().pointersRefused.load(), 0);
 }
 
+// Within the till a barcode names one product; should the store hold two, the first one loaded
+// (the lower id) is the one that is found and sold.
+TEST(StartupProducts, ADuplicateBarcodeFindsTheFirstProduct)
+{
+  TillDirectory dir;
+  { Stock schema(dir.DatabaseFile().c_str()); }
+  ASSERT_TRUE(ExecSql(dir.DatabaseFile(),
+                      "INSERT INTO products VALUES (5,'Erster','42','',1.0,1,1,0);"
+                      "INSERT INTO products VALUES (6,'Zweiter','42','',2.0,1,1,0);"));
+  RunningTill till(dir.Path());
+  product_f* first = till.App().FindProduct(5);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(till.App().FindProduct(BString("42")), first);
+  EXPECT_EQ(till.App().FindProduct(6)->name, "Zweiter");
+  till.Post(SellMessage("42", 1134979500));
+  till.Sync();
+  basket_f* basket = till.App().FindBasket(1134979500);
+  ASSERT_NE(basket, nullptr);
+  EXPECT_EQ(basket->LineAt(0)->product, first);
+  EXPECT_EQ(till.App().FindProduct(BString("43")), nullptr);
+  EXPECT_EQ(till.App().FindProduct(7), nullptr);
+}
+
 // Regrouping of stored trades into baskets. Products: 'A' and 'B' exist, 'X' does not.
 struct StoredTrade {
   char product;
