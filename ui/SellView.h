@@ -1,0 +1,94 @@
+#pragma once
+
+#include <atomic>
+
+#include "kit/interface/View.h"
+#include "kit/support/SupportDefs.h"
+
+class BList;
+class BStringView;
+class Layout;
+class QuorStackView;
+class RecordGuard;
+class SellListView;
+struct basket_f;
+struct config;
+struct trade_info;
+
+// The sales screen. Page WELCOME_VIEW greets the customer and shows one of three status
+// messages (statusStack: STATUS_VIEW, TRADE_SUCCESS_VIEW, TRADE_ABORT_VIEW); page SELL_VIEW
+// shows one basket: its date, its lines in tradeList and its total. The screen changes no
+// record; it shows what the application object announces and asks it to store the basket.
+//
+// Records and the basket list belong to the application thread. Once a RecordGuard is set, every
+// operation reads them under the guard's lock and follows currentBasket or a line only while the
+// guard still holds it: a save can delete a basket that is still current here, and such a basket
+// counts as none (a new basket is shown). Without a guard (a screen used in one thread only) the
+// pointers are trusted as they are.
+//
+// Everything runs in the main window's thread except InitTradeTime, which the application thread
+// calls as well.
+class SellView : public BView {
+public:
+  // frame: the window's bounds. settings is read here only (the two welcome lines).
+  SellView(BRect frame, config& settings);
+  ~SellView() override;
+
+  // Gives the keyboard focus to the sale list; a hidden list takes none.
+  void MakeFocus(bool focus = true) override;
+
+  // The id of the current basket, or real_time_clock() when there is none (or the guard no
+  // longer holds it). Safe from any thread.
+  int32 InitTradeTime();
+
+  void AddTrade(trade_info* line);     // ADD_TRADE: appends a row, the line's basket becomes current
+  void UpdateTrade(trade_info* line);  // UPDATE_TRADE: rewrites the line's row, if shown
+  // Shows basket from scratch, or a new empty basket when it is null (or no longer held).
+  void ShowBasket(basket_f* basket);
+  void ShowPrevBasket();
+  void ShowNextBasket();
+  void ShowNewBasket();
+  void UpdateCurrentBasket();  // UPDATE_BASKET, UPDATE_PRODUCT
+  // Posts SAVE_TRADE to be_app with "basket" (no field when there is no current basket) and lets
+  // go of the basket; the rows stay until the next basket is shown.
+  void SaveCurrentBasket();
+
+  // The application object's basket list, only read (under the guard's lock). Set once, before
+  // the window runs.
+  void SetBasketsList(BList* baskets);
+  // The guard of the application object's records (WindowSide::CreateMainWindow hands it to the
+  // window side). Set once, before the window runs; the guard must outlive the screen.
+  void SetRecordGuard(RecordGuard* guard);
+
+  // The texts on display, for the main window's tests and this screen's own.
+  const char* DateText() const;
+  const char* SumText() const;
+
+  // Used directly by the main window. The views belong to the view tree.
+  QuorStackView* sellStack;
+  QuorStackView* statusStack;
+  SellListView* tradeList;
+  // The basket on display; null for a new basket. Not owned. Atomic because the application
+  // thread reads it (InitTradeTime) while the window thread may set it to null at any moment.
+  std::atomic<basket_f*> currentBasket{nullptr};
+
+private:
+  // Both expect the guard's lock to be held (or no guard) and line to be held by it.
+  void ShowLine(trade_info* line);
+  void SetSum(float sum);
+
+  bool Holds(const basket_f* basket) const;
+  bool Holds(const trade_info* line) const;
+
+  BStringView* scanPrompt;
+  Layout* welcomePage;
+  BStringView* welcomeLine1;
+  BStringView* successText;
+  BStringView* abortText;
+  BStringView* sumValue;
+  BStringView* titleLabel;
+  BStringView* dateLabel;
+  Layout* sellPage;
+  BList* basketsList = nullptr;   // not owned
+  RecordGuard* guard = nullptr;   // not owned
+};
