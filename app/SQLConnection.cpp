@@ -90,6 +90,8 @@ SQLiteConnection::SQLiteConnection(const char* filename)
   // sqlite3_open reads the file only when the first statement needs it, so a file that is no
   // database (or cannot be read) would only show up later as failing statements. Touching the
   // schema here makes every such file an opening error, and the handle is closed with it.
+  // The connection has no lock of its own and SQLite's per-call locking is off: its one user,
+  // the store, serialises every call with its own lock.
   sqlite3* handle = nullptr;
   int rc = sqlite3_open_v2(filename ? filename : "", &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc == SQLITE_OK)

@@ -19,6 +19,7 @@ public:
 // whole result of that statement as a table of strings (header row, then the rows), which the
 // caller reads before the next Exec. Every statement and its outcome are traced to standard
 // output. Failing statements are not exceptions: Exec returns -1 and the trace tells why.
+// One thread at a time: the connection does no locking of its own.
 //
 // The table has the layout sqlite3_get_table gives, but is built here from prepared statements
 // into a few large text blocks: sqlite3_get_table allocates every value on its own, which made

@@ -5,11 +5,14 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -511,6 +514,51 @@ TEST_F(StockTest, FailedInsertsReturnMinusOneAndShowOnlyInTheTrace)
     EXPECT_NO_THROW(stock->GetTrades(&list));
   });
   EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST_F(StockTest, ConcurrentCallersAreSerialisedOneOperationAtATime)
+{
+  constexpr int kThreads = 4;
+  constexpr int kTradesEach = 40;
+  std::vector<std::vector<int>> ids(kThreads);
+  Watchdog watchdog(std::chrono::seconds(60), "concurrent store calls");
+  std::string trace = Captured([&] {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < kTradesEach; i++)
+          ids[t].push_back(stock->AddTrade(trade_f{0, t + 1, 1.0f, 1700000000 + t, static_cast<uint32>(i)}));
+        BList list;
+        stock->GetTrades(&list);
+        for (int32 j = 0; j < list.CountItems(); j++)
+          delete static_cast<trade_f*>(list.ItemAt(j));
+      });
+    }
+    for (std::thread& thread : threads)
+      thread.join();
+  });
+
+  std::set<int> all;
+  for (const std::vector<int>& own : ids) {
+    for (size_t i = 1; i < own.size(); i++)
+      EXPECT_GT(own[i], own[i - 1]);
+    all.insert(own.begin(), own.end());
+  }
+  EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kTradesEach));
+  EXPECT_EQ(*all.begin(), 1);
+  EXPECT_EQ(Trades().size(), all.size());
+
+  // Each operation's lines stay together: an insert is followed by its result, COMMIT, its
+  // result and the new id, never by another thread's line.
+  std::vector<std::string> lines = Lines(trace);
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (!lines[i].starts_with("SQLiteConnection::Exec(INSERT"))
+      continue;
+    ASSERT_LT(i + 4, lines.size());
+    EXPECT_EQ(lines[i + 1], "   result: not an error");
+    EXPECT_EQ(lines[i + 2], "SQLiteConnection::Exec(COMMIT);");
+    EXPECT_TRUE(lines[i + 4].starts_with("new trade id ")) << lines[i + 4];
+  }
 }
 
 }  // namespace
