@@ -1,0 +1,381 @@
+#include "ui/SellView.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "app/Config.h"
+#include "app/Constants.h"
+#include "app/RecordGuard.h"
+#include "app/Records.h"
+#include "kit/app/Application.h"
+#include "kit/app/Message.h"
+#include "kit/columnlistview/Column.h"
+#include "kit/columnlistview/Field.h"
+#include "kit/interface/StringView.h"
+#include "kit/kernel/OS.h"
+#include "kit/support/List.h"
+#include "kit/support/String.h"
+#include "ui/BitmapView.h"
+#include "ui/Layout.h"
+#include "ui/QuorStackView.h"
+#include "ui/SellListView.h"
+
+namespace {
+
+constexpr uint32 kStackFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
+
+// Holds the records lock for a scope; without a guard there is nothing to hold.
+class RecordsLock {
+public:
+  explicit RecordsLock(RecordGuard* guard) : fGuard(guard)
+  {
+    if (fGuard)
+      fGuard->Lock().Lock();
+  }
+  ~RecordsLock()
+  {
+    if (fGuard)
+      fGuard->Lock().Unlock();
+  }
+  RecordsLock(const RecordsLock&) = delete;
+  RecordsLock& operator=(const RecordsLock&) = delete;
+
+private:
+  RecordGuard* fGuard;
+};
+
+BStringView* MakeText(BRect frame, const char* name, const char* text, uint32 resizingMode, float size,
+                      alignment align)
+{
+  auto* view = new BStringView(frame, name, text, resizingMode, B_WILL_DRAW);
+  BFont font(be_plain_font);
+  font.SetSize(size);
+  view->SetFont(&font);
+  view->SetAlignment(align);
+  return view;
+}
+
+Layout* MakeLayout(BRect frame, const char* name, signed char orientation, rgb_color color)
+{
+  auto* layout = new Layout(frame, name, B_FOLLOW_ALL_SIDES);
+  layout->SetAlignment(orientation);
+  layout->SetViewColor(color);
+  return layout;
+}
+
+BString TwoDecimals(float value)
+{
+  char text[64];
+  snprintf(text, sizeof text, "%.2f", double(value));
+  return BString(text);
+}
+
+// "d.m.yyyy h:mm" in local time.
+BString TitleFor(int32 tradeTime)
+{
+  const time_t time = tradeTime;
+  struct tm local = {};
+  localtime_r(&time, &local);
+  char text[64];
+  snprintf(text, sizeof text, "%d.%d.%d %d:%02d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
+           local.tm_hour, local.tm_min);
+  return BString(text);
+}
+
+void SetText(TradeRow* row, int32 column, const BString& text)
+{
+  if (auto* field = static_cast<BStringField*>(row->GetField(column)))
+    field->SetString(text.String());
+  else
+    row->SetField(new BStringField(text.String()), column);
+}
+
+// The count, price and line-sum texts; the product name is set once, when the row is made.
+void SetNumbers(TradeRow* row, const trade_f& trade)
+{
+  BString count;
+  count << static_cast<unsigned long>(trade.number);
+  SetText(row, sale_list::NUMBER_COLUMN, count);
+  SetText(row, sale_list::PRIZE_COLUMN, TwoDecimals(trade.prize));
+  const float lineSum = float(trade.number) * trade.prize;
+  SetText(row, sale_list::SUM_COLUMN, TwoDecimals(lineSum));
+}
+
+void PostToApplication(BMessage& message)
+{
+  if (be_app)
+    be_app->PostMessage(&message);
+}
+
+}  // namespace
+
+SellView::SellView(BRect frame, config& settings)
+  : BView(frame, "mainview", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS)
+{
+  const BRect outer = frame;
+  const BRect inner = frame.InsetByCopy(20, 20);
+  const float width = inner.Width();
+
+  SetViewColor(kBorderColor);
+
+  sellStack = new QuorStackView(inner, "sell stack", 2, B_FOLLOW_ALL_SIDES, kStackFlags);
+  statusStack = new QuorStackView(outer, "status stack", 3, B_FOLLOW_ALL_SIDES, kStackFlags);
+
+  // Status pages. They are built as large as the whole screen; the pages follow the stack when
+  // the welcome page's layout shrinks it to its cell.
+  const BRect statusFrame(outer.left, 300, outer.right, 400);
+  const uint32 topLeft = B_FOLLOW_LEFT | B_FOLLOW_TOP;
+  scanPrompt = MakeText(statusFrame, "SS", kScanString, topLeft, FONT_SIZE, B_ALIGN_CENTER);
+  successText = MakeText(statusFrame, "SS", kSuccessString, topLeft, FONT_SIZE_BIG, B_ALIGN_CENTER);
+  successText->SetHighColor(kTradeSuccessColor);
+  abortText = MakeText(statusFrame, "AS", kAbortString, topLeft, FONT_SIZE_BIG, B_ALIGN_CENTER);
+  abortText->SetHighColor(kTradeAbortColor);
+  BStringView* statusTexts[] = {scanPrompt, successText, abortText};
+  const char* statusNames[] = {"Layout status", "Layout success", "Layout abort"};
+  BView* statusPages[3];
+  for (int i = 0; i < 3; ++i) {
+    Layout* page = MakeLayout(outer, statusNames[i], VERTIKAL, kViewColor);
+    page->AddView(statusTexts[i], 100, true);
+    statusPages[i] = page;
+  }
+
+  // Welcome page.
+  const BRect stackBounds = sellStack->Bounds();
+  const BRect welcomeFrame(outer.left, 100, outer.right, 200);
+  welcomePage = MakeLayout(stackBounds, "LayoutV", VERTIKAL, kViewColor);
+  welcomeLine1 = MakeText(welcomeFrame, "WS", settings.welcomeString1.String(), topLeft, FONT_SIZE_BIG, B_ALIGN_CENTER);
+  BStringView* welcomeLine2 =
+    MakeText(welcomeFrame, "WS", settings.welcomeString2.String(), topLeft, FONT_SIZE_BIG, B_ALIGN_CENTER);
+  Layout* arrows = MakeLayout(stackBounds, "pictureH", HORIZONTAL, kBorderColor);
+  arrows->AddView(new BitmapView("./pictures/left.png"), 15, true);
+  arrows->AddSpacer(70);
+  arrows->AddView(new BitmapView("./pictures/right.png"), 15, true);
+  welcomePage->AddView(welcomeLine1, 20, true);
+  welcomePage->AddView(welcomeLine2, 20, true);
+  welcomePage->AddView(statusStack, 40, false);
+  welcomePage->AddView(arrows, 10, false);
+
+  // Sale list.
+  tradeList = new SellListView(BRect(0, 0, 100, 100), "trade list");
+  BFont listFont(be_plain_font);
+  listFont.SetSize(FONT_SIZE);
+  tradeList->SetFont(&listFont);
+  tradeList->ShowScrollBar(false);
+  tradeList->SetSelectionColor(kBorderColor);
+  tradeList->SetSelectionMode(B_SINGLE_SELECTION_LIST);
+  tradeList->SetBackgroundColor(kModifiedColor);
+  tradeList->SetSortingEnabled(false);
+  tradeList->AddColumn(new BStringColumn("Anzahl", width * 0.15f, 10, width, B_TRUNCATE_MIDDLE, B_ALIGN_LEFT),
+                       sale_list::NUMBER_COLUMN);
+  tradeList->AddColumn(new BStringColumn("Produkt", width * 0.55f, 10, width, B_TRUNCATE_END, B_ALIGN_LEFT),
+                       sale_list::NAME_COLUMN);
+  tradeList->AddColumn(new BStringColumn("Preis", width * 0.15f, 10, width, B_TRUNCATE_BEGINNING, B_ALIGN_LEFT),
+                       sale_list::PRIZE_COLUMN);
+  tradeList->AddColumn(new BStringColumn("Summe", width * 0.15f, 10, width, B_TRUNCATE_BEGINNING, B_ALIGN_LEFT),
+                       sale_list::SUM_COLUMN);
+
+  // Sale page.
+  const BRect headingFrame(0, 10, inner.right, 80);
+  sellPage = MakeLayout(stackBounds, "LayoutV", VERTIKAL, kViewColor);
+  Layout* titleRow = MakeLayout(stackBounds, "LayoutH", HORIZONTAL, kViewColor);
+  titleLabel = MakeText(headingFrame, "SuS", kIntroString, B_FOLLOW_RIGHT, FONT_SIZE, B_ALIGN_LEFT);
+  dateLabel = MakeText(headingFrame, "SuS", " date", B_FOLLOW_RIGHT, FONT_SIZE, B_ALIGN_RIGHT);
+  titleRow->AddView(titleLabel, 50, false);
+  titleRow->AddView(dateLabel, 50, false);
+  Layout* sumRow = MakeLayout(stackBounds, "sumLayoutH", HORIZONTAL, kViewColor);
+  sumRow->AddSpacer(50);
+  sumRow->AddView(MakeText(headingFrame, "SuS", kSumString, B_FOLLOW_RIGHT, FONT_SIZE_BIG, B_ALIGN_LEFT), 30, false);
+  sumValue = MakeText(headingFrame, "SuS", "0", B_FOLLOW_RIGHT, FONT_SIZE_BIG, B_ALIGN_RIGHT);
+  sumRow->AddView(sumValue, 20, false);
+  Layout* keys = MakeLayout(stackBounds, "pictureH", HORIZONTAL, kBorderColor);
+  keys->AddView(new BitmapView("./pictures/esc.png"), 15, true);
+  keys->AddView(new BitmapView("./pictures/space.png"), 60, true);
+  keys->AddView(new BitmapView("./pictures/backspace.png"), 25, true);
+  sellPage->AddView(titleRow, 7, false);
+  sellPage->AddView(tradeList, 70, false);
+  sellPage->AddView(sumRow, 13, false);
+  sellPage->AddView(keys, 10, false);
+
+  statusStack->AddViews(statusPages);
+  BView* sellPages[] = {welcomePage, sellPage};
+  sellStack->AddViews(sellPages);
+  AddChild(sellStack);
+}
+
+SellView::~SellView() = default;
+
+void SellView::MakeFocus(bool focus)
+{
+  tradeList->MakeFocus(focus);
+}
+
+int32 SellView::InitTradeTime()
+{
+  // The window thread may drop the basket at any moment, so it is read once; the guard then says
+  // whether a save has deleted it meanwhile.
+  basket_f* basket = currentBasket.load();
+  if (basket) {
+    RecordsLock lock(guard);
+    if (Holds(basket))
+      return basket->id;
+  }
+  return int32(real_time_clock());
+}
+
+void SellView::AddTrade(trade_info* line)
+{
+  RecordsLock lock(guard);
+  if (!Holds(line) || !Holds(line->basket))
+    return;
+  ShowLine(line);
+}
+
+void SellView::UpdateTrade(trade_info* line)
+{
+  RecordsLock lock(guard);
+  TradeRow* row = nullptr;
+  for (int32 i = 0; BRow* candidate = tradeList->RowAt(i); ++i) {
+    auto* tradeRow = static_cast<TradeRow*>(candidate);
+    if (tradeRow->line == line) {
+      row = tradeRow;
+      break;
+    }
+  }
+  if (row == nullptr || !Holds(line) || line->trade == nullptr)
+    return;
+
+  SetNumbers(row, *line->trade);
+  tradeList->UpdateRow(row);
+  if (!Holds(line->basket))
+    return;
+  SetSum(line->basket->sum);
+  tradeList->SetBackgroundColor(line->basket->saved ? kSavedColor : kModifiedColor);
+}
+
+void SellView::ShowBasket(basket_f* basket)
+{
+  RecordsLock lock(guard);
+  // A basket that a save emptied and deleted may still be the one paged to: show a new one.
+  if (basket && !Holds(basket))
+    basket = nullptr;
+
+  tradeList->Clear();
+  dateLabel->SetText(TitleFor(basket ? basket->id : int32(real_time_clock())).String());
+  sumValue->SetText("0");
+  currentBasket = basket;
+  if (basket == nullptr) {
+    tradeList->SetBackgroundColor(kModifiedColor);
+    return;
+  }
+  for (int32 i = 0; trade_info* line = basket->LineAt(i); ++i) {
+    if (line->state != TRADE_STATE_REMOVE && Holds(line))
+      ShowLine(line);
+  }
+  tradeList->SetBackgroundColor(basket->saved ? kSavedColor : kModifiedColor);
+}
+
+void SellView::ShowPrevBasket()
+{
+  RecordsLock lock(guard);
+  basket_f* current = currentBasket.load();
+  const int32 count = basketsList ? basketsList->CountItems() : 0;
+  int32 index = (basketsList && current) ? basketsList->IndexOf(current) : -1;
+  if (index == -1)
+    index = count;
+  if (basketsList && index - 1 >= 0) {
+    if (auto* previous = static_cast<basket_f*>(basketsList->ItemAt(index - 1)))
+      ShowBasket(previous);
+  }
+}
+
+void SellView::ShowNextBasket()
+{
+  RecordsLock lock(guard);
+  basket_f* current = currentBasket.load();
+  const int32 count = basketsList ? basketsList->CountItems() : 0;
+  const int32 index = (basketsList && current) ? basketsList->IndexOf(current) : -1;
+  if (index == -1 || index + 1 > count - 1)
+    ShowBasket(nullptr);
+  else
+    ShowBasket(static_cast<basket_f*>(basketsList->ItemAt(index + 1)));
+}
+
+void SellView::ShowNewBasket()
+{
+  ShowBasket(nullptr);
+}
+
+void SellView::UpdateCurrentBasket()
+{
+  ShowBasket(currentBasket.load());
+}
+
+void SellView::SaveCurrentBasket()
+{
+  BMessage message(SAVE_TRADE);
+  {
+    RecordsLock lock(guard);
+    basket_f* basket = currentBasket.load();
+    if (basket && Holds(basket))
+      message.AddPointer("basket", basket);
+  }
+  PostToApplication(message);
+  tradeList->SetBackgroundColor(kSavedColor);
+  currentBasket = nullptr;
+}
+
+void SellView::SetBasketsList(BList* baskets)
+{
+  basketsList = baskets;
+}
+
+void SellView::SetRecordGuard(RecordGuard* recordGuard)
+{
+  guard = recordGuard;
+}
+
+const char* SellView::DateText() const
+{
+  return dateLabel->Text();
+}
+
+const char* SellView::SumText() const
+{
+  return sumValue->Text();
+}
+
+void SellView::ShowLine(trade_info* line)
+{
+  currentBasket = line->basket;
+  if (line->trade == nullptr)
+    return;
+
+  auto* row = new TradeRow();
+  row->line = line;
+  SetNumbers(row, *line->trade);
+  SetText(row, sale_list::NAME_COLUMN, line->product ? line->product->name : BString());
+  SetSum(line->basket->sum);
+  tradeList->AddRow(row);
+  tradeList->SetFocusRow(row, true);
+  tradeList->ScrollTo(row);
+  tradeList->SetBackgroundColor(kModifiedColor);
+}
+
+void SellView::SetSum(float sum)
+{
+  sumValue->SetText(TwoDecimals(sum).String());
+}
+
+bool SellView::Holds(const basket_f* basket) const
+{
+  if (basket == nullptr)
+    return false;
+  return guard == nullptr || guard->HoldsBasket(basket);
+}
+
+bool SellView::Holds(const trade_info* line) const
+{
+  if (line == nullptr)
+    return false;
+  return guard == nullptr || guard->HoldsLine(line);
+}
