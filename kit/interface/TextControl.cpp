@@ -64,7 +64,7 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label, con
   BRect field = FieldFrame().InsetByCopy(kFieldFrame, kFieldFrame);
   field.right = std::max(field.left, field.right);
   field.bottom = std::max(field.top, field.bottom);
-  fText = new Input(this, field, B_WILL_DRAW | (flags & B_NAVIGABLE));
+  fText = new Input(this, field, B_WILL_DRAW | B_FRAME_EVENTS | (flags & B_NAVIGABLE));
   fText->SetViewColor(kFieldBackground);
   fText->SetLowColor(kFieldBackground);
   fText->SetText(text);

@@ -16,8 +16,10 @@ class BTextView;
 // its width in the control's font plus a small gap.
 //
 // Focus: the field, not the control, takes the keyboard focus (MakeFocus on the control hands
-// it on, and Tab stops at the field); gaining the focus selects the whole text, so typing
-// replaces it. A disabled control is greyed and takes no typing and no focus.
+// it on, and Tab stops at the field: B_NAVIGABLE moves from the control's flags to the
+// field's); gaining the focus selects the whole text, so typing replaces it. A disabled
+// control is greyed and takes no typing and no focus. The control keeps its field fitted to
+// its size, so it always has B_FRAME_EVENTS.
 class BTextControl : public BControl {
 public:
   BTextControl(BRect frame, const char* name, const char* label, const char* text, BMessage* message,
