@@ -32,7 +32,8 @@ enum ColumnListViewColor {
 // and selected rows in the selection colour.
 //
 // Rows all have the same height, taken from the list's font. The list owns its columns and the
-// rows added to it (RemoveRow hands a row back to the caller). With sorting enabled and a sort
+// rows added to it (RemoveRow hands a row back to the caller; deleting a row that is still in
+// the list takes it out first). With sorting enabled and a sort
 // column set, rows stay in sort order: AddRow places a row after the rows that sort equal to it.
 // Rows added in a burst are kept aside and merged in one pass the next time the order is looked
 // at, so loading many rows stays O(n log n).
@@ -47,6 +48,9 @@ enum ColumnListViewColor {
 //
 // Invocation (a double click on a row, or Enter) sends a copy of the invocation message to the
 // target, which is the list's window while no target is set.
+//
+// The list always has B_WILL_DRAW and B_FRAME_EVENTS, whatever flags it is given, and paints
+// every pixel of itself (its view colour is transparent).
 class BColumnListView : public BView, public BInvoker {
 public:
   BColumnListView(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
