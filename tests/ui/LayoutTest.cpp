@@ -165,6 +165,9 @@ const LayoutCase kLayoutCases[] = {
   {"a centred picture in the last cell of a column", VERTIKAL, 300, 101,
    // Share 50.5, last cell ceil(101 - 50.5) = 51 high; centred by the share: 50.5 + (50.5 - 10) / 2.
    {{Cell::Spacer, 1}, {Cell::Picture, 1, BRect(120, 70.75f, 180, 80.75f), 60, 10}}},
+  {"a centred picture in a last cell that was rounded up", HORIZONTAL, 100, 30,
+   // Centred by the share 33.33..., not by the rounded-up 34.
+   {{Cell::Spacer, 2}, {Cell::Picture, 1, BRect(2 * kThird + (kThird - 10) / 2, 10, 2 * kThird + (kThird + 10) / 2, 20), 10, 10}}},
   {"a spacer first shifts the rest", HORIZONTAL, 200, 10,
    {{Cell::Spacer, 1}, {Cell::Plain, 3, BRect(50, 0, 200, 10)}}},
 };
