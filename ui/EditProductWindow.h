@@ -1,0 +1,63 @@
+#pragma once
+
+#include "kit/interface/Window.h"
+#include "kit/support/SupportDefs.h"
+
+class BButton;
+class BInvoker;
+class BTextControl;
+class Layout;
+struct product_f;
+
+// The product editor: a floating window with a form for one product. It holds no pointer to a
+// record: the constructor copies what it shows, and saving sends a whole product archive to
+// be_app (SAVE_PRODUCT, or UNVALID_PRODUCT after the removal question), synchronously, so the
+// product is stored before anything sent afterwards is handled. In sale mode (sellAfterSave)
+// a save is followed by SELL_PRODUCT with the barcode and the sale's trade time, and the
+// removal question's answer is ignored.
+//
+// The window destroys itself when it closes (Escape, a save, a withdrawal).
+class EditProductWindow : public BWindow {
+public:
+  // product is read only here; the caller may destroy it right after the call. The window is
+  // not shown. Both callers pass frame (150, 200, 700, 700) and title "edit product".
+  EditProductWindow(BRect frame, const char* title, const product_f* product, bool sellAfterSave, long tradeTime);
+  ~EditProductWindow() override;
+
+  void MessageReceived(BMessage* msg) override;
+
+  // Fills p from the form, with the stock rule applied (goods received count only while the
+  // stock field still reads the stock at opening). 0 when name and barcode are given, else -1.
+  int32 GetProductInfo(product_f* p);
+  // Keeps a numeric field to digits, '.' and '-', turning a comma into a point.
+  void ParseNumberTextControl(BTextControl* control);
+
+  // For inspection (the editor's tests). The views belong to the view tree.
+  BTextControl* NameControl() const { return nameControl; }
+  BTextControl* BarcodeControl() const { return barcodeControl; }
+  BTextControl* PrizeControl() const { return prizeControl; }
+  BTextControl* CommentControl() const { return commentControl; }
+  BTextControl* IncomingControl() const { return incomingControl; }
+  BTextControl* SuppliesControl() const { return suppliesControl; }
+  BButton* SaveButton() const { return saveButton; }
+
+private:
+  void Save();
+  void AskRemoval();
+  void Withdraw(int32 which);
+  void ShowIncompleteAlert();
+
+  int32 oldSupplies;
+  bool sellAfterSave;
+  int32 tradeTime;
+  Layout* verticalLayout;
+  Layout* horizontalLayout;
+  BTextControl* nameControl;
+  BTextControl* barcodeControl;
+  BTextControl* prizeControl;
+  BTextControl* commentControl;
+  BTextControl* incomingControl;
+  BTextControl* suppliesControl;
+  BButton* saveButton;
+  BInvoker* removeInvoker;  // owned; destroyed with the window
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "kit/columnlistview/Row.h"
+#include "kit/interface/View.h"
+#include "kit/support/List.h"
+#include "kit/support/String.h"
+
+class BColumnListView;
+class BIntegerColumn;
+class BStringColumn;
+class RecordGuard;
+struct product_f;
+
+// One row of the product table. The three fields (product_table::NAME_COLUMN, PRIZE_COLUMN,
+// SUPPLIES_COLUMN) are copies of the product's values taken when the row was made or last
+// updated, so drawing and sorting never read the shared record.
+class ProductRow : public BRow {
+public:
+  explicit ProductRow(product_f* product = nullptr);
+
+  product_f* product;  // not owned; the application object owns it
+};
+
+// The product overview: every product on sale in one table ordered by stock, lowest first.
+// Products that are not valid have no row and wait in invalidProducts until an UPDATE_PRODUCT
+// puts them back on sale. The page changes no record; it opens the editor and asks the
+// application object for every change by message.
+//
+// Runs in the main window's thread. Product records belong to the application thread: once a
+// RecordGuard is set, every read of a product's fields happens under its lock (never across a
+// synchronous send). Without a guard the records are read as they are.
+class ProductView : public BView {
+public:
+  // frame: in the parent's coordinates (the main window passes its bounds).
+  explicit ProductView(BRect frame);
+  ~ProductView() override;
+
+  // Insets the table by 1/80 of the page's width and height on each side.
+  void FrameResized(float width, float height) override;
+  // Hands the focus to the table.
+  void MakeFocus(bool focused = true) override;
+
+  // ADD_PRODUCT: a row for a valid product, otherwise into invalidProducts.
+  void AddProduct(product_f* product);
+  // UPDATE_PRODUCT: rewrites, removes or restores the product's row.
+  void UpdateProduct(product_f* product);
+  // A scan while the page is shown: edits the listed product, puts a withdrawn one back on sale
+  // (synchronous SAVE_PRODUCT to be_app), or opens the editor for a new product.
+  void BarcodeEntered(BString barcode);
+  // Opens an editor on a copy of product; the caller may destroy a temporary record at once.
+  void EditProduct(product_f* product);
+
+  // The guard of the application object's records; set once, before the window runs. It must
+  // outlive the page.
+  void SetRecordGuard(RecordGuard* guard);
+
+  // For inspection: the products that currently have no row, in the order they arrived.
+  const BList& InvalidProducts() const { return invalidProducts; }
+
+  // The table, named "product list"; the main window reads its selection. A child view.
+  BColumnListView* productList;
+
+private:
+  void FillRow(ProductRow* row, const product_f* product);
+
+  BStringColumn* nameColumn;     // owned by productList
+  BStringColumn* prizeColumn;    // owned by productList
+  BIntegerColumn* suppliesColumn;  // owned by productList
+  BList invalidProducts;         // of product_f*, not owned
+  RecordGuard* guard = nullptr;  // not owned
+};
