@@ -31,7 +31,8 @@ public:
 
   BLocker& Lock() { return fLock; }
 
-  // Queries; call them with the lock held.
+  // Queries; call them with the lock held (the application thread, the only one that changes
+  // the sets, may ask without it).
   bool HoldsBasket(const basket_f* basket) const { return basket && fBaskets.count(basket) != 0; }
   bool HoldsLine(const trade_info* line) const { return line && fLines.count(line) != 0; }
   bool HoldsProduct(const product_f* product) const { return product && fProducts.count(product) != 0; }

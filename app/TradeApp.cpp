@@ -255,7 +255,8 @@ bool IsProductArchive(const BMessage* msg)
 
 // Pointers that come in from the window are followed only when the guard still holds their
 // record: the window may send a line or basket that a save has deleted meanwhile. A message
-// without its fields is dropped.
+// without its fields is dropped, and so is a negative count (the sale list sends 0 to 99).
+// This thread is the guard's only writer, so it asks the guard without taking the lock.
 void TradeApp::MessageReceived(BMessage* msg)
 {
   switch (msg->what) {

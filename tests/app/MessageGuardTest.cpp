@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
@@ -209,6 +211,64 @@ TEST_F(BadRequests, AProductWithEmptyNameAndBarcodeIsStoredAsItComes)
   ASSERT_EQ(CodesOf(sent), std::vector<uint32>{UPDATE_PRODUCT});
   EXPECT_EQ(sent[0].GetPointer("product"), stored);
   EXPECT_EQ(StoredValue("SELECT name FROM products WHERE barcode=''"), "Jetzt mit Namen");
+}
+
+// A window thread pages through the basket list and rereads a basket it kept from before, as the
+// sales screen does, while sales are stored and emptied baskets deleted. Under the guard it only
+// ever reaches live records (ASan and TSan builds check that the reads are sound).
+TEST_F(BadRequests, AWindowThreadReadsOnlyLiveRecordsWhileBasketsComeAndGo)
+{
+  RecordGuard& guard = App().Guard();
+  const BList& baskets = App().BasketsList();
+  std::atomic<bool> stop{false};
+  std::atomic<long> listMembersNotHeld{0};
+  std::thread window([&] {
+    const basket_f* kept = nullptr;
+    uint64 sink = 0;
+    while (!stop.load()) {
+      BAutolock lock(guard.Lock());
+      if (kept != nullptr && !guard.HoldsBasket(kept))
+        kept = nullptr;
+      if (kept != nullptr)
+        sink += static_cast<uint64>(kept->sum) + kept->trades.CountItems();
+      for (int32 i = 0; i < baskets.CountItems(); ++i) {
+        auto* basket = static_cast<const basket_f*>(baskets.ItemAt(i));
+        if (!guard.HoldsBasket(basket))
+          listMembersNotHeld++;
+        for (int32 j = 0; j < basket->trades.CountItems(); ++j) {
+          const trade_info* line = basket->LineAt(j);
+          sink += line->trade->number + line->product->name.Length() + line->state;
+        }
+      }
+      if (baskets.CountItems() > 0)
+        kept = static_cast<const basket_f*>(baskets.LastItem());
+    }
+    EXPECT_NE(sink, 1u);  // keeps the reads
+  });
+
+  for (int32 round = 0; round < 25; ++round) {
+    const int32 tradeTime = StockedWorld::kSingle + 10000 + round;
+    till.Post(SellMessage("4001", tradeTime));
+    till.Post(SellMessage("4002", tradeTime));
+    till.Sync();
+    basket_f* basket = Basket(tradeTime);
+    ASSERT_NE(basket, nullptr);
+    trade_info* lines[] = {basket->LineAt(0), basket->LineAt(1)};
+    till.Post(SaveTradeMessage(basket));
+    for (trade_info* line : lines)
+      till.Post(RemoveTradeMessage(line));
+    till.Post(SaveTradeMessage(basket));  // deletes the two rows and the basket
+    till.Post(SaveTradeMessage(basket));  // names the deleted basket
+    till.Sync();
+    ASSERT_EQ(Basket(tradeTime), nullptr);
+  }
+  stop = true;
+  window.join();
+
+  EXPECT_EQ(listMembersNotHeld.load(), 0);
+  EXPECT_EQ(StoredSupplies(world.a), 10);
+  EXPECT_EQ(StoredSupplies(world.b), 5);
+  EXPECT_EQ(StoredValue("SELECT count(*) FROM trades"), "4");
 }
 
 }  // namespace
