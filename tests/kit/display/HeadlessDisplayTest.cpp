@@ -1,0 +1,123 @@
+#include "kit/display/HeadlessDisplay.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "kit/display/Display.h"
+#include "kit/interface/Screen.h"
+#include "kit/interface/View.h"
+#include "kit/interface/Window.h"
+#include "tests/support/Watchdog.h"
+
+namespace {
+
+using kit::HeadlessDisplay;
+
+BWindow* ColouredWindow(BRect frame, window_look look, rgb_color colour)
+{
+  auto* window = new BWindow(frame, "Fenster", look, B_NORMAL_WINDOW_FEEL, 0);
+  auto* view = new BView(window->Bounds(), "fill", B_FOLLOW_ALL_SIDES, 0);
+  view->SetViewColor(colour);
+  window->AddChild(view);
+  return window;
+}
+
+void Close(BWindow* window)
+{
+  window->Lock();
+  window->Quit();
+}
+
+TEST(HeadlessDisplay, ScreenHasTheChosenSizeAndADefaultWithoutDisplay)
+{
+  {
+    kit::HeadlessDisplayScope display(800, 600);
+    EXPECT_TRUE(HeadlessDisplay::IsRunning());
+    EXPECT_TRUE(BScreen(B_MAIN_SCREEN_ID).IsValid());
+    EXPECT_EQ(BScreen(B_MAIN_SCREEN_ID).Frame(), BRect(0, 0, 799, 599));
+    EXPECT_FALSE(kit::Display::Current()->HasAudio()) << "the headless display plays nothing";
+  }
+  EXPECT_FALSE(HeadlessDisplay::IsRunning());
+  EXPECT_FALSE(BScreen(B_MAIN_SCREEN_ID).IsValid());
+  EXPECT_EQ(BScreen(B_MAIN_SCREEN_ID).Frame(), BRect(0, 0, 1023, 767));
+}
+
+TEST(HeadlessDisplay, ContentFrameIsTheWindowsFrameAndBordersLieOutside)
+{
+  kit::HeadlessDisplayScope display(400, 300);
+  Watchdog watchdog(std::chrono::seconds(30), "window looks");
+  const rgb_color green = make_color(20, 200, 0);
+  BWindow* titled = ColouredWindow(BRect(50, 60, 149, 139), B_TITLED_WINDOW_LOOK, green);
+  BWindow* bare = ColouredWindow(BRect(250, 60, 349, 139), B_NO_BORDER_WINDOW_LOOK, green);
+  titled->Show();
+  bare->Show();
+  ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+
+  EXPECT_EQ(HeadlessDisplay::WindowFrame(titled), BRect(50, 60, 149, 139));
+  EXPECT_EQ(HeadlessDisplay::CountPixelsNot(BRect(50, 60, 149, 139), green), 0);
+  EXPECT_NE(HeadlessDisplay::Pixel(49, 100), green) << "the titled window's border";
+  EXPECT_NE(HeadlessDisplay::Pixel(100, 50), HeadlessDisplay::Pixel(10, 10)) << "its title tab above the content";
+  EXPECT_EQ(HeadlessDisplay::Pixel(249, 100), HeadlessDisplay::Pixel(10, 10)) << "no border: desktop right beside it";
+  EXPECT_EQ(HeadlessDisplay::CountPixelsNot(BRect(250, 60, 349, 139), green), 0);
+
+  bare->Hide();
+  ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  EXPECT_EQ(HeadlessDisplay::CountPixelsNot(BRect(250, 60, 349, 139), HeadlessDisplay::Pixel(10, 10)), 0)
+    << "a hidden window leaves the desktop";
+  Close(titled);
+  Close(bare);
+}
+
+TEST(HeadlessDisplay, FractionalWindowPositionsLandOnWholePixels)
+{
+  kit::HeadlessDisplayScope display(1024, 768);
+  Watchdog watchdog(std::chrono::seconds(30), "fractional frame");
+  // The manual-entry window's place on a 1024 × 768 screen: (261.5, 333.5), 500 × 100.
+  BWindow* window = ColouredWindow(BRect(0, 0, 500, 100), B_NO_BORDER_WINDOW_LOOK, make_color(240, 0, 0));
+  window->MoveTo(261.5, 333.5);
+  auto* marker = new BView(BRect(10, 10, 19, 19), "marker", B_FOLLOW_NONE, 0);
+  marker->SetViewColor(0, 0, 255);
+  window->ChildAt(0)->AddChild(marker);
+  window->Show();
+  ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  window->Lock();
+  const BRect onScreen = HeadlessDisplay::ViewFrame(marker);
+  window->Unlock();
+  EXPECT_EQ(HeadlessDisplay::CountPixelsNot(onScreen, make_color(0, 0, 255)), 0);
+  EXPECT_NE(HeadlessDisplay::Pixel(int32(onScreen.left) - 1, int32(onScreen.top)), make_color(0, 0, 255));
+  EXPECT_NE(HeadlessDisplay::Pixel(int32(onScreen.right) + 1, int32(onScreen.top)), make_color(0, 0, 255));
+  Close(window);
+}
+
+TEST(HeadlessDisplay, SnapshotIsAReadablePNGOfTheScreen)
+{
+  kit::HeadlessDisplayScope display(120, 80);
+  Watchdog watchdog(std::chrono::seconds(30), "snapshot");
+  BWindow* window = ColouredWindow(BRect(0, 0, 59, 79), B_NO_BORDER_WINDOW_LOOK, make_color(250, 150, 0));
+  window->Show();
+  ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  const std::string path = ::testing::TempDir() + "headless_snapshot.png";
+  ASSERT_TRUE(HeadlessDisplay::SavePNG(path.c_str()));
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  ASSERT_NE(loaded, nullptr) << IMG_GetError();
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  ASSERT_NE(rgba, nullptr);
+  EXPECT_EQ(rgba->w, 120);
+  EXPECT_EQ(rgba->h, 80);
+  const auto* pixels = static_cast<const uint32*>(rgba->pixels);
+  EXPECT_EQ(pixels[10 * (rgba->pitch / 4) + 10] & 0xffffffu, 0xfa9600u);
+  const uint32 desktop = pixels[10 * (rgba->pitch / 4) + 100] & 0xffffffu;
+  const rgb_color expected = HeadlessDisplay::Pixel(100, 10);
+  EXPECT_EQ(desktop, (uint32(expected.red) << 16) | (uint32(expected.green) << 8) | expected.blue);
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(loaded);
+  std::remove(path.c_str());
+  Close(window);
+}
+
+}  // namespace
