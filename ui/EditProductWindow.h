@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
+
+#include "kit/app/Invoker.h"
 #include "kit/interface/Window.h"
 #include "kit/support/SupportDefs.h"
 
 class BButton;
-class BInvoker;
 class BTextControl;
 class Layout;
 struct product_f;
@@ -59,5 +61,7 @@ private:
   BTextControl* incomingControl;
   BTextControl* suppliesControl;
   BButton* saveButton;
-  BInvoker* removeInvoker;  // owned; destroyed with the window
+  // Carries the removal question's answer back; the open alert keeps only copies of its message
+  // and target, so an answer that comes after the window closed goes nowhere.
+  std::unique_ptr<BInvoker> removeInvoker;
 };

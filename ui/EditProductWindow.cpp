@@ -1,0 +1,279 @@
+#include "ui/EditProductWindow.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "app/Constants.h"
+#include "app/Records.h"
+#include "kit/app/Application.h"
+#include "kit/app/Message.h"
+#include "kit/app/Messenger.h"
+#include "kit/interface/Alert.h"
+#include "kit/interface/Button.h"
+#include "kit/interface/Font.h"
+#include "kit/interface/Screen.h"
+#include "kit/interface/TextControl.h"
+#include "kit/interface/TextView.h"
+#include "kit/support/Debug.h"
+#include "kit/support/List.h"
+#include "kit/support/String.h"
+#include "ui/BitmapView.h"
+#include "ui/Layout.h"
+
+namespace {
+
+constexpr const char* kIncompleteText = "Einige Felder sind nicht korrekt gefüllt.";
+constexpr const char* kRemovalTitle = "Produkt Entfernen";
+constexpr const char* kRemovalText = "Soll das Produkt bis auf weiters aus der Liste entfernt werden?.";
+
+constexpr float kCellWeight = 30;
+
+BFont FormFont()
+{
+  BFont font(be_plain_font);
+  font.SetSize(FONT_SIZE);
+  return font;
+}
+
+BTextControl* MakeControl(BRect frame, const char* label)
+{
+  return new BTextControl(frame, "name", label, "", nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+}
+
+Layout* MakeLayout(BRect frame, const char* name)
+{
+  auto* layout = new Layout(frame, name, B_FOLLOW_ALL_SIDES);
+  layout->SetViewColor(kViewColor);
+  return layout;
+}
+
+bool IsNumberByte(signed char c)
+{
+  return (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+
+// Sends synchronously and waits for the application object's handler to return. The outcome is
+// not looked at: a failed send is handled like a successful one.
+void SendAndWait(BMessage* request)
+{
+  BMessage reply;
+  BMessenger(be_app).SendMessage(request, &reply);
+}
+
+}  // namespace
+
+EditProductWindow::EditProductWindow(BRect frame, const char* title, const product_f* product, bool sellAfterSave,
+                                     long tradeTime)
+  : BWindow(frame, title, B_BORDERED_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL, B_NOT_MOVABLE, B_CURRENT_WORKSPACE),
+    oldSupplies(0),
+    sellAfterSave(sellAfterSave),
+    tradeTime(int32(tradeTime))
+{
+  const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+  const BRect bounds = Bounds();
+  MoveTo((screen.Width() - bounds.Width()) / 2, (screen.Height() - bounds.Height()) / 2);
+
+  // The layouts give every control its final size; this is only where they start.
+  const BRect controlFrame(0, 0, frame.Width(), 10);
+  barcodeControl = MakeControl(controlFrame, "Barcode");
+  barcodeControl->SetEnabled(false);
+  nameControl = MakeControl(controlFrame, "Produkt Name");
+  prizeControl = MakeControl(controlFrame, "Preis");
+  prizeControl->SetModificationMessage(new BMessage(NUMBER_MODIFIED));
+  commentControl = MakeControl(controlFrame, "Beschreibung");
+  incomingControl = MakeControl(controlFrame, "Wareneingang");
+  incomingControl->SetModificationMessage(new BMessage(NUMBER_MODIFIED));
+  suppliesControl = MakeControl(controlFrame, "Bestand");
+  suppliesControl->SetModificationMessage(new BMessage(NUMBER_MODIFIED));
+  saveButton = new BButton(controlFrame, "name", "Produkt speichern", new BMessage(EDIT_PRODUCT),
+                           B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+
+  horizontalLayout = MakeLayout(BRect(0, 0, 10, 10), "LayoutH");
+  horizontalLayout->SetAlignment(HORIZONTAL);
+  horizontalLayout->AddView(barcodeControl, 65, false);
+  horizontalLayout->AddView(suppliesControl, 35, false);
+
+  Layout* pictureRow = MakeLayout(Bounds(), "pictureH");
+  pictureRow->SetAlignment(HORIZONTAL);
+  pictureRow->AddView(new BitmapView("./pictures/tab.png"), 50, true);
+  // The removal question's key picture; its answer is ignored while selling.
+  if (!sellAfterSave)
+    pictureRow->AddView(new BitmapView("./pictures/productEntf.png"), 50, true);
+
+  verticalLayout = MakeLayout(Bounds(), "LayoutV");
+  verticalLayout->AddView(horizontalLayout, kCellWeight, false);
+  verticalLayout->AddView(nameControl, kCellWeight, false);
+  verticalLayout->AddView(prizeControl, kCellWeight, false);
+  verticalLayout->AddView(commentControl, kCellWeight, false);
+  verticalLayout->AddView(incomingControl, kCellWeight, false);
+  verticalLayout->AddView(saveButton, kCellWeight, false);
+  verticalLayout->AddView(pictureRow, kCellWeight, false);
+
+  const BFont font = FormFont();
+  for (BTextControl* control :
+       {barcodeControl, nameControl, prizeControl, commentControl, incomingControl, suppliesControl}) {
+    control->SetFont(&font, B_FONT_ALL);
+    control->TextView()->SetFontAndColor(&font, B_FONT_ALL);
+  }
+  saveButton->SetFont(&font, B_FONT_ALL);
+
+  AddChild(verticalLayout);
+
+  // Barcode and stock share a row and keep their own dividers.
+  BList column;
+  column.AddItem(nameControl);
+  column.AddItem(prizeControl);
+  column.AddItem(commentControl);
+  column.AddItem(incomingControl);
+  DivideSame(&column);
+
+  nameControl->MakeFocus(true);
+
+  oldSupplies = product->supplies;
+  barcodeControl->SetText(product->barcode.String());
+  nameControl->SetText(product->name.String());
+  BString prize;
+  prize << product->prize;
+  prizeControl->SetText(prize.String());
+  commentControl->SetText(product->comment.String());
+  BString supplies;
+  supplies << product->supplies;
+  suppliesControl->SetText(supplies.String());
+  incomingControl->SetText("0");
+
+  removeInvoker = std::make_unique<BInvoker>(new BMessage(INVALID_PRODUCT), this);
+}
+
+EditProductWindow::~EditProductWindow() = default;
+
+void EditProductWindow::MessageReceived(BMessage* msg)
+{
+  switch (msg->what) {
+    case EDIT_PRODUCT:
+      Save();
+      break;
+    case ESCAPE_PRESSED:
+      Quit();
+      break;
+    case INVALID_REQUEST:
+      AskRemoval();
+      break;
+    case INVALID_PRODUCT: {
+      int32 which = -1;
+      msg->FindInt32("which", &which);
+      Withdraw(which);
+      break;
+    }
+    case NUMBER_MODIFIED: {
+      void* source = nullptr;
+      msg->FindPointer("source", &source);
+      // Only our own numeric fields; the pointer is never followed otherwise.
+      for (BTextControl* control : {prizeControl, incomingControl, suppliesControl}) {
+        if (source == control) {
+          ParseNumberTextControl(control);
+          break;
+        }
+      }
+      break;
+    }
+    default:
+      BWindow::MessageReceived(msg);
+      break;
+  }
+}
+
+int32 EditProductWindow::GetProductInfo(product_f* p)
+{
+  p->barcode = barcodeControl->Text();
+  p->name = nameControl->Text();
+  p->prize = float(std::atof(prizeControl->Text()));
+  p->comment = commentControl->Text();
+  p->supplies = std::atoi(suppliesControl->Text());
+  // Goods received count only while the stock reads as it did at opening ("05" still does);
+  // a stock the user typed is taken as counted.
+  if (p->supplies == oldSupplies)
+    p->supplies += std::atoi(incomingControl->Text());
+  return (p->name.Length() > 0 && p->barcode.Length() > 0) ? 0 : -1;
+}
+
+void EditProductWindow::ParseNumberTextControl(BTextControl* control)
+{
+  std::string text = control->Text();
+  size_t i = 0;
+  // Byte by byte: every byte of a multi-byte character is judged (and removed) on its own.
+  while (i < text.size()) {
+    const auto c = static_cast<signed char>(text[i]);
+    if (c == 0)
+      break;
+    _debugPrintf("char %i \n", c);
+    if (IsNumberByte(c)) {
+      i++;
+    } else if (c == ',') {
+      _debugPrintf("comma char %i \n", c);
+      text[i] = '.';
+      control->SetText(text.c_str());
+      control->TextView()->Select(int32(i + 1), int32(i + 1));
+      i++;
+    } else {
+      _debugPrintf("bad char %i \n", c);
+      text.erase(i, 1);
+      control->SetText(text.c_str());
+      control->TextView()->Select(int32(i), int32(i));
+    }
+  }
+}
+
+void EditProductWindow::Save()
+{
+  product_f product;
+  if (GetProductInfo(&product) == -1) {
+    ShowIncompleteAlert();
+    return;
+  }
+  BMessage request(SAVE_PRODUCT);
+  product.Archive(&request);
+  SendAndWait(&request);
+
+  // Posted after the synchronous store, so the application object finds the new product.
+  if (sellAfterSave && be_app) {
+    BMessage sell(SELL_PRODUCT);
+    sell.AddString("barcode", product.barcode);
+    sell.AddInt32("tradetime", tradeTime);
+    be_app->PostMessage(&sell);
+  }
+  Quit();
+}
+
+void EditProductWindow::AskRemoval()
+{
+  auto* alert = new BAlert(kRemovalTitle, kRemovalText, "Abbrechen", "Ok", nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+  alert->SetFeel(B_FLOATING_APP_WINDOW_FEEL);
+  alert->SetShortcut(0, B_ESCAPE);
+  alert->SetShortcut(1, B_SPACE);
+  const BFont font = FormFont();
+  alert->TextView()->SetFontAndColor(&font, B_FONT_ALL);
+  alert->Go(removeInvoker.get());
+}
+
+void EditProductWindow::Withdraw(int32 which)
+{
+  if (sellAfterSave || which != 1)
+    return;
+  product_f product;
+  if (GetProductInfo(&product) == -1) {
+    ShowIncompleteAlert();
+    return;
+  }
+  BMessage request(UNVALID_PRODUCT);
+  product.Archive(&request);
+  SendAndWait(&request);
+  Quit();
+}
+
+void EditProductWindow::ShowIncompleteAlert()
+{
+  auto* alert = new BAlert("error", kIncompleteText, "ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+  const BFont font = FormFont();
+  alert->TextView()->SetFontAndColor(&font, B_FONT_ALL);
+  alert->Go();
+}

@@ -1,0 +1,248 @@
+#include "ui/ProductView.h"
+
+#include "app/Constants.h"
+#include "app/RecordGuard.h"
+#include "app/Records.h"
+#include "kit/app/Application.h"
+#include "kit/app/Message.h"
+#include "kit/app/Messenger.h"
+#include "kit/columnlistview/Column.h"
+#include "kit/columnlistview/ColumnListView.h"
+#include "kit/columnlistview/Field.h"
+#include "kit/interface/Font.h"
+#include "ui/EditProductWindow.h"
+
+using product_table::NAME_COLUMN;
+using product_table::PRIZE_COLUMN;
+using product_table::SUPPLIES_COLUMN;
+
+namespace {
+
+// Both callers of the editor use this frame; the editor centres itself on the screen anyway.
+const BRect kEditorFrame(150, 200, 700, 700);
+constexpr const char* kEditorTitle = "edit product";
+
+// The kit's truncation value that the product table has always used; it names no mode.
+constexpr uint32 kTruncation = 255;
+
+// Holds the records lock for a scope; without a guard there is nothing to hold.
+class RecordsLock {
+public:
+  explicit RecordsLock(RecordGuard* guard) : fGuard(guard)
+  {
+    if (fGuard)
+      fGuard->Lock().Lock();
+  }
+  ~RecordsLock()
+  {
+    if (fGuard)
+      fGuard->Lock().Unlock();
+  }
+  RecordsLock(const RecordsLock&) = delete;
+  RecordsLock& operator=(const RecordsLock&) = delete;
+
+private:
+  RecordGuard* fGuard;
+};
+
+BString PrizeText(float prize)
+{
+  BString text;
+  text << prize;
+  return text;
+}
+
+}  // namespace
+
+ProductRow::ProductRow(product_f* product) : BRow(), product(product) {}
+
+ProductView::ProductView(BRect frame)
+  : BView(frame, "productview", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS)
+{
+  SetViewColor(kBorderColor);
+
+  BRect listFrame = frame;
+  listFrame.InsetBy(20, 30);
+  productList = new BColumnListView(listFrame, "product list", B_FOLLOW_ALL_SIDES, 0, B_NO_BORDER, true);
+
+  nameColumn = new BStringColumn("Produkt", 650, 15, 800, kTruncation, B_ALIGN_LEFT);
+  prizeColumn = new BStringColumn("Preis", 140, 15, 500, kTruncation, B_ALIGN_LEFT);
+  suppliesColumn = new BIntegerColumn("Vorrat", 140, 15, 500, B_ALIGN_LEFT);
+  productList->AddColumn(nameColumn, NAME_COLUMN);
+  productList->AddColumn(prizeColumn, PRIZE_COLUMN);
+  productList->AddColumn(suppliesColumn, SUPPLIES_COLUMN);
+
+  // Lowest stock first: what has to be reordered stands at the top.
+  productList->SetSortingEnabled(true);
+  productList->SetSortColumn(suppliesColumn, false, true);
+
+  BFont font(be_plain_font);
+  font.SetSize(FONT_SIZE);
+  productList->SetFont(&font, B_FONT_ALL);
+  productList->SetColor(B_COLOR_BACKGROUND, kSavedColor);
+  productList->ShowScrollBar(false);
+  productList->SetInvocationMessage(new BMessage(PRODUCT_INVOKED));
+  productList->SetSelectionMode(B_SINGLE_SELECTION_LIST);
+  productList->SetSelectionColor(kBorderColor);
+
+  AddChild(productList);
+}
+
+ProductView::~ProductView()
+{
+  invalidProducts.MakeEmpty();
+}
+
+void ProductView::SetRecordGuard(RecordGuard* recordGuard)
+{
+  guard = recordGuard;
+}
+
+void ProductView::FrameResized(float /*width*/, float /*height*/)
+{
+  BRect frame = Frame();
+  frame.InsetBy(frame.Width() / 80, frame.Height() / 80);
+  productList->ResizeTo(frame.Width(), frame.Height());
+  productList->MoveTo(frame.LeftTop());
+}
+
+void ProductView::MakeFocus(bool focused)
+{
+  productList->MakeFocus(focused);
+}
+
+void ProductView::FillRow(ProductRow* row, const product_f* product)
+{
+  // Copies, so that drawing and sorting never touch the shared record.
+  if (auto* name = static_cast<BStringField*>(row->GetField(NAME_COLUMN)))
+    name->SetString(product->name.String());
+  else
+    row->SetField(new BStringField(product->name.String()), NAME_COLUMN);
+
+  const BString prize = PrizeText(product->prize);
+  if (auto* prizeField = static_cast<BStringField*>(row->GetField(PRIZE_COLUMN)))
+    prizeField->SetString(prize.String());
+  else
+    row->SetField(new BStringField(prize.String()), PRIZE_COLUMN);
+
+  if (auto* supplies = static_cast<BIntegerField*>(row->GetField(SUPPLIES_COLUMN)))
+    supplies->SetValue(product->supplies);
+  else
+    row->SetField(new BIntegerField(product->supplies), SUPPLIES_COLUMN);
+}
+
+void ProductView::AddProduct(product_f* product)
+{
+  if (!product)
+    return;
+  RecordsLock lock(guard);
+  if (guard && !guard->HoldsProduct(product))
+    return;
+  if (product->valid) {
+    auto* row = new ProductRow(product);
+    FillRow(row, product);
+    productList->AddRow(row);
+  } else {
+    invalidProducts.AddItem(product);
+  }
+}
+
+void ProductView::UpdateProduct(product_f* product)
+{
+  if (!product)
+    return;
+  RecordsLock lock(guard);
+  if (guard && !guard->HoldsProduct(product))
+    return;
+
+  ProductRow* row = nullptr;
+  for (int32 index = 0;; index++) {
+    auto* candidate = static_cast<ProductRow*>(productList->RowAt(index));
+    if (!candidate)
+      break;
+    if (candidate->product == product) {
+      row = candidate;
+      break;
+    }
+  }
+
+  if (row) {
+    if (product->valid) {
+      FillRow(row, product);
+      productList->UpdateRow(row);
+    } else {
+      productList->RemoveRow(row);
+      delete row;
+      invalidProducts.AddItem(product);
+    }
+    return;
+  }
+
+  if (invalidProducts.HasItem(product) && product->valid) {
+    invalidProducts.RemoveItem(product);
+    AddProduct(product);
+  }
+}
+
+void ProductView::BarcodeEntered(BString barcode)
+{
+  ProductRow* listed = nullptr;
+  product_f withdrawn;
+  product_f* withdrawnRecord = nullptr;
+  {
+    RecordsLock lock(guard);
+    const int32 count = productList->CountRows();
+    for (int32 index = 0; index < count && !listed; index++) {
+      auto* row = static_cast<ProductRow*>(productList->RowAt(index));
+      if (row && row->product && row->product->barcode == barcode)
+        listed = row;
+    }
+    for (int32 index = 0; index < invalidProducts.CountItems() && !listed; index++) {
+      auto* product = static_cast<product_f*>(invalidProducts.ItemAt(index));
+      if (product->barcode == barcode) {
+        withdrawn = *product;
+        withdrawnRecord = product;
+        break;
+      }
+    }
+  }
+
+  if (listed) {
+    productList->SetFocusRow(listed, true);
+    productList->ScrollTo(listed);
+    EditProduct(listed->product);
+    return;
+  }
+
+  if (withdrawnRecord) {
+    // The record itself is the application object's; it turns valid when the store is done.
+    withdrawn.valid = true;
+    BMessage request(SAVE_PRODUCT);
+    withdrawn.Archive(&request);
+    BMessage reply;
+    // Sent without the records lock: the application thread takes it while storing.
+    if (BMessenger(be_app).SendMessage(&request, &reply) == B_OK) {
+      EditProduct(withdrawnRecord);
+      return;
+    }
+  }
+
+  product_f fresh;
+  fresh.barcode = barcode;
+  fresh.prize = 0;
+  fresh.supplies = 0;
+  EditProduct(&fresh);
+}
+
+void ProductView::EditProduct(product_f* product)
+{
+  if (!product)
+    return;
+  product_f copy;
+  {
+    RecordsLock lock(guard);
+    copy = *product;
+  }
+  auto* editor = new EditProductWindow(kEditorFrame, kEditorTitle, &copy, false, 0);
+  editor->Show();
+}
