@@ -147,19 +147,22 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
   switch (message->what) {
     case kUpdateMessage:
       if (handler == this) {
-        DrawPending(false);
+        DrawIfDue();
         return;
       }
       break;
     case B_KEY_DOWN:
-      if (HandleNavigation(message))
+      if (HandleNavigation(message)) {
+        DrawIfDue();
         return;
+      }
       break;
     case B_MOUSE_DOWN:
     case B_MOUSE_UP:
     case B_MOUSE_MOVED:
       if (handler == this) {
         HandleMouse(message);
+        DrawIfDue();
         return;
       }
       break;
@@ -168,6 +171,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
         const bool active = message->GetBool("active", false);
         WindowActivated(active);
         NotifyActivated(fTopView, active);
+        DrawIfDue();
         return;
       }
       break;
@@ -175,6 +179,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
       break;
   }
   BLooper::DispatchMessage(message, handler);
+  DrawIfDue();
 }
 
 void BWindow::NotifyActivated(BView* view, bool active)
@@ -469,23 +474,25 @@ bool BWindow::NeedsUpdate() const
 void BWindow::UpdateIfNeeded()
 {
   WindowLock lock(this);
-  DrawPending(true);
+  DrawNow();
 }
 
-// Draws once the queue is empty, so that a burst of changes costs one drawing; a flood that
-// never ends still gets a frame every kMaxDrawDelay.
-void BWindow::DrawPending(bool force)
+// Checked after every message: drawing waits until the queue is empty, so that a burst of
+// changes costs one drawing, but a queue that never empties still gets a frame every
+// kMaxDrawDelay.
+void BWindow::DrawIfDue()
 {
-  if (fInvalid.empty()) {
-    if (!force)
-      fUpdatePending.store(false);
+  if (fInvalid.empty())
     return;
-  }
-  if (!force && CountQueuedMessages() > 0 && system_time() - fFirstInvalid < kMaxDrawDelay) {
-    BMessage update(kUpdateMessage);
-    PostMessage(&update, this);
+  if (CountQueuedMessages() > 0 && system_time() - fFirstInvalid < kMaxDrawDelay)
     return;
-  }
+  DrawNow();
+}
+
+void BWindow::DrawNow()
+{
+  if (fInvalid.empty())
+    return;
   std::vector<BRect> areas;
   areas.swap(fInvalid);
   // From here on, an Invalidate() (even one from a Draw hook) asks for a new round.

@@ -107,7 +107,8 @@ public:
 
 private:
   void Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags, uint32 workspace);
-  void DrawPending(bool force);
+  void DrawIfDue();
+  void DrawNow();
   void HandleMouse(BMessage* message);
   bool HandleNavigation(BMessage* message);
   void NotifyActivated(BView* view, bool active);

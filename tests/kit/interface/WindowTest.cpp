@@ -22,6 +22,7 @@ using kit::HeadlessDisplay;
 constexpr uint32 kCustom = FourCC("cust");
 constexpr uint32 kSlow = FourCC("slow");
 constexpr uint32 kTouch = FourCC("tuch");
+constexpr uint32 kSlowTouch = FourCC("stch");
 
 class Log {
 public:
@@ -70,8 +71,10 @@ public:
   {
     if (message->what == kCustom)
       fLog.Add(std::string(Name()) + ":custom");
-    if (message->what == kTouch) {
+    if (message->what == kTouch || message->what == kSlowTouch) {
       Invalidate();
+      if (message->what == kSlowTouch)
+        snooze(1000);
       return;
     }
     BView::MessageReceived(message);
@@ -416,6 +419,26 @@ TEST_F(WindowTest, AFloodOfChangesIsDrawnFarFewerTimesThanChanged)
   const int draws = view->draws.load() - before;
   EXPECT_GE(draws, 1);
   EXPECT_LE(draws, 20) << "one drawing per emptied queue (or per 16 ms), not one per message";
+}
+
+TEST_F(WindowTest, AQueueThatNeverEmptiesStillGetsDrawnEverySixteenMilliseconds)
+{
+  LogWindow* window = Make(BRect(0, 0, 99, 99));
+  auto* view = new Probe(BRect(0, 0, 50, 50), "drawn", log);
+  window->AddChild(view);
+  window->Show();
+  ASSERT_TRUE(Idle());
+  const int before = view->draws.load();
+  window->Lock();  // 300 messages of 1 ms each: the queue stays full for 300 ms
+  for (int i = 0; i < 300; ++i) {
+    BMessage touch(kSlowTouch);
+    window->PostMessage(&touch, view);
+  }
+  window->Unlock();
+  ASSERT_TRUE(Idle());
+  const int draws = view->draws.load() - before;
+  EXPECT_GE(draws, 5) << "drawing must not wait for the end of the flood";
+  EXPECT_LE(draws, 100);
 }
 
 TEST_F(WindowTest, ApplicationHidesAndShowsThePointerThroughTheDisplay)
