@@ -8,7 +8,8 @@ class BLooper;
 class BMessage;
 class BMessageFilter;
 
-// Something that handles messages in a looper's thread.
+// Something that handles messages in a looper's thread. A handler that is deleted leaves its
+// looper; delete it in the looper's thread or with the looper locked.
 class BHandler {
 public:
   explicit BHandler(const char* name = nullptr);
@@ -16,6 +17,7 @@ public:
   BHandler(const BHandler&) = delete;
   BHandler& operator=(const BHandler&) = delete;
 
+  // The default passes the message to NextHandler(), or drops it at the end of the chain.
   virtual void MessageReceived(BMessage* message);
 
   BLooper* Looper() const { return fLooper; }

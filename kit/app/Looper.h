@@ -62,7 +62,9 @@ public:
   // The message currently being handled, null outside a handler.
   BMessage* CurrentMessage() const { return fCurrentMessage; }
 
-  // Recursive. Another thread that calls Lock() waits until the message being handled is done.
+  // Recursive, and fair: another thread that calls Lock() gets in once the message being
+  // handled is done, before the loop takes the next one. Only for a looper known to exist; for
+  // one that may be gone, BMessenger::LockTarget() is safe.
   bool Lock();
   void Unlock();
   bool IsLocked() const;  // held by the calling thread
