@@ -63,6 +63,15 @@ Layout* MakeLayout(BRect frame, const char* name, signed char orientation, rgb_c
   return layout;
 }
 
+// A picture on the row's own colour, so that its see-through parts, or the gap a missing file
+// leaves, do not show as a white box.
+BitmapView* MakePicture(const char* path, rgb_color rowColor)
+{
+  auto* picture = new BitmapView(path);
+  picture->SetViewColor(rowColor);
+  return picture;
+}
+
 BString TwoDecimals(float value)
 {
   char text[64];
@@ -147,9 +156,9 @@ SellView::SellView(BRect frame, config& settings)
   BStringView* welcomeLine2 =
     MakeText(welcomeFrame, "WS", settings.welcomeString2.String(), topLeft, FONT_SIZE_BIG, B_ALIGN_CENTER);
   Layout* arrows = MakeLayout(stackBounds, "pictureH", HORIZONTAL, kBorderColor);
-  arrows->AddView(new BitmapView("./pictures/left.png"), 15, true);
+  arrows->AddView(MakePicture("./pictures/left.png", kBorderColor), 15, true);
   arrows->AddSpacer(70);
-  arrows->AddView(new BitmapView("./pictures/right.png"), 15, true);
+  arrows->AddView(MakePicture("./pictures/right.png", kBorderColor), 15, true);
   welcomePage->AddView(welcomeLine1, 20, true);
   welcomePage->AddView(welcomeLine2, 20, true);
   welcomePage->AddView(statusStack, 40, false);
@@ -188,9 +197,9 @@ SellView::SellView(BRect frame, config& settings)
   sumValue = MakeText(headingFrame, "SuS", "0", B_FOLLOW_RIGHT, FONT_SIZE_BIG, B_ALIGN_RIGHT);
   sumRow->AddView(sumValue, 20, false);
   Layout* keys = MakeLayout(stackBounds, "pictureH", HORIZONTAL, kBorderColor);
-  keys->AddView(new BitmapView("./pictures/esc.png"), 15, true);
-  keys->AddView(new BitmapView("./pictures/space.png"), 60, true);
-  keys->AddView(new BitmapView("./pictures/backspace.png"), 25, true);
+  keys->AddView(MakePicture("./pictures/esc.png", kBorderColor), 15, true);
+  keys->AddView(MakePicture("./pictures/space.png", kBorderColor), 60, true);
+  keys->AddView(MakePicture("./pictures/backspace.png", kBorderColor), 25, true);
   sellPage->AddView(titleRow, 7, false);
   sellPage->AddView(tradeList, 70, false);
   sellPage->AddView(sumRow, 13, false);

@@ -1,0 +1,853 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Config.h"
+#include "app/Constants.h"
+#include "app/RecordGuard.h"
+#include "app/Records.h"
+#include "kit/app/Application.h"
+#include "kit/app/Message.h"
+#include "kit/columnlistview/Column.h"
+#include "kit/columnlistview/Field.h"
+#include "kit/display/HeadlessDisplay.h"
+#include "kit/interface/StringView.h"
+#include "kit/interface/Window.h"
+#include "kit/kernel/OS.h"
+#include "tests/support/RecordingLooper.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Watchdog.h"
+#include "ui/BitmapView.h"
+#include "ui/Layout.h"
+#include "ui/QuorStackView.h"
+#include "ui/SellListView.h"
+#include "ui/SellView.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using kit::HeadlessDisplay;
+
+namespace {
+
+// Central European time with its summer rule, spelled out so that no zone database is needed.
+constexpr const char* kTestZone = "CET-1CEST,M3.5.0,M10.5.0/3";
+constexpr uint32 kClock = 1200000000;  // 10.1.2008 22:20 in that zone
+
+fs::path PicturesDir()
+{
+  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "pictures";
+}
+
+bool SameColor(rgb_color a, rgb_color b)
+{
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// The application object as far as the sales screen sees it: it records what is posted to it.
+class RecordingApp : public BApplication {
+public:
+  explicit RecordingApp(std::shared_ptr<MessageLog> log)
+    : BApplication("application/x-vnd.ladora-sellview-test"), fLog(std::move(log))
+  {
+  }
+  void MessageReceived(BMessage* message) override
+  {
+    fLog->Add(*message);
+    BApplication::MessageReceived(message);
+  }
+
+private:
+  std::shared_ptr<MessageLog> fLog;
+};
+
+// Records built by hand and held by a guard, as the application object keeps them.
+class Records {
+public:
+  ~Records()
+  {
+    for (int32 i = 0; i < baskets.CountItems(); ++i)
+      delete static_cast<basket_f*>(baskets.ItemAt(i));
+  }
+
+  product_f* Product(const char* name, float prize)
+  {
+    auto product = std::make_unique<product_f>();
+    product->name = name;
+    product->prize = prize;
+    BAutolock lock(guard.Lock());
+    guard.TrackProduct(product.get());
+    products.push_back(std::move(product));
+    return products.back().get();
+  }
+
+  basket_f* Basket(int32 id, bool saved = false)
+  {
+    auto* basket = new basket_f(id);
+    basket->saved = saved;
+    BAutolock lock(guard.Lock());
+    baskets.AddItem(basket);
+    guard.TrackBasket(basket);
+    return basket;
+  }
+
+  trade_info* Line(basket_f* basket, product_f* product, uint32 number, uint8 state = TRADE_STATE_NONE)
+  {
+    auto trade = std::make_unique<trade_f>();
+    trade->prize = product->prize;
+    trade->number = state == TRADE_STATE_REMOVE ? 0 : number;
+    trade->date = basket->id;
+    auto* line = new trade_info{trade.get(), product, basket, state, number};
+    BAutolock lock(guard.Lock());
+    trades.push_back(std::move(trade));
+    basket->trades.AddItem(line);
+    basket->sum += float(line->trade->number) * line->trade->prize;
+    guard.TrackLine(line);
+    return line;
+  }
+
+  // What a save does to a basket it leaves empty: the guard forgets it and it is deleted.
+  void DropBasket(basket_f* basket)
+  {
+    BAutolock lock(guard.Lock());
+    for (int32 i = 0; trade_info* line = basket->LineAt(i); ++i)
+      guard.ForgetLine(line);
+    guard.ForgetBasket(basket);
+    baskets.RemoveItem(basket);
+    delete basket;
+  }
+
+  RecordGuard guard;
+  BList baskets;  // owned basket_f
+  std::vector<std::unique_ptr<product_f>> products;
+  std::vector<std::unique_ptr<trade_f>> trades;
+};
+
+// A sales screen filling an 800 × 600 headless screen, with be_app recording what it gets. The
+// working directory is a fresh one that holds the shipped pictures (or none, on request).
+class SellViewTest : public ::testing::Test {
+protected:
+  enum class Pictures { kShipped, kMissing };
+
+  void SetUp() override { Start(Pictures::kShipped); }
+
+  void Start(Pictures pictures)
+  {
+    oldDir = fs::current_path();
+    if (pictures == Pictures::kShipped)
+      fs::copy(PicturesDir(), fs::path(dir.MakeDir("pictures")));
+    fs::current_path(dir.Path());
+
+    const char* zone = getenv("TZ");
+    oldZone = zone ? std::optional<std::string>(zone) : std::nullopt;
+    setenv("TZ", kTestZone, 1);
+    tzset();
+    kit::SetRealTimeClockForTesting([this] { return clock.load(); });
+
+    app = std::make_unique<RecordingApp>(sent);
+    appThread = std::thread([this] { app->Run(); });
+
+    settings.welcomeString1 = "Guten Tag";
+    settings.welcomeString2 = "im Laden";
+    window = new BWindow(BRect(0, 0, 799, 599), "till", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+    view = new SellView(window->Bounds(), settings);
+    view->SetRecordGuard(&records.guard);
+    view->SetBasketsList(&records.baskets);
+    window->AddChild(view);
+    window->Show();
+    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  }
+
+  void TearDown() override
+  {
+    if (window) {
+      window->Lock();
+      window->Quit();
+    }
+    if (app) {
+      app->PostMessage(B_QUIT_REQUESTED);
+      appThread.join();
+      app.reset();
+    }
+    kit::SetRealTimeClockForTesting({});
+    if (oldZone)
+      setenv("TZ", oldZone->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+    fs::current_path(oldDir);
+  }
+
+  // Runs fn in the test thread with the window locked, as the window's own thread would.
+  template <typename Fn>
+  auto Locked(Fn fn)
+  {
+    window->Lock();
+    struct Unlock {
+      BWindow* w;
+      ~Unlock() { w->Unlock(); }
+    } unlock{window};
+    return fn();
+  }
+
+  std::vector<std::vector<std::string>> RowTexts()
+  {
+    return Locked([&] {
+      std::vector<std::vector<std::string>> rows;
+      for (int32 i = 0; BRow* row = view->tradeList->RowAt(i); ++i) {
+        std::vector<std::string> texts;
+        for (int32 column = 0; column < 4; ++column) {
+          auto* field = static_cast<BStringField*>(row->GetField(column));
+          texts.push_back(field ? field->String() : "<none>");
+        }
+        rows.push_back(texts);
+      }
+      return rows;
+    });
+  }
+
+  std::string Date() { return Locked([&] { return std::string(view->DateText()); }); }
+  std::string Sum() { return Locked([&] { return std::string(view->SumText()); }); }
+  rgb_color ListColor() { return Locked([&] { return view->tradeList->Color(B_COLOR_BACKGROUND); }); }
+  basket_f* Current() { return view->currentBasket.load(); }
+  trade_info* FocusLine()
+  {
+    return Locked([&] {
+      auto* row = static_cast<TradeRow*>(view->tradeList->FocusRow());
+      return row ? row->line : nullptr;
+    });
+  }
+
+  // Local date and time as the title shows it, through mktime in the test zone.
+  static int32 LocalTime(int year, int month, int day, int hour, int minute)
+  {
+    struct tm local = {};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;
+    return int32(mktime(&local));
+  }
+
+  std::vector<BMessage> Posted(uint32 what)
+  {
+    EXPECT_TRUE(HeadlessDisplay::WaitForIdle());
+    return sent->WithCode(what);
+  }
+
+  kit::HeadlessDisplayScope display{800, 600};
+  Watchdog watchdog{std::chrono::seconds(30), "sales screen test"};
+  TempDir dir;
+  fs::path oldDir;
+  std::optional<std::string> oldZone;
+  std::atomic<uint32> clock{kClock};
+  Records records;  // outlives the window
+  std::shared_ptr<MessageLog> sent = std::make_shared<MessageLog>();
+  std::unique_ptr<RecordingApp> app;
+  std::thread appThread;
+  config settings;
+  BWindow* window = nullptr;  // quits itself
+  SellView* view = nullptr;   // belongs to the window
+};
+
+BStringView* TextOf(BView* layout)
+{
+  return dynamic_cast<BStringView*>(layout->ChildAt(0));
+}
+
+TEST_F(SellViewTest, AFreshScreenGreetsWithTheScanPrompt)
+{
+  Locked([&] {
+    EXPECT_EQ(view->sellStack->CurrentView(), WELCOME_VIEW);
+    EXPECT_EQ(view->statusStack->CurrentView(), STATUS_VIEW);
+    EXPECT_EQ(view->currentBasket.load(), nullptr);
+    EXPECT_EQ(view->tradeList->CountRows(), 0);
+    EXPECT_STREQ(view->DateText(), " date");
+    EXPECT_STREQ(view->SumText(), "0");
+    EXPECT_TRUE(SameColor(view->tradeList->Color(B_COLOR_BACKGROUND), kModifiedColor));
+
+    BView* welcome = view->sellStack->ChildAt(WELCOME_VIEW);
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_FALSE(welcome->IsHidden());
+    EXPECT_TRUE(view->sellStack->ChildAt(SELL_VIEW)->IsHidden());
+    ASSERT_EQ(welcome->CountChildren(), 4);
+    auto* line1 = dynamic_cast<BStringView*>(welcome->ChildAt(0));
+    auto* line2 = dynamic_cast<BStringView*>(welcome->ChildAt(1));
+    ASSERT_TRUE(line1 && line2);
+    EXPECT_STREQ(line1->Text(), "Guten Tag");
+    EXPECT_STREQ(line2->Text(), "im Laden");
+
+    const char* texts[] = {"Bitte Produkt einscannen.", "Vielen Dank fuer Ihren Kauf.", "Handel wurde abgebrochen."};
+    for (int32 page = 0; page < 3; ++page) {
+      BStringView* text = TextOf(view->statusStack->ChildAt(page));
+      ASSERT_NE(text, nullptr);
+      EXPECT_STREQ(text->Text(), texts[page]);
+      EXPECT_EQ(text->IsHidden(), page != STATUS_VIEW) << page;
+    }
+
+    BView* arrows = welcome->FindView("pictureH");
+    ASSERT_NE(arrows, nullptr);
+    ASSERT_EQ(arrows->CountChildren(), 2);
+    for (int32 i = 0; i < 2; ++i) {
+      auto* picture = dynamic_cast<BitmapView*>(arrows->ChildAt(i));
+      ASSERT_NE(picture, nullptr);
+      EXPECT_TRUE(picture->HasPicture());
+      EXPECT_FALSE(picture->IsHidden());
+    }
+  });
+
+  // The left arrow stands in the left part of the picture row and is drawn.
+  const BRect left = Locked([&] {
+    BView* arrows = view->sellStack->ChildAt(WELCOME_VIEW)->FindView("pictureH");
+    return HeadlessDisplay::ViewFrame(arrows->ChildAt(0));
+  });
+  EXPECT_LT(left.right, 400);
+  EXPECT_GT(HeadlessDisplay::CountPixelsNot(left, kBorderColor), 0);
+}
+
+TEST_F(SellViewTest, TextsFontsAndColoursOfBothPages)
+{
+  Locked([&] {
+    BFont font;
+    BStringView* prompt = TextOf(view->statusStack->ChildAt(STATUS_VIEW));
+    BStringView* success = TextOf(view->statusStack->ChildAt(TRADE_SUCCESS_VIEW));
+    BStringView* abort = TextOf(view->statusStack->ChildAt(TRADE_ABORT_VIEW));
+    prompt->GetFont(&font);
+    EXPECT_EQ(font.Size(), FONT_SIZE);
+    success->GetFont(&font);
+    EXPECT_EQ(font.Size(), FONT_SIZE_BIG);
+    EXPECT_TRUE(SameColor(success->HighColor(), kTradeSuccessColor));
+    abort->GetFont(&font);
+    EXPECT_EQ(font.Size(), FONT_SIZE_BIG);
+    EXPECT_TRUE(SameColor(abort->HighColor(), kTradeAbortColor));
+
+    BView* sale = view->sellStack->ChildAt(SELL_VIEW);
+    BView* title = sale->FindView("LayoutH");
+    ASSERT_NE(title, nullptr);
+    auto* intro = dynamic_cast<BStringView*>(title->ChildAt(0));
+    auto* date = dynamic_cast<BStringView*>(title->ChildAt(1));
+    ASSERT_TRUE(intro && date);
+    EXPECT_STREQ(intro->Text(), "Verkauf vom ");
+    EXPECT_EQ(intro->Alignment(), B_ALIGN_LEFT);
+    EXPECT_EQ(date->Alignment(), B_ALIGN_RIGHT);
+    date->GetFont(&font);
+    EXPECT_EQ(font.Size(), FONT_SIZE);
+
+    BView* sumRow = sale->FindView("sumLayoutH");
+    ASSERT_NE(sumRow, nullptr);
+    auto* label = dynamic_cast<BStringView*>(sumRow->ChildAt(0));
+    auto* value = dynamic_cast<BStringView*>(sumRow->ChildAt(1));
+    ASSERT_TRUE(label && value);
+    EXPECT_STREQ(label->Text(), "Summe = ");
+    value->GetFont(&font);
+    EXPECT_EQ(font.Size(), FONT_SIZE_BIG);
+    EXPECT_EQ(value->Alignment(), B_ALIGN_RIGHT);
+    EXPECT_GE(value->Frame().left, label->Frame().right) << "the total stands right of its label";
+
+    EXPECT_EQ(view->tradeList->ListFont().Size(), FONT_SIZE);
+    EXPECT_TRUE(SameColor(view->tradeList->Color(B_COLOR_SELECTION), kBorderColor));
+    EXPECT_EQ(view->tradeList->SelectionMode(), B_SINGLE_SELECTION_LIST);
+    EXPECT_FALSE(view->tradeList->SortingEnabled());
+    EXPECT_TRUE(SameColor(view->ViewColor(), kBorderColor));
+  });
+}
+
+TEST_F(SellViewTest, PagesAreLaidOutByTheirWeights)
+{
+  Locked([&] {
+    // The window's bounds are (0, 0, 799, 599); the pages stand inside a border of 20,
+    // 759 wide and 559 high.
+    EXPECT_EQ(view->sellStack->Frame(), BRect(20, 20, 779, 579));
+    // Welcome page: weights 20, 20, 40, 10.
+    const BRect status = view->statusStack->Frame();
+    EXPECT_FLOAT_EQ(status.top, 559.0f * 40 / 90);
+    EXPECT_FLOAT_EQ(status.Height(), 559.0f * 40 / 90);
+    EXPECT_FLOAT_EQ(status.Width(), 759);
+    // Sale page: weights 7, 70, 13, 10.
+    const BRect list = view->tradeList->Frame();
+    EXPECT_FLOAT_EQ(list.top, 559.0f * 7 / 100);
+    EXPECT_FLOAT_EQ(list.Height(), 559.0f * 70 / 100);
+    EXPECT_FLOAT_EQ(list.Width(), 759);
+
+    struct Column {
+      const char* title;
+      float width;
+      uint32 truncation;
+      int32 logical;
+    };
+    const Column columns[] = {
+      // The kit keeps whole pixels: 759 × 0.15 = 113.85, 759 × 0.55 = 417.45.
+      {"Anzahl", 113, B_TRUNCATE_MIDDLE, sale_list::NUMBER_COLUMN},
+      {"Produkt", 417, B_TRUNCATE_END, sale_list::NAME_COLUMN},
+      {"Preis", 113, B_TRUNCATE_BEGINNING, sale_list::PRIZE_COLUMN},
+      {"Summe", 113, B_TRUNCATE_BEGINNING, sale_list::SUM_COLUMN},
+    };
+    ASSERT_EQ(view->tradeList->CountColumns(), 4);
+    for (int32 i = 0; i < 4; ++i) {
+      auto* column = dynamic_cast<BStringColumn*>(view->tradeList->ColumnAt(i));
+      ASSERT_NE(column, nullptr) << i;
+      EXPECT_STREQ(column->Title(), columns[i].title);
+      EXPECT_FLOAT_EQ(column->Width(), columns[i].width) << columns[i].title;
+      EXPECT_EQ(column->MinWidth(), 10);
+      EXPECT_EQ(column->MaxWidth(), 759);
+      EXPECT_EQ(column->Truncation(), columns[i].truncation) << columns[i].title;
+      EXPECT_EQ(column->Alignment(), B_ALIGN_LEFT);
+      EXPECT_EQ(column->LogicalFieldNum(), columns[i].logical);
+    }
+  });
+}
+
+TEST_F(SellViewTest, ABasketShowsItsLinesAndTotal)
+{
+  product_f* apple = records.Product("Apfel", 2.5f);
+  product_f* bread = records.Product("Brot", 2.5f);
+  basket_f* basket = records.Basket(LocalTime(2006, 3, 5, 9, 7));
+  trade_info* first = records.Line(basket, apple, 3);
+  trade_info* second = records.Line(basket, bread, 2);
+
+  Locked([&] { view->ShowBasket(basket); });
+
+  const std::vector<std::vector<std::string>> expected = {{"3", "Apfel", "2.50", "7.50"},
+                                                          {"2", "Brot", "2.50", "5.00"}};
+  EXPECT_EQ(RowTexts(), expected);
+  EXPECT_EQ(Sum(), "12.50");
+  EXPECT_EQ(Date(), "5.3.2006 9:07");
+  EXPECT_EQ(Current(), basket);
+  EXPECT_EQ(FocusLine(), second) << "the last line shown is the focus row";
+  EXPECT_NE(FocusLine(), first);
+  EXPECT_TRUE(SameColor(ListColor(), kModifiedColor));
+  Locked([&] { EXPECT_TRUE(view->tradeList->FocusRow()->IsSelected()); });
+
+  basket->saved = true;
+  Locked([&] { view->ShowBasket(basket); });
+  EXPECT_EQ(RowTexts().size(), 2u) << "showing a basket again starts from an empty list";
+  EXPECT_TRUE(SameColor(ListColor(), kSavedColor));
+}
+
+TEST_F(SellViewTest, RemovedLinesAreLeftOut)
+{
+  product_f* apple = records.Product("Apfel", 2.5f);
+  product_f* bread = records.Product("Brot", 1.25f);
+  basket_f* allRemoved = records.Basket(1000);
+  records.Line(allRemoved, apple, 2, TRADE_STATE_REMOVE);
+  records.Line(allRemoved, bread, 1, TRADE_STATE_REMOVE);
+  basket_f* mixed = records.Basket(2000);
+  trade_info* kept = records.Line(mixed, apple, 1, TRADE_STATE_UPDATE);
+  records.Line(mixed, bread, 4, TRADE_STATE_REMOVE);
+
+  Locked([&] { view->ShowBasket(allRemoved); });
+  EXPECT_TRUE(RowTexts().empty());
+  EXPECT_EQ(Sum(), "0");
+  EXPECT_EQ(FocusLine(), nullptr);
+  EXPECT_EQ(Current(), allRemoved);
+
+  Locked([&] { view->ShowBasket(mixed); });
+  const std::vector<std::vector<std::string>> expected = {{"1", "Apfel", "2.50", "2.50"}};
+  EXPECT_EQ(RowTexts(), expected);
+  EXPECT_EQ(Sum(), "2.50");
+  EXPECT_EQ(FocusLine(), kept);
+}
+
+struct TitleCase {
+  int hour;
+  int minute;
+  const char* title;
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os)
+{
+  *os << c.title;
+}
+
+class SellViewTitleTest : public SellViewTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(SellViewTitleTest, TitleIsDayMonthYearHourAndTwoDigitMinute)
+{
+  const TitleCase& c = GetParam();
+  basket_f* basket = records.Basket(LocalTime(2006, 3, 5, c.hour, c.minute));
+  Locked([&] { view->ShowBasket(basket); });
+  EXPECT_EQ(Date(), c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, SellViewTitleTest,
+                         ::testing::Values(TitleCase{9, 7, "5.3.2006 9:07"}, TitleCase{14, 30, "5.3.2006 14:30"},
+                                           TitleCase{0, 5, "5.3.2006 0:05"}, TitleCase{10, 0, "5.3.2006 10:00"}));
+
+TEST_F(SellViewTest, TitleIsInLocalTime)
+{
+  // 8:07 UTC is 9:07 in winter and 10:07 in summer in the test zone.
+  basket_f* winter = records.Basket(1141546020);  // 2006-03-05 08:07 UTC
+  basket_f* summer = records.Basket(1151654820);  // 2006-06-30 08:07 UTC
+  Locked([&] { view->ShowBasket(winter); });
+  EXPECT_EQ(Date(), "5.3.2006 9:07");
+  Locked([&] { view->ShowBasket(summer); });
+  EXPECT_EQ(Date(), "30.6.2006 10:07");
+  // A new basket is titled with the clock's present time.
+  Locked([&] { view->ShowNewBasket(); });
+  EXPECT_EQ(Date(), "10.1.2008 22:20");
+}
+
+class SellViewPagingTest : public SellViewTest {
+protected:
+  void SetUp() override
+  {
+    SellViewTest::SetUp();
+    product_f* apple = records.Product("Apfel", 1);
+    for (int32 i = 0; i < 3; ++i) {
+      baskets[i] = records.Basket(LocalTime(2007, 1, 1 + i, 12, 0), true);
+      records.Line(baskets[i], apple, uint32(i + 1));
+    }
+  }
+
+  basket_f* baskets[3] = {};
+};
+
+TEST_F(SellViewPagingTest, FromANewBasketBackAndForth)
+{
+  Locked([&] { view->ShowNewBasket(); });
+  ASSERT_EQ(Current(), nullptr);
+
+  Locked([&] { view->ShowPrevBasket(); });
+  EXPECT_EQ(Current(), baskets[2]);
+  EXPECT_EQ(Date(), "3.1.2007 12:00");
+  EXPECT_EQ(RowTexts().at(0).at(0), "3");
+  Locked([&] { view->ShowPrevBasket(); });
+  EXPECT_EQ(Current(), baskets[1]);
+  EXPECT_EQ(RowTexts().at(0).at(0), "2");
+  Locked([&] { view->ShowNextBasket(); });
+  EXPECT_EQ(Current(), baskets[2]);
+  Locked([&] { view->ShowNextBasket(); });
+  EXPECT_EQ(Current(), nullptr) << "after the last basket comes a new one";
+  EXPECT_TRUE(RowTexts().empty());
+  EXPECT_EQ(Date(), "10.1.2008 22:20");
+  EXPECT_TRUE(SameColor(ListColor(), kModifiedColor));
+
+  // A new basket stays new; its title follows the clock.
+  clock = kClock + 120;
+  Locked([&] { view->ShowNextBasket(); });
+  EXPECT_EQ(Current(), nullptr);
+  EXPECT_EQ(Date(), "10.1.2008 22:22");
+}
+
+TEST_F(SellViewPagingTest, PreviousOnTheFirstBasketChangesNothing)
+{
+  Locked([&] { view->ShowBasket(baskets[0]); });
+  const auto rows = RowTexts();
+  const std::string date = Date();
+  clock = kClock + 3600;
+  Locked([&] { view->ShowPrevBasket(); });
+  EXPECT_EQ(Current(), baskets[0]);
+  EXPECT_EQ(RowTexts(), rows);
+  EXPECT_EQ(Date(), date);
+  EXPECT_EQ(Sum(), "1.00");
+}
+
+TEST_F(SellViewTest, PagingAnEmptyBasketList)
+{
+  Locked([&] { view->ShowNewBasket(); });
+  clock = kClock + 3600;
+  Locked([&] { view->ShowPrevBasket(); });
+  EXPECT_EQ(Current(), nullptr);
+  EXPECT_EQ(Date(), "10.1.2008 22:20") << "previous does nothing";
+  Locked([&] { view->ShowNextBasket(); });
+  EXPECT_EQ(Current(), nullptr);
+  EXPECT_EQ(Date(), "10.1.2008 23:20") << "next shows a new basket";
+}
+
+TEST_F(SellViewTest, PagingWithoutABasketList)
+{
+  Locked([&] { view->SetBasketsList(nullptr); });
+  Locked([&] { view->ShowPrevBasket(); });
+  EXPECT_EQ(Date(), " date");
+  Locked([&] { view->ShowNextBasket(); });
+  EXPECT_EQ(Date(), "10.1.2008 22:20");
+}
+
+TEST_F(SellViewTest, AddTradeMakesTheLinesBasketCurrent)
+{
+  product_f* apple = records.Product("Apfel", 2.5f);
+  product_f* bread = records.Product("Brot", 1.2f);
+  basket_f* basket = records.Basket(kClock, true);
+  Locked([&] { view->ShowNewBasket(); });
+
+  trade_info* first = records.Line(basket, apple, 1, TRADE_STATE_ADD);
+  Locked([&] { view->AddTrade(first); });
+  EXPECT_EQ(Current(), basket);
+  trade_info* second = records.Line(basket, bread, 1, TRADE_STATE_ADD);
+  Locked([&] { view->AddTrade(second); });
+
+  const std::vector<std::vector<std::string>> expected = {{"1", "Apfel", "2.50", "2.50"},
+                                                          {"1", "Brot", "1.20", "1.20"}};
+  EXPECT_EQ(RowTexts(), expected);
+  EXPECT_EQ(Sum(), "3.70");
+  EXPECT_EQ(FocusLine(), second);
+  EXPECT_TRUE(SameColor(ListColor(), kModifiedColor)) << "every added line marks the basket as changed";
+  EXPECT_EQ(view->InitTradeTime(), int32(kClock));
+}
+
+TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
+{
+  product_f* apple = records.Product("Apfel", 2.5f);
+  product_f* bread = records.Product("Brot", 0.3f);
+  basket_f* basket = records.Basket(5000);
+  trade_info* first = records.Line(basket, apple, 1);
+  trade_info* second = records.Line(basket, bread, 1);
+  Locked([&] { view->ShowBasket(basket); });
+
+  {
+    BAutolock lock(records.guard.Lock());
+    first->trade->number = 7;
+    first->product->name = "renamed";  // the name is set once, when the row is made
+    basket->sum = 7 * 2.5f + 0.3f;
+    basket->saved = true;
+  }
+  Locked([&] { view->UpdateTrade(first); });
+  const std::vector<std::vector<std::string>> expected = {{"7", "Apfel", "2.50", "17.50"},
+                                                          {"1", "Brot", "0.30", "0.30"}};
+  EXPECT_EQ(RowTexts(), expected);
+  EXPECT_EQ(Sum(), "17.80");
+  EXPECT_TRUE(SameColor(ListColor(), kSavedColor));
+  EXPECT_EQ(FocusLine(), second) << "the focus stays where it was";
+
+  // A line that has no row on display changes nothing at all.
+  basket_f* other = records.Basket(6000);
+  trade_info* elsewhere = records.Line(other, apple, 9);
+  other->sum = 99;
+  Locked([&] { view->UpdateTrade(elsewhere); });
+  EXPECT_EQ(RowTexts(), expected);
+  EXPECT_EQ(Sum(), "17.80");
+  EXPECT_TRUE(SameColor(ListColor(), kSavedColor));
+  EXPECT_EQ(Current(), basket);
+}
+
+TEST_F(SellViewTest, SavingPostsTheBasketAndLetsGoOfIt)
+{
+  product_f* apple = records.Product("Apfel", 2.5f);
+  basket_f* basket = records.Basket(4242);
+  records.Line(basket, apple, 2);
+  Locked([&] {
+    view->sellStack->SelectView(SELL_VIEW);
+    view->ShowBasket(basket);
+  });
+  EXPECT_EQ(view->InitTradeTime(), 4242) << "a paged-to basket takes the next scan";
+
+  Locked([&] { view->SaveCurrentBasket(); });
+  const auto saves = Posted(SAVE_TRADE);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].GetPointer("basket"), basket);
+  EXPECT_TRUE(SameColor(ListColor(), kSavedColor));
+  EXPECT_EQ(Current(), nullptr);
+  EXPECT_EQ(view->InitTradeTime(), int32(kClock)) << "the next sale starts a new basket";
+  EXPECT_EQ(RowTexts().size(), 1u) << "the rows stay until the next basket is shown";
+
+  // The list on screen shows the stored colour below its rows.
+  const BRect list = Locked([&] { return HeadlessDisplay::ViewFrame(view->tradeList); });
+  const rgb_color below = HeadlessDisplay::Pixel(int32(list.left + list.Width() / 2), int32(list.bottom - 10));
+  EXPECT_TRUE(SameColor(below, kSavedColor));
+
+  // With no basket the request still goes out, without a basket.
+  Locked([&] { view->SaveCurrentBasket(); });
+  const auto again = Posted(SAVE_TRADE);
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_FALSE(again[1].HasField("basket"));
+}
+
+TEST_F(SellViewTest, UpdateCurrentBasketWithoutABasketShowsANewOne)
+{
+  product_f* apple = records.Product("Apfel", 2.5f);
+  basket_f* basket = records.Basket(4242, true);
+  records.Line(basket, apple, 2);
+  Locked([&] { view->ShowBasket(basket); });
+  view->currentBasket = nullptr;  // as the main window aborts a sale
+
+  clock = kClock + 60;
+  Locked([&] { view->UpdateCurrentBasket(); });
+  EXPECT_TRUE(RowTexts().empty());
+  EXPECT_EQ(Date(), "10.1.2008 22:21");
+  EXPECT_EQ(Sum(), "0");
+  EXPECT_TRUE(SameColor(ListColor(), kModifiedColor));
+  EXPECT_EQ(Current(), nullptr);
+}
+
+TEST_F(SellViewTest, UpdateCurrentBasketRedrawsAfterARemoval)
+{
+  product_f* apple = records.Product("Apfel", 2.5f);
+  product_f* bread = records.Product("Brot", 1.0f);
+  basket_f* basket = records.Basket(4242);
+  trade_info* first = records.Line(basket, apple, 2);
+  records.Line(basket, bread, 3);
+  Locked([&] { view->ShowBasket(basket); });
+  {
+    // What the application object does for REMOVE_TRADE.
+    BAutolock lock(records.guard.Lock());
+    first->state = TRADE_STATE_REMOVE;
+    basket->sum -= float(first->trade->number) * first->trade->prize;
+    first->trade->number = 0;
+  }
+  Locked([&] { view->UpdateCurrentBasket(); });
+  const std::vector<std::vector<std::string>> expected = {{"3", "Brot", "1.00", "3.00"}};
+  EXPECT_EQ(RowTexts(), expected);
+  EXPECT_EQ(Sum(), "3.00");
+}
+
+TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
+{
+  product_f* apple = records.Product("Apfel", 2.5f);
+  basket_f* kept = records.Basket(1000, true);
+  records.Line(kept, apple, 1);
+  basket_f* doomed = records.Basket(2000);
+  trade_info* doomedLine = records.Line(doomed, apple, 4);
+  Locked([&] { view->ShowBasket(doomed); });
+  ASSERT_EQ(Current(), doomed);
+
+  records.DropBasket(doomed);  // the pointers on display now dangle
+
+  EXPECT_EQ(view->InitTradeTime(), int32(kClock));
+  Locked([&] { view->UpdateTrade(doomedLine); });
+  EXPECT_EQ(RowTexts().at(0).at(0), "4") << "a line no longer held is not read";
+  Locked([&] { view->AddTrade(doomedLine); });
+  EXPECT_EQ(RowTexts().size(), 1u);
+  Locked([&] { view->SaveCurrentBasket(); });
+  const auto saves = Posted(SAVE_TRADE);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_FALSE(saves[0].HasField("basket"));
+
+  view->currentBasket = doomed;  // as if paged to just before the save was handled
+  Locked([&] { view->UpdateCurrentBasket(); });
+  EXPECT_EQ(Current(), nullptr);
+  EXPECT_TRUE(RowTexts().empty());
+  EXPECT_EQ(Date(), "10.1.2008 22:20");
+
+  view->currentBasket = doomed;
+  Locked([&] { view->ShowPrevBasket(); });
+  EXPECT_EQ(Current(), kept) << "a basket not in the list pages back to the last one";
+  view->currentBasket = doomed;
+  Locked([&] { view->ShowNextBasket(); });
+  EXPECT_EQ(Current(), nullptr);
+  Locked([&] { view->ShowBasket(doomed); });
+  EXPECT_EQ(Current(), nullptr);
+}
+
+TEST_F(SellViewTest, DigitsTypedWhileTheListIsHiddenReachNothing)
+{
+  product_f* apple = records.Product("Apfel", 2.5f);
+  basket_f* basket = records.Basket(4242);
+  records.Line(basket, apple, 2);
+  Locked([&] {
+    view->sellStack->SelectView(SELL_VIEW);
+    view->MakeFocus(true);
+    view->ShowBasket(basket);
+  });
+  ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  HeadlessDisplay::TypeText("3");
+  ASSERT_EQ(Posted(UPDATE_TRADE).size(), 1u) << "the visible list takes digits";
+
+  // A stored sale returns to the welcome page; "Verkauf" in the menu focuses the screen again.
+  Locked([&] {
+    view->SaveCurrentBasket();
+    view->sellStack->SelectView(WELCOME_VIEW);
+    view->MakeFocus(true);
+    EXPECT_FALSE(view->tradeList->IsFocus());
+  });
+  ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  HeadlessDisplay::TypeText("5");
+  HeadlessDisplay::PressKey(B_BACKSPACE);
+  EXPECT_EQ(Posted(UPDATE_TRADE).size(), 1u);
+  EXPECT_TRUE(Posted(REMOVE_TRADE).empty());
+  EXPECT_EQ(RowTexts().size(), 1u);
+}
+
+TEST_F(SellViewTest, InitTradeTimeFromTheApplicationThreadWhileTheWindowPages)
+{
+  product_f* apple = records.Product("Apfel", 1);
+  std::atomic<bool> done{false};
+  std::atomic<int> badTimes{0};
+
+  // The application thread keeps creating and deleting baskets and asks for the trade time,
+  // sometimes with the records lock held, as it does when it opens the product editor.
+  std::thread application([&] {
+    std::vector<basket_f*> live;
+    for (int32 i = 0; i < 300; ++i) {
+      basket_f* basket = records.Basket(100000 + i);
+      records.Line(basket, apple, 1);
+      live.push_back(basket);
+      if (live.size() > 3) {
+        records.DropBasket(live.front());
+        live.erase(live.begin());
+      }
+      int32 time;
+      if (i % 2) {
+        BAutolock lock(records.guard.Lock());
+        time = view->InitTradeTime();
+      } else {
+        time = view->InitTradeTime();
+      }
+      if (time != int32(kClock) && (time < 100000 || time > 100000 + i))
+        ++badTimes;
+    }
+    done = true;
+  });
+  while (!done) {
+    Locked([&] {
+      view->ShowPrevBasket();
+      view->ShowPrevBasket();
+      view->UpdateCurrentBasket();
+      view->ShowNextBasket();
+    });
+  }
+  application.join();
+  EXPECT_EQ(badTimes.load(), 0);
+}
+
+class SellViewWithoutPicturesTest : public SellViewTest {
+protected:
+  void SetUp() override { Start(Pictures::kMissing); }
+};
+
+TEST_F(SellViewWithoutPicturesTest, MissingPicturesLeaveGapsAndTheScreenWorks)
+{
+  Locked([&] {
+    std::vector<BitmapView*> pictures;
+    for (int32 page = 0; page < 2; ++page) {
+      BView* row = view->sellStack->ChildAt(page)->FindView("pictureH");
+      ASSERT_NE(row, nullptr);
+      for (int32 i = 0; i < row->CountChildren(); ++i)
+        pictures.push_back(dynamic_cast<BitmapView*>(row->ChildAt(i)));
+    }
+    ASSERT_EQ(pictures.size(), 5u);
+    for (BitmapView* picture : pictures) {
+      ASSERT_NE(picture, nullptr);
+      EXPECT_FALSE(picture->HasPicture());
+      // The gap keeps its 10 pixels of width; the row's layout gives it the row's height.
+      EXPECT_EQ(picture->Bounds().Width(), 10);
+      if (!picture->IsHidden()) {
+        EXPECT_EQ(HeadlessDisplay::CountPixelsNot(HeadlessDisplay::ViewFrame(picture), kBorderColor), 0)
+          << "a missing picture draws nothing";
+      }
+    }
+  });
+  product_f* apple = records.Product("Apfel", 2.5f);
+  basket_f* basket = records.Basket(4242);
+  records.Line(basket, apple, 3);
+  Locked([&] {
+    view->sellStack->SelectView(SELL_VIEW);
+    view->ShowBasket(basket);
+  });
+  ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  EXPECT_EQ(Sum(), "7.50");
+}
+
+}  // namespace
