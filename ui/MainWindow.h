@@ -1,0 +1,98 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "kit/interface/Window.h"
+#include "kit/support/SupportDefs.h"
+
+class MainView;
+class ManualBCInputWindow;
+class ProductView;
+class QuorStackView;
+class RecordGuard;
+class SellView;
+class Timer;
+struct config;
+
+// The scan sound: receives a file path with receive_data, plays that sound once and returns 0.
+// Without the file or a sound device it ends at once, silently.
+int32 playsound(void* data);
+
+// Lets a thread other than the window's ask the sales screen for its trade time without racing
+// the window's end: once the window is gone the answer is the clock time, as for no basket.
+class TradeTimeSource {
+public:
+  explicit TradeTimeSource(SellView* view) : fView(view) {}
+
+  int32 InitTradeTime();
+  // Called by the window before its views are destroyed.
+  void Detach();
+
+private:
+  std::mutex fMutex;
+  SellView* fView;
+};
+
+// The one window of the till: full screen, no border, the three screens on top of each other in
+// viewStack (product overview, sales screen, main menu), one shown at a time. Its
+// MessageReceived routes the application object's answers to the screens that show them, turns
+// the user's input into screen operations and requests to the application object, and plays the
+// scan sound for every barcode. It starts on the sales screen's welcome page.
+class MainWindow : public BWindow {
+public:
+  // The frame is replaced by the main screen's at once; settings only reach the sales screen.
+  MainWindow(BRect frame, const char* title, config& settings);
+  ~MainWindow() override;
+
+  void MessageReceived(BMessage* message) override;
+  // Posts B_QUIT_REQUESTED to the application object (no export on this path) and agrees.
+  bool QuitRequested() override;
+  void WorkspaceActivated(int32 workspace, bool active) override;
+
+  // The guard of the application object's records, handed on to the two screens that read them.
+  // Set once, before the window is shown.
+  void SetRecordGuard(RecordGuard* guard);
+
+  std::shared_ptr<TradeTimeSource> TradeTimes() const { return tradeTimes; }
+
+  // Spawns the scan sound's thread ("scanSound", priority 128), hands it kScanSoundPath and lets
+  // it run; does not wait. Returns the thread, or a negative error.
+  static thread_id StartScanSound();
+  // The scan sound thread started last (-1 before the first barcode).
+  thread_id LastScanSound() const { return lastScanSound; }
+
+  static constexpr const char* kScanSoundPath = "./klack";
+  static constexpr const char* kScanSoundThreadName = "scanSound";
+  static constexpr int32 kScanSoundPriority = 128;
+  static constexpr int32 kScanSoundDataCode = 63;
+
+  // For the window's tests; the views belong to the view tree.
+  MainView* MainMenu() const { return mainView; }
+  ProductView* Products() const { return productView; }
+  QuorStackView* ViewStack() const { return viewStack; }
+
+  // Used directly by the application side (the basket list, the trade time).
+  SellView* sellView;
+
+private:
+  void MainMenuChosen(BMessage* message);
+  void BarcodeEntered(BMessage* message);
+  void OpenManualInput();
+  void ProductInvoked();
+  void NextBasket();
+  void PrevBasket();
+  void SaveBasket();
+  void EscapePressed();
+  void OpenSale();  // welcome page to sale page, focus on the sale list
+  void ShowCursor(bool shown);
+
+  MainView* mainView;
+  ProductView* productView;
+  ManualBCInputWindow* manualInputWindow = nullptr;  // the last one opened; it closes itself
+  QuorStackView* viewStack;
+  // Never deleted: a timer thread still asleep reads it when it wakes.
+  Timer* timer;
+  std::shared_ptr<TradeTimeSource> tradeTimes;
+  thread_id lastScanSound = -1;
+};

@@ -1,0 +1,48 @@
+#include "ui/MainWindowSide.h"
+
+#include "kit/kernel/OS.h"
+#include "ui/EditProductWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/SellView.h"
+
+MainWindowSide::MainWindowSide() = default;
+
+MainWindowSide::~MainWindowSide()
+{
+  // A window that is gone (quit with the application, or closed by itself) refuses the lock.
+  if (windowMessenger.LockTarget())
+    window->Quit();
+}
+
+BLooper* MainWindowSide::CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard)
+{
+  window = new MainWindow(frame, title, settings);
+  window->SetRecordGuard(&guard);
+  windowMessenger = BMessenger(window);
+  tradeTimes = window->TradeTimes();
+  return window;
+}
+
+void MainWindowSide::SetBasketsList(BList* baskets)
+{
+  window->sellView->SetBasketsList(baskets);
+}
+
+void MainWindowSide::ShowMainWindow()
+{
+  window->Show();
+}
+
+// The application thread asks while the window thread runs, and the window may close by itself
+// at any moment; the trade time source outlives it and answers with the clock time after.
+int32 MainWindowSide::InitTradeTime()
+{
+  return tradeTimes ? tradeTimes->InitTradeTime() : int32(real_time_clock());
+}
+
+void MainWindowSide::OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,
+                                       int32 tradeTime)
+{
+  auto* editor = new EditProductWindow(frame, title, product, sellAfterSave, tradeTime);
+  editor->Show();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "app/WindowSide.h"
+#include "kit/app/Messenger.h"
+
+class MainWindow;
+class TradeTimeSource;
+
+// The till's real window side: the main window with its screens, and the product editor the
+// application object opens for a barcode that belongs to no product.
+class MainWindowSide : public WindowSide {
+public:
+  MainWindowSide();
+  // Closes the main window if it is still open (the application's quit normally has already).
+  ~MainWindowSide() override;
+
+  BLooper* CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard) override;
+  void SetBasketsList(BList* baskets) override;
+  void ShowMainWindow() override;
+  int32 InitTradeTime() override;
+  void OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,
+                         int32 tradeTime) override;
+
+  // The main window; only for use while it exists (it closes itself on a close request).
+  MainWindow* Window() const { return window; }
+
+private:
+  MainWindow* window = nullptr;  // the platform closes and deletes it
+  BMessenger windowMessenger;    // tells whether it still exists
+  std::shared_ptr<TradeTimeSource> tradeTimes;
+};
