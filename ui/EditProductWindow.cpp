@@ -19,6 +19,7 @@
 #include "kit/support/String.h"
 #include "ui/BitmapView.h"
 #include "ui/Layout.h"
+#include "ui/MainFilter.h"
 
 namespace {
 
@@ -108,6 +109,9 @@ EditProductWindow::EditProductWindow(BRect frame, const char* title, const produ
   verticalLayout->AddView(incomingControl, kCellWeight, false);
   verticalLayout->AddView(saveButton, kCellWeight, false);
   verticalLayout->AddView(pictureRow, kCellWeight, false);
+
+  // Escape, F9 and the rest of the shortcut keys; the window owns the filter.
+  AddCommonFilter(new MainFilter());
 
   const BFont font = FormFont();
   for (BTextControl* control :
