@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# The built till under a virtual X server, driven by xdotool as a scanner and a shop assistant
+# drive it: an unknown barcode opens the editor, the new product is filled in and sold, scanned
+# again, its count typed, the sale stored; then the main menu's "Computer ausschalten" ends the
+# program. Afterwards the database and the three export files are checked.
+#
+# The program runs from a program directory of its own whose configuration has shutdownOnExit "0",
+# read back with getfattr before the program is started: without that setting the till would
+# power the computer off when it ends.
+set -u
+build="${1:?usage: till_xvfb.sh BUILD_DIR}"
+source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
+run="$build/run"
+
+command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed"; exit 0; }
+command -v xdotool >/dev/null 2>&1 || { echo "SKIP: xdotool is not installed"; exit 0; }
+command -v sqlite3 >/dev/null 2>&1 || { echo "SKIP: the sqlite3 command is not installed"; exit 0; }
+command -v setfattr >/dev/null 2>&1 && command -v getfattr >/dev/null 2>&1 ||
+  { echo "SKIP: setfattr/getfattr (package attr) are not installed"; exit 0; }
+if [ ! -x "$run/ladora" ]; then
+  if [ -e "$source_dir/app/main.cpp" ]; then echo "FAIL: $run/ladora was not built"; exit 1; fi
+  echo "SKIP: the program has no main yet"; exit 0
+fi
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/till_xvfb.XXXXXX")"
+xvfb_pid=""
+till_pid=""
+cleanup() {
+  [ -n "$till_pid" ] && kill "$till_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- till output (last lines) ---"; tail -n 40 "$work/out" 2>/dev/null
+  echo "--- till errors ---"; cat "$work/err" 2>/dev/null
+  exit 1
+}
+
+# The program directory: the program, its pictures and click sound, ConfigApp/Ladora.cfg.
+prog="$work/till"
+mkdir -p "$prog/ConfigApp"
+cp "$run/ladora" "$prog/ladora"
+cp -r "$run/pictures" "$prog/pictures"
+cp "$run/klack" "$prog/klack"
+cfg="$prog/ConfigApp/Ladora.cfg"
+: > "$cfg"
+setfattr -n user.shutdownOnExit -v 0 "$cfg" 2>/dev/null
+setfattr -n user.welcomeString1 -v "Willkommen" "$cfg" 2>/dev/null
+if [ "$(getfattr --only-values -n user.shutdownOnExit "$cfg" 2>/dev/null)" != "0" ]; then
+  echo "FAIL: cannot set user.shutdownOnExit \"0\" on $cfg (no user xattrs on $work?); not starting the till"
+  exit 1
+fi
+
+display=""
+for n in $(seq 161 230); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "FAIL: no free X display number"; exit 1; }
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+  sleep 0.05
+done
+[ -e "/tmp/.X11-unix/X${display#:}" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY="$display"
+xdo() { timeout 20 xdotool "$@"; }
+
+# Started from elsewhere on purpose: the till makes its own directory the working directory.
+( cd "$work" && SDL_AUDIODRIVER=dummy exec "$prog/ladora" ) >"$work/out" 2>"$work/err" &
+till_pid=$!
+
+window_id=""
+for _ in $(seq 1 200); do
+  window_id="$(xdo search --onlyvisible --name '^Ladora$' 2>/dev/null | head -n 1)"
+  [ -n "$window_id" ] && break
+  kill -0 "$till_pid" 2>/dev/null || fail "the till ended at start-up"
+  sleep 0.05
+done
+[ -n "$window_id" ] || fail "no visible till window"
+for _ in $(seq 1 100); do
+  xdo windowfocus "$window_id" 2>/dev/null
+  [ "$(xdo getwindowfocus 2>/dev/null)" = "$window_id" ] && break
+  sleep 0.05
+done
+
+count() { grep -c "$1" "$work/out" 2>/dev/null; }
+# Waits until the till's output holds at least $2 lines matching $1.
+wait_lines() {
+  local pattern="$1" want="$2" what="$3"
+  for _ in $(seq 1 200); do
+    [ "$(count "$pattern")" -ge "$want" ] && return 0
+    kill -0 "$till_pid" 2>/dev/null || fail "the till ended while waiting for $what"
+    sleep 0.05
+  done
+  fail "timed out waiting for $what"
+}
+
+# SDL takes keys only once its window has the focus. The scanner's opening framing key is
+# repeated until the till reports it; from then on the barcode filter is reading.
+for _ in $(seq 1 40); do
+  xdo key Control_L
+  for _ in $(seq 1 10); do
+    [ "$(count '^unmapped barcode key: 92$')" -ge 1 ] && break 2
+    sleep 0.05
+  done
+done
+[ "$(count '^unmapped barcode key: 92$')" -eq 1 ] || fail "the till did not take exactly one framing key"
+
+# An unknown barcode: the sale page opens and the editor for a new product comes up.
+xdo key --delay 60 7 7 1 1 Control_L
+wait_lines '^barcode readed: 7711$' 1 "the barcode 7711"
+sleep 1
+xdo type --delay 60 "Honig"
+xdo key --delay 60 Tab
+xdo type --delay 60 "4,5"
+xdo key --delay 60 Tab
+xdo type --delay 60 "Vom Imker"
+xdo key --delay 60 Tab
+xdo type --delay 60 "12"
+xdo key --delay 60 Tab Return
+wait_lines '^new id ' 1 "the new product to be stored"
+sleep 1
+
+# The same product scanned again (count 2), then the count 3 typed, then the sale stored.
+xdo key --delay 80 Control_L 7 7 1 1 Control_L
+wait_lines '^barcode readed: 7711$' 2 "the second scan"
+sleep 0.5
+xdo key 3
+sleep 0.5
+xdo key space
+sleep 1
+
+# Escape to the main menu; nothing is selected there yet, so Up lands on the last entry,
+# "Computer ausschalten".
+xdo key Escape
+sleep 0.5
+xdo key --delay 150 Up Return
+
+status=""
+for _ in $(seq 1 300); do
+  kill -0 "$till_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if kill -0 "$till_pid" 2>/dev/null; then
+  kill "$till_pid"; wait "$till_pid" 2>/dev/null; till_pid=""
+  fail "the till did not end after \"Computer ausschalten\""
+fi
+wait "$till_pid"; status=$?
+till_pid=""
+[ "$status" -eq 0 ] || fail "the till ended with status $status"
+grep -q '^shutdown$' "$work/out" && fail "the till tried to shut the computer down"
+
+db="$prog/ladora.db"
+[ -f "$db" ] || fail "no database $db"
+products="$(sqlite3 -separator '|' "$db" "SELECT name, barcode, comment, printf('%.2f', prize), supplies, valid FROM products")"
+[ "$products" = "Honig|7711|Vom Imker|4.50|9|1" ] ||
+  fail "products table: expected 'Honig|7711|Vom Imker|4.50|9|1', got '$products'"
+trades="$(sqlite3 -separator '|' "$db" "SELECT p.name, printf('%.2f', t.prize), t.number FROM trades t JOIN products p ON p.id = t.productid")"
+[ "$trades" = "Honig|4.50|3" ] || fail "trades table: expected 'Honig|4.50|3', got '$trades'"
+
+shopt -s nullglob
+exports=("$prog"/*.cvs)
+[ "${#exports[@]}" -eq 3 ] || fail "expected three export files, found ${#exports[@]}: ${exports[*]}"
+stamp_re='[0-9]{1,2}_[0-9]{1,2}_[0-9]{4}_[0-9]{1,2}-[0-9]{1,2}'
+produkte=("$prog"/Produkte_*.cvs)
+verkaeufe=("$prog"/Verkaeufe_[0-9]*.cvs)
+detail=("$prog"/Verkaeufe_Detailiert_*.cvs)
+[ "${#produkte[@]}" -eq 1 ] && [ "${#verkaeufe[@]}" -eq 1 ] && [ "${#detail[@]}" -eq 1 ] ||
+  fail "export file names: ${exports[*]}"
+[[ "$(basename "${produkte[0]}")" =~ ^Produkte_${stamp_re}\.cvs$ ]] || fail "name ${produkte[0]}"
+[[ "$(basename "${verkaeufe[0]}")" =~ ^Verkaeufe_${stamp_re}\.cvs$ ]] || fail "name ${verkaeufe[0]}"
+[[ "$(basename "${detail[0]}")" =~ ^Verkaeufe_Detailiert_${stamp_re}\.cvs$ ]] || fail "name ${detail[0]}"
+
+date_re='[0-9]{1,2}\.[0-9]{1,2}\.[0-9]{4}'
+time_re="${date_re} [0-9]{1,2}:[0-9]{1,2}"
+tab=$'\t'
+check_lines() {
+  local file="$1"; shift
+  local -a lines
+  mapfile -t lines < "$file"
+  [ "${#lines[@]}" -eq "$#" ] || fail "$(basename "$file") has ${#lines[@]} lines, expected $#: $(cat "$file")"
+  local i=0 re
+  for re in "$@"; do
+    [[ "${lines[$i]}" =~ ^${re}$ ]] || fail "$(basename "$file") line $((i + 1)) is '${lines[$i]}'"
+    i=$((i + 1))
+  done
+}
+check_lines "${produkte[0]}" "Barcode${tab}Name${tab}Kommentar${tab}Preis${tab}Bestand${tab}Eingefuegt" \
+  "7711${tab}Honig${tab}Vom Imker${tab}4\.50${tab}9${tab}${time_re}"
+check_lines "${verkaeufe[0]}" "Tag${tab}Summe" "${date_re}${tab}13\.50"
+check_lines "${detail[0]}" "Datum${tab}Produkt${tab}Barcode${tab}Verkaufspreis${tab}Anzahl" \
+  "${time_re}${tab}Honig${tab}7711${tab}4\.50${tab}3" "Summe${tab}13\.50" ""
+
+echo "PASS: new product 7711 made in the editor and sold 3 times; stored, exported, ended without shutdown"
