@@ -484,7 +484,10 @@ TEST_P(SellViewTitleTest, TitleIsDayMonthYearHourAndTwoDigitMinute)
 
 INSTANTIATE_TEST_SUITE_P(Times, SellViewTitleTest,
                          ::testing::Values(TitleCase{9, 7, "5.3.2006 9:07"}, TitleCase{14, 30, "5.3.2006 14:30"},
-                                           TitleCase{0, 5, "5.3.2006 0:05"}, TitleCase{10, 0, "5.3.2006 10:00"}));
+                                           TitleCase{0, 5, "5.3.2006 0:05"}, TitleCase{10, 0, "5.3.2006 10:00"}),
+                         [](const ::testing::TestParamInfo<TitleCase>& info) {
+                           return "at_" + std::to_string(info.param.hour) + "_" + std::to_string(info.param.minute);
+                         });
 
 TEST_F(SellViewTest, TitleIsInLocalTime)
 {
