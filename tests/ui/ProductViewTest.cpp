@@ -23,9 +23,18 @@
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/Font.h"
 #include "kit/interface/TextControl.h"
+#include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
+#include "kit/interface/Alert.h"
+#include "kit/interface/Button.h"
+#include "kit/kernel/OS.h"
 #include "kit/support/Locker.h"
+#include "app/TradeApp.h"
+#include "app/WindowSide.h"
+#include "tests/support/DatabaseRows.h"
 #include "tests/support/RecordingLooper.h"
+#include "tests/support/StockedWorld.h"
+#include "tests/support/TillHarness.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Watchdog.h"
 #include "ui/EditProductWindow.h"
@@ -187,6 +196,77 @@ struct EditorText {
   std::string barcode, name, prize, comment, supplies, incoming;
 };
 
+template <typename Fn>
+auto Locked(BWindow* window, Fn fn)
+{
+  window->Lock();
+  struct Unlock {
+    BWindow* w;
+    ~Unlock() { w->Unlock(); }
+  } unlock{window};
+  return fn();
+}
+
+std::vector<RowText> RowsOf(OverviewWindow* window)
+{
+  return Locked(window, [&] {
+    std::vector<RowText> rows;
+    for (int32 i = 0; auto* row = static_cast<ProductRow*>(window->view->productList->RowAt(i)); ++i) {
+      auto* name = static_cast<BStringField*>(row->GetField(NAME_COLUMN));
+      auto* prize = static_cast<BStringField*>(row->GetField(PRIZE_COLUMN));
+      auto* supplies = static_cast<BIntegerField*>(row->GetField(SUPPLIES_COLUMN));
+      rows.push_back({name ? name->String() : "<none>", prize ? prize->String() : "<none>",
+                      supplies ? supplies->Value() : -9999, row->product});
+    }
+    return rows;
+  });
+}
+
+std::vector<int32> SuppliesOf(OverviewWindow* window)
+{
+  std::vector<int32> values;
+  for (const RowText& row : RowsOf(window))
+    values.push_back(row.supplies);
+  return values;
+}
+
+std::vector<const product_f*> InvalidOf(OverviewWindow* window)
+{
+  return Locked(window, [&] {
+    std::vector<const product_f*> products;
+    const BList& list = window->view->InvalidProducts();
+    for (int32 i = 0; i < list.CountItems(); ++i)
+      products.push_back(static_cast<const product_f*>(list.ItemAt(i)));
+    return products;
+  });
+}
+
+std::vector<EditProductWindow*> Editors()
+{
+  std::vector<EditProductWindow*> editors;
+  for (BWindow* w : HeadlessDisplay::WindowsFrontToBack())
+    if (auto* editor = dynamic_cast<EditProductWindow*>(w))
+      editors.push_back(editor);
+  return editors;
+}
+
+EditorText Shown(EditProductWindow* editor)
+{
+  return Locked(editor, [&] {
+    return EditorText{editor->BarcodeControl()->Text(),  editor->NameControl()->Text(),
+                      editor->PrizeControl()->Text(),    editor->CommentControl()->Text(),
+                      editor->SuppliesControl()->Text(), editor->IncomingControl()->Text()};
+  });
+}
+
+void CloseEditors()
+{
+  for (EditProductWindow* editor : Editors()) {
+    editor->Lock();
+    editor->Quit();
+  }
+}
+
 class ProductViewTest : public ::testing::Test {
 protected:
   void SetUp() override
@@ -225,12 +305,7 @@ protected:
   template <typename Fn>
   auto Locked(Fn fn)
   {
-    window->Lock();
-    struct Unlock {
-      BWindow* w;
-      ~Unlock() { w->Unlock(); }
-    } unlock{window};
-    return fn();
+    return ::Locked(window, fn);
   }
 
   ProductView* View() { return window->view; }
@@ -252,66 +327,9 @@ protected:
     ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   }
 
-  std::vector<RowText> Rows()
-  {
-    return Locked([&] {
-      std::vector<RowText> rows;
-      for (int32 i = 0; auto* row = static_cast<ProductRow*>(View()->productList->RowAt(i)); ++i) {
-        auto* name = static_cast<BStringField*>(row->GetField(NAME_COLUMN));
-        auto* prize = static_cast<BStringField*>(row->GetField(PRIZE_COLUMN));
-        auto* supplies = static_cast<BIntegerField*>(row->GetField(SUPPLIES_COLUMN));
-        rows.push_back({name ? name->String() : "<none>", prize ? prize->String() : "<none>",
-                        supplies ? supplies->Value() : -9999, row->product});
-      }
-      return rows;
-    });
-  }
-
-  std::vector<int32> Supplies()
-  {
-    std::vector<int32> values;
-    for (const RowText& row : Rows())
-      values.push_back(row.supplies);
-    return values;
-  }
-
-  std::vector<const product_f*> Invalid()
-  {
-    return Locked([&] {
-      std::vector<const product_f*> products;
-      const BList& list = View()->InvalidProducts();
-      for (int32 i = 0; i < list.CountItems(); ++i)
-        products.push_back(static_cast<const product_f*>(list.ItemAt(i)));
-      return products;
-    });
-  }
-
-  static std::vector<EditProductWindow*> Editors()
-  {
-    std::vector<EditProductWindow*> editors;
-    for (BWindow* w : HeadlessDisplay::WindowsFrontToBack())
-      if (auto* editor = dynamic_cast<EditProductWindow*>(w))
-        editors.push_back(editor);
-    return editors;
-  }
-
-  static EditorText Shown(EditProductWindow* editor)
-  {
-    editor->Lock();
-    EditorText text{editor->BarcodeControl()->Text(), editor->NameControl()->Text(),
-                    editor->PrizeControl()->Text(),   editor->CommentControl()->Text(),
-                    editor->SuppliesControl()->Text(), editor->IncomingControl()->Text()};
-    editor->Unlock();
-    return text;
-  }
-
-  static void CloseEditors()
-  {
-    for (EditProductWindow* editor : Editors()) {
-      editor->Lock();
-      editor->Quit();
-    }
-  }
+  std::vector<RowText> Rows() { return RowsOf(window); }
+  std::vector<int32> Supplies() { return SuppliesOf(window); }
+  std::vector<const product_f*> Invalid() { return InvalidOf(window); }
 
   kit::HeadlessDisplayScope display{kScreenWidth, kScreenHeight};
   Watchdog watchdog{std::chrono::seconds(60), "product overview test"};
@@ -670,6 +688,191 @@ TEST_F(ProductViewTest, ResizingInsetsTheTableByAnEightiethOfThePage)
     EXPECT_FLOAT_EQ(table.Width(), expected.Width());
     EXPECT_FLOAT_EQ(table.Height(), expected.Height());
   });
+}
+
+// --- With the real application object on a stocked store ---------------------------------------
+
+// A window side with the product overview as its main window and the real editor.
+class OverviewSide : public WindowSide {
+public:
+  OverviewSide(OverviewWindow** window, std::shared_ptr<MessageLog> invoked)
+    : fOut(window), fInvoked(std::move(invoked))
+  {
+  }
+
+  ~OverviewSide() override
+  {
+    if (fMessenger.LockTarget())
+      fWindow->Quit();
+  }
+
+  BLooper* CreateMainWindow(BRect, const char*, config&, RecordGuard& guard) override
+  {
+    fWindow = new OverviewWindow(BRect(0, 0, kScreenWidth - 1, kScreenHeight - 1), fInvoked);
+    fWindow->view->SetRecordGuard(&guard);
+    fMessenger = BMessenger(fWindow);
+    *fOut = fWindow;
+    return fWindow;
+  }
+  void SetBasketsList(BList*) override {}
+  void ShowMainWindow() override { fWindow->Show(); }
+  int32 InitTradeTime() override { return int32(real_time_clock()); }
+  void OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,
+                         int32 tradeTime) override
+  {
+    (new EditProductWindow(frame, title, product, sellAfterSave, tradeTime))->Show();
+  }
+
+private:
+  OverviewWindow** fOut;
+  std::shared_ptr<MessageLog> fInvoked;
+  OverviewWindow* fWindow = nullptr;  // closed by the application's quit
+  BMessenger fMessenger;
+};
+
+class ProductScreensTillTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    oldDir = fs::current_path();
+    StartupOptions options;
+    options.programDirectory = dir.Path();
+    app = std::make_unique<TradeApp>(kAppSignature, std::make_unique<OverviewSide>(&window, invoked), options);
+    appThread = std::thread([this] { app->Run(); });
+    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  }
+
+  void TearDown() override
+  {
+    app->PostMessage(B_QUIT_REQUESTED);  // closes the overview and every editor
+    appThread.join();
+    app.reset();
+    fs::current_path(oldDir);
+  }
+
+  void Scan(const char* barcode)
+  {
+    BMessage message(BARCODE_ENTERED);
+    message.AddString("barcode", barcode);
+    BMessenger(window).SendMessage(&message);
+    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  }
+
+  // The one open editor, once it has the keys.
+  static EditProductWindow* Editor()
+  {
+    std::vector<EditProductWindow*> editors = Editors();
+    EXPECT_EQ(editors.size(), 1u);
+    if (editors.size() != 1)
+      return nullptr;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (HeadlessDisplay::ActiveWindow() != editors[0] && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return editors[0];
+  }
+
+  static void Type(EditProductWindow* editor, BTextControl* control, const char* text)
+  {
+    Locked(editor, [&] {
+      control->MakeFocus(true);
+      control->TextView()->SelectAll();
+    });
+    HeadlessDisplay::TypeText(text);
+    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  }
+
+  // Saves with the button and waits until the store has answered the overview.
+  static void Save(EditProductWindow* editor)
+  {
+    const BRect frame = Locked(editor, [&] { return HeadlessDisplay::ViewFrame(editor->SaveButton()); });
+    const BMessenger open(editor);
+    HeadlessDisplay::Click(BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (open.IsValid() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_FALSE(open.IsValid()) << "the editor closes after saving";
+    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  }
+
+  std::vector<std::string> Names()
+  {
+    std::vector<std::string> names;
+    for (const RowText& row : RowsOf(window))
+      names.push_back(row.name + " " + std::to_string(row.supplies));
+    return names;
+  }
+
+  std::string Stored(const char* column, const char* barcode)
+  {
+    return QueryValue(dir.DatabaseFile(),
+                      std::string("SELECT ") + column + " FROM products WHERE barcode = '" + barcode + "'");
+  }
+
+  kit::HeadlessDisplayScope display{kScreenWidth, kScreenHeight};
+  Watchdog watchdog{std::chrono::seconds(60), "product screens on a till"};
+  TillDirectory dir;
+  StockedWorld world{dir.DatabaseFile()};
+  fs::path oldDir;
+  std::shared_ptr<MessageLog> invoked = std::make_shared<MessageLog>();
+  OverviewWindow* window = nullptr;  // set by the window side during start-up
+  std::unique_ptr<TradeApp> app;
+  std::thread appThread;
+};
+
+TEST_F(ProductScreensTillTest, MaintainsTheRangeFromScanToStore)
+{
+  // Start-up: the products on sale by stock, the withdrawn wine without a row.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Brot 5", "Apfel 10", "Chips 20"}));
+  ASSERT_EQ(InvalidOf(window).size(), 1u);
+  EXPECT_EQ(InvalidOf(window)[0]->barcode, "4009");
+
+  // The wine scanned: back on sale in the store and in the table, and in an editor.
+  Scan("4009");
+  EXPECT_EQ(Stored("valid", "4009"), "1");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Wein 1", "Brot 5", "Apfel 10", "Chips 20"}));
+  EXPECT_TRUE(InvalidOf(window).empty());
+  EditProductWindow* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(Shown(editor).name, "Wein");
+
+  // Goods received: 1 + 5.
+  Type(editor, editor->IncomingControl(), "5");
+  Type(editor, editor->PrizeControl(), "3,5");
+  Save(editor);
+  EXPECT_EQ(Stored("supplies", "4009"), "6");
+  EXPECT_EQ(Stored("prize", "4009"), "3.5");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Brot 5", "Wein 6", "Apfel 10", "Chips 20"}));
+  EXPECT_EQ(RowsOf(window)[1].prize, "3.50");
+
+  // A barcode nobody has: a new product with its goods received.
+  Scan("777");
+  editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  Type(editor, editor->NameControl(), "Neu");
+  Type(editor, editor->IncomingControl(), "3");
+  Save(editor);
+  EXPECT_EQ(Stored("name", "777"), "Neu");
+  EXPECT_EQ(Stored("supplies", "777"), "3");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Neu 3", "Brot 5", "Wein 6", "Apfel 10", "Chips 20"}));
+
+  // The bread withdrawn from the editor its scan opened.
+  Scan("4002");
+  editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  const BMessenger open(editor);
+  HeadlessDisplay::FunctionKey(9);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!dynamic_cast<BAlert*>(HeadlessDisplay::ActiveWindow()) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  HeadlessDisplay::PressKey(B_SPACE);
+  while (open.IsValid() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_FALSE(open.IsValid());
+  ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  EXPECT_EQ(Stored("valid", "4002"), "0");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Neu 3", "Wein 6", "Apfel 10", "Chips 20"}));
+  ASSERT_EQ(InvalidOf(window).size(), 1u);
+  EXPECT_EQ(InvalidOf(window)[0]->barcode, "4002");
 }
 
 }  // namespace
