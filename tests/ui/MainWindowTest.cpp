@@ -1,0 +1,879 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Config.h"
+#include "app/Constants.h"
+#include "app/RecordGuard.h"
+#include "app/Records.h"
+#include "kit/app/Application.h"
+#include "kit/app/Message.h"
+#include "kit/app/Messenger.h"
+#include "kit/columnlistview/ColumnListView.h"
+#include "kit/columnlistview/Field.h"
+#include "kit/display/HeadlessDisplay.h"
+#include "kit/interface/InterfaceDefs.h"
+#include "kit/interface/TextControl.h"
+#include "kit/kernel/OS.h"
+#include "kit/support/Locker.h"
+#include "tests/support/RecordingLooper.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Watchdog.h"
+#include "ui/EditProductWindow.h"
+#include "ui/MainView.h"
+#include "ui/MainWindow.h"
+#include "ui/ManualBCInputWindow.h"
+#include "ui/ProductView.h"
+#include "ui/QuorStackView.h"
+#include "ui/SellListView.h"
+#include "ui/SellView.h"
+
+namespace fs = std::filesystem;
+using kit::HeadlessDisplay;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr uint32 kClock = 1200000000;
+
+fs::path DataDir()
+{
+  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+}
+
+// The application object as the window sees it: every message that reaches it is logged, and a
+// quit request ends its loop as it would end the till.
+class RecordingApp : public BApplication {
+public:
+  explicit RecordingApp(std::shared_ptr<MessageLog> log)
+    : BApplication("application/x-vnd.ladora-mainwindow-test"), fLog(std::move(log))
+  {
+  }
+  void DispatchMessage(BMessage* message, BHandler* handler) override
+  {
+    fLog->Add(*message);
+    BApplication::DispatchMessage(message, handler);
+  }
+
+private:
+  std::shared_ptr<MessageLog> fLog;
+};
+
+// Records built by hand and held by a guard, as the application object keeps them.
+class Records {
+public:
+  ~Records()
+  {
+    for (int32 i = 0; i < baskets.CountItems(); ++i)
+      delete static_cast<basket_f*>(baskets.ItemAt(i));
+  }
+
+  product_f* Product(const char* name, const char* barcode, float prize, int32 supplies, bool valid = true)
+  {
+    auto product = std::make_unique<product_f>();
+    product->id = int32(products.size()) + 1;
+    product->name = name;
+    product->barcode = barcode;
+    product->prize = prize;
+    product->supplies = supplies;
+    product->valid = valid;
+    BAutolock lock(guard.Lock());
+    guard.TrackProduct(product.get());
+    products.push_back(std::move(product));
+    return products.back().get();
+  }
+
+  basket_f* Basket(int32 id, bool saved = true)
+  {
+    auto* basket = new basket_f(id);
+    basket->saved = saved;
+    BAutolock lock(guard.Lock());
+    baskets.AddItem(basket);
+    guard.TrackBasket(basket);
+    return basket;
+  }
+
+  trade_info* Line(basket_f* basket, product_f* product, uint32 number)
+  {
+    auto trade = std::make_unique<trade_f>();
+    trade->productid = product->id;
+    trade->prize = product->prize;
+    trade->number = number;
+    trade->date = basket->id;
+    auto* line = new trade_info{trade.get(), product, basket, TRADE_STATE_NONE, number};
+    BAutolock lock(guard.Lock());
+    trades.push_back(std::move(trade));
+    basket->trades.AddItem(line);
+    basket->sum += float(number) * line->trade->prize;
+    guard.TrackLine(line);
+    return line;
+  }
+
+  RecordGuard guard;
+  BList baskets;  // owned basket_f
+  std::vector<std::unique_ptr<product_f>> products;
+  std::vector<std::unique_ptr<trade_f>> trades;
+};
+
+BMessage Pointing(uint32 what, const char* field, const void* record)
+{
+  BMessage message(what);
+  message.AddPointer(field, record);
+  return message;
+}
+
+// Where the window stands: which screen, which page of the sales screen, which status message,
+// the basket on display and the pointer.
+struct State {
+  int32 screen;
+  int32 sellPage;
+  int32 status;
+  basket_f* current;
+  BView* focus;
+  bool cursorHidden;
+};
+
+// The main window on a 1024 × 768 headless screen, with a recording application object, hand-made
+// records under a guard and a fixed clock. The working directory holds the click sound.
+class MainWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    oldDir = fs::current_path();
+    fs::copy_file(DataDir() / "klack", fs::path(dir.Path()) / "klack");
+    fs::current_path(dir.Path());
+    kit::SetRealTimeClockForTesting([this] { return clock.load(); });
+
+    app = std::make_unique<RecordingApp>(sent);
+    app->HideCursor();  // as the application object does at start-up
+    appThread = std::thread([this] { app->Run(); });
+
+    window = new MainWindow(BRect(100, 300, 400, 700), "testapp", settings);
+    windowMessenger = BMessenger(window);
+    window->SetRecordGuard(&records.guard);
+    window->sellView->SetBasketsList(&records.baskets);
+    window->Show();
+    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  }
+
+  void TearDown() override
+  {
+    for (BWindow* other : HeadlessDisplay::WindowsFrontToBack()) {
+      BMessenger messenger(other);
+      if (other != window && messenger.LockTarget())
+        other->Quit();
+    }
+    if (windowMessenger.LockTarget())
+      window->Quit();
+    app->PostMessage(B_QUIT_REQUESTED);
+    appThread.join();
+    app.reset();
+    kit::SetRealTimeClockForTesting({});
+    fs::current_path(oldDir);
+  }
+
+  template <typename Fn>
+  auto Locked(Fn fn)
+  {
+    EXPECT_TRUE(windowMessenger.LockTarget());
+    struct Unlock {
+      BWindow* w;
+      ~Unlock() { w->Unlock(); }
+    } unlock{window};
+    return fn();
+  }
+
+  bool Idle() { return HeadlessDisplay::WaitForIdle(); }
+
+  State Now()
+  {
+    EXPECT_TRUE(Idle());
+    return Locked([&] {
+      return State{window->ViewStack()->CurrentView(), window->sellView->sellStack->CurrentView(),
+                   window->sellView->statusStack->CurrentView(), window->sellView->currentBasket.load(),
+                   window->CurrentFocus(), app->IsCursorHidden()};
+    });
+  }
+
+  // A scan as the scanner types it. Barcode starts closer than 50 ms apart would not count.
+  void Scan(const char* barcode)
+  {
+    const bigtime_t sinceLast = system_time() - lastScan;
+    if (sinceLast < 60000)
+      snooze(60000 - sinceLast);
+    lastScan = system_time();
+    HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
+    HeadlessDisplay::TypeText(barcode);
+    HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
+    EXPECT_TRUE(Idle());
+  }
+
+  // Sent as the application object sends its answers: to the window itself.
+  void Answer(BMessage message)
+  {
+    windowMessenger.SendMessage(&message);
+    EXPECT_TRUE(Idle());
+  }
+
+  std::vector<BMessage> Posted(uint32 what)
+  {
+    EXPECT_TRUE(Idle());
+    return sent->WithCode(what);
+  }
+
+  // What the application object got, apart from the platform's own messages.
+  std::vector<uint32> Requests()
+  {
+    EXPECT_TRUE(Idle());
+    std::vector<uint32> codes;
+    for (uint32 code : sent->Codes())
+      if ((code >> 24) == '&')
+        codes.push_back(code);
+    return codes;
+  }
+
+  // Right arrow on the welcome page. Its NEXT_BASKET is posted behind the key message, so a key
+  // injected right after it would be handled first; wait until the sale page is up.
+  void OpenNewBasket()
+  {
+    HeadlessDisplay::PressKey(B_RIGHT_ARROW);
+    ASSERT_EQ(Now().sellPage, SELL_VIEW);
+  }
+
+  void ToMainMenu()
+  {
+    HeadlessDisplay::PressKey(B_ESCAPE);
+    ASSERT_EQ(Now().screen, STACK_MAIN_VIEW);
+  }
+
+  // The main menu's entry at index, chosen with the arrow keys and Enter, as the assistant does.
+  void Choose(int32 index)
+  {
+    const int32 selected = Locked([&] { return window->MainMenu()->listView->CurrentSelection(); });
+    if (selected < 0)
+      for (int32 i = 0; i <= index; ++i)
+        HeadlessDisplay::PressKey(B_DOWN_ARROW);
+    else
+      for (int32 i = selected; i != index; i += index > selected ? 1 : -1)
+        HeadlessDisplay::PressKey(index > selected ? B_DOWN_ARROW : B_UP_ARROW);
+    HeadlessDisplay::PressKey(B_ENTER);
+    EXPECT_TRUE(Idle());
+  }
+
+  std::vector<std::string> RowCounts()
+  {
+    return Locked([&] {
+      std::vector<std::string> counts;
+      for (int32 i = 0; BRow* row = window->sellView->tradeList->RowAt(i); ++i)
+        counts.push_back(static_cast<BStringField*>(row->GetField(sale_list::NUMBER_COLUMN))->String());
+      return counts;
+    });
+  }
+
+  template <typename T>
+  std::vector<T*> OpenWindows()
+  {
+    EXPECT_TRUE(Idle());
+    std::vector<T*> found;
+    for (BWindow* w : HeadlessDisplay::WindowsFrontToBack())
+      if (auto* t = dynamic_cast<T*>(w))
+        found.push_back(t);
+    return found;
+  }
+
+  kit::HeadlessDisplayScope display{1024, 768};
+  Watchdog watchdog{60s, "main window test"};
+  TempDir dir;
+  fs::path oldDir;
+  std::atomic<uint32> clock{kClock};
+  Records records;  // outlives the window
+  config settings;
+  std::shared_ptr<MessageLog> sent = std::make_shared<MessageLog>();
+  std::unique_ptr<RecordingApp> app;
+  std::thread appThread;
+  MainWindow* window = nullptr;
+  BMessenger windowMessenger;
+  bigtime_t lastScan = 0;
+};
+
+TEST_F(MainWindowTest, CoversTheScreenAndStartsOnTheWelcomePage)
+{
+  Locked([&] {
+    EXPECT_EQ(window->Frame(), BRect(0, 0, 1023, 767));
+    EXPECT_EQ(window->Look(), B_NO_BORDER_WINDOW_LOOK);
+    EXPECT_EQ(window->Feel(), B_NORMAL_WINDOW_FEEL);
+    EXPECT_TRUE(window->Flags() & B_NOT_MOVABLE);
+    EXPECT_STREQ(window->Title(), "testapp");
+
+    QuorStackView* stack = window->ViewStack();
+    EXPECT_STREQ(stack->Name(), "view stack");
+    EXPECT_EQ(stack->Frame(), window->Bounds());
+    EXPECT_EQ(stack->ResizingMode(), uint32(B_FOLLOW_ALL_SIDES));
+    ASSERT_EQ(stack->CountChildren(), 3);
+    EXPECT_EQ(stack->ChildAt(STACK_PRODUCT_VIEW), window->Products());
+    EXPECT_EQ(stack->ChildAt(STACK_SELL_VIEW), window->sellView);
+    EXPECT_EQ(stack->ChildAt(STACK_MAIN_VIEW), window->MainMenu());
+    for (int32 i = 0; i < 3; ++i)
+      EXPECT_EQ(stack->ChildAt(i)->Frame(), window->Bounds()) << i;
+    EXPECT_TRUE(window->Products()->IsHidden());
+    EXPECT_TRUE(window->MainMenu()->IsHidden());
+    EXPECT_FALSE(window->sellView->IsHidden());
+  });
+  const State state = Now();
+  EXPECT_EQ(state.screen, STACK_SELL_VIEW);
+  EXPECT_EQ(state.sellPage, WELCOME_VIEW);
+  EXPECT_EQ(state.status, STATUS_VIEW);
+  EXPECT_TRUE(state.cursorHidden);
+  EXPECT_EQ(window->LastScanSound(), -1);
+}
+
+TEST_F(MainWindowTest, AScanOnTheWelcomePageStartsASaleWithTheClockTime)
+{
+  Scan("4012");
+  const State state = Now();
+  EXPECT_EQ(state.sellPage, SELL_VIEW);
+  EXPECT_EQ(state.current, nullptr);
+  EXPECT_EQ(state.focus, window->sellView->tradeList);
+
+  std::vector<BMessage> sells = Posted(SELL_PRODUCT);
+  ASSERT_EQ(sells.size(), 1u);
+  EXPECT_STREQ(sells[0].GetString("barcode", "<none>"), "4012");
+  EXPECT_EQ(sells[0].GetInt32("tradetime", 0), int32(kClock));
+  // It is the framing key's own message, turned into the request.
+  EXPECT_EQ(sells[0].GetInt32("key", 0), PRE_POST_FIX);
+  // The digit keys of the scan reached no view: the sale list asked for no count.
+  EXPECT_EQ(Requests(), std::vector<uint32>{SELL_PRODUCT});
+}
+
+TEST_F(MainWindowTest, AfterTheAnswerAScanCarriesTheBasketsTradeTime)
+{
+  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
+  Scan("4001");
+  clock = kClock + 30;
+  basket_f* basket = records.Basket(int32(kClock), false);
+  Answer(Pointing(ADD_TRADE, "tradeinfo", records.Line(basket, apple, 1)));
+  EXPECT_EQ(Now().current, basket);
+  EXPECT_EQ(RowCounts(), std::vector<std::string>{"1"});
+
+  Scan("4002");
+  std::vector<BMessage> sells = Posted(SELL_PRODUCT);
+  ASSERT_EQ(sells.size(), 2u);
+  EXPECT_STREQ(sells[1].GetString("barcode", ""), "4002");
+  EXPECT_EQ(sells[1].GetInt32("tradetime", 0), int32(kClock));
+}
+
+TEST_F(MainWindowTest, EveryBarcodeStartsItsOwnScanSound)
+{
+  // On the welcome page, the sale page, the main menu and the product overview alike.
+  std::vector<thread_id> sounds;
+  auto scanAndCollect = [&](const char* barcode) {
+    Scan(barcode);
+    const thread_id sound = window->LastScanSound();
+    EXPECT_GE(sound, 0) << barcode;
+    EXPECT_TRUE(std::find(sounds.begin(), sounds.end(), sound) == sounds.end()) << barcode;
+    sounds.push_back(sound);
+    status_t result = -1;
+    EXPECT_EQ(wait_for_thread(sound, &result), B_OK);
+    EXPECT_EQ(result, 0);
+  };
+  scanAndCollect("1");
+  scanAndCollect("2");
+  HeadlessDisplay::PressKey(B_ESCAPE);  // aborts the sale
+  ToMainMenu();
+  scanAndCollect("3");
+  Choose(1);
+  scanAndCollect("4");
+}
+
+TEST_F(MainWindowTest, BasketKeysOnTheWelcomePage)
+{
+  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
+  basket_f* first = records.Basket(1134979500);
+  records.Line(first, apple, 2);
+  basket_f* last = records.Basket(1134979600);
+  records.Line(last, apple, 3);
+
+  struct Case {
+    const char* name;
+    uint8 key;
+    int32 sellPage;
+    basket_f* current;
+    bool focusOnList;
+  };
+  const std::vector<Case> cases = {
+    {"right arrow opens a new basket", B_RIGHT_ARROW, SELL_VIEW, nullptr, true},
+    {"left arrow shows the last basket", B_LEFT_ARROW, SELL_VIEW, last, true},
+    {"space does nothing", B_SPACE, WELCOME_VIEW, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    sent->Clear();
+    HeadlessDisplay::PressKey(c.key);
+    const State state = Now();
+    EXPECT_EQ(state.screen, STACK_SELL_VIEW) << c.name;
+    EXPECT_EQ(state.sellPage, c.sellPage) << c.name;
+    EXPECT_EQ(state.current, c.current) << c.name;
+    EXPECT_EQ(state.focus == window->sellView->tradeList, c.focusOnList) << c.name;
+    EXPECT_TRUE(Requests().empty()) << c.name;
+    // Back to the welcome page without storing anything.
+    if (state.sellPage == SELL_VIEW)
+      HeadlessDisplay::PressKey(B_ESCAPE);
+    ASSERT_EQ(Now().sellPage, WELCOME_VIEW);
+  }
+}
+
+TEST_F(MainWindowTest, LeftArrowWithoutBasketsShowsAnEmptySalePage)
+{
+  HeadlessDisplay::PressKey(B_LEFT_ARROW);
+  const State state = Now();
+  EXPECT_EQ(state.sellPage, SELL_VIEW);
+  EXPECT_EQ(state.current, nullptr);
+  EXPECT_TRUE(RowCounts().empty());
+}
+
+TEST_F(MainWindowTest, ArrowsPageThroughTheBasketsOnTheSalePage)
+{
+  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
+  basket_f* first = records.Basket(1134979500);
+  records.Line(first, apple, 2);
+  basket_f* second = records.Basket(1134979600);
+  records.Line(second, apple, 3);
+
+  HeadlessDisplay::PressKey(B_LEFT_ARROW);
+  EXPECT_EQ(Now().current, second);
+  const std::vector<std::pair<uint8, basket_f*>> steps = {
+    {B_LEFT_ARROW, first}, {B_LEFT_ARROW, first}, {B_RIGHT_ARROW, second}, {B_RIGHT_ARROW, nullptr},
+    {B_RIGHT_ARROW, nullptr}, {B_LEFT_ARROW, second},
+  };
+  for (const auto& [key, expected] : steps) {
+    HeadlessDisplay::PressKey(key);
+    const State state = Now();
+    EXPECT_EQ(state.current, expected);
+    EXPECT_EQ(state.sellPage, SELL_VIEW);
+  }
+  EXPECT_EQ(RowCounts(), std::vector<std::string>{"3"});
+}
+
+TEST_F(MainWindowTest, SpaceOnTheSalePageSavesAndLeavesNoFocusForDigits)
+{
+  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
+  basket_f* basket = records.Basket(1134979500);
+  records.Line(basket, apple, 2);
+  HeadlessDisplay::PressKey(B_LEFT_ARROW);
+  ASSERT_EQ(Now().current, basket);
+
+  HeadlessDisplay::PressKey(B_SPACE);
+  const State state = Now();
+  EXPECT_EQ(state.sellPage, WELCOME_VIEW);
+  EXPECT_EQ(state.status, TRADE_SUCCESS_VIEW);
+  EXPECT_EQ(state.current, nullptr);
+  EXPECT_NE(state.focus, window->sellView->tradeList);
+  std::vector<BMessage> saves = Posted(SAVE_TRADE);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].GetPointer("basket"), basket);
+
+  // Digits and backspace on the welcome page change no sale.
+  sent->Clear();
+  HeadlessDisplay::TypeText("5");
+  HeadlessDisplay::PressKey(B_BACKSPACE);
+  EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(MainWindowTest, EscapeOnTheSalePageAbortsWithoutStoring)
+{
+  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
+  basket_f* basket = records.Basket(1134979500, false);
+  records.Line(basket, apple, 2);
+  HeadlessDisplay::PressKey(B_LEFT_ARROW);
+  ASSERT_EQ(Now().current, basket);
+
+  HeadlessDisplay::PressKey(B_ESCAPE);
+  const State state = Now();
+  EXPECT_EQ(state.screen, STACK_SELL_VIEW);
+  EXPECT_EQ(state.sellPage, WELCOME_VIEW);
+  EXPECT_EQ(state.status, TRADE_ABORT_VIEW);
+  EXPECT_EQ(state.current, nullptr);
+  EXPECT_TRUE(state.cursorHidden);
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_EQ(basket->LineAt(0)->trade->number, 2u);
+  // The next sale starts with the clock's time, not the aborted basket's.
+  EXPECT_EQ(window->TradeTimes()->InitTradeTime(), int32(kClock));
+
+  sent->Clear();
+  HeadlessDisplay::TypeText("7");
+  EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(MainWindowTest, EscapeLeavesTheWelcomePageAndTheProductsForTheMenu)
+{
+  HeadlessDisplay::PressKey(B_ESCAPE);
+  State state = Now();
+  EXPECT_EQ(state.screen, STACK_MAIN_VIEW);
+  EXPECT_FALSE(state.cursorHidden);
+  EXPECT_EQ(state.focus, window->MainMenu()->listView);
+
+  // Escape on the menu does nothing.
+  HeadlessDisplay::PressKey(B_ESCAPE);
+  state = Now();
+  EXPECT_EQ(state.screen, STACK_MAIN_VIEW);
+  EXPECT_EQ(state.focus, window->MainMenu()->listView);
+
+  Choose(1);
+  state = Now();
+  EXPECT_EQ(state.screen, STACK_PRODUCT_VIEW);
+  EXPECT_FALSE(state.cursorHidden);
+  EXPECT_EQ(state.focus, window->Products()->productList);
+
+  HeadlessDisplay::PressKey(B_ESCAPE);
+  state = Now();
+  EXPECT_EQ(state.screen, STACK_MAIN_VIEW);
+  EXPECT_FALSE(state.cursorHidden);
+  EXPECT_EQ(state.focus, window->MainMenu()->listView);
+  EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(MainWindowTest, MenuChoicesSwitchScreensAndThePointer)
+{
+  ToMainMenu();
+  // Enter with no entry selected changes nothing.
+  HeadlessDisplay::PressKey(B_ENTER);
+  EXPECT_EQ(Now().screen, STACK_MAIN_VIEW);
+
+  Choose(1);  // "Produkt Uebersicht"
+  State state = Now();
+  EXPECT_EQ(state.screen, STACK_PRODUCT_VIEW);
+  EXPECT_FALSE(state.cursorHidden);
+  EXPECT_FALSE(HeadlessDisplay::IsCursorHidden());
+
+  HeadlessDisplay::PressKey(B_ESCAPE);
+  Choose(0);  // "Verkauf"
+  state = Now();
+  EXPECT_EQ(state.screen, STACK_SELL_VIEW);
+  EXPECT_EQ(state.sellPage, WELCOME_VIEW);
+  EXPECT_TRUE(state.cursorHidden);
+  EXPECT_TRUE(HeadlessDisplay::IsCursorHidden());
+  // The sale list is hidden on the welcome page, so it cannot take the focus; digits and
+  // backspace then change no sale.
+  EXPECT_EQ(state.focus, nullptr);
+  HeadlessDisplay::TypeText("3");
+  HeadlessDisplay::PressKey(B_BACKSPACE);
+  EXPECT_TRUE(Requests().empty());
+
+  ToMainMenu();
+  Choose(2);  // "Computer ausschalten"
+  EXPECT_EQ(Requests(), std::vector<uint32>{QUIT});
+  EXPECT_TRUE(Posted(QUIT)[0].IsEmpty());
+  EXPECT_EQ(Now().screen, STACK_MAIN_VIEW);
+}
+
+TEST_F(MainWindowTest, MenuMessagesWithoutAnEntryChangeNothing)
+{
+  ToMainMenu();
+  MainListView* list = window->MainMenu()->listView;
+  int32 foreign = 0;
+  struct Case {
+    const char* name;
+    const void* source;
+    bool withSource;
+    int32 index;
+  };
+  const std::vector<Case> cases = {
+    {"no source", nullptr, false, 0}, {"index -1", list, true, -1},   {"index past the end", list, true, 3},
+    {"no index", list, true, -99},    {"foreign source", &foreign, true, 0},
+  };
+  for (const Case& c : cases) {
+    BMessage message(MAIN_MENU_MSG);
+    if (c.withSource)
+      message.AddPointer("source", c.source);
+    if (c.index != -99)
+      message.AddInt32("index", c.index);
+    Answer(message);
+    const State state = Now();
+    EXPECT_EQ(state.screen, STACK_MAIN_VIEW) << c.name;
+    EXPECT_FALSE(state.cursorHidden) << c.name;
+  }
+  EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(MainWindowTest, ABarcodeOnTheMenuOnlyClicks)
+{
+  ToMainMenu();
+  Scan("4001");
+  EXPECT_GE(window->LastScanSound(), 0);
+  EXPECT_EQ(Now().screen, STACK_MAIN_VIEW);
+  EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(MainWindowTest, ABarcodeOnTheProductOverviewOpensTheEditorAndSellsNothing)
+{
+  ToMainMenu();
+  Choose(1);
+  Scan("777");
+  EXPECT_TRUE(Posted(SELL_PRODUCT).empty());
+  std::vector<EditProductWindow*> editors = OpenWindows<EditProductWindow>();
+  ASSERT_EQ(editors.size(), 1u);
+  ASSERT_TRUE(BMessenger(editors[0]).LockTarget());
+  EXPECT_STREQ(editors[0]->BarcodeControl()->Text(), "777");
+  editors[0]->Unlock();
+  EXPECT_EQ(Now().screen, STACK_PRODUCT_VIEW);
+}
+
+TEST_F(MainWindowTest, AnInvokedProductRowIsEdited)
+{
+  product_f* bread = records.Product("Brot", "4002", 1.25f, 5);
+  Answer(Pointing(ADD_PRODUCT, "product", bread));
+  ToMainMenu();
+  Choose(1);
+
+  // Nothing selected: nothing to edit.
+  Answer(BMessage(PRODUCT_INVOKED));
+  EXPECT_TRUE(OpenWindows<EditProductWindow>().empty());
+
+  // Down selects the row, Enter invokes it; the table's message comes to the window.
+  HeadlessDisplay::PressKey(B_DOWN_ARROW);
+  HeadlessDisplay::PressKey(B_ENTER);
+  std::vector<EditProductWindow*> editors = OpenWindows<EditProductWindow>();
+  ASSERT_EQ(editors.size(), 1u);
+  ASSERT_TRUE(BMessenger(editors[0]).LockTarget());
+  EXPECT_STREQ(editors[0]->NameControl()->Text(), "Brot");
+  EXPECT_STREQ(editors[0]->BarcodeControl()->Text(), "4002");
+  editors[0]->Unlock();
+}
+
+TEST_F(MainWindowTest, F2OpensTheManualEntryExceptOnTheMenu)
+{
+  struct Case {
+    const char* name;
+    int32 menuEntry;  // -1: stay on the welcome page
+    bool opens;
+  };
+  const std::vector<Case> cases = {
+    {"welcome page", -1, true},
+    {"main menu", -2, false},
+    {"product overview", 1, true},
+  };
+  for (const Case& c : cases) {
+    if (c.menuEntry != -1)
+      ToMainMenu();
+    if (c.menuEntry >= 0)
+      Choose(c.menuEntry);
+    HeadlessDisplay::FunctionKey(2);
+    std::vector<ManualBCInputWindow*> entries = OpenWindows<ManualBCInputWindow>();
+    ASSERT_EQ(entries.size(), c.opens ? 1u : 0u) << c.name;
+    if (c.opens) {
+      EXPECT_EQ(HeadlessDisplay::ActiveWindow(), entries[0]) << c.name;
+      const BRect frame = HeadlessDisplay::WindowFrame(entries[0]);
+      EXPECT_FLOAT_EQ(frame.left, 261.5f) << c.name;
+      EXPECT_FLOAT_EQ(frame.top, 333.5f) << c.name;
+      EXPECT_FLOAT_EQ(frame.Width(), 500) << c.name;
+      EXPECT_FLOAT_EQ(frame.Height(), 100) << c.name;
+      HeadlessDisplay::PressKey(B_ESCAPE);  // closes only the entry window
+      EXPECT_TRUE(OpenWindows<ManualBCInputWindow>().empty()) << c.name;
+    }
+  }
+  EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(MainWindowTest, ATypedBarcodeTakesTheWayOfAScan)
+{
+  HeadlessDisplay::FunctionKey(2);
+  ASSERT_EQ(OpenWindows<ManualBCInputWindow>().size(), 1u);
+  HeadlessDisplay::TypeText("4012");
+  HeadlessDisplay::PressKey(B_ENTER);
+  EXPECT_TRUE(OpenWindows<ManualBCInputWindow>().empty());
+
+  const State state = Now();
+  EXPECT_EQ(state.sellPage, SELL_VIEW);
+  EXPECT_EQ(state.focus, window->sellView->tradeList);
+  EXPECT_GE(window->LastScanSound(), 0);
+  std::vector<BMessage> sells = Posted(SELL_PRODUCT);
+  ASSERT_EQ(sells.size(), 1u);
+  EXPECT_STREQ(sells[0].GetString("barcode", ""), "4012");
+  EXPECT_EQ(sells[0].GetInt32("tradetime", 0), int32(kClock));
+}
+
+TEST_F(MainWindowTest, F9AndStrayKeysChangeNothing)
+{
+  const State before = Now();
+  HeadlessDisplay::FunctionKey(9);
+  HeadlessDisplay::FunctionKey(5);
+  HeadlessDisplay::UnmappedKeyDown(91);
+  HeadlessDisplay::PressKey(B_UP_ARROW);
+  HeadlessDisplay::PressKey(B_ENTER);
+  const State after = Now();
+  EXPECT_EQ(after.screen, before.screen);
+  EXPECT_EQ(after.sellPage, before.sellPage);
+  EXPECT_EQ(after.status, before.status);
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_EQ(OpenWindows<BWindow>().size(), 1u);
+}
+
+TEST_F(MainWindowTest, TheExpiryBringsBackTheScanPromptOnAnyScreen)
+{
+  OpenNewBasket();
+  HeadlessDisplay::PressKey(B_SPACE);
+  ASSERT_EQ(Now().status, TRADE_SUCCESS_VIEW);
+  ToMainMenu();
+  Answer(BMessage(TRADE_TIME_EXPIRED));
+  const State state = Now();
+  EXPECT_EQ(state.status, STATUS_VIEW);
+  EXPECT_EQ(state.screen, STACK_MAIN_VIEW);
+}
+
+TEST_F(MainWindowTest, TwoSavesWithinFiveSecondsShowThePromptFiveSecondsAfterTheFirst)
+{
+  const auto first = std::chrono::steady_clock::now();
+  OpenNewBasket();
+  HeadlessDisplay::PressKey(B_SPACE);
+  ASSERT_EQ(Now().status, TRADE_SUCCESS_VIEW);
+  std::this_thread::sleep_for(1500ms);
+  OpenNewBasket();
+  HeadlessDisplay::PressKey(B_ESCAPE);
+  ASSERT_EQ(Now().status, TRADE_ABORT_VIEW);
+
+  std::chrono::duration<double> waited{};
+  for (;;) {
+    if (Now().status == STATUS_VIEW)
+      break;
+    waited = std::chrono::steady_clock::now() - first;
+    ASSERT_LT(waited.count(), 10.0);
+    std::this_thread::sleep_for(20ms);
+  }
+  waited = std::chrono::steady_clock::now() - first;
+  EXPECT_GT(waited.count(), 4.9);
+  EXPECT_LT(waited.count(), 6.4);  // the second timer would have come at 6.5 s
+}
+
+TEST_F(MainWindowTest, TheApplicationsAnswersReachTheirScreens)
+{
+  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
+  product_f* hidden = records.Product("Wein", "4009", 3.0f, 1, false);
+  basket_f* basket = records.Basket(1134979500);
+  trade_info* line = records.Line(basket, apple, 2);
+
+  // While the main menu is shown, as at any other time.
+  ToMainMenu();
+  Answer(Pointing(ADD_PRODUCT, "product", apple));
+  Answer(Pointing(ADD_PRODUCT, "product", hidden));
+  ProductView* products = window->Products();
+  EXPECT_EQ(Locked([&] { return products->productList->CountRows(); }), 1);
+  EXPECT_EQ(Locked([&] { return products->InvalidProducts().CountItems(); }), 1);
+
+  Choose(0);
+  HeadlessDisplay::PressKey(B_LEFT_ARROW);
+  ASSERT_EQ(Now().current, basket);
+  EXPECT_EQ(RowCounts(), std::vector<std::string>{"2"});
+
+  {
+    BAutolock lock(records.guard.Lock());
+    line->trade->number = 4;
+    basket->sum = 10;
+  }
+  Answer(Pointing(UPDATE_TRADE, "tradeinfo", line));
+  EXPECT_EQ(RowCounts(), std::vector<std::string>{"4"});
+  EXPECT_STREQ(Locked([&] { return std::string(window->sellView->SumText()); }).c_str(), "10.00");
+
+  // A product stored again: its row is rewritten and the basket on display rebuilt.
+  {
+    BAutolock lock(records.guard.Lock());
+    apple->supplies = 6;
+    line->trade->number = 5;
+  }
+  Answer(Pointing(UPDATE_PRODUCT, "product", apple));
+  EXPECT_EQ(Locked([&] {
+              return static_cast<BIntegerField*>(products->productList->RowAt(0)->GetField(product_table::SUPPLIES_COLUMN))
+                ->Value();
+            }),
+            6);
+  EXPECT_EQ(RowCounts(), std::vector<std::string>{"5"});
+
+  {
+    BAutolock lock(records.guard.Lock());
+    line->trade->number = 1;
+  }
+  Answer(BMessage(UPDATE_BASKET));
+  EXPECT_EQ(RowCounts(), std::vector<std::string>{"1"});
+
+  // A new line of the basket on display.
+  product_f* bread = records.Product("Brot", "4002", 1.25f, 5);
+  Answer(Pointing(ADD_TRADE, "tradeinfo", records.Line(basket, bread, 3)));
+  EXPECT_EQ(RowCounts(), (std::vector<std::string>{"1", "3"}));
+
+  // Answers without their pointer are dropped.
+  for (uint32 code : {ADD_PRODUCT, UPDATE_PRODUCT, ADD_TRADE, UPDATE_TRADE})
+    Answer(BMessage(code));
+  EXPECT_EQ(RowCounts(), (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(Locked([&] { return products->productList->CountRows(); }), 1);
+  EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(MainWindowTest, AnAnswerForALineThatASaveDeletedIsIgnored)
+{
+  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
+  basket_f* basket = records.Basket(1134979500);
+  records.Line(basket, apple, 2);
+  HeadlessDisplay::PressKey(B_LEFT_ARROW);
+  ASSERT_EQ(Now().current, basket);
+
+  // A line the guard no longer holds, as after a save deleted it.
+  trade_f trade;
+  trade_info gone{&trade, apple, basket, TRADE_STATE_NONE, 0};
+  Answer(Pointing(UPDATE_TRADE, "tradeinfo", &gone));
+  Answer(Pointing(ADD_TRADE, "tradeinfo", &gone));
+  EXPECT_EQ(RowCounts(), std::vector<std::string>{"2"});
+}
+
+TEST_F(MainWindowTest, LongAndOddBarcodesAreSoldAsScanned)
+{
+  // Typed text carries no tab; the tab key comes as a key of its own, and inside a scan the
+  // barcode filter takes it before the window could move the focus with it.
+  const std::string head = std::string(1000, '5') + "\"x'";
+  const std::string tail = "y\\ü€;";
+  snooze(60000);
+  HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
+  HeadlessDisplay::TypeText(head.c_str());
+  HeadlessDisplay::PressKey(B_TAB);
+  HeadlessDisplay::TypeText(tail.c_str());
+  HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
+  std::vector<BMessage> sells = Posted(SELL_PRODUCT);
+  ASSERT_EQ(sells.size(), 1u);
+  EXPECT_EQ(std::string(sells[0].GetString("barcode", "")), head + "\t" + tail);
+  EXPECT_EQ(Now().sellPage, SELL_VIEW);
+}
+
+TEST_F(MainWindowTest, EscapeInTheMiddleOfAScanStillActs)
+{
+  OpenNewBasket();
+  snooze(60000);
+  HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
+  HeadlessDisplay::TypeText("40");
+  HeadlessDisplay::PressKey(B_ESCAPE);
+  HeadlessDisplay::TypeText("01");
+  HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
+  // The sale was aborted, so the finished barcode starts a new one.
+  const State state = Now();
+  EXPECT_EQ(state.sellPage, SELL_VIEW);
+  EXPECT_EQ(state.status, TRADE_ABORT_VIEW);
+  std::vector<BMessage> sells = Posted(SELL_PRODUCT);
+  ASSERT_EQ(sells.size(), 1u);
+  EXPECT_STREQ(sells[0].GetString("barcode", ""), "4001");
+}
+
+TEST_F(MainWindowTest, AskedToCloseItQuitsTheApplicationWithoutExport)
+{
+  HeadlessDisplay::CloseRequest();
+  appThread.join();  // the application's loop ends on the window's request
+  appThread = std::thread([] {});
+  std::vector<uint32> codes = sent->Codes();
+  EXPECT_NE(std::find(codes.begin(), codes.end(), uint32(B_QUIT_REQUESTED)), codes.end());
+  EXPECT_TRUE(Requests().empty());  // no QUIT: the export belongs to the menu's entry
+  EXPECT_FALSE(windowMessenger.IsValid());
+}
+
+}  // namespace
