@@ -1,0 +1,136 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/TradeApp.h"
+#include "kit/support/SupportDefs.h"
+#include "tests/support/TillHarness.h"
+#include "tests/support/Watchdog.h"
+
+class BView;
+class BWindow;
+class EditProductWindow;
+class MainWindow;
+class MainWindowSide;
+
+// The till's pictures and click sound in the source tree (data/).
+std::string SourceDataDir();
+
+// Which of the files that lie beside the program a test's program directory gets.
+struct BesideProgram {
+  bool pictures = true;
+  bool klack = true;
+};
+
+// A product as the store keeps it, for laying out a database before the till starts.
+struct StoredProduct {
+  int32 id;
+  std::string name;
+  std::string barcode;
+  float prize;
+  int32 supplies;
+  bool valid = true;
+  std::string comment = "";
+  int32 insertdate = 1200000000;
+};
+
+// A program directory for the whole program: ConfigApp/Ladora.cfg with shutdownOnExit "0",
+// pictures/ and klack linked from the source tree, and the database with the given products.
+class WholeTillDirectory {
+public:
+  explicit WholeTillDirectory(const std::vector<StoredProduct>& products = {}, BesideProgram files = {});
+
+  const TillDirectory& Dir() const { return fDir; }
+  const std::string& Path() const { return fDir.Path(); }
+  std::string DatabaseFile() const { return fDir.DatabaseFile(); }
+  void SetSetting(const std::string& name, const std::string& value) const { fDir.SetSetting(name, value); }
+
+private:
+  TillDirectory fDir;
+};
+
+// The real-time clock of the kit, set by the test; local time is a fixed central European zone.
+// Only one at a time; the destructor puts the system clock back.
+class TestClock {
+public:
+  explicit TestClock(uint32 start);
+  ~TestClock();
+  TestClock(const TestClock&) = delete;
+  TestClock& operator=(const TestClock&) = delete;
+
+  uint32 Now() const;
+  void Set(uint32 seconds);
+  void Advance(uint32 seconds);
+
+  // Central European time with its summer rule, spelled out so that no zone database is needed.
+  static constexpr const char* kZone = "CET-1CEST,M3.5.0,M10.5.0/3";
+};
+
+// The whole till: TradeApp with the real window side on the headless display (which the test
+// starts), its message loop in a thread of its own, under a watchdog. Input goes in only as key
+// strokes, the way the scanner and the keyboard make them.
+class WholeTill {
+public:
+  explicit WholeTill(const std::string& programDirectory, std::chrono::milliseconds limit = std::chrono::seconds(90));
+  ~WholeTill();
+  WholeTill(const WholeTill&) = delete;
+  WholeTill& operator=(const WholeTill&) = delete;
+
+  TradeApp& App() { return *fApp; }
+  MainWindow* Window() const { return fWindow; }
+
+  // Every looper idle and every window drawn; fails the test on time-out.
+  void Idle();
+
+  // The scanner: framing key, the characters (a tab as the Tab key), framing key; then waits
+  // until idle. Keeps the barcode filter's start gap from the previous scan.
+  void Scan(const std::string& barcode);
+  // The keyboard: one key by its platform byte (B_ESCAPE, B_SPACE, B_BACKSPACE, ...), or text.
+  void Press(uint8 byte);
+  void Type(const std::string& text);
+  void Function(int32 number);
+
+  // Runs fn with the main window locked (to read its views).
+  void WithWindow(const std::function<void(MainWindow&)>& fn);
+  // Runs fn with the shown product editor locked; fails the test when none is shown.
+  void WithEditor(const std::function<void(EditProductWindow&)>& fn);
+  EditProductWindow* ShownEditor() const;
+  // The shown windows other than the main window.
+  std::vector<BWindow*> OtherWindows() const;
+
+  // --- What the screens show, read under the window's lock ---
+  int32 Page();        // viewStack: STACK_PRODUCT_VIEW, STACK_SELL_VIEW, STACK_MAIN_VIEW
+  int32 SellPage();    // sellStack: WELCOME_VIEW or SELL_VIEW
+  int32 StatusPage();  // statusStack
+  // The sale list: count, product, price, line sum per row, top to bottom.
+  std::vector<std::vector<std::string>> SaleRows();
+  std::string SumText();
+  std::string DateText();
+  // The product table: name, price and stock per row, top to bottom.
+  std::vector<std::vector<std::string>> ProductRows();
+  // The main menu list's selected index.
+  int32 MenuSelection();
+
+  // Waits until Run() has returned by itself; false on time-out.
+  bool WaitForEnd(std::chrono::milliseconds timeout);
+  bool Ended() const { return fEnded.load(); }
+
+private:
+  Watchdog fWatchdog;
+  MainWindowSide* fSide = nullptr;  // owned by the application object
+  MainWindow* fWindow = nullptr;
+  std::unique_ptr<TradeApp> fApp;
+  std::atomic<bool> fEnded{false};
+  std::thread fLoop;
+  std::chrono::steady_clock::time_point fLastScan{};
+  std::string fWorkingDirectory;
+};
+
+// Text of a view tree, for failure messages: class, name, frame and text of every view.
+std::string DescribeTree(const BView* view, int depth = 0);
