@@ -44,6 +44,10 @@ public:
     fLog->Add(*message);
     BApplication::MessageReceived(message);
   }
+  // From here on the loop runs and counts for HeadlessDisplay::WaitForIdle.
+  void ReadyToRun() override { ready = true; }
+
+  std::atomic<bool> ready{false};
 
 private:
   std::shared_ptr<MessageLog> fLog;
@@ -79,6 +83,8 @@ protected:
     kit::SetRealTimeClockForTesting([this] { return clock.load(); });
     app = std::make_unique<RecordingApp>(sent);
     appThread = std::thread([this] { app->Run(); });
+    while (!app->ready)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     window = new BWindow(BRect(0, 0, 499, 399), "sale list", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
     list = new SellListView(window->Bounds(), "trade list");
@@ -119,6 +125,15 @@ protected:
   {
     HeadlessDisplay::PressKey(key);
     ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  }
+
+  // Messages with this code that reached the application, waiting up to 2 s for count of them.
+  std::vector<BMessage> WaitSent(uint32 what, size_t count)
+  {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (sent->WithCode(what).size() < count && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return sent->WithCode(what);
   }
 
   // The counts posted with UPDATE_TRADE, in order, and for which lines.
@@ -192,6 +207,7 @@ TEST_P(SellListDigitTest, PostsTheCountOfEachDigit)
     clock = kClock + offset;
     Type(key);
   }
+  WaitSent(UPDATE_TRADE, c.posted.size());
   std::vector<const trade_info*> forLines;
   EXPECT_EQ(Counts(&forLines), c.posted);
   for (const trade_info* line : forLines)
@@ -231,6 +247,7 @@ TEST_F(SellListViewTest, TheRowKeepsThePendingDigit)
   Type("2");
   Press(B_UP_ARROW);
   Type("3");
+  WaitSent(UPDATE_TRADE, 5);
   std::vector<const trade_info*> forLines;
   EXPECT_EQ(Counts(&forLines), (std::vector<int>{1, 12, 1, 2, 13}));
   ASSERT_EQ(forLines.size(), 5u);
@@ -246,7 +263,7 @@ TEST_F(SellListViewTest, BackspaceRemovesAndDeletesTheFocusRow)
   });
   Press(B_BACKSPACE);
 
-  const auto removed = sent->WithCode(REMOVE_TRADE);
+  const auto removed = WaitSent(REMOVE_TRADE, 1);
   ASSERT_EQ(removed.size(), 1u);
   EXPECT_EQ(removed[0].GetPointer("tradeinfo"), &lines[1]);
   EXPECT_TRUE(deleted[1]);
@@ -262,7 +279,7 @@ TEST_F(SellListViewTest, BackspaceRemovesAndDeletesTheFocusRow)
   // The focus moves on, so the next backspace takes the next line.
   Press(B_BACKSPACE);
   Press(B_BACKSPACE);
-  const auto all = sent->WithCode(REMOVE_TRADE);
+  const auto all = WaitSent(REMOVE_TRADE, 3);
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[1].GetPointer("tradeinfo"), &lines[2]);
   EXPECT_EQ(all[2].GetPointer("tradeinfo"), &lines[0]);
@@ -306,7 +323,7 @@ TEST_F(SellListViewTest, OnlyTheFirstByteCounts)
 {
   // A key message whose text starts with a digit, as some keyboards send, counts as that digit.
   Locked([&] { list->KeyDown("7x", 2); });
-  ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  WaitSent(UPDATE_TRADE, 1);
   EXPECT_EQ(Counts(), std::vector<int>{7});
 }
 

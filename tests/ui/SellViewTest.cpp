@@ -67,6 +67,10 @@ public:
     fLog->Add(*message);
     BApplication::MessageReceived(message);
   }
+  // From here on the loop runs and counts for HeadlessDisplay::WaitForIdle.
+  void ReadyToRun() override { ready = true; }
+
+  std::atomic<bool> ready{false};
 
 private:
   std::shared_ptr<MessageLog> fLog;
@@ -157,6 +161,8 @@ protected:
 
     app = std::make_unique<RecordingApp>(sent);
     appThread = std::thread([this] { app->Run(); });
+    while (!app->ready)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     settings.welcomeString1 = "Guten Tag";
     settings.welcomeString2 = "im Laden";
@@ -242,9 +248,14 @@ protected:
     return int32(mktime(&local));
   }
 
-  std::vector<BMessage> Posted(uint32 what)
+  // Messages with this code that reached the application once everything is idle, waiting up
+  // to 2 s for at least `atLeast` of them.
+  std::vector<BMessage> Posted(uint32 what, size_t atLeast = 0)
   {
     EXPECT_TRUE(HeadlessDisplay::WaitForIdle());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (sent->WithCode(what).size() < atLeast && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return sent->WithCode(what);
   }
 
@@ -636,6 +647,30 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
   EXPECT_EQ(Current(), basket);
 }
 
+TEST_F(SellViewTest, AStoredBasketPagedToTakesTheNextScan)
+{
+  product_f* apple = records.Product("Apfel", 2.5f);
+  basket_f* stored = records.Basket(4242, true);
+  trade_info* line = records.Line(stored, apple, 1);
+  Locked([&] { view->ShowPrevBasket(); });
+  ASSERT_EQ(Current(), stored);
+  EXPECT_TRUE(SameColor(ListColor(), kSavedColor));
+  EXPECT_EQ(view->InitTradeTime(), 4242);
+
+  {
+    // The application object sells one more into it.
+    BAutolock lock(records.guard.Lock());
+    line->trade->number = 2;
+    line->state = TRADE_STATE_UPDATE;
+    stored->sum = 5;
+    stored->saved = false;
+  }
+  Locked([&] { view->UpdateTrade(line); });
+  EXPECT_TRUE(SameColor(ListColor(), kModifiedColor));
+  EXPECT_EQ(Sum(), "5.00");
+  EXPECT_EQ(RowTexts().at(0).at(0), "2");
+}
+
 TEST_F(SellViewTest, SavingPostsTheBasketAndLetsGoOfIt)
 {
   product_f* apple = records.Product("Apfel", 2.5f);
@@ -648,7 +683,7 @@ TEST_F(SellViewTest, SavingPostsTheBasketAndLetsGoOfIt)
   EXPECT_EQ(view->InitTradeTime(), 4242) << "a paged-to basket takes the next scan";
 
   Locked([&] { view->SaveCurrentBasket(); });
-  const auto saves = Posted(SAVE_TRADE);
+  const auto saves = Posted(SAVE_TRADE, 1);
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_EQ(saves[0].GetPointer("basket"), basket);
   EXPECT_TRUE(SameColor(ListColor(), kSavedColor));
@@ -663,7 +698,7 @@ TEST_F(SellViewTest, SavingPostsTheBasketAndLetsGoOfIt)
 
   // With no basket the request still goes out, without a basket.
   Locked([&] { view->SaveCurrentBasket(); });
-  const auto again = Posted(SAVE_TRADE);
+  const auto again = Posted(SAVE_TRADE, 2);
   ASSERT_EQ(again.size(), 2u);
   EXPECT_FALSE(again[1].HasField("basket"));
 }
@@ -724,7 +759,7 @@ TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
   Locked([&] { view->AddTrade(doomedLine); });
   EXPECT_EQ(RowTexts().size(), 1u);
   Locked([&] { view->SaveCurrentBasket(); });
-  const auto saves = Posted(SAVE_TRADE);
+  const auto saves = Posted(SAVE_TRADE, 1);
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_FALSE(saves[0].HasField("basket"));
 
@@ -756,7 +791,7 @@ TEST_F(SellViewTest, DigitsTypedWhileTheListIsHiddenReachNothing)
   });
   ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   HeadlessDisplay::TypeText("3");
-  ASSERT_EQ(Posted(UPDATE_TRADE).size(), 1u) << "the visible list takes digits";
+  ASSERT_EQ(Posted(UPDATE_TRADE, 1).size(), 1u) << "the visible list takes digits";
 
   // A stored sale returns to the welcome page; "Verkauf" in the menu focuses the screen again.
   Locked([&] {
