@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Config.h"
+#include "app/Constants.h"
+#include "app/RecordGuard.h"
+#include "app/Records.h"
+#include "app/SQLConnection.h"
+#include "app/TradeApp.h"
+#include "kit/app/Message.h"
+#include "kit/app/Messenger.h"
+#include "kit/columnlistview/ColumnListView.h"
+#include "kit/columnlistview/Field.h"
+#include "kit/display/HeadlessDisplay.h"
+#include "kit/interface/InterfaceDefs.h"
+#include "kit/interface/TextControl.h"
+#include "kit/kernel/OS.h"
+#include "kit/support/List.h"
+#include "kit/support/Locker.h"
+#include "tests/support/DatabaseRows.h"
+#include "tests/support/StockedWorld.h"
+#include "tests/support/TillHarness.h"
+#include "tests/support/Watchdog.h"
+#include "ui/EditProductWindow.h"
+#include "ui/MainView.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowSide.h"
+#include "ui/ProductView.h"
+#include "ui/QuorStackView.h"
+#include "ui/SellListView.h"
+#include "ui/SellView.h"
+
+namespace fs = std::filesystem;
+using kit::HeadlessDisplay;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr uint32 kClock = 1300000000;
+
+int CountExportFiles(const std::string& directory)
+{
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(directory))
+    if (entry.path().extension() == ".cvs")
+      ++count;
+  return count;
+}
+
+// The whole till on a 1024 × 768 headless screen: the application object on the stocked world
+// (see StockedWorld) with the real window side, its loop in a thread of its own. Quitting never
+// shuts anything down: the directory's configuration has shutdownOnExit off.
+class RealTillTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    oldDir = fs::current_path();
+    kit::SetRealTimeClockForTesting([] { return kClock; });
+  }
+
+  void TearDown() override
+  {
+    for (BWindow* window : HeadlessDisplay::WindowsFrontToBack()) {
+      BMessenger messenger(window);
+      if (window != mainWindow && messenger.LockTarget())
+        window->Quit();
+    }
+    if (app) {
+      if (!ended.load())
+        app->PostMessage(B_QUIT_REQUESTED);
+      loop.join();
+      app.reset();
+    }
+    kit::SetRealTimeClockForTesting({});
+    fs::current_path(oldDir);
+  }
+
+  void Start()
+  {
+    StartupOptions options;
+    options.programDirectory = dir.Path();
+    auto windowSide = std::make_unique<MainWindowSide>();
+    side = windowSide.get();
+    app = std::make_unique<TradeApp>(kAppSignature, std::move(windowSide), options);
+    mainWindow = side->Window();
+    mainMessenger = BMessenger(mainWindow);
+    loop = std::thread([this] {
+      app->Run();
+      ended = true;
+    });
+    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  }
+
+  bool Idle() { return HeadlessDisplay::WaitForIdle(); }
+
+  bool WaitForEnd()
+  {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!ended.load() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(5ms);
+    return ended.load();
+  }
+
+  template <typename Fn>
+  auto Locked(Fn fn)
+  {
+    EXPECT_TRUE(mainMessenger.LockTarget());
+    struct Unlock {
+      BWindow* w;
+      ~Unlock() { w->Unlock(); }
+    } unlock{mainWindow};
+    return fn();
+  }
+
+  void Scan(const char* barcode)
+  {
+    snooze(60000);  // barcode starts closer than 50 ms apart would not count
+    HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
+    HeadlessDisplay::TypeText(barcode);
+    HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
+    EXPECT_TRUE(Idle());
+  }
+
+  void Press(uint8 key)
+  {
+    HeadlessDisplay::PressKey(key);
+    EXPECT_TRUE(Idle());
+  }
+
+  // Row texts of a table: the given columns as text (integer fields as numbers).
+  std::vector<std::string> SaleRows()
+  {
+    return Locked([&] {
+      std::vector<std::string> rows;
+      for (int32 i = 0; BRow* row = mainWindow->sellView->tradeList->RowAt(i); ++i) {
+        std::string text;
+        for (int32 column = 0; column < 4; ++column)
+          text += std::string(column ? " " : "") + static_cast<BStringField*>(row->GetField(column))->String();
+        rows.push_back(text);
+      }
+      return rows;
+    });
+  }
+
+  std::vector<std::string> ProductRows()
+  {
+    return Locked([&] {
+      std::vector<std::string> rows;
+      BColumnListView* list = mainWindow->Products()->productList;
+      for (int32 i = 0; BRow* row = list->RowAt(i); ++i) {
+        rows.push_back(std::string(static_cast<BStringField*>(row->GetField(product_table::NAME_COLUMN))->String()) +
+                       " " +
+                       std::to_string(
+                         static_cast<BIntegerField*>(row->GetField(product_table::SUPPLIES_COLUMN))->Value()));
+      }
+      return rows;
+    });
+  }
+
+  std::vector<EditProductWindow*> Editors()
+  {
+    EXPECT_TRUE(Idle());
+    std::vector<EditProductWindow*> found;
+    for (BWindow* w : HeadlessDisplay::WindowsFrontToBack())
+      if (auto* editor = dynamic_cast<EditProductWindow*>(w))
+        found.push_back(editor);
+    return found;
+  }
+
+  void Choose(int32 index)
+  {
+    for (int32 i = 0; i <= index; ++i)
+      Press(B_DOWN_ARROW);
+    Press(B_ENTER);
+  }
+
+  kit::HeadlessDisplayScope display{1024, 768};
+  Watchdog watchdog{60s, "real till test"};
+  TillDirectory dir;
+  StockedWorld world{dir.DatabaseFile()};
+  fs::path oldDir;
+  std::unique_ptr<TradeApp> app;
+  MainWindowSide* side = nullptr;  // owned by app
+  MainWindow* mainWindow = nullptr;
+  BMessenger mainMessenger;
+  std::thread loop;
+  std::atomic<bool> ended{false};
+};
+
+TEST_F(RealTillTest, StartsFullScreenOnTheWelcomePageWithTheProductsListed)
+{
+  Start();
+  EXPECT_EQ(HeadlessDisplay::WindowFrame(mainWindow), BRect(0, 0, 1023, 767));
+  EXPECT_TRUE(HeadlessDisplay::IsCursorHidden());
+  EXPECT_EQ(HeadlessDisplay::ActiveWindow(), mainWindow);
+  Locked([&] {
+    EXPECT_EQ(mainWindow->ViewStack()->CurrentView(), STACK_SELL_VIEW);
+    EXPECT_EQ(mainWindow->sellView->sellStack->CurrentView(), WELCOME_VIEW);
+    EXPECT_EQ(mainWindow->Products()->InvalidProducts().CountItems(), 1);
+  });
+  // Lowest stock first; the withdrawn product has no row.
+  EXPECT_EQ(ProductRows(), (std::vector<std::string>{"Brot 5", "Apfel 10", "Chips 20"}));
+}
+
+TEST_F(RealTillTest, ScanningTwiceAndSpaceStoreTheSaleAndLowerTheStock)
+{
+  Start();
+  Scan("4001");
+  Scan("4001");
+  EXPECT_EQ(SaleRows(), std::vector<std::string>{"2 Apfel 2.50 5.00"});
+  EXPECT_EQ(Locked([&] { return std::string(mainWindow->sellView->SumText()); }), "5.00");
+  basket_f* basket = mainWindow->sellView->currentBasket.load();
+  ASSERT_NE(basket, nullptr);
+  EXPECT_EQ(side->InitTradeTime(), int32(kClock));
+
+  Press(B_SPACE);
+  Locked([&] {
+    EXPECT_EQ(mainWindow->sellView->sellStack->CurrentView(), WELCOME_VIEW);
+    EXPECT_EQ(mainWindow->sellView->statusStack->CurrentView(), TRADE_SUCCESS_VIEW);
+  });
+  const std::string db = dir.DatabaseFile();
+  EXPECT_EQ(QueryValue(db, "SELECT number FROM trades WHERE date = " + std::to_string(kClock)), "2");
+  EXPECT_EQ(QueryValue(db, "SELECT supplies FROM products WHERE id = " + std::to_string(world.a)), "8");
+  // The stored stock reached the product overview.
+  EXPECT_EQ(ProductRows(), (std::vector<std::string>{"Brot 5", "Apfel 8", "Chips 20"}));
+}
+
+TEST_F(RealTillTest, AScanAfterPagingBackAddsToTheStoredBasket)
+{
+  Start();
+  Press(B_LEFT_ARROW);
+  EXPECT_EQ(SaleRows(), (std::vector<std::string>{"1 Apfel 2.50 2.50", "2 Brot 1.25 2.50", "3 Chips 0.50 1.50"}));
+  Press(B_LEFT_ARROW);
+  EXPECT_EQ(SaleRows(), std::vector<std::string>{"2 Apfel 2.50 5.00"});
+  EXPECT_EQ(side->InitTradeTime(), StockedWorld::kSingle);
+
+  Scan("4002");
+  EXPECT_EQ(SaleRows(), (std::vector<std::string>{"2 Apfel 2.50 5.00", "1 Brot 1.25 1.25"}));
+  EXPECT_EQ(mainWindow->sellView->currentBasket.load(), app->FindBasket(StockedWorld::kSingle));
+}
+
+TEST_F(RealTillTest, AnUnknownBarcodeOpensTheEditorInSaleModeAndSellsTheSavedProduct)
+{
+  Start();
+  Scan("9999");
+  std::vector<EditProductWindow*> editors = Editors();
+  ASSERT_EQ(editors.size(), 1u);
+  EditProductWindow* editor = editors[0];
+  BMessenger editorMessenger(editor);
+  ASSERT_TRUE(editorMessenger.LockTarget());
+  EXPECT_STREQ(editor->Title(), "edit product");
+  EXPECT_STREQ(editor->BarcodeControl()->Text(), "9999");
+  editor->NameControl()->SetText("Neu");
+  editor->PrizeControl()->SetText("1.5");
+  editor->Unlock();
+
+  editorMessenger.SendMessage(EDIT_PRODUCT);
+  EXPECT_TRUE(Idle());
+  EXPECT_TRUE(Editors().empty());
+  // Sold into a basket with the trade time the sale had when the editor was opened.
+  EXPECT_EQ(SaleRows(), std::vector<std::string>{"1 Neu 1.50 1.50"});
+  basket_f* basket = mainWindow->sellView->currentBasket.load();
+  ASSERT_NE(basket, nullptr);
+  EXPECT_EQ(basket->id, int32(kClock));
+}
+
+TEST_F(RealTillTest, TheMenusLastEntryExportsAndEndsTheProgram)
+{
+  Start();
+  Press(B_ESCAPE);
+  ASSERT_EQ(Locked([&] { return mainWindow->ViewStack()->CurrentView(); }), STACK_MAIN_VIEW);
+  Choose(2);
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(CountExportFiles(app->ExportPath().String()), 3);
+  EXPECT_TRUE(HeadlessDisplay::WindowsFrontToBack().empty());
+}
+
+TEST_F(RealTillTest, ClosingTheWindowEndsTheProgramWithoutExport)
+{
+  Start();
+  HeadlessDisplay::CloseRequest();
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(CountExportFiles(app->ExportPath().String()), 0);
+  EXPECT_TRUE(HeadlessDisplay::WindowsFrontToBack().empty());
+}
+
+TEST_F(RealTillTest, ADatabaseThatCannotBeOpenedStopsStartUpBeforeAnyWindow)
+{
+  // Only one directory level is created, so the database's directory cannot come into being.
+  dir.SetSetting("databasePath", "missing/deeper/ladora.db");
+  StartupOptions options;
+  options.programDirectory = dir.Path();
+  try {
+    TradeApp failing(kAppSignature, std::make_unique<MainWindowSide>(), options);
+    ADD_FAILURE() << "start-up went on";
+  } catch (const SQLiteError& error) {
+    EXPECT_STREQ(error.Text(), "SQLite error opening database.");
+  }
+  EXPECT_TRUE(HeadlessDisplay::WindowsFrontToBack().empty());
+}
+
+TEST_F(RealTillTest, DestroyingTheApplicationClosesAWindowThatIsStillOpen)
+{
+  StartupOptions options;
+  options.programDirectory = dir.Path();
+  {
+    TradeApp neverRun(kAppSignature, std::make_unique<MainWindowSide>(), options);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(HeadlessDisplay::WindowsFrontToBack().size(), 1u);
+  }
+  EXPECT_TRUE(Idle());
+  EXPECT_TRUE(HeadlessDisplay::WindowsFrontToBack().empty());
+}
+
+// The window side without an application object: the trade time stays answerable from another
+// thread after the window has closed by itself.
+TEST(MainWindowSideTest, TheTradeTimeOutlivesTheWindow)
+{
+  kit::HeadlessDisplayScope display(1024, 768);
+  Watchdog watchdog(30s, "window side test");
+  kit::SetRealTimeClockForTesting([] { return kClock; });
+  RecordGuard guard;
+  BList baskets;
+  product_f product;
+  basket_f basket(1134979500);
+  trade_f trade;
+  auto* line = new trade_info{&trade, &product, &basket, TRADE_STATE_ADD, 0};  // the basket owns it
+  {
+    BAutolock lock(guard.Lock());
+    guard.TrackProduct(&product);
+    guard.TrackBasket(&basket);
+    guard.TrackLine(line);
+    baskets.AddItem(&basket);
+    basket.trades.AddItem(line);
+  }
+
+  {
+    MainWindowSide side;
+    config settings;
+    BLooper* window = side.CreateMainWindow(BRect(100, 300, 400, 700), "testapp", settings, guard);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window, side.Window());
+    side.SetBasketsList(&baskets);
+    side.ShowMainWindow();
+    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+    EXPECT_EQ(side.InitTradeTime(), int32(kClock));
+
+    BMessage answer(ADD_TRADE);
+    answer.AddPointer("tradeinfo", line);
+    BMessenger(window).SendMessage(&answer);
+    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+    EXPECT_EQ(side.InitTradeTime(), basket.id);
+
+    // Asked from another thread while the window goes away.
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::thread asker([&] {
+      while (!stop.load()) {
+        const int32 time = side.InitTradeTime();
+        if (time != basket.id && time != int32(kClock))
+          ++wrong;
+      }
+    });
+    HeadlessDisplay::CloseRequest();
+    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+    EXPECT_TRUE(HeadlessDisplay::WindowsFrontToBack().empty());
+    stop = true;
+    asker.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(side.InitTradeTime(), int32(kClock));
+  }
+  kit::SetRealTimeClockForTesting({});
+}
+
+}  // namespace
