@@ -1,9 +1,6 @@
 #include "app/Stock.h"
 
-#include <charconv>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "kit/support/Debug.h"
 
@@ -54,49 +51,6 @@ BString Quoted(Number value)
   return literal;
 }
 
-// atoi semantics for a possibly null column value: blanks, a sign, then the leading decimal
-// digits; 0 without any. Saturates like strtoll; the caller narrows to the field's width.
-// Hand-made because the start-up load converts millions of values.
-long long LeadingInteger(const char* text)
-{
-  if (!text)
-    return 0;
-  while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-    text++;
-  bool negative = *text == '-';
-  if (*text == '-' || *text == '+')
-    text++;
-  unsigned long long magnitude = 0;
-  const unsigned long long limit = negative ? 9223372036854775808ull : 9223372036854775807ull;
-  for (; *text >= '0' && *text <= '9'; text++) {
-    unsigned digit = static_cast<unsigned>(*text - '0');
-    if (magnitude > (limit - digit) / 10) {
-      magnitude = limit;
-      break;
-    }
-    magnitude = magnitude * 10 + digit;
-  }
-  if (negative)
-    return magnitude == 9223372036854775808ull ? INT64_MIN : -static_cast<long long>(magnitude);
-  return static_cast<long long>(magnitude);
-}
-
-// atof semantics, narrowed to float. from_chars handles the plain decimal forms the database
-// writes; anything it does not take whole (hex, a '+', out of range) goes to strtod.
-float LeadingFloat(const char* text)
-{
-  if (!text)
-    return 0.0f;
-  const char* start = text;
-  while (*start == ' ' || (*start >= '\t' && *start <= '\r'))
-    start++;
-  double value = 0;
-  auto [end, error] = std::from_chars(start, start + std::strlen(start), value);
-  if (error != std::errc() || *end == 'x' || *end == 'X')
-    value = std::strtod(text, nullptr);
-  return static_cast<float>(value);
-}
-
 }  // namespace
 
 Stock::Stock(const BString& file) : lock("stock"), connection(std::make_unique<SQLiteConnection>(file.String()))
@@ -126,7 +80,7 @@ int Stock::AddProduct(const product_f& p)
   select << Quoted(p.barcode) << ";";
   int id = -1;
   if (connection->Exec(select) == 0 && connection->NumRows() > 0)
-    id = static_cast<int>(LeadingInteger(connection->GetValue(0, "id").String()));
+    id = std::atoi(connection->GetValue(0, "id").String());
   _debugPrintf("new id %i\n", id);
   return id;
 }
@@ -178,41 +132,39 @@ void Stock::RemoveTrade(unsigned int id)
   connection->Exec("COMMIT");
 }
 
+// The loaders read typed columns straight from the statement instead of Exec's table of texts:
+// with years of sales that table is millions of separately allocated strings, most of them
+// prices that SQLite first formats as text only for them to be parsed back. Integers are the
+// column's integer value, which for what the store writes is what atoi of its text gives.
 void Stock::GetProducts(BList* list)
 {
   BAutolock hold(lock);
 
-  if (connection->Exec("SELECT * FROM products") != 0 || connection->NumColumns() < 8)
-    return;
-  const SQLiteConnection& result = *connection;
-  for (int row = 0; row < result.NumRows(); row++) {
+  connection->ExecRows("SELECT * FROM products", [list](const SQLiteRow& row) {
     auto* p = new product_f;
     list->AddItem(p);
-    p->id = static_cast<int32>(LeadingInteger(result.RawValue(row, 0)));
-    p->name.SetTo(result.RawValue(row, 1));
-    p->barcode.SetTo(result.RawValue(row, 2));
-    p->comment.SetTo(result.RawValue(row, 3));
-    p->prize = LeadingFloat(result.RawValue(row, 4));
-    p->supplies = static_cast<int32>(LeadingInteger(result.RawValue(row, 5)));
-    p->valid = static_cast<int32>(LeadingInteger(result.RawValue(row, 6))) != 0;
-    p->insertdate = static_cast<int32>(LeadingInteger(result.RawValue(row, 7)));
-  }
+    p->id = static_cast<int32>(row.Int(0));
+    p->name = row.Text(1);
+    p->barcode = row.Text(2);
+    p->comment = row.Text(3);
+    p->prize = static_cast<float>(row.Double(4));
+    p->supplies = static_cast<int32>(row.Int(5));
+    p->valid = row.Int(6) != 0;
+    p->insertdate = static_cast<int32>(row.Int(7));
+  });
 }
 
 void Stock::GetTrades(BList* list)
 {
   BAutolock hold(lock);
 
-  if (connection->Exec("SELECT * FROM trades") != 0 || connection->NumColumns() < 5)
-    return;
-  const SQLiteConnection& result = *connection;
-  for (int row = 0; row < result.NumRows(); row++) {
+  connection->ExecRows("SELECT * FROM trades", [list](const SQLiteRow& row) {
     auto* t = new trade_f;
     list->AddItem(t);
-    t->id = static_cast<int32>(LeadingInteger(result.RawValue(row, 0)));
-    t->productid = static_cast<int32>(LeadingInteger(result.RawValue(row, 1)));
-    t->prize = LeadingFloat(result.RawValue(row, 2));
-    t->date = static_cast<int32>(LeadingInteger(result.RawValue(row, 3)));
-    t->number = static_cast<uint32>(LeadingInteger(result.RawValue(row, 4)));
-  }
+    t->id = static_cast<int32>(row.Int(0));
+    t->productid = static_cast<int32>(row.Int(1));
+    t->prize = static_cast<float>(row.Double(2));
+    t->date = static_cast<int32>(row.Int(3));
+    t->number = static_cast<uint32>(row.Int(4));
+  });
 }

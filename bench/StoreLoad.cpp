@@ -5,8 +5,10 @@
 // Fills a temporary database (10,000 products and 1,000,000 trades by default), then measures,
 // each in a forked child of its own so that time and peak memory are its alone:
 //   plain     - prepared "SELECT * FROM ..." stepped with sqlite3_step, every column read
-//   get_table - sqlite3_get_table of both tables, the engine's share of the store's load
-//   store     - Stock::GetProducts + Stock::GetTrades, building the records
+//   get_table - sqlite3_get_table of both tables, what loading through Exec's text table would
+//               cost before any record is built
+//   store     - Stock::GetProducts + Stock::GetTrades, building the records (typed columns
+//               through SQLiteConnection::ExecRows)
 // Exits with 1 when the store takes more than three times the plain scan.
 
 #include <sqlite3.h>

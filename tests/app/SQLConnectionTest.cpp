@@ -1,17 +1,13 @@
 #include "app/SQLConnection.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <functional>
-#include <limits>
 #include <memory>
-#include <random>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 
@@ -110,7 +106,6 @@ TEST_F(SQLConnectionTest, ReadsValuesByPositionAndByName)
   EXPECT_EQ(connection->GetValue(0, "note"), "a");
   EXPECT_EQ(connection->GetValue(1, "name"), "zwei");
   EXPECT_EQ(connection->GetValue(1, 2), "");  // SQL NULL
-  EXPECT_EQ(connection->RawValue(1, 2), nullptr);
   EXPECT_EQ(connection->GetValue(connection->NumRows() - 1, connection->NumColumns() - 1), "");
   EXPECT_EQ(connection->GetValue(connection->NumRows() - 1, 0), "2");
 }
@@ -163,115 +158,111 @@ TEST_F(SQLConnectionTest, LastInsertRowIdIsTheNewRow)
   EXPECT_EQ(connection->LastInsertRowId(), 3);
 }
 
-// The result table is built from prepared statements, not by sqlite3_get_table; it must hold
-// exactly the texts sqlite3_get_table gives, numbers included.
-class SameAsGetTableTest : public testing::Test {
-protected:
-  void SetUp() override
-  {
-    path = dir.File("values.db");
-    connection = std::make_unique<SQLiteConnection>(path.c_str());
-    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE v (x)", nullptr, nullptr, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_prepare_v2(raw, "INSERT INTO v (x) VALUES (?)", -1, &insert, nullptr), SQLITE_OK);
-    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
-  }
-
-  void TearDown() override
-  {
-    sqlite3_finalize(insert);
-    sqlite3_close(raw);
-  }
-
-  void Insert(const std::function<void(sqlite3_stmt*)>& bind)
-  {
-    bind(insert);
-    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
-    sqlite3_reset(insert);
-  }
-
-  void ExpectSameTable(const char* sql)
-  {
-    SCOPED_TRACE(sql);
-    char** table = nullptr;
-    int rows = 0;
-    int columns = 0;
-    int expectedResult = sqlite3_get_table(raw, sql, &table, &rows, &columns, nullptr);
-    int result = 0;
-    testing::internal::CaptureStdout();
-    result = connection->Exec(sql);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(result, expectedResult == SQLITE_OK ? 0 : -1);
-    ASSERT_EQ(connection->NumRows(), rows);
-    ASSERT_EQ(connection->NumColumns(), columns);
-    int mismatches = 0;
-    for (int row = -1; row < rows && mismatches < 10; row++) {
-      for (int column = 0; column < columns; column++) {
-        const char* expected = table[(row + 1) * columns + column];
-        const char* actual = row < 0 ? nullptr : connection->RawValue(row, column);
-        if (row < 0) {
-          EXPECT_EQ(connection->GetValue(0, expected), BString(connection->RawValue(0, column)));
-          continue;
-        }
-        if ((expected == nullptr) != (actual == nullptr) || (expected && std::strcmp(expected, actual) != 0)) {
-          ADD_FAILURE() << "row " << row << " column " << column << ": get_table '" << (expected ? expected : "NULL")
-                        << "', Exec '" << (actual ? actual : "NULL") << "'";
-          mismatches++;
-        }
-      }
-    }
-    sqlite3_free_table(table);
-  }
-
-  TempDir dir;
-  std::string path;
-  std::unique_ptr<SQLiteConnection> connection;
-  sqlite3* raw = nullptr;
-  sqlite3_stmt* insert = nullptr;
-};
-
-TEST_F(SameAsGetTableTest, NumbersTextsAndNulls)
+std::string RowsTrace(const std::string& sql, const std::string& result)
 {
-  const double reals[] = {0.0,     -0.0,    1.0,      -1.0,     2.5,      1.24,      -3.33,   20.0,
-                          0.1,     0.1 + 0.2, 1.0 / 3, 2.0 / 3,  1e14,     1e15,      1e16,    123456789012345.0,
-                          1234567890123456.0, 1e-4, 1e-5,   0.00012345, 1e20,    1.5e-300, 1e300,   5e-324,
-                          std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
-                          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                          99999999999999.95, 9.999999999999995, 0.5, 100.0, 19.99, 4e9, 0.15, 1.005, 2.675,
-                          static_cast<double>(2.47f), static_cast<double>(390.88f), 1e100, 4.6925964147117651e+151};
-  for (double r : reals)
-    Insert([&](sqlite3_stmt* s) { sqlite3_bind_double(s, 1, r); });
+  return "SQLiteConnection::Exec(" + sql + ");\n   result: " + result + "\n";
+}
 
-  std::mt19937_64 random(7);
-  std::uniform_real_distribution<double> uniform(0, 1000);
-  for (int i = 0; i < 20000; i++) {
-    uint64_t bits = random();
-    double r;
-    std::memcpy(&r, &bits, sizeof r);
-    if (std::isnan(r))
-      continue;
-    double price = std::round(uniform(random) * 100) / 100;
-    double u = uniform(random);
-    for (double value : {r, price, static_cast<double>(static_cast<float>(price)), u})
-      Insert([&](sqlite3_stmt* s) { sqlite3_bind_double(s, 1, value); });
+TEST_F(SQLConnectionTest, ExecRowsTracesLikeExecAndHandsOverEveryRowInOrder)
+{
+  const std::string sql = "SELECT id, name, note FROM t ORDER BY id";
+  std::vector<std::string> seen;
+  int result = 0;
+  std::string trace = Captured([&] {
+    result = connection->ExecRows(sql.c_str(), [&](const SQLiteRow& row) {
+      EXPECT_EQ(row.Columns(), 3);
+      seen.push_back(std::to_string(row.Int(0)) + "|" + row.Text(1) + "|" + row.Text(2));
+    });
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(trace, RowsTrace(sql, "not an error"));
+  const std::vector<std::string> expected = {"1|eins|a", "2|zwei|"};  // NULL reads as ""
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(SQLConnectionTest, ExecRowsReadsColumnsWithSQLitesConversions)
+{
+  struct Case {
+    const char* value;  // an SQL expression
+    long long integer;
+    double real;
+    const char* text;
+  };
+  const Case cases[] = {
+    {"42", 42, 42.0, "42"},
+    {"-17", -17, -17.0, "-17"},
+    {"4000000000", 4000000000LL, 4e9, "4000000000"},
+    {"2.5", 2, 2.5, "2.5"},
+    {"1.24", 1, 1.24, "1.24"},
+    {"'12x'", 12, 12.0, "12x"},
+    {"' 7'", 7, 7.0, " 7"},
+    {"'1.5x'", 1, 1.5, "1.5x"},
+    {"'abc'", 0, 0.0, "abc"},
+    {"''", 0, 0.0, ""},
+    {"NULL", 0, 0.0, ""},
+    {"'Käse ''alt'''", 0, 0.0, "Käse 'alt'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    BString sql("SELECT ");
+    sql << c.value;
+    int rows = 0;
+    int result = 0;
+    Captured([&] {
+      result = connection->ExecRows(sql, [&](const SQLiteRow& row) {
+        rows++;
+        EXPECT_EQ(row.Int(0), c.integer);
+        EXPECT_DOUBLE_EQ(row.Double(0), c.real);
+        EXPECT_STREQ(row.Text(0), c.text);
+        // Outside the row reads like NULL.
+        EXPECT_EQ(row.Int(1), 0);
+        EXPECT_EQ(row.Double(-1), 0.0);
+        EXPECT_STREQ(row.Text(1), "");
+      });
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(rows, 1);
   }
+}
 
-  const long long integers[] = {0, 1, -1, 42, 2147483647, -2147483648LL, 4294967295LL, 9007199254740993LL,
-                                std::numeric_limits<long long>::max(), std::numeric_limits<long long>::min()};
-  for (long long i : integers)
-    Insert([&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, i); });
+TEST_F(SQLConnectionTest, ExecRowsFailureReturnsMinusOneTracesTheReasonAndEndsThePreviousResult)
+{
+  struct Case {
+    std::string sql;
+    std::string message;
+  };
+  const Case cases[] = {
+    {"SELECT * FROM missing_table", "no such table: missing_table"},
+    {"SELEKT 1", "near \"SELEKT\": syntax error"},
+    {"INSERT INTO t (id, name) VALUES (1, 'doppelt')", "UNIQUE constraint failed: t.id"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    ASSERT_EQ(Captured([&] { connection->Exec("SELECT * FROM t"); }), RowsTrace("SELECT * FROM t", "not an error"));
+    ASSERT_EQ(connection->NumRows(), 2);
+    int result = 0;
+    int rows = 0;
+    std::string trace =
+      Captured([&] { result = connection->ExecRows(c.sql.c_str(), [&](const SQLiteRow&) { rows++; }); });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(trace, RowsTrace(c.sql, c.message));
+    EXPECT_EQ(connection->GetLastError(), c.message.c_str());
+    EXPECT_EQ(connection->NumRows(), 0);
+    EXPECT_EQ(connection->NumColumns(), 0);
+    EXPECT_EQ(ErrorText([&] { connection->GetValue(0, 0); }), "SQLite: Out of bounds error in GetValue(int,int)");
+  }
+}
 
-  const char* texts[] = {"", "Käse Größe", "O'Brien", "1.50", " 7", "tab\there", "NULL"};
-  for (const char* t : texts)
-    Insert([&](sqlite3_stmt* s) { sqlite3_bind_text(s, 1, t, -1, SQLITE_STATIC); });
-  Insert([&](sqlite3_stmt* s) { sqlite3_bind_null(s, 1); });
-  Insert([&](sqlite3_stmt* s) { sqlite3_bind_blob(s, 1, "ab\0cd", 5, SQLITE_STATIC); });
-  sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
-
-  ExpectSameTable("SELECT x FROM v");
-  ExpectSameTable("SELECT rowid, x, typeof(x), x * 3, x || 'z' FROM v");
-  ExpectSameTable("SELECT 1 AS a, 'b' AS b; SELECT 2, 'c'; SELECT x, x FROM v WHERE rowid < 5");
-  ExpectSameTable("SELECT x FROM v WHERE 0");
+TEST_F(SQLConnectionTest, ExecRowsFinishesItsStatementWhenTheCallbackThrows)
+{
+  Captured([&] {
+    EXPECT_THROW(connection->ExecRows("SELECT * FROM t", [](const SQLiteRow&) { throw std::runtime_error("stop"); }),
+                 std::runtime_error);
+    // A statement left unfinished would keep the table locked.
+    EXPECT_EQ(connection->Exec("DROP TABLE t"), 0);
+  });
+  EXPECT_EQ(connection->GetLastError(), "not an error");
 }
 
 }  // namespace

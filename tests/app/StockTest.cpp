@@ -449,20 +449,76 @@ TEST_F(StockTest, ProductsLoadInAscendingIdOrder)
 TEST_F(StockTest, NullAndNonNumericColumnsLoadAsEmptyAndZero)
 {
   Direct("INSERT INTO products (id, name) VALUES (5, NULL)");
-  Direct("INSERT INTO trades (id, productid, prize, date, number) VALUES (8, 'abc', NULL, '12x', NULL)");
   auto products = Products();
   ASSERT_EQ(products.size(), 1u);
   EXPECT_EQ(products[0]->id, 5);
   EXPECT_EQ(products[0]->name, "");
   EXPECT_EQ(products[0]->barcode, "");
+  EXPECT_EQ(products[0]->comment, "");
   EXPECT_EQ(products[0]->prize, 0.0f);
+  EXPECT_EQ(products[0]->supplies, 0);
   EXPECT_FALSE(products[0]->valid);
+  EXPECT_EQ(products[0]->insertdate, 0);
+
+  // One value per row in the integer columns and the price, each read as atoi / atof would.
+  struct Case {
+    const char* value;
+    int32 integer;
+    float prize;
+  };
+  const Case cases[] = {
+    {"NULL", 0, 0.0f}, {"'abc'", 0, 0.0f}, {"''", 0, 0.0f}, {"'12x'", 12, 12.0f},
+    {"'-5'", -5, -5.0f}, {"' 7'", 7, 7.0f}, {"'2.5x'", 2, 2.5f},
+  };
+  for (const Case& c : cases) {
+    BString sql("INSERT INTO trades (productid, prize, date, number) VALUES (");
+    sql << c.value << "," << c.value << "," << c.value << ",'3')";
+    Direct(sql.String());
+  }
   auto trades = Trades();
-  ASSERT_EQ(trades.size(), 1u);
-  EXPECT_EQ(trades[0]->id, 8);
-  EXPECT_EQ(trades[0]->productid, 0);
-  EXPECT_EQ(trades[0]->date, 12);
-  EXPECT_EQ(trades[0]->number, 0u);
+  ASSERT_EQ(trades.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); i++) {
+    SCOPED_TRACE(cases[i].value);
+    EXPECT_EQ(trades[i]->id, static_cast<int32>(i) + 1);
+    EXPECT_EQ(trades[i]->productid, cases[i].integer);
+    EXPECT_EQ(trades[i]->prize, cases[i].prize);
+    EXPECT_EQ(trades[i]->date, cases[i].integer);
+    EXPECT_EQ(trades[i]->number, 3u);
+  }
+}
+
+TEST_F(StockTest, LoadersTraceTheirQueryAndItsResult)
+{
+  ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
+  ASSERT_EQ(Add(trade_f{0, 1, 2.5f, 1700000000, 3}), 1);
+  auto loadBoth = [&](size_t& loaded) {
+    BList products;
+    BList trades;
+    std::vector<std::string> trace = Lines(Captured([&] {
+      stock->GetProducts(&products);
+      stock->GetTrades(&trades);
+    }));
+    loaded = static_cast<size_t>(products.CountItems() + trades.CountItems());
+    for (int32 i = 0; i < products.CountItems(); i++)
+      delete static_cast<product_f*>(products.ItemAt(i));
+    for (int32 i = 0; i < trades.CountItems(); i++)
+      delete static_cast<trade_f*>(trades.ItemAt(i));
+    return trace;
+  };
+
+  size_t loaded = 0;
+  std::vector<std::string> expected = {
+    "SQLiteConnection::Exec(SELECT * FROM products);", "   result: not an error",
+    "SQLiteConnection::Exec(SELECT * FROM trades);", "   result: not an error"};
+  EXPECT_EQ(loadBoth(loaded), expected);
+  EXPECT_EQ(loaded, 2u);
+
+  Direct("DROP TABLE trades");
+  Direct("DROP TABLE products");
+  expected[1] = "   result: no such table: products";
+  expected[3] = "   result: no such table: trades";
+  EXPECT_EQ(loadBoth(loaded), expected);
+  EXPECT_EQ(loaded, 0u);
 }
 
 TEST_F(StockTest, ChangesOfRowsThatDoNotExistChangeNothing)
@@ -559,6 +615,16 @@ TEST_F(StockTest, ConcurrentCallersAreSerialisedOneOperationAtATime)
     EXPECT_EQ(lines[i + 2], "SQLiteConnection::Exec(COMMIT);");
     EXPECT_TRUE(lines[i + 4].starts_with("new trade id ")) << lines[i + 4];
   }
+  // And each load's query is followed by its own result.
+  int loads = 0;
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (lines[i] != "SQLiteConnection::Exec(SELECT * FROM trades);")
+      continue;
+    loads++;
+    ASSERT_LT(i + 1, lines.size());
+    EXPECT_EQ(lines[i + 1], "   result: not an error");
+  }
+  EXPECT_EQ(loads, kThreads);
 }
 
 }  // namespace
