@@ -548,7 +548,8 @@ TEST_F(EditProductWindowTest, AnIncompleteFormShowsTheAlertAndSendsNothing)
     EXPECT_TRUE(IsOnScreen(editor)) << "the editor stays open";
     EXPECT_EQ(TextOf(editor, editor->IncomingControl()), "3") << "with what was typed";
     EXPECT_EQ(sent->Count(), 0u);
-    Locked(editor, [&] { editor->Quit(); });
+    editor->Lock();
+    editor->Quit();
   }
 }
 
@@ -633,7 +634,8 @@ TEST_F(EditProductWindowTest, TheRemovalQuestionWithdrawsOnOkOnly)
       ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
       EXPECT_TRUE(IsOnScreen(editor));
       EXPECT_EQ(sent->Count(), 0u);
-      Locked(editor, [&] { editor->Quit(); });
+      editor->Lock();
+      editor->Quit();
     }
   }
 }
