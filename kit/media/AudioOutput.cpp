@@ -30,13 +30,18 @@ std::atomic<AudioOutput> gRequested{AudioOutput::Automatic};
 // The mixer's bookkeeping. It is never destroyed: SDL's audio thread may call OnChannelFinished
 // until the very end of the process, after static destructors have run.
 struct Mixer {
-  std::mutex openMutex;  // serialises opening and growing the channel count
+  // Held around every call into SDL_mixer from our threads. SDL_mixer and SDL's audio
+  // conversion are not safe for concurrent calls (the first sounds decoded at the same time
+  // fail); it also keeps a channel from being reused between finding a play's channel and
+  // acting on it. Lock order: sdlMutex, then SDL's audio lock (taken inside Mix_*), then mutex.
+  std::mutex sdlMutex;
   bool tried = false;
   std::atomic<bool> open{false};
   std::string driver;
+  int64 bytesPerSecond = 0;
 
-  // Plays and channels. Never held while calling into SDL_mixer: the finished callback takes
-  // it on SDL's audio thread with the audio lock held, so the other order would deadlock.
+  // Plays and channels. The only lock OnChannelFinished takes: it runs with SDL's audio lock
+  // held, on SDL's audio thread or inside a Mix_* call of ours. Never call into SDL with it.
   std::mutex mutex;
   std::condition_variable finished;
   std::vector<int32> channelPlay;  // play id on each mixer channel, 0 when free
@@ -91,6 +96,15 @@ int ReserveChannelLocked(Mixer& mixer, int32 play)
   return -1;
 }
 
+// The play's channel, or -1 once it has ended. Call with sdlMutex held, so that the channel
+// is not handed to another play before the caller has acted on it.
+int ChannelOf(Mixer& mixer, int32 play)
+{
+  std::lock_guard lock(mixer.mutex);
+  auto found = std::find(mixer.channelPlay.begin(), mixer.channelPlay.end(), play);
+  return found == mixer.channelPlay.end() ? -1 : int(found - mixer.channelPlay.begin());
+}
+
 }  // namespace
 
 void SetAudioOutput(AudioOutput output)
@@ -110,7 +124,7 @@ bool EnsureOpen()
   Mixer& mixer = TheMixer();
   if (mixer.open)
     return true;
-  std::lock_guard openLock(mixer.openMutex);
+  std::lock_guard sdl(mixer.sdlMutex);
   if (mixer.tried)
     return mixer.open;
   mixer.tried = true;
@@ -130,10 +144,15 @@ bool EnsureOpen()
 
   const char* driver = SDL_GetCurrentAudioDriver();
   mixer.driver = driver != nullptr ? driver : "";
-  const int channels = Mix_AllocateChannels(kFirstMixChannels);
+  int frequency = 0;
+  Uint16 format = 0;
+  int channels = 0;
+  if (Mix_QuerySpec(&frequency, &format, &channels) != 0)
+    mixer.bytesPerSecond = int64(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+  const int allocated = Mix_AllocateChannels(kFirstMixChannels);
   {
     std::lock_guard lock(mixer.mutex);
-    mixer.channelPlay.assign(size_t(std::max(channels, 0)), 0);
+    mixer.channelPlay.assign(size_t(std::max(allocated, 0)), 0);
   }
   Mix_ChannelFinished(&OnChannelFinished);
   mixer.open = true;
@@ -146,15 +165,28 @@ const char* DriverName()
   return mixer.open ? mixer.driver.c_str() : "";
 }
 
+Mix_Chunk* LoadChunk(const char* path)
+{
+  if (!EnsureOpen())
+    return nullptr;
+  std::lock_guard sdl(TheMixer().sdlMutex);
+  return Mix_LoadWAV(path);
+}
+
+void FreeChunk(Mix_Chunk* chunk)
+{
+  if (chunk == nullptr)
+    return;
+  std::lock_guard sdl(TheMixer().sdlMutex);
+  Mix_FreeChunk(chunk);
+}
+
 bigtime_t ChunkDuration(const Mix_Chunk* chunk)
 {
-  int frequency = 0;
-  Uint16 format = 0;
-  int channels = 0;
-  if (chunk == nullptr || !TheMixer().open || Mix_QuerySpec(&frequency, &format, &channels) == 0)
+  Mixer& mixer = TheMixer();
+  if (chunk == nullptr || !mixer.open || mixer.bytesPerSecond <= 0)
     return 0;
-  const int64 bytesPerSecond = int64(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
-  return bytesPerSecond > 0 ? bigtime_t(chunk->alen) * 1000000 / bytesPerSecond : 0;
+  return bigtime_t(chunk->alen) * 1000000 / mixer.bytesPerSecond;
 }
 
 int32 Play(Mix_Chunk* chunk, float volume)
@@ -166,29 +198,27 @@ int32 Play(Mix_Chunk* chunk, float volume)
   Mixer& mixer = TheMixer();
   const auto giveUp = Clock::now() + std::chrono::microseconds(ChunkDuration(chunk)) + kWaitMargin;
 
+  std::lock_guard sdl(mixer.sdlMutex);
   int32 play = 0;
   int channel = -1;
+  size_t count = 0;
   {
     std::lock_guard lock(mixer.mutex);
     play = mixer.nextPlay++;
     channel = ReserveChannelLocked(mixer, play);
-    if (channel >= 0)
-      mixer.playing.emplace(play, giveUp);
+    count = mixer.channelPlay.size();
   }
   if (channel < 0) {
     // Every channel is busy: sounds may overlap as much as they like, so add channels.
-    std::lock_guard openLock(mixer.openMutex);
-    size_t count = 0;
-    {
-      std::lock_guard lock(mixer.mutex);
-      count = mixer.channelPlay.size();
-    }
     const int grown = Mix_AllocateChannels(int(std::max<size_t>(count * 2, kFirstMixChannels)));
     std::lock_guard lock(mixer.mutex);
     mixer.channelPlay.resize(size_t(std::max(grown, 0)), 0);
     channel = ReserveChannelLocked(mixer, play);
     if (channel < 0)
       return B_BUSY;
+  }
+  {
+    std::lock_guard lock(mixer.mutex);
     mixer.playing.emplace(play, giveUp);
   }
 
@@ -222,28 +252,20 @@ void Wait(int32 play)
   mixer.finished.wait_until(lock, giveUp, [&] { return mixer.playing.count(play) == 0; });
 }
 
-namespace {
-
-int ChannelOf(int32 play)
-{
-  Mixer& mixer = TheMixer();
-  std::lock_guard lock(mixer.mutex);
-  auto found = std::find(mixer.channelPlay.begin(), mixer.channelPlay.end(), play);
-  return found == mixer.channelPlay.end() ? -1 : int(found - mixer.channelPlay.begin());
-}
-
-}  // namespace
-
 void Halt(int32 play)
 {
-  const int channel = ChannelOf(play);
+  Mixer& mixer = TheMixer();
+  std::lock_guard sdl(mixer.sdlMutex);
+  const int channel = ChannelOf(mixer, play);
   if (channel >= 0)
     Mix_HaltChannel(channel);  // runs OnChannelFinished, which ends the play
 }
 
 void SetVolume(int32 play, float volume)
 {
-  const int channel = ChannelOf(play);
+  Mixer& mixer = TheMixer();
+  std::lock_guard sdl(mixer.sdlMutex);
+  const int channel = ChannelOf(mixer, play);
   if (channel >= 0)
     Mix_Volume(channel, VolumeFor(volume));
 }

@@ -26,12 +26,18 @@ AudioOutput RequestedAudioOutput();
 
 namespace audio {
 
-// The mixer behind BSound and BSoundPlayer. Safe from any thread.
+// The mixer behind BSound and BSoundPlayer. Safe from any thread: SDL_mixer is not, so every
+// call into it goes through here.
 
 // Opens the mixer on the first call; true when it is open.
 bool EnsureOpen();
 // The SDL driver in use ("dummy", "pulseaudio", ...), or "" when the mixer is not open.
 const char* DriverName();
+
+// Decodes a sound file for the mixer; null when the mixer is not open or the file is no sound.
+Mix_Chunk* LoadChunk(const char* path);
+// The chunk must not be playing any more.
+void FreeChunk(Mix_Chunk* chunk);
 
 // Plays chunk once on a free channel at volume 0..1. Returns a play id (> 0), or a negative
 // error when the mixer is not open or the channel cannot start.

@@ -1,7 +1,5 @@
 #include "kit/media/Sound.h"
 
-#include <SDL2/SDL_mixer.h>
-
 #include "kit/media/AudioOutput.h"
 #include "kit/storage/Entry.h"
 
@@ -15,14 +13,13 @@ BSound::BSound(entry_ref* ref, bool)
     fInitStatus = B_NO_INIT;
     return;
   }
-  fChunk = Mix_LoadWAV(ref->path.c_str());
+  fChunk = kit::audio::LoadChunk(ref->path.c_str());
   fInitStatus = fChunk != nullptr ? B_OK : B_BAD_VALUE;
 }
 
 BSound::~BSound()
 {
-  if (fChunk != nullptr)
-    Mix_FreeChunk(fChunk);
+  kit::audio::FreeChunk(fChunk);
 }
 
 bigtime_t BSound::Duration() const
