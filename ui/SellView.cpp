@@ -242,14 +242,7 @@ void SellView::AddTrade(trade_info* line)
 void SellView::UpdateTrade(trade_info* line)
 {
   RecordsLock lock(guard);
-  TradeRow* row = nullptr;
-  for (int32 i = 0; BRow* candidate = tradeList->RowAt(i); ++i) {
-    auto* tradeRow = static_cast<TradeRow*>(candidate);
-    if (tradeRow->line == line) {
-      row = tradeRow;
-      break;
-    }
-  }
+  TradeRow* row = FindRow(line);
   if (row == nullptr || !Holds(line) || line->trade == nullptr)
     return;
 
@@ -359,12 +352,20 @@ void SellView::ShowLine(trade_info* line)
   if (line->trade == nullptr)
     return;
 
-  auto* row = new TradeRow();
-  row->line = line;
-  SetNumbers(row, *line->trade);
-  SetText(row, sale_list::NAME_COLUMN, line->product ? line->product->name : BString());
+  // The answers of the application object are read when they are handled, not when they were
+  // sent: an UPDATE_PRODUCT or UPDATE_BASKET handled first may have shown this line already.
+  TradeRow* row = FindRow(line);
+  if (row) {
+    SetNumbers(row, *line->trade);
+    tradeList->UpdateRow(row);
+  } else {
+    row = new TradeRow();
+    row->line = line;
+    SetNumbers(row, *line->trade);
+    SetText(row, sale_list::NAME_COLUMN, line->product ? line->product->name : BString());
+    tradeList->AddRow(row);
+  }
   SetSum(line->basket->sum);
-  tradeList->AddRow(row);
   tradeList->SetFocusRow(row, true);
   tradeList->ScrollTo(row);
   tradeList->SetBackgroundColor(kModifiedColor);
@@ -373,6 +374,16 @@ void SellView::ShowLine(trade_info* line)
 void SellView::SetSum(float sum)
 {
   sumValue->SetText(TwoDecimals(sum).String());
+}
+
+TradeRow* SellView::FindRow(const trade_info* line) const
+{
+  for (int32 i = 0; BRow* row = tradeList->RowAt(i); ++i) {
+    auto* tradeRow = static_cast<TradeRow*>(row);
+    if (tradeRow->line == line)
+      return tradeRow;
+  }
+  return nullptr;
 }
 
 bool SellView::Holds(const basket_f* basket) const

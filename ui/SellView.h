@@ -11,6 +11,7 @@ class Layout;
 class QuorStackView;
 class RecordGuard;
 class SellListView;
+class TradeRow;
 struct basket_f;
 struct config;
 struct trade_info;
@@ -41,7 +42,9 @@ public:
   // longer holds it). Safe from any thread.
   int32 InitTradeTime();
 
-  void AddTrade(trade_info* line);     // ADD_TRADE: appends a row, the line's basket becomes current
+  // ADD_TRADE: appends a row, the line's basket becomes current. A line already on display (a
+  // rebuild for an earlier message read the records after the line was made) keeps its one row.
+  void AddTrade(trade_info* line);
   void UpdateTrade(trade_info* line);  // UPDATE_TRADE: rewrites the line's row, if shown
   // Shows basket from scratch, or a new empty basket when it is null (or no longer held).
   void ShowBasket(basket_f* basket);
@@ -76,6 +79,7 @@ private:
   // Both expect the guard's lock to be held (or no guard) and line to be held by it.
   void ShowLine(trade_info* line);
   void SetSum(float sum);
+  TradeRow* FindRow(const trade_info* line) const;
 
   bool Holds(const basket_f* basket) const;
   bool Holds(const trade_info* line) const;

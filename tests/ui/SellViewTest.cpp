@@ -612,6 +612,27 @@ TEST_F(SellViewTest, AddTradeMakesTheLinesBasketCurrent)
   EXPECT_EQ(view->InitTradeTime(), int32(kClock));
 }
 
+TEST_F(SellViewTest, ALineAlreadyShownKeepsItsOneRow)
+{
+  // A withdrawn product scanned: the application object stores it (UPDATE_PRODUCT), then makes
+  // the line (ADD_TRADE). The rebuild for UPDATE_PRODUCT already reads the new line.
+  product_f* cheese = records.Product("Kaese", 2.5f);
+  product_f* soap = records.Product("Seife", 1.99f);
+  basket_f* basket = records.Basket(kClock);
+  records.Line(basket, cheese, 1, TRADE_STATE_ADD);
+  Locked([&] { view->ShowBasket(basket); });
+  trade_info* soapLine = records.Line(basket, soap, 1, TRADE_STATE_ADD);
+  Locked([&] {
+    view->UpdateCurrentBasket();
+    view->AddTrade(soapLine);
+  });
+  const std::vector<std::vector<std::string>> expected = {{"1", "Kaese", "2.50", "2.50"},
+                                                          {"1", "Seife", "1.99", "1.99"}};
+  EXPECT_EQ(RowTexts(), expected);
+  EXPECT_EQ(FocusLine(), soapLine);
+  EXPECT_EQ(Sum(), "4.49");
+}
+
 TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
 {
   product_f* apple = records.Product("Apfel", 2.5f);
