@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The built till stops with a clear message and a failure status when it cannot start: first
+# without a screen to open, then, under a virtual X server, with a database that cannot be opened.
+# Neither run gets as far as a window, so neither can reach the quit path; the configuration has
+# shutdownOnExit "0" all the same, read back with getfattr before the program is started.
+set -u
+build="${1:?usage: start_failures.sh BUILD_DIR}"
+source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
+run="$build/run"
+
+command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed"; exit 0; }
+command -v setfattr >/dev/null 2>&1 && command -v getfattr >/dev/null 2>&1 ||
+  { echo "SKIP: setfattr/getfattr (package attr) are not installed"; exit 0; }
+if [ ! -x "$run/ladora" ]; then
+  if [ -e "$source_dir/app/main.cpp" ]; then echo "FAIL: $run/ladora was not built"; exit 1; fi
+  echo "SKIP: the program has no main yet"; exit 0
+fi
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/start_failures.XXXXXX")"
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+prog="$work/till"
+mkdir -p "$prog/ConfigApp"
+cp "$run/ladora" "$prog/ladora"
+cfg="$prog/ConfigApp/Ladora.cfg"
+: > "$cfg"
+setfattr -n user.shutdownOnExit -v 0 "$cfg" 2>/dev/null
+# Only one directory level is created, so this database's directory never comes into being.
+setfattr -n user.databasePath -v "missing/deeper/ladora.db" "$cfg" 2>/dev/null
+if [ "$(getfattr --only-values -n user.shutdownOnExit "$cfg" 2>/dev/null)" != "0" ] ||
+   [ "$(getfattr --only-values -n user.databasePath "$cfg" 2>/dev/null)" != "missing/deeper/ladora.db" ]; then
+  echo "FAIL: cannot set the settings on $cfg (no user xattrs on $work?); not starting the till"
+  exit 1
+fi
+
+fail=0
+
+# 1. No screen: X11 is asked for and there is no X server to talk to.
+status=0
+( cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+    timeout 20 "$prog/ladora" ) >"$work/out1" 2>"$work/err1" || status=$?
+if [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; then
+  echo "FAIL: without a screen the till ended with status $status"; fail=1
+fi
+if ! grep -q '^ladora: the display cannot be opened: ' "$work/err1"; then
+  echo "FAIL: without a screen the error output is:"; cat "$work/err1"; fail=1
+fi
+
+# 2. A screen, but a database that cannot be opened.
+display=""
+for n in $(seq 231 299); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "FAIL: no free X display number"; exit 1; }
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+  sleep 0.05
+done
+[ -e "/tmp/.X11-unix/X${display#:}" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+
+status=0
+( cd "$work" && DISPLAY="$display" SDL_AUDIODRIVER=dummy timeout 20 "$prog/ladora" ) \
+  >"$work/out2" 2>"$work/err2" || status=$?
+if [ "$status" -ne 1 ]; then
+  echo "FAIL: with an unopenable database the till ended with status $status"; fail=1
+fi
+if [ "$(cat "$work/err2")" != "SQLite error opening database." ]; then
+  echo "FAIL: with an unopenable database the error output is:"; cat "$work/err2"; fail=1
+fi
+if [ -e "$prog/missing" ] && [ -n "$(ls -A "$prog/missing")" ]; then
+  echo "FAIL: something was created below the missing database directory"; fail=1
+fi
+
+if [ "$fail" -ne 0 ]; then
+  echo "--- output of the second run ---"; tail -n 20 "$work/out2"
+  exit 1
+fi
+echo "PASS: no screen and an unopenable database both stop the till with a message and status 1"
