@@ -1,0 +1,228 @@
+// One scan, from key to screen, in the whole till: the application object with the real main
+// window on the headless display (1920 × 1080), a store of 100,000 products, and a sale of 50
+// lines on display. Each measured scan is the product of the line that has the focus; the time
+// runs from injecting the closing framing key until the screen shows that line's new count.
+//
+//   bench_ScanToScreen [scans [products [lines]]]
+//
+// The framing key and the characters before it are injected (and swallowed by the barcode
+// filter) before the clock starts; scans start at least 50 ms apart, as the barcode filter
+// requires. Two figures per scan:
+//   to screen - until the pixels of the line's count cell have changed (polled every ~20 µs)
+//   settled   - until every looper is idle and the screen composed (HeadlessDisplay::WaitForIdle,
+//               which adds a few tenths of a millisecond of polling)
+// Exits with 1 when the median time to the screen is 16 ms or more.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Constants.h"
+#include "app/TradeApp.h"
+#include "bench/BenchDatabase.h"
+#include "bench/BenchWindowSide.h"
+#include "kit/columnlistview/ColumnListView.h"
+#include "kit/columnlistview/Field.h"
+#include "kit/display/HeadlessDisplay.h"
+#include "kit/kernel/Shutdown.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowSide.h"
+#include "ui/SellListView.h"
+#include "ui/SellView.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using kit::HeadlessDisplay;
+
+constexpr int32 kWidth = 1920;
+constexpr int32 kHeight = 1080;
+
+// The barcode FillDatabase gives product `id`; every 50th product is withdrawn, so the sale
+// takes the others.
+std::string BarcodeOf(int id)
+{
+  return "B" + std::to_string(4000000000000LL + id);
+}
+
+int SellableId(int n)
+{
+  int id = n + 1 + n / 49;
+  return id % 50 == 0 ? id + 1 : id;
+}
+
+struct Scanner {
+  Clock::time_point lastStart{};
+
+  // Framing key and characters; the barcode filter is reading once this returns.
+  void Open(const std::string& barcode)
+  {
+    auto gap = std::chrono::milliseconds(55) - (Clock::now() - lastStart);
+    if (gap.count() > 0)
+      std::this_thread::sleep_for(gap);
+    lastStart = Clock::now();
+    HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
+    HeadlessDisplay::TypeText(barcode.c_str());
+    HeadlessDisplay::WaitForIdle();
+  }
+  void Close() { HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX); }
+  void Scan(const std::string& barcode)
+  {
+    Open(barcode);
+    Close();
+    HeadlessDisplay::WaitForIdle();
+  }
+};
+
+// A screen rectangle's pixels.
+std::vector<uint32> Snapshot(BRect r)
+{
+  std::vector<uint32> out;
+  for (int32 y = int32(r.top); y <= int32(r.bottom); ++y)
+    for (int32 x = int32(r.left); x <= int32(r.right); ++x) {
+      rgb_color c = HeadlessDisplay::Pixel(x, y);
+      out.push_back(uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue);
+    }
+  return out;
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+  std::sort(values.begin(), values.end());
+  if (values.empty())
+    return -1;
+  size_t index = std::min(values.size() - 1, size_t(std::ceil(p * double(values.size()))) - (p > 0 ? 1 : 0));
+  return values[index];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  kit::SetShutdownProgramForTesting("/bin/true");
+  int scans = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+  bench::FillSize size;
+  size.products = argc > 2 ? std::atoi(argv[2]) : 100000;
+  size.trades = 0;
+  const int lines = argc > 3 ? std::max(1, std::atoi(argv[3])) : 50;
+
+  bench::ScratchDir dir;
+  bench::WriteTillConfig(dir.Path());
+  const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+  std::filesystem::create_directory_symlink(data / "pictures", dir.File("pictures"));
+  bench::FillDatabase(dir.File("ladora.db"), size);
+
+  HeadlessDisplay::Start(kWidth, kHeight);
+  std::unique_ptr<TradeApp> app;
+  MainWindow* window = nullptr;
+  std::thread loop;
+  std::vector<double> toScreen, settled;
+  int lastCount = 0;
+  double pollCost = 0;
+  std::string shownCount;
+  {
+    bench::QuietStdout quiet;
+    StartupOptions options;
+    options.programDirectory = dir.Path();
+    auto side = std::make_unique<MainWindowSide>();
+    MainWindowSide* sidePointer = side.get();
+    app = std::make_unique<TradeApp>(kAppSignature, std::move(side), options);
+    window = sidePointer->Window();
+    loop = std::thread([&] { app->Run(); });
+    HeadlessDisplay::WaitForIdle(60000000);
+
+    Scanner scanner;
+    for (int n = 0; n < lines; ++n)
+      scanner.Scan(BarcodeOf(SellableId(n)));
+
+    // The focus row is the last line added; its count cell on the screen.
+    BRect cell;
+    int32 focusIndex = -1;
+    window->Lock();
+    SellListView* list = window->sellView->tradeList;
+    BRow* focus = list->FocusRow();
+    focusIndex = focus ? list->IndexOf(focus) : -1;
+    const int32 rows = list->CountRows();
+    if (focus) {
+      BRect row = list->RowRect(focusIndex);
+      // The count's digits stand at the cell's left; a narrow strip keeps each poll short.
+      cell = list->ConvertToScreen(BRect(row.left, row.top, row.left + 80, row.bottom));
+    }
+    window->Unlock();
+    if (focusIndex < 0 || rows != lines) {
+      std::fprintf(stderr, "the sale shows %d lines and focus row %d, expected %d lines\n", rows, focusIndex, lines);
+      return 2;
+    }
+    const std::string barcode = BarcodeOf(SellableId(focusIndex));
+    lastCount = 1;
+    auto pollStart = Clock::now();
+    for (int i = 0; i < 100; ++i)
+      Snapshot(cell);
+    pollCost = std::chrono::duration<double, std::milli>(Clock::now() - pollStart).count() / 100;
+
+    for (int i = 0; i < scans; ++i) {
+      std::vector<uint32> before = Snapshot(cell);
+      scanner.Open(barcode);
+      auto start = Clock::now();
+      scanner.Close();
+      bool changed = false;
+      while (Clock::now() - start < std::chrono::seconds(2)) {
+        if (Snapshot(cell) != before) {
+          changed = true;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+      }
+      double screen = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      HeadlessDisplay::WaitForIdle();
+      double idle = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      if (!changed) {
+        std::fprintf(stderr, "scan %d: the count cell did not change\n", i);
+        return 2;
+      }
+      toScreen.push_back(screen);
+      settled.push_back(idle);
+      ++lastCount;
+    }
+
+    window->Lock();
+    const BField* field = list->RowAt(focusIndex)->GetField(sale_list::NUMBER_COLUMN);
+    shownCount = static_cast<const BStringField*>(field)->String();
+    window->Unlock();
+  }
+
+  std::printf("%d scans into a sale of %d lines, %d products, screen %dx%d\n", scans, lines, size.products, kWidth,
+              kHeight);
+  std::printf("closing framing key to the changed row on screen: median %.2f ms, p95 %.2f ms, max %.2f ms"
+              " (one poll of the cell: %.3f ms)\n",
+              Percentile(toScreen, 0.5), Percentile(toScreen, 0.95), Percentile(toScreen, 1.0), pollCost);
+  std::printf("closing framing key to everything settled:       median %.2f ms, p95 %.2f ms, max %.2f ms\n",
+              Percentile(settled, 0.5), Percentile(settled, 0.95), Percentile(settled, 1.0));
+  std::printf("the line's count on display: %s (expected %d); target: median to screen < 16 ms\n",
+              shownCount.c_str(), lastCount);
+
+  app->PostMessage(B_QUIT_REQUESTED);
+  loop.join();
+  {
+    bench::QuietStdout quiet;
+    app.reset();
+  }
+  HeadlessDisplay::Stop();
+  if (shownCount != std::to_string(lastCount)) {
+    std::printf("WRONG COUNT ON DISPLAY\n");
+    return 1;
+  }
+  if (Percentile(toScreen, 0.5) >= 16.0) {
+    std::printf("TARGET MISSED\n");
+    return 1;
+  }
+  return 0;
+}
