@@ -572,6 +572,30 @@ TEST_F(MainWindowTest, MenuChoicesSwitchScreensAndThePointer)
   EXPECT_EQ(Now().screen, STACK_MAIN_VIEW);
 }
 
+TEST_F(MainWindowTest, BasketKeysDoNothingOnTheMenuAndTheProductOverview)
+{
+  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
+  records.Line(records.Basket(1134979500), apple, 2);
+  for (int32 screen : {STACK_MAIN_VIEW, STACK_PRODUCT_VIEW}) {
+    if (screen == STACK_PRODUCT_VIEW)
+      Choose(1);
+    else
+      ToMainMenu();
+    for (uint8 key : {B_LEFT_ARROW, B_RIGHT_ARROW, B_SPACE}) {
+      HeadlessDisplay::PressKey(key);
+      const State state = Now();
+      EXPECT_EQ(state.screen, screen) << int(key);
+      EXPECT_EQ(state.sellPage, WELCOME_VIEW) << int(key);
+      EXPECT_EQ(state.status, STATUS_VIEW) << int(key);
+      EXPECT_EQ(state.current, nullptr) << int(key);
+    }
+    if (screen == STACK_PRODUCT_VIEW)
+      HeadlessDisplay::PressKey(B_ESCAPE);
+  }
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_TRUE(RowCounts().empty());
+}
+
 TEST_F(MainWindowTest, MenuMessagesWithoutAnEntryChangeNothing)
 {
   ToMainMenu();
