@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,11 @@ struct MissingFiles {
   const char* what;
   BesideProgram files;
 };
+
+void PrintTo(const MissingFiles& missing, std::ostream* out)
+{
+  *out << missing.what;
+}
 
 class MissingFilesTest : public BadInputTest, public ::testing::WithParamInterface<MissingFiles> {};
 

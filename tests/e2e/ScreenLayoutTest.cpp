@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +45,11 @@ struct ScreenSize {
   int32 width;
   int32 height;
 };
+
+void PrintTo(const ScreenSize& size, std::ostream* out)
+{
+  *out << size.width << "x" << size.height;
+}
 
 std::string Name(const BView* view)
 {

@@ -9,6 +9,7 @@
 
 #include "app/Constants.h"
 #include "app/Records.h"
+#include "kit/columnlistview/ColumnListView.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/Button.h"
 #include "kit/interface/InterfaceDefs.h"
@@ -18,6 +19,7 @@
 #include "tests/support/WholeTill.h"
 #include "ui/EditProductWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/ProductView.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -313,6 +315,62 @@ TEST_F(TillDayTest, ABarcodeTypedByHandIsSoldLikeAScannedOne)
   till.Press(B_SPACE);
   EXPECT_EQ(QueryValue(Db(), "SELECT valid FROM products WHERE barcode = '4004'"), "1");
   EXPECT_EQ(Stock("4004"), "4");
+}
+
+// The pixels of one row of the product table, as the screen shows them.
+std::vector<uint32> RowPixels(WholeTill& till, int32 index)
+{
+  BRect rect;
+  till.WithWindow([&](MainWindow& window) {
+    BColumnListView* list = window.Products()->productList;
+    rect = list->ConvertToScreen(list->RowRect(index));
+  });
+  std::vector<uint32> pixels;
+  for (int32 y = int32(rect.top); y <= int32(rect.bottom); ++y)
+    for (int32 x = int32(rect.left); x <= int32(rect.right); ++x) {
+      rgb_color c = HeadlessDisplay::Pixel(x, y);
+      pixels.push_back(uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue);
+    }
+  return pixels;
+}
+
+// The overview keeps the lowest stock on top on the screen too: a product whose stock the editor
+// raises moves down, and the rows it passes move up, pixel for pixel.
+TEST_F(TillDayTest, TheOverviewMovesAProductToItsPlaceWhenItsStockChanges)
+{
+  WholeTill till(dir.Path());
+  till.Press(B_ESCAPE);
+  till.Press(B_DOWN_ARROW);
+  till.Press(B_DOWN_ARROW);
+  till.Press(B_ENTER);
+  ASSERT_EQ(till.ProductRows(), (Rows{{"Milch", "1.20", "3"}, {"Kaese", "2.50", "7"}, {"Apfel", "0.50", "10"}}));
+  std::vector<std::vector<uint32>> before;
+  for (int32 i = 0; i < 3; ++i)
+    before.push_back(RowPixels(till, i));
+  EXPECT_NE(before[0], before[1]);
+  EXPECT_NE(before[1], before[2]);
+
+  // Enter on the first row edits Milch; the stock field lies before the name in the form.
+  till.Press(B_DOWN_ARROW);
+  till.Press(B_ENTER);
+  till.WithEditor([](EditProductWindow& editor) { EXPECT_STREQ(editor.NameControl()->Text(), "Milch"); });
+  HeadlessDisplay::PressKey(B_TAB, B_SHIFT_KEY);
+  till.Idle();
+  till.Type("8");
+  for (int i = 0; i < 5; ++i)  // name, price, description, goods received, the button
+    till.Press(B_TAB);
+  till.WithEditor([](EditProductWindow& editor) {
+    EXPECT_STREQ(editor.SuppliesControl()->Text(), "8");
+    EXPECT_EQ(editor.CurrentFocus(), editor.SaveButton());
+  });
+  till.Press(B_ENTER);
+  ASSERT_EQ(till.ShownEditor(), nullptr);
+
+  EXPECT_EQ(till.ProductRows(), (Rows{{"Kaese", "2.50", "7"}, {"Milch", "1.20", "8"}, {"Apfel", "0.50", "10"}}));
+  EXPECT_EQ(Stock("4002"), "8");
+  EXPECT_EQ(RowPixels(till, 0), before[1]) << "Kaese is drawn in the top row now";
+  EXPECT_EQ(RowPixels(till, 2), before[2]) << "Apfel stays in the last row";
+  EXPECT_NE(RowPixels(till, 1), before[0]) << "the row of Milch shows its new stock";
 }
 
 }  // namespace
