@@ -22,6 +22,8 @@
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/TextControl.h"
 #include "kit/kernel/OS.h"
+#include "kit/media/Sound.h"
+#include "kit/storage/Entry.h"
 #include "kit/support/Locker.h"
 #include "tests/support/RecordingLooper.h"
 #include "tests/support/TempDir.h"
@@ -390,6 +392,42 @@ TEST_F(MainWindowTest, EveryBarcodeStartsItsOwnScanSound)
   scanAndCollect("3");
   Choose(1);
   scanAndCollect("4");
+}
+
+// The sound thread on its own: whatever path it is handed, it plays what it can and ends with 0.
+TEST(ScanSoundTest, EndsWithZeroWithASoundAMissingFileOrNoSound)
+{
+  kit::HeadlessDisplayScope display(1024, 768);
+  Watchdog watchdog(30s, "scan sound test");
+  const std::vector<std::string> paths = {
+    (DataDir() / "klack").string(),
+    "/nonexistent/klack",
+    (DataDir() / "pictures" / "left.png").string(),  // a file, but no sound
+    "",
+  };
+  std::vector<bigtime_t> played;
+  for (const std::string& path : paths) {
+    const thread_id thread = spawn_thread(playsound, MainWindow::kScanSoundThreadName, MainWindow::kScanSoundPriority,
+                                          nullptr);
+    ASSERT_GE(thread, 0);
+    EXPECT_EQ(thread_priority(thread), 128);
+    ASSERT_EQ(send_data(thread, MainWindow::kScanSoundDataCode, path.c_str(), path.size() + 1), B_OK);
+    ASSERT_EQ(resume_thread(thread), B_OK);
+    status_t result = -1;
+    const bigtime_t start = system_time();
+    EXPECT_EQ(wait_for_thread(thread, &result), B_OK) << path;
+    EXPECT_EQ(result, 0) << path;
+    played.push_back(system_time() - start);
+  }
+  // The click is waited for (the dummy driver plays it at about its own pace).
+  entry_ref click(paths[0].c_str());
+  auto* sound = new BSound(&click);
+  const bigtime_t duration = sound->Duration();
+  sound->ReleaseRef();
+  EXPECT_GT(duration, 0);
+  EXPECT_GE(played[0], duration / 2);
+  EXPECT_STREQ(MainWindow::kScanSoundPath, "./klack");
+  EXPECT_EQ(MainWindow::kScanSoundDataCode, 63);
 }
 
 TEST_F(MainWindowTest, BasketKeysOnTheWelcomePage)
