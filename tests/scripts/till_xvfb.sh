@@ -71,7 +71,10 @@ export DISPLAY="$display"
 xdo() { timeout 20 xdotool "$@"; }
 
 # Started from elsewhere on purpose: the till makes its own directory the working directory.
-( cd "$work" && SDL_AUDIODRIVER=dummy exec "$prog/ladora" ) >"$work/out" 2>"$work/err" &
+# In a sanitizer build, leak checking is left to the headless tests: the X client libraries
+# leave allocations behind in modules they have unloaded, which no suppression can name.
+asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+( cd "$work" && SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$asan_options" exec "$prog/ladora" ) >"$work/out" 2>"$work/err" &
 till_pid=$!
 
 window_id=""
