@@ -348,37 +348,51 @@ private:
     if (bitmap->Width() != int32(view->Bounds().Width()) + 1 || bitmap->Height() != int32(view->Bounds().Height()) + 1)
       Problem(view, file + " is " + std::to_string(bitmap->Width()) + " × " + std::to_string(bitmap->Height()) +
                       ", its view " + Rect(view->Bounds()));
-    rgb_color background = view->ViewColor();
+    // See-through parts show the row the picture stands in, not a box of another colour.
+    const rgb_color row = view->Parent()->ViewColor();
     BRect frame = HeadlessDisplay::ViewFrame(view);
-    double best = 0;
+    // The kit puts a fractional frame on whole pixels; the best of the nearby offsets counts.
+    double bestOpaque = -1, clearAtBest = 0;
+    rgb_color clearSeen = row;
     for (int32 dy = -1; dy <= 1; ++dy) {
       for (int32 dx = -1; dx <= 1; ++dx) {
         int32 ox = int32(std::lround(frame.left)) + dx, oy = int32(std::lround(frame.top)) + dy;
-        int32 compared = 0, matching = 0;
+        int32 opaque = 0, opaqueSame = 0, clear = 0, clearSame = 0;
+        rgb_color seen = row;
         for (int32 y = 0; y < bitmap->Height(); ++y) {
           const uint32* line = bitmap->Row(y);
           for (int32 x = 0; x < bitmap->Width(); ++x) {
-            uint32 p = line[x];
-            uint8 alpha = uint8(p >> 24);
-            rgb_color expected;
-            if (alpha == 255)
-              expected = make_color(uint8(p >> 16), uint8(p >> 8), uint8(p));
-            else if (alpha == 0)
-              expected = background;
-            else
-              continue;
-            ++compared;
-            if (Near(HeadlessDisplay::Pixel(ox + x, oy + y), expected, 3))
-              ++matching;
+            const uint32 p = line[x];
+            const uint8 alpha = uint8(p >> 24);
+            const rgb_color screen = HeadlessDisplay::Pixel(ox + x, oy + y);
+            if (alpha == 255) {
+              ++opaque;
+              opaqueSame += Near(screen, make_color(uint8(p >> 16), uint8(p >> 8), uint8(p)), 3);
+            } else if (alpha == 0) {
+              ++clear;
+              if (Near(screen, row, 3))
+                ++clearSame;
+              else
+                seen = screen;
+            }
           }
         }
-        if (compared > 0)
-          best = std::max(best, double(matching) / compared);
+        double opaqueShare = opaque ? double(opaqueSame) / opaque : 1;
+        if (opaqueShare > bestOpaque) {
+          bestOpaque = opaqueShare;
+          clearAtBest = clear ? double(clearSame) / clear : 1;
+          clearSeen = seen;
+        }
       }
     }
-    if (best < 0.98)
-      Problem(view, file + ": only " + std::to_string(int(best * 100)) + "% of its pixels are on the screen at " +
+    if (bestOpaque < 0.98)
+      Problem(view, file + ": only " + std::to_string(int(bestOpaque * 100)) + "% of its pixels are on the screen at " +
                       Rect(frame));
+    else if (clearAtBest < 0.98)
+      Problem(view, file + ": its see-through parts show (" + std::to_string(clearSeen.red) + ", " +
+                      std::to_string(clearSeen.green) + ", " + std::to_string(clearSeen.blue) +
+                      ") instead of the colour of its row (" + std::to_string(row.red) + ", " +
+                      std::to_string(row.green) + ", " + std::to_string(row.blue) + ")");
   }
 
   std::string fState;
