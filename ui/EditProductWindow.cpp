@@ -48,6 +48,15 @@ Layout* MakeLayout(BRect frame, const char* name)
   return layout;
 }
 
+// A picture on the row's colour, so that its see-through parts, or the gap a missing file
+// leaves, do not show as a white box.
+BitmapView* MakePicture(const char* path)
+{
+  auto* picture = new BitmapView(path);
+  picture->SetViewColor(kViewColor);
+  return picture;
+}
+
 bool IsNumberByte(signed char c)
 {
   return (c >= '0' && c <= '9') || c == '.' || c == '-';
@@ -96,10 +105,10 @@ EditProductWindow::EditProductWindow(BRect frame, const char* title, const produ
 
   Layout* pictureRow = MakeLayout(Bounds(), "pictureH");
   pictureRow->SetAlignment(HORIZONTAL);
-  pictureRow->AddView(new BitmapView("./pictures/tab.png"), 50, true);
+  pictureRow->AddView(MakePicture("./pictures/tab.png"), 50, true);
   // The removal question's key picture; its answer is ignored while selling.
   if (!sellAfterSave)
-    pictureRow->AddView(new BitmapView("./pictures/productEntf.png"), 50, true);
+    pictureRow->AddView(MakePicture("./pictures/productEntf.png"), 50, true);
 
   verticalLayout = MakeLayout(Bounds(), "LayoutV");
   verticalLayout->AddView(horizontalLayout, kCellWeight, false);
