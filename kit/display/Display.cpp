@@ -6,6 +6,7 @@
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/display/FontEngine.h"
+#include "kit/interface/Font.h"
 #include "kit/display/Painter.h"
 #include "kit/kernel/OS.h"
 
@@ -549,7 +550,7 @@ void Display::DrawDecoration(const Entry& entry, BRect clip, uint32* screen, int
   const bool active = entry.link->active.load();
   const PixelRect tab{outer.left, outer.top - kTabHeight, outer.right, outer.top - 1};
   painter.FillPixels(tab, active ? kTabColor : kInactiveTabColor);
-  const FontKey key = fonts::KeyFor("DejaVu Sans", true, 12);
+  const FontKey key = fonts::KeyFor(kDefaultFontFamily, true, 12);
   if (auto mask = fonts::Render(key, entry.title)) {
     const int32 baseline = tab.top + (kTabHeight + 9) / 2;
     painter.SetClip(PixelsOf(clip) & tab);

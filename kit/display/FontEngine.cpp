@@ -1,4 +1,5 @@
 #include "kit/display/FontEngine.h"
+#include "kit/interface/Font.h"
 
 #include <SDL2/SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -113,7 +114,7 @@ std::string CacheKey(const FontKey& key, std::string_view text)
 FontKey KeyFor(const char* family, bool bold, float size)
 {
   FontKey key;
-  key.family = (family && *family) ? family : "DejaVu Sans";
+  key.family = (family && *family) ? family : kDefaultFontFamily;
   key.bold = bold;
   key.size = std::max(1, int32(std::lround(size)));
   return key;

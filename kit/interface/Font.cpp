@@ -19,8 +19,8 @@ BFont MakeFont(const char* family, uint16 face, float size)
   return font;
 }
 
-const BFont kPlain = MakeFont("DejaVu Sans", B_REGULAR_FACE, 12);
-const BFont kBold = MakeFont("DejaVu Sans", B_BOLD_FACE, 12);
+const BFont kPlain = MakeFont(kDefaultFontFamily, B_REGULAR_FACE, 12);
+const BFont kBold = MakeFont(kDefaultFontFamily, B_BOLD_FACE, 12);
 const BFont kFixed = MakeFont("DejaVu Sans Mono", B_REGULAR_FACE, 12);
 
 // Byte offsets where UTF-8 characters start, plus the end.
@@ -42,7 +42,7 @@ const BFont* be_fixed_font = &kFixed;
 
 BFont::BFont()
 {
-  std::strcpy(fFamily, "DejaVu Sans");
+  std::strcpy(fFamily, kDefaultFontFamily);
 }
 
 BFont::BFont(const BFont* font) : BFont()

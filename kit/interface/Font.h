@@ -38,13 +38,19 @@ enum : uint32 {
 constexpr int32 B_FONT_FAMILY_LENGTH = 63;
 constexpr int32 B_FONT_STYLE_LENGTH = 63;
 
+// The default family: the condensed cut of DejaVu Sans. The screens give their texts fixed
+// point sizes for fixed cells ("Computer ausschalten" at 90 points in a 984-pixel menu on a
+// 1024 x 768 screen); the regular cut is too wide for them, the condensed one fits. Where it is
+// not installed, fontconfig gives the regular cut.
+inline constexpr const char* kDefaultFontFamily = "DejaVu Sans Condensed";
+
 // A font description: family, face and size. A size in points is that many pixels. The
-// faces are found through fontconfig ("DejaVu Sans", "DejaVu Sans Bold" for the bold face),
+// faces are found through fontconfig (kDefaultFontFamily, its bold face for bold),
 // falling back to any sans-serif font; when no font can be found at all, text draws nothing
 // and widths are estimated. Measuring is thread-safe.
 class BFont {
 public:
-  BFont();  // the default font: DejaVu Sans, regular, 12
+  BFont();  // the default font: kDefaultFontFamily, regular, 12
   BFont(const BFont* font);
   BFont(const BFont& font) = default;
   BFont& operator=(const BFont& font) = default;

@@ -9,17 +9,17 @@
 
 namespace {
 
-TEST(Font, DefaultFontIsDejaVuSansTwelve)
+TEST(Font, DefaultFontIsDejaVuSansCondensedTwelve)
 {
   BFont font;
-  EXPECT_STREQ(font.Family(), "DejaVu Sans");
+  EXPECT_STREQ(font.Family(), "DejaVu Sans Condensed");
   EXPECT_EQ(font.Size(), 12);
   EXPECT_EQ(font.Face(), B_REGULAR_FACE);
   EXPECT_EQ(BFont(be_plain_font), font);
   EXPECT_TRUE(be_bold_font->IsBold());
-  EXPECT_NE(kit::fonts::FileFor(kit::fonts::KeyFor("DejaVu Sans", false, 12)).find("DejaVuSans.ttf"),
+  EXPECT_NE(kit::fonts::FileFor(kit::fonts::KeyFor(kDefaultFontFamily, false, 12)).find("DejaVuSansCondensed.ttf"),
             std::string::npos);
-  EXPECT_NE(kit::fonts::FileFor(kit::fonts::KeyFor("DejaVu Sans", true, 12)).find("DejaVuSans-Bold.ttf"),
+  EXPECT_NE(kit::fonts::FileFor(kit::fonts::KeyFor(kDefaultFontFamily, true, 12)).find("DejaVuSansCondensed-Bold.ttf"),
             std::string::npos);
 }
 
@@ -29,14 +29,15 @@ TEST(Font, SizeInPointsIsPixels)
   font.SetSize(30);
   font_height height;
   font.GetHeight(&height);
-  // DejaVu Sans: about 0.93 em above the baseline and 0.24 below.
+  // DejaVu Sans (either cut): about 0.93 em above the baseline and 0.24 below.
   EXPECT_NEAR(height.ascent, 28, 2);
   EXPECT_NEAR(height.descent, 7, 2);
   EXPECT_GE(height.leading, 0);
 
   const float small = font.StringWidth("Vielen Dank");
   font.SetSize(60);
-  EXPECT_NEAR(font.StringWidth("Vielen Dank"), 2 * small, 4);
+  // Glyph advances are rounded to whole pixels per size, so twice the size is only about twice as wide.
+  EXPECT_NEAR(font.StringWidth("Vielen Dank"), 2 * small, 0.03f * 2 * small);
   EXPECT_EQ(font.StringWidth(""), 0);
   EXPECT_EQ(font.StringWidth("Dank", 0), 0);
   EXPECT_FLOAT_EQ(font.StringWidth("Dankeschön", 4), font.StringWidth("Dank"));
