@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Timing.h"
+
 // The list's order, focus and selection without any window.
 
 namespace {
@@ -518,7 +520,7 @@ TEST_F(ColumnListViewTest, HundredThousandSortedInsertsAreQuick)
   list.SetFocusRow(last, true);
   list.ScrollTo(last);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_LT(seconds, 1.0 * kTimeScale);
   EXPECT_EQ(list.CountRows(), 100000);
   std::vector<int32> stocks = Stocks();
   EXPECT_TRUE(std::is_sorted(stocks.begin(), stocks.end()));
@@ -532,7 +534,7 @@ TEST_F(ColumnListViewTest, HundredThousandSortedInsertsAreQuick)
   // Reversing the order is one sort, not a sort per row.
   const auto resort = std::chrono::steady_clock::now();
   list.SetSortColumn(stockColumn, false, false);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - resort).count(), 1.0);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - resort).count(), 1.0 * kTimeScale);
   stocks = Stocks();
   EXPECT_TRUE(std::is_sorted(stocks.rbegin(), stocks.rend()));
   EXPECT_EQ(list.FocusRow(), last);

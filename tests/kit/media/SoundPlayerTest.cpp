@@ -16,6 +16,7 @@
 #include "kit/storage/Entry.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Watchdog.h"
+#include "tests/support/Timing.h"
 
 using namespace std::chrono_literals;
 
@@ -113,7 +114,7 @@ TEST_F(SoundOnHeadlessDisplayTest, AValidSoundPlaysIntoNothingAndWaitForSoundRet
 
   const bigtime_t again = system_time();
   EXPECT_EQ(player.WaitForSound(id), B_OK);
-  EXPECT_LT(Elapsed(again), 20000) << "a finished sound is not waited for";
+  EXPECT_LT(Elapsed(again), 20000 * kTimeScale) << "a finished sound is not waited for";
   BSoundPlayer other;
   EXPECT_EQ(other.WaitForSound(id), B_BAD_VALUE) << "another player's sound";
 }
@@ -155,7 +156,7 @@ TEST_P(BadSoundTest, FailsInitCheckQuietlyAndIsNotPlayed)
   EXPECT_EQ(id, B_BAD_VALUE);
   const bigtime_t started = system_time();
   player.WaitForSound(id);
-  EXPECT_LT(Elapsed(started), 20000);
+  EXPECT_LT(Elapsed(started), 20000 * kTimeScale);
   EXPECT_FALSE(sound->ReleaseRef());
   EXPECT_TRUE(gone);
 }

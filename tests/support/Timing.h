@@ -1,0 +1,10 @@
+#pragma once
+
+// How much slower this build runs than a plain optimised one. Tests that bound how long
+// something may take multiply their limits by it: a sanitizer build is many times slower,
+// and the limits are there to catch an algorithm that is wrong in kind, not a slow machine.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr double kTimeScale = 10.0;
+#else
+inline constexpr double kTimeScale = 1.0;
+#endif
