@@ -70,8 +70,11 @@ thread_id BLooper::Run()
 int32 BLooper::LoopThread(void* data)
 {
   BLooper* looper = static_cast<BLooper*>(data);
+  // Held past the looper's deletion: until this thread is done with it, the looper is not idle.
+  std::shared_ptr<MessagePort> port = looper->fPort;
   looper->RunLoop();
   looper->EndLoop();
+  port->SetThread(-1);
   return 0;
 }
 
@@ -285,8 +288,10 @@ bool BLooper::AllLoopersIdle()
                                 if (!port)
                                   return true;
                                 // Only loops that run count: a queue nobody reads never empties.
-                                if (port->Thread() >= 0 && !port->IsClosed() && !port->StopRequested() &&
-                                    !port->IsIdle())
+                                // A loop that is ending counts until its thread is done, so that
+                                // a window that quits is gone once everything is idle.
+                                if (port->Thread() >= 0 &&
+                                    (port->IsClosed() || port->StopRequested() || !port->IsIdle()))
                                   idle = false;
                                 return false;
                               }),
