@@ -11,6 +11,7 @@
 #include "kit/columnlistview/Field.h"
 #include "kit/interface/Font.h"
 #include "ui/EditProductWindow.h"
+#include "ui/RecordsLock.h"
 
 using product_table::NAME_COLUMN;
 using product_table::PRIZE_COLUMN;
@@ -24,26 +25,6 @@ constexpr const char* kEditorTitle = "edit product";
 
 // The kit's truncation value that the product table has always used; it names no mode.
 constexpr uint32 kTruncation = 255;
-
-// Holds the records lock for a scope; without a guard there is nothing to hold.
-class RecordsLock {
-public:
-  explicit RecordsLock(RecordGuard* guard) : fGuard(guard)
-  {
-    if (fGuard)
-      fGuard->Lock().Lock();
-  }
-  ~RecordsLock()
-  {
-    if (fGuard)
-      fGuard->Lock().Unlock();
-  }
-  RecordsLock(const RecordsLock&) = delete;
-  RecordsLock& operator=(const RecordsLock&) = delete;
-
-private:
-  RecordGuard* fGuard;
-};
 
 BString PrizeText(float prize)
 {

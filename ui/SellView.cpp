@@ -18,31 +18,12 @@
 #include "ui/BitmapView.h"
 #include "ui/Layout.h"
 #include "ui/QuorStackView.h"
+#include "ui/RecordsLock.h"
 #include "ui/SellListView.h"
 
 namespace {
 
 constexpr uint32 kStackFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
-
-// Holds the records lock for a scope; without a guard there is nothing to hold.
-class RecordsLock {
-public:
-  explicit RecordsLock(RecordGuard* guard) : fGuard(guard)
-  {
-    if (fGuard)
-      fGuard->Lock().Lock();
-  }
-  ~RecordsLock()
-  {
-    if (fGuard)
-      fGuard->Lock().Unlock();
-  }
-  RecordsLock(const RecordsLock&) = delete;
-  RecordsLock& operator=(const RecordsLock&) = delete;
-
-private:
-  RecordGuard* fGuard;
-};
 
 BStringView* MakeText(BRect frame, const char* name, const char* text, uint32 resizingMode, float size,
                       alignment align)

@@ -1,0 +1,15 @@
+#include "ui/RecordsLock.h"
+
+#include "app/RecordGuard.h"
+
+RecordsLock::RecordsLock(RecordGuard* guard) : fGuard(guard)
+{
+  if (fGuard)
+    fGuard->Lock().Lock();
+}
+
+RecordsLock::~RecordsLock()
+{
+  if (fGuard)
+    fGuard->Lock().Unlock();
+}
