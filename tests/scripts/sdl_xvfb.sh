@@ -4,6 +4,7 @@
 set -u
 build="${1:?usage: sdl_xvfb.sh BUILD_DIR}"
 probe="$build/tests/sdl_probe"
+source "$(dirname "$0")/lib/xvfb.sh"
 
 command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed"; exit 0; }
 command -v xdotool >/dev/null 2>&1 || { echo "SKIP: xdotool is not installed"; exit 0; }
@@ -20,22 +21,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses.
-display=""
-for n in $(seq 91 160); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "FAIL: no free X display number"; exit 1; }
+start_xvfb 91 160 800x600x24 "$work/xvfb.log" || exit 1
+export DISPLAY="$display"
 
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-  sleep 0.05
-done
-[ -e "/tmp/.X11-unix/X${display#:}" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-
-DISPLAY="$display" "$probe" >"$work/out" 2>"$work/err" &
+"$probe" >"$work/out" 2>"$work/err" &
 probe_pid=$!
 for _ in $(seq 1 200); do
   grep -q '^ready$' "$work/out" 2>/dev/null && break
@@ -47,26 +36,17 @@ if ! grep -q '^ready$' "$work/out"; then
 fi
 
 # Keys go to the window with the input focus; without a window manager give it ourselves.
-window_id=""
-for _ in $(seq 1 100); do
-  window_id="$(DISPLAY="$display" timeout 5 xdotool search --onlyvisible --name '^Ladora$' 2>/dev/null | head -n 1)"
-  [ -n "$window_id" ] && break
-  sleep 0.05
-done
-[ -n "$window_id" ] || { echo "FAIL: no visible SDL window"; cat "$work/out" "$work/err"; exit 1; }
-for _ in $(seq 1 100); do
-  DISPLAY="$display" timeout 5 xdotool windowfocus "$window_id" 2>/dev/null
-  [ "$(DISPLAY="$display" timeout 5 xdotool getwindowfocus 2>/dev/null)" = "$window_id" ] && break
-  sleep 0.05
-done
+window_id="$(find_window '^Ladora$' "$probe_pid")" ||
+  { echo "FAIL: no visible SDL window"; cat "$work/out" "$work/err"; exit 1; }
+focus_window "$window_id"
 # SDL takes keys only once its window has the focus: tap Shift (unmapped 75) until one arrives.
 for _ in $(seq 1 100); do
-  DISPLAY="$display" timeout 5 xdotool key Shift_L 2>/dev/null
+  timeout 5 xdotool key Shift_L 2>/dev/null
   sleep 0.05
   grep -q '^unmapped 75$' "$work/out" && break
 done
 grep -q '^unmapped 75$' "$work/out" || { echo "FAIL: the SDL window never took a key"; cat "$work/out" "$work/err"; exit 1; }
-DISPLAY="$display" timeout 10 xdotool key --delay 2 Control_L 4 0 1 2 Control_L
+timeout 10 xdotool key --delay 2 Control_L 4 0 1 2 Control_L
 
 status=0
 for _ in $(seq 1 200); do

@@ -7,6 +7,7 @@ set -u
 build="${1:?usage: start_failures.sh BUILD_DIR}"
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 run="$build/run"
+source "$(dirname "$0")/lib/xvfb.sh"
 
 command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed"; exit 0; }
 command -v setfattr >/dev/null 2>&1 && command -v getfattr >/dev/null 2>&1 ||
@@ -53,18 +54,7 @@ if ! grep -q '^ladora: the display cannot be opened: ' "$work/err1"; then
 fi
 
 # 2. A screen, but a database that cannot be opened.
-display=""
-for n in $(seq 231 299); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "FAIL: no free X display number"; exit 1; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-  sleep 0.05
-done
-[ -e "/tmp/.X11-unix/X${display#:}" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+start_xvfb 231 299 1024x768x24 "$work/xvfb.log" || exit 1
 
 status=0
 ( cd "$work" && DISPLAY="$display" SDL_AUDIODRIVER=dummy timeout 20 "$prog/ladora" ) \

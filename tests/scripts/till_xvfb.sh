@@ -11,6 +11,7 @@ set -u
 build="${1:?usage: till_xvfb.sh BUILD_DIR}"
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 run="$build/run"
+source "$(dirname "$0")/lib/xvfb.sh"
 
 command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed"; exit 0; }
 command -v xdotool >/dev/null 2>&1 || { echo "SKIP: xdotool is not installed"; exit 0; }
@@ -55,18 +56,7 @@ if [ "$(getfattr --only-values -n user.shutdownOnExit "$cfg" 2>/dev/null)" != "0
   exit 1
 fi
 
-display=""
-for n in $(seq 161 230); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "FAIL: no free X display number"; exit 1; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-  sleep 0.05
-done
-[ -e "/tmp/.X11-unix/X${display#:}" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+start_xvfb 161 230 1024x768x24 "$work/xvfb.log" || exit 1
 export DISPLAY="$display"
 xdo() { timeout 20 xdotool "$@"; }
 
@@ -77,19 +67,11 @@ asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 ( cd "$work" && SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$asan_options" exec "$prog/ladora" ) >"$work/out" 2>"$work/err" &
 till_pid=$!
 
-window_id=""
-for _ in $(seq 1 200); do
-  window_id="$(xdo search --onlyvisible --name '^Ladora$' 2>/dev/null | head -n 1)"
-  [ -n "$window_id" ] && break
+if ! window_id="$(find_window '^Ladora$' "$till_pid")"; then
   kill -0 "$till_pid" 2>/dev/null || fail "the till ended at start-up"
-  sleep 0.05
-done
-[ -n "$window_id" ] || fail "no visible till window"
-for _ in $(seq 1 100); do
-  xdo windowfocus "$window_id" 2>/dev/null
-  [ "$(xdo getwindowfocus 2>/dev/null)" = "$window_id" ] && break
-  sleep 0.05
-done
+  fail "no visible till window"
+fi
+focus_window "$window_id"
 
 count() { grep -c "$1" "$work/out" 2>/dev/null; }
 # Waits until the till's output holds at least $2 lines matching $1.
