@@ -196,14 +196,14 @@ TEST(ClickSoundTest, IsAShortSoftMonoPcmSoundThatEndsInSilence)
     EXPECT_LT(std::abs(static_cast<std::int16_t>(wav.U16(data + 2 * i))), 32767 / 100) << "sample " << i;
 
   // And SDL's own decoder, which the sound is played through, agrees.
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  ASSERT_NE(SDL_LoadWAV((DataDir() / "klack").c_str(), &spec, &buffer, &length), nullptr) << SDL_GetError();
+  ASSERT_NE(SDL_LoadWAV((DataDir() / "klack").c_str(), &format, &buffer, &length), nullptr) << SDL_GetError();
   SDL_FreeWAV(buffer);
-  EXPECT_EQ(spec.freq, 44100);
-  EXPECT_EQ(spec.channels, 1);
-  EXPECT_EQ(spec.format, AUDIO_S16LSB);
+  EXPECT_EQ(format.freq, 44100);
+  EXPECT_EQ(format.channels, 1);
+  EXPECT_EQ(format.format, AUDIO_S16LSB);
   EXPECT_EQ(length, dataLength);
 }
 

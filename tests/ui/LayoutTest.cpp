@@ -98,15 +98,15 @@ class LayoutArithmeticTest : public LayoutTest,
 
 TEST_P(LayoutArithmeticTest, PlacesEveryChildInItsCell)
 {
-  const auto& [spec, attach] = GetParam();
+  const auto& [layoutCase, attach] = GetParam();
   // Away from the window's origin: children are placed in the layout's own coordinates.
-  auto* layout = new Layout(BRect(10, 20, 10 + spec.width, 20 + spec.height), "layout", B_FOLLOW_ALL_SIDES);
-  layout->SetAlignment(spec.orientation);
+  auto* layout = new Layout(BRect(10, 20, 10 + layoutCase.width, 20 + layoutCase.height), "layout", B_FOLLOW_ALL_SIDES);
+  layout->SetAlignment(layoutCase.orientation);
   if (attach == Attach::BeforeItems)
     window->AddChild(layout);
 
   std::vector<std::pair<BView*, BRect>> placed;
-  for (const Cell& cell : spec.cells) {
+  for (const Cell& cell : layoutCase.cells) {
     BView* view = nullptr;
     switch (cell.kind) {
     case Cell::Spacer:
@@ -129,9 +129,9 @@ TEST_P(LayoutArithmeticTest, PlacesEveryChildInItsCell)
   ASSERT_EQ(layout->CountChildren(), int32(placed.size()));
   for (size_t i = 0; i < placed.size(); ++i) {
     EXPECT_EQ(layout->ChildAt(int32(i)), placed[i].first) << "children in the order added";
-    ExpectFrame(placed[i].first->Frame(), placed[i].second, spec.name);
+    ExpectFrame(placed[i].first->Frame(), placed[i].second, layoutCase.name);
   }
-  ExpectFrame(layout->Frame(), BRect(10, 20, 10 + spec.width, 20 + spec.height), "the layout itself stays");
+  ExpectFrame(layout->Frame(), BRect(10, 20, 10 + layoutCase.width, 20 + layoutCase.height), "the layout itself stays");
 }
 
 const float kThird = 100.0f / 3.0f;
