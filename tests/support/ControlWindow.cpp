@@ -1,7 +1,5 @@
 #include "tests/support/ControlWindow.h"
 
-#include <thread>
-
 #include "kit/app/Message.h"
 #include "kit/interface/View.h"
 
@@ -53,8 +51,5 @@ BPoint ControlWindowTest::Middle(const BView* view)
 
 std::vector<BMessage> ControlWindowTest::WaitFor(uint32 what, size_t count)
 {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (log->WithCode(what).size() < count && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return log->WithCode(what);
+  return log->WaitForCode(what, count, std::chrono::seconds(1));
 }

@@ -10,6 +10,7 @@
 #include "kit/interface/Window.h"
 #include "tests/support/RecordingLooper.h"
 #include "tests/support/Watchdog.h"
+#include "tests/support/WindowLocker.h"
 
 // A borderless window that copies every message reaching its own MessageReceived into a log:
 // the controls' invocation and modification messages go to their window by default.
@@ -20,18 +21,6 @@ public:
 
 private:
   std::shared_ptr<MessageLog> fLog;
-};
-
-// Holds a window's lock for a scope, so the test thread may look at its views.
-class WindowLocker {
-public:
-  explicit WindowLocker(BWindow* window) : fWindow(window) { fWindow->Lock(); }
-  ~WindowLocker() { fWindow->Unlock(); }
-  WindowLocker(const WindowLocker&) = delete;
-  WindowLocker& operator=(const WindowLocker&) = delete;
-
-private:
-  BWindow* fWindow;
 };
 
 // A headless screen of 800 × 600 and one recording window at (100, 100), 400 × 300, for

@@ -1,5 +1,7 @@
 #include "tests/support/RecordingLooper.h"
 
+#include <algorithm>
+
 void MessageLog::Add(const BMessage& message)
 {
   {
@@ -37,20 +39,39 @@ std::vector<uint32> MessageLog::Codes() const
   return codes;
 }
 
-std::vector<BMessage> MessageLog::WithCode(uint32 what) const
+namespace {
+
+std::vector<BMessage> Filtered(const std::vector<BMessage>& messages, uint32 what)
 {
-  std::lock_guard<std::mutex> lock(fMutex);
   std::vector<BMessage> found;
-  for (const BMessage& message : fMessages)
+  for (const BMessage& message : messages)
     if (message.what == what)
       found.push_back(message);
   return found;
+}
+
+}  // namespace
+
+std::vector<BMessage> MessageLog::WithCode(uint32 what) const
+{
+  std::lock_guard<std::mutex> lock(fMutex);
+  return Filtered(fMessages, what);
 }
 
 bool MessageLog::WaitForCount(size_t count, std::chrono::milliseconds timeout) const
 {
   std::unique_lock<std::mutex> lock(fMutex);
   return fChanged.wait_for(lock, timeout, [&] { return fMessages.size() >= count; });
+}
+
+std::vector<BMessage> MessageLog::WaitForCode(uint32 what, size_t count, std::chrono::milliseconds timeout) const
+{
+  std::unique_lock<std::mutex> lock(fMutex);
+  fChanged.wait_for(lock, timeout, [&] {
+    return size_t(std::count_if(fMessages.begin(), fMessages.end(),
+                                [&](const BMessage& message) { return message.what == what; })) >= count;
+  });
+  return Filtered(fMessages, what);
 }
 
 RecordingLooper::RecordingLooper(std::shared_ptr<MessageLog> log, std::function<void(const BMessage&)> onMessage,

@@ -26,6 +26,8 @@ public:
 
   // Waits until at least count messages arrived; false on time-out.
   bool WaitForCount(size_t count, std::chrono::milliseconds timeout) const;
+  // The messages with this code once at least count of them arrived, or when timeout has passed.
+  std::vector<BMessage> WaitForCode(uint32 what, size_t count, std::chrono::milliseconds timeout) const;
 
 private:
   mutable std::mutex fMutex;

@@ -22,6 +22,7 @@
 #include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/EditProductWindow.h"
 #include "ui/MainView.h"
 #include "ui/MainWindow.h"
@@ -35,8 +36,6 @@ namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
 
 namespace {
-
-std::atomic<uint32> gClock{0};
 
 std::string Quoted(const std::string& text)
 {
@@ -71,11 +70,6 @@ std::string FieldText(const BRow* row, int32 index)
 
 }  // namespace
 
-std::string SourceDataDir()
-{
-  return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "data").string();
-}
-
 WholeTillDirectory::WholeTillDirectory(const std::vector<StoredProduct>& products, BesideProgram files)
 {
   if (files.pictures)
@@ -95,34 +89,6 @@ WholeTillDirectory::WholeTillDirectory(const std::vector<StoredProduct>& product
                       (p.valid ? "1" : "0") + "," + std::to_string(p.insertdate) + ")";
     EXPECT_TRUE(ExecSql(fDir.DatabaseFile(), sql)) << sql;
   }
-}
-
-TestClock::TestClock(uint32 start)
-{
-  setenv("TZ", kZone, 1);
-  tzset();
-  gClock = start;
-  kit::SetRealTimeClockForTesting([] { return gClock.load(); });
-}
-
-TestClock::~TestClock()
-{
-  kit::SetRealTimeClockForTesting({});
-}
-
-uint32 TestClock::Now() const
-{
-  return gClock.load();
-}
-
-void TestClock::Set(uint32 seconds)
-{
-  gClock = seconds;
-}
-
-void TestClock::Advance(uint32 seconds)
-{
-  gClock += seconds;
 }
 
 WholeTill::WholeTill(const std::string& programDirectory, std::chrono::milliseconds limit)
@@ -309,13 +275,7 @@ int32 WholeTill::MenuSelection()
 
 bool WholeTill::WaitForEnd(std::chrono::milliseconds timeout)
 {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!fEnded.load()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  return WaitUntil([this] { return fEnded.load(); }, timeout);
 }
 
 std::string DescribeTree(const BView* view, int depth)

@@ -10,6 +10,8 @@
 
 #include "app/TradeApp.h"
 #include "kit/support/SupportDefs.h"
+#include "tests/support/SourceDataDir.h"
+#include "tests/support/TestClock.h"
 #include "tests/support/TillHarness.h"
 #include "tests/support/Watchdog.h"
 
@@ -18,9 +20,6 @@ class BWindow;
 class EditProductWindow;
 class MainWindow;
 class MainWindowSide;
-
-// The till's pictures and click sound in the source tree (data/).
-std::string SourceDataDir();
 
 // Which of the files that lie beside the program a test's program directory gets.
 struct BesideProgram {
@@ -53,23 +52,6 @@ public:
 
 private:
   TillDirectory fDir;
-};
-
-// The real-time clock of the kit, set by the test; local time is a fixed central European zone.
-// Only one at a time; the destructor puts the system clock back.
-class TestClock {
-public:
-  explicit TestClock(uint32 start);
-  ~TestClock();
-  TestClock(const TestClock&) = delete;
-  TestClock& operator=(const TestClock&) = delete;
-
-  uint32 Now() const;
-  void Set(uint32 seconds);
-  void Advance(uint32 seconds);
-
-  // Central European time with its summer rule, spelled out so that no zone database is needed.
-  static constexpr const char* kZone = "CET-1CEST,M3.5.0,M10.5.0/3";
 };
 
 // The whole till: TradeApp with the real window side on the headless display (which the test

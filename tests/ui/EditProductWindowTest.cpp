@@ -22,9 +22,16 @@
 #include "kit/interface/TextControl.h"
 #include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
+#include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
+#include "tests/support/SameColor.h"
+#include "tests/support/SourceDataDir.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TypeOver.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/Watchdog.h"
+#include "tests/support/WindowLocker.h"
+#include "tests/support/WorkingDirectory.h"
 #include "ui/BitmapView.h"
 #include "ui/EditProductWindow.h"
 #include "ui/Layout.h"
@@ -43,23 +50,19 @@ constexpr const char* kRemovalText = "Soll das Produkt bis auf weiters aus der L
 
 fs::path PicturesDir()
 {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "pictures";
-}
-
-bool SameColor(rgb_color a, rgb_color b)
-{
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+  return fs::path(SourceDataDir()) / "pictures";
 }
 
 // The application object as far as the editor sees it. It records every request in the order
 // handled; while it handles a product it notes whether the editor that sent it is still open
 // (a synchronous sender waits, so it must be).
-class RecordingApp : public BApplication {
+class RecordingApp : public RecordingApplication {
 public:
   explicit RecordingApp(std::shared_ptr<MessageLog> log)
-    : BApplication("application/x-vnd.ladora-editor-test"), fLog(std::move(log))
+    : RecordingApplication("application/x-vnd.ladora-editor-test", std::move(log))
   {
   }
+  ~RecordingApp() override { Stop(); }
 
   void MessageReceived(BMessage* message) override
   {
@@ -68,15 +71,11 @@ public:
       std::this_thread::sleep_for(std::chrono::milliseconds(60));
       senderOpenWhileStoring = senderOpenWhileStoring && editor.IsValid();
     }
-    fLog->Add(*message);
-    BApplication::MessageReceived(message);
+    RecordingApplication::MessageReceived(message);
   }
 
   BMessenger editor;
   std::atomic<bool> senderOpenWhileStoring{true};
-
-private:
-  std::shared_ptr<MessageLog> fLog;
 };
 
 product_f Product(const char* name, const char* barcode, float prize, int32 supplies, const char* comment = "")
@@ -88,18 +87,6 @@ product_f Product(const char* name, const char* barcode, float prize, int32 supp
   product.supplies = supplies;
   product.comment = comment;
   return product;
-}
-
-template <typename Pred>
-bool WaitUntil(Pred pred)
-{
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
 }
 
 bool IsOnScreen(const BWindow* window)
@@ -139,11 +126,8 @@ class EditProductWindowTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    oldDir = fs::current_path();
     fs::copy(PicturesDir(), fs::path(dir.MakeDir("pictures")));
-    fs::current_path(dir.Path());
-    app = std::make_unique<RecordingApp>(sent);
-    appThread = std::thread([this] { app->Run(); });
+    app.Start();
   }
 
   void TearDown() override
@@ -152,16 +136,7 @@ protected:
       window->Lock();
       window->Quit();
     }
-    StopApp();
-    fs::current_path(oldDir);
-  }
-
-  void StopApp()
-  {
-    if (!appThread.joinable())
-      return;
-    app->PostMessage(B_QUIT_REQUESTED);
-    appThread.join();
+    app.Stop();
   }
 
   // Opens an editor as its callers do and waits until it has the keys.
@@ -169,33 +144,11 @@ protected:
   {
     auto* editor = new EditProductWindow(kFrame, "edit product", &product, mode == Mode::kSale,
                                          mode == Mode::kSale ? kTradeTime : 0);
-    app->editor = BMessenger(editor);
+    app.editor = BMessenger(editor);
     editor->Show();
     EXPECT_TRUE(WaitUntil([&] { return HeadlessDisplay::ActiveWindow() == editor; }));
     EXPECT_TRUE(HeadlessDisplay::WaitForIdle());
     return editor;
-  }
-
-  template <typename Fn>
-  static auto Locked(BWindow* window, Fn fn)
-  {
-    window->Lock();
-    struct Unlock {
-      BWindow* w;
-      ~Unlock() { w->Unlock(); }
-    } unlock{window};
-    return fn();
-  }
-
-  // Gives the field the focus (which selects its text) and types over it.
-  static void Type(EditProductWindow* editor, BTextControl* control, const char* text)
-  {
-    Locked(editor, [&] {
-      control->MakeFocus(true);
-      control->TextView()->SelectAll();
-    });
-    HeadlessDisplay::TypeText(text);
-    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   }
 
   // Sets the text as the program does; the field reports the change like a typed one.
@@ -242,10 +195,9 @@ protected:
   kit::HeadlessDisplayScope display{kScreenWidth, kScreenHeight};
   Watchdog watchdog{std::chrono::seconds(90), "product editor test"};
   TempDir dir;
-  fs::path oldDir;
+  WorkingDirectory workingDirectory{dir.Path()};
   std::shared_ptr<MessageLog> sent = std::make_shared<MessageLog>();
-  std::unique_ptr<RecordingApp> app;
-  std::thread appThread;
+  RecordingApp app{sent};
 };
 
 TEST_F(EditProductWindowTest, BuildsTheFormForTheProduct)
@@ -409,9 +361,9 @@ TEST_F(EditProductWindowTest, SavingAppliesTheStockRule)
     sent->Clear();
     EditProductWindow* editor = Open(Product("Brot", "4002", 1.25f, c.supplies, "frisch"));
     if (c.typedStock)
-      Type(editor, editor->SuppliesControl(), c.typedStock);
-    Type(editor, editor->IncomingControl(), c.incoming);
-    Type(editor, editor->NameControl(), "Brot hell");
+      TypeOver(editor, editor->SuppliesControl(), c.typedStock);
+    TypeOver(editor, editor->IncomingControl(), c.incoming);
+    TypeOver(editor, editor->NameControl(), "Brot hell");
     ClickSave(editor);
     ASSERT_TRUE(Closes(editor));
 
@@ -422,7 +374,7 @@ TEST_F(EditProductWindowTest, SavingAppliesTheStockRule)
     EXPECT_EQ(saved.comment, "frisch");
     EXPECT_FLOAT_EQ(saved.prize, 1.25f);
     EXPECT_TRUE(saved.valid);
-    EXPECT_TRUE(app->senderOpenWhileStoring.load()) << "the editor waits for the store";
+    EXPECT_TRUE(app.senderOpenWhileStoring.load()) << "the editor waits for the store";
     EXPECT_EQ(sent->Count(), 1u) << "nothing else is sent outside sale mode";
   }
 }
@@ -450,7 +402,7 @@ TEST_F(EditProductWindowTest, ThePriceFieldKeepsToANumber)
       HeadlessDisplay::PressKey(B_BACKSPACE);  // the selected text goes
       ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
     } else {
-      Type(editor, editor->PrizeControl(), c.typed);
+      TypeOver(editor, editor->PrizeControl(), c.typed);
     }
     EXPECT_EQ(TextOf(editor, editor->PrizeControl()), c.shown);
     ClickSave(editor);
@@ -528,7 +480,7 @@ TEST_F(EditProductWindowTest, AnIncompleteFormShowsTheAlertAndSendsNothing)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EditProductWindow* editor = Open(c.product);
-    Type(editor, editor->IncomingControl(), "3");
+    TypeOver(editor, editor->IncomingControl(), "3");
     ClickSave(editor);
     BAlert* alert = WaitForAlert();
     ASSERT_NE(alert, nullptr);
@@ -556,8 +508,8 @@ TEST_F(EditProductWindowTest, AnIncompleteFormShowsTheAlertAndSendsNothing)
 TEST_F(EditProductWindowTest, EscapeClosesWithoutSending)
 {
   EditProductWindow* editor = Open(Product("Brot", "4002", 1.25f, 5));
-  Type(editor, editor->NameControl(), "Anders");
-  Type(editor, editor->IncomingControl(), "9");
+  TypeOver(editor, editor->NameControl(), "Anders");
+  TypeOver(editor, editor->IncomingControl(), "9");
   HeadlessDisplay::PressKey(B_ESCAPE);
   ASSERT_TRUE(Closes(editor));
   EXPECT_EQ(sent->Count(), 0u);
@@ -595,8 +547,8 @@ TEST_F(EditProductWindowTest, TheRemovalQuestionWithdrawsOnOkOnly)
     SCOPED_TRACE(c.what);
     sent->Clear();
     EditProductWindow* editor = Open(Product("Brot", "4002", 1.25f, 5, "frisch"));
-    Type(editor, editor->NameControl(), "Brot alt");
-    Type(editor, editor->IncomingControl(), "2");
+    TypeOver(editor, editor->NameControl(), "Brot alt");
+    TypeOver(editor, editor->IncomingControl(), "2");
     HeadlessDisplay::FunctionKey(9);
     BAlert* alert = WaitForAlert();
     ASSERT_NE(alert, nullptr);
@@ -628,7 +580,7 @@ TEST_F(EditProductWindowTest, TheRemovalQuestionWithdrawsOnOkOnly)
       EXPECT_EQ(withdrawn.comment, "frisch");
       EXPECT_FLOAT_EQ(withdrawn.prize, 1.25f);
       EXPECT_EQ(withdrawn.supplies, 7) << "goods received are stored with it";
-      EXPECT_TRUE(app->senderOpenWhileStoring.load());
+      EXPECT_TRUE(app.senderOpenWhileStoring.load());
       EXPECT_EQ(sent->Count(), 1u);
     } else {
       ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
@@ -690,9 +642,9 @@ TEST_F(EditProductWindowTest, SaleModeSellsAfterSavingAndIgnoresTheRemoval)
   EXPECT_TRUE(IsOnScreen(editor)) << "confirming changes nothing while selling";
   EXPECT_EQ(sent->Count(), 0u);
 
-  Type(editor, editor->NameControl(), "Neu");
-  Type(editor, editor->PrizeControl(), "1,99");
-  Type(editor, editor->IncomingControl(), "4");
+  TypeOver(editor, editor->NameControl(), "Neu");
+  TypeOver(editor, editor->PrizeControl(), "1,99");
+  TypeOver(editor, editor->IncomingControl(), "4");
   ClickSave(editor);
   ASSERT_TRUE(Closes(editor));
   ASSERT_TRUE(sent->WaitForCount(2, std::chrono::seconds(2)));
@@ -708,14 +660,14 @@ TEST_F(EditProductWindowTest, SaleModeSellsAfterSavingAndIgnoresTheRemoval)
   EXPECT_EQ(saved.supplies, 4);
   EXPECT_STREQ(messages[1].GetString("barcode", "?"), "4012");
   EXPECT_EQ(messages[1].GetInt32("tradetime", 0), kTradeTime);
-  EXPECT_TRUE(app->senderOpenWhileStoring.load());
+  EXPECT_TRUE(app.senderOpenWhileStoring.load());
 }
 
 TEST_F(EditProductWindowTest, AFailedStoreStillClosesTheEditor)
 {
   EditProductWindow* editor = Open(Product("Brot", "4002", 1.25f, 5), Mode::kSale);
-  app->UnregisterWindow(editor);  // the application's loop ends without closing the editor
-  StopApp();
+  app.UnregisterWindow(editor);  // the application's loop ends without closing the editor
+  app.Stop();
   ClickSave(editor);
   ASSERT_TRUE(Closes(editor));
   EXPECT_EQ(sent->Count(), 0u);
@@ -730,7 +682,7 @@ TEST_F(EditProductWindowTest, TheOpenerMayDestroyTheProductRightAfterConstructio
     editor = new EditProductWindow(kFrame, "edit product", product.get(), true, kTradeTime);
   });
   opener.join();
-  app->editor = BMessenger(editor);
+  app.editor = BMessenger(editor);
   editor->Show();
   ASSERT_TRUE(WaitUntil([&] { return HeadlessDisplay::ActiveWindow() == editor; }));
   ASSERT_TRUE(HeadlessDisplay::WaitForIdle());

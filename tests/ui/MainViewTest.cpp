@@ -12,6 +12,7 @@
 #include "kit/interface/InterfaceDefs.h"
 #include "tests/support/ControlWindow.h"
 #include "tests/support/RecordingLooper.h"
+#include "tests/support/SameColor.h"
 #include "tests/support/Watchdog.h"
 #include "ui/MainView.h"
 
@@ -19,11 +20,6 @@ using kit::HeadlessDisplay;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool SameColor(rgb_color a, rgb_color b)
-{
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
 
 // The main menu filling a 1024 × 768 screen, in a window that records what reaches it.
 class MainViewTest : public ::testing::Test {
@@ -45,8 +41,7 @@ protected:
   template <typename Fn>
   auto Locked(Fn fn)
   {
-    WindowLocker lock(window);
-    return fn();
+    return ::Locked(window, fn);
   }
 
   BRect ListFrame()

@@ -25,9 +25,15 @@
 #include "kit/media/Sound.h"
 #include "kit/storage/Entry.h"
 #include "kit/support/Locker.h"
+#include "tests/support/HeldRecords.h"
+#include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
+#include "tests/support/SourceDataDir.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestClock.h"
 #include "tests/support/Watchdog.h"
+#include "tests/support/WindowLocker.h"
+#include "tests/support/WorkingDirectory.h"
 #include "ui/EditProductWindow.h"
 #include "ui/MainView.h"
 #include "ui/MainWindow.h"
@@ -47,82 +53,8 @@ constexpr uint32 kClock = 1200000000;
 
 fs::path DataDir()
 {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+  return SourceDataDir();
 }
-
-// The application object as the window sees it: every message that reaches it is logged, and a
-// quit request ends its loop as it would end the till.
-class RecordingApp : public BApplication {
-public:
-  explicit RecordingApp(std::shared_ptr<MessageLog> log)
-    : BApplication("application/x-vnd.ladora-mainwindow-test"), fLog(std::move(log))
-  {
-  }
-  void DispatchMessage(BMessage* message, BHandler* handler) override
-  {
-    fLog->Add(*message);
-    BApplication::DispatchMessage(message, handler);
-  }
-
-private:
-  std::shared_ptr<MessageLog> fLog;
-};
-
-// Records built by hand and held by a guard, as the application object keeps them.
-class Records {
-public:
-  ~Records()
-  {
-    for (int32 i = 0; i < baskets.CountItems(); ++i)
-      delete static_cast<basket_f*>(baskets.ItemAt(i));
-  }
-
-  product_f* Product(const char* name, const char* barcode, float prize, int32 supplies, bool valid = true)
-  {
-    auto product = std::make_unique<product_f>();
-    product->id = int32(products.size()) + 1;
-    product->name = name;
-    product->barcode = barcode;
-    product->prize = prize;
-    product->supplies = supplies;
-    product->valid = valid;
-    BAutolock lock(guard.Lock());
-    guard.TrackProduct(product.get());
-    products.push_back(std::move(product));
-    return products.back().get();
-  }
-
-  basket_f* Basket(int32 id, bool saved = true)
-  {
-    auto* basket = new basket_f(id);
-    basket->saved = saved;
-    BAutolock lock(guard.Lock());
-    baskets.AddItem(basket);
-    guard.TrackBasket(basket);
-    return basket;
-  }
-
-  trade_info* Line(basket_f* basket, product_f* product, uint32 number)
-  {
-    auto trade = std::make_unique<trade_f>();
-    trade->productid = product->id;
-    trade->prize = product->prize;
-    trade->number = number;
-    trade->date = basket->id;
-    auto* line = new trade_info{trade.get(), product, basket, TRADE_STATE_NONE, number};
-    BAutolock lock(guard.Lock());
-    trades.push_back(std::move(trade));
-    basket->trades.AddItem(line);
-    basket->sum += float(number) * line->trade->prize;
-    guard.TrackLine(line);
-    return line;
-  }
-
-  RecordGuard guard;
-  BList baskets;  // owned basket_f
-  std::vector<std::unique_ptr<product_f>> products;
-  std::vector<std::unique_ptr<trade_f>> trades;
-};
 
 BMessage Pointing(uint32 what, const char* field, const void* record)
 {
@@ -148,14 +80,9 @@ class MainWindowTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    oldDir = fs::current_path();
     fs::copy_file(DataDir() / "klack", fs::path(dir.Path()) / "klack");
-    fs::current_path(dir.Path());
-    kit::SetRealTimeClockForTesting([this] { return clock.load(); });
-
-    app = std::make_unique<RecordingApp>(sent);
-    app->HideCursor();  // as the application object does at start-up
-    appThread = std::thread([this] { app->Run(); });
+    app.HideCursor();  // as the application object does at start-up
+    app.Start();
 
     window = new MainWindow(BRect(100, 300, 400, 700), "testapp", settings);
     windowMessenger = BMessenger(window);
@@ -174,21 +101,14 @@ protected:
     }
     if (windowMessenger.LockTarget())
       window->Quit();
-    app->PostMessage(B_QUIT_REQUESTED);
-    appThread.join();
-    app.reset();
-    kit::SetRealTimeClockForTesting({});
-    fs::current_path(oldDir);
+    app.Stop();
   }
 
   template <typename Fn>
   auto Locked(Fn fn)
   {
-    EXPECT_TRUE(windowMessenger.LockTarget());
-    struct Unlock {
-      BWindow* w;
-      ~Unlock() { w->Unlock(); }
-    } unlock{window};
+    WindowLocker lock(windowMessenger, window);
+    EXPECT_TRUE(lock.IsLocked());
     return fn();
   }
 
@@ -200,7 +120,7 @@ protected:
     return Locked([&] {
       return State{window->ViewStack()->CurrentView(), window->sellView->sellStack->CurrentView(),
                    window->sellView->statusStack->CurrentView(), window->sellView->currentBasket.load(),
-                   window->CurrentFocus(), app->IsCursorHidden()};
+                   window->CurrentFocus(), app.IsCursorHidden()};
     });
   }
 
@@ -293,13 +213,14 @@ protected:
   kit::HeadlessDisplayScope display{1024, 768};
   Watchdog watchdog{60s, "main window test"};
   TempDir dir;
-  fs::path oldDir;
-  std::atomic<uint32> clock{kClock};
-  Records records;  // outlives the window
+  WorkingDirectory workingDirectory{dir.Path()};
+  TestClock clock{kClock};
+  HeldRecords records;  // outlives the window
   config settings;
   std::shared_ptr<MessageLog> sent = std::make_shared<MessageLog>();
-  std::unique_ptr<RecordingApp> app;
-  std::thread appThread;
+  // The platform's own messages are logged too: the window's close request is one.
+  RecordingApplication app{"application/x-vnd.ladora-mainwindow-test", sent,
+                           RecordingApplication::Logged::kDispatched};
   MainWindow* window = nullptr;
   BMessenger windowMessenger;
   bigtime_t lastScan = 0;
@@ -358,8 +279,8 @@ TEST_F(MainWindowTest, AfterTheAnswerAScanCarriesTheBasketsTradeTime)
 {
   product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
   Scan("4001");
-  clock = kClock + 30;
-  basket_f* basket = records.Basket(int32(kClock), false);
+  clock.Set(kClock + 30);
+  basket_f* basket = records.Basket(int32(kClock), BasketSaved::kNo);
   Answer(Pointing(ADD_TRADE, "tradeinfo", records.Line(basket, apple, 1)));
   EXPECT_EQ(Now().current, basket);
   EXPECT_EQ(RowCounts(), std::vector<std::string>{"1"});
@@ -433,9 +354,9 @@ TEST(ScanSoundTest, EndsWithZeroWithASoundAMissingFileOrNoSound)
 TEST_F(MainWindowTest, BasketKeysOnTheWelcomePage)
 {
   product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
-  basket_f* first = records.Basket(1134979500);
+  basket_f* first = records.Basket(1134979500, BasketSaved::kYes);
   records.Line(first, apple, 2);
-  basket_f* last = records.Basket(1134979600);
+  basket_f* last = records.Basket(1134979600, BasketSaved::kYes);
   records.Line(last, apple, 3);
 
   struct Case {
@@ -478,9 +399,9 @@ TEST_F(MainWindowTest, LeftArrowWithoutBasketsShowsAnEmptySalePage)
 TEST_F(MainWindowTest, ArrowsPageThroughTheBasketsOnTheSalePage)
 {
   product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
-  basket_f* first = records.Basket(1134979500);
+  basket_f* first = records.Basket(1134979500, BasketSaved::kYes);
   records.Line(first, apple, 2);
-  basket_f* second = records.Basket(1134979600);
+  basket_f* second = records.Basket(1134979600, BasketSaved::kYes);
   records.Line(second, apple, 3);
 
   HeadlessDisplay::PressKey(B_LEFT_ARROW);
@@ -501,7 +422,7 @@ TEST_F(MainWindowTest, ArrowsPageThroughTheBasketsOnTheSalePage)
 TEST_F(MainWindowTest, SpaceOnTheSalePageSavesAndLeavesNoFocusForDigits)
 {
   product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
-  basket_f* basket = records.Basket(1134979500);
+  basket_f* basket = records.Basket(1134979500, BasketSaved::kYes);
   records.Line(basket, apple, 2);
   HeadlessDisplay::PressKey(B_LEFT_ARROW);
   ASSERT_EQ(Now().current, basket);
@@ -526,7 +447,7 @@ TEST_F(MainWindowTest, SpaceOnTheSalePageSavesAndLeavesNoFocusForDigits)
 TEST_F(MainWindowTest, EscapeOnTheSalePageAbortsWithoutStoring)
 {
   product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
-  basket_f* basket = records.Basket(1134979500, false);
+  basket_f* basket = records.Basket(1134979500, BasketSaved::kNo);
   records.Line(basket, apple, 2);
   HeadlessDisplay::PressKey(B_LEFT_ARROW);
   ASSERT_EQ(Now().current, basket);
@@ -613,7 +534,7 @@ TEST_F(MainWindowTest, MenuChoicesSwitchScreensAndThePointer)
 TEST_F(MainWindowTest, BasketKeysDoNothingOnTheMenuAndTheProductOverview)
 {
   product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
-  records.Line(records.Basket(1134979500), apple, 2);
+  records.Line(records.Basket(1134979500, BasketSaved::kYes), apple, 2);
   for (int32 screen : {STACK_MAIN_VIEW, STACK_PRODUCT_VIEW}) {
     if (screen == STACK_PRODUCT_VIEW)
       Choose(1);
@@ -816,7 +737,7 @@ TEST_F(MainWindowTest, TheApplicationsAnswersReachTheirScreens)
 {
   product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
   product_f* hidden = records.Product("Wein", "4009", 3.0f, 1, false);
-  basket_f* basket = records.Basket(1134979500);
+  basket_f* basket = records.Basket(1134979500, BasketSaved::kYes);
   trade_info* line = records.Line(basket, apple, 2);
 
   // While the main menu is shown, as at any other time.
@@ -878,7 +799,7 @@ TEST_F(MainWindowTest, TheApplicationsAnswersReachTheirScreens)
 TEST_F(MainWindowTest, AnAnswerForALineThatASaveDeletedIsIgnored)
 {
   product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
-  basket_f* basket = records.Basket(1134979500);
+  basket_f* basket = records.Basket(1134979500, BasketSaved::kYes);
   records.Line(basket, apple, 2);
   HeadlessDisplay::PressKey(B_LEFT_ARROW);
   ASSERT_EQ(Now().current, basket);
@@ -912,7 +833,6 @@ TEST_F(MainWindowTest, LongAndOddBarcodesAreSoldAsScanned)
 TEST_F(MainWindowTest, EscapeInTheMiddleOfAScanStillActs)
 {
   OpenNewBasket();
-  snooze(60000);
   HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
   HeadlessDisplay::TypeText("40");
   HeadlessDisplay::PressKey(B_ESCAPE);
@@ -930,8 +850,7 @@ TEST_F(MainWindowTest, EscapeInTheMiddleOfAScanStillActs)
 TEST_F(MainWindowTest, AskedToCloseItQuitsTheApplicationWithoutExport)
 {
   HeadlessDisplay::CloseRequest();
-  appThread.join();  // the application's loop ends on the window's request
-  appThread = std::thread([] {});
+  app.WaitForEnd();  // the application's loop ends on the window's request
   std::vector<uint32> codes = sent->Codes();
   EXPECT_NE(std::find(codes.begin(), codes.end(), uint32(B_QUIT_REQUESTED)), codes.end());
   EXPECT_TRUE(Requests().empty());  // no QUIT: the export belongs to the menu's entry

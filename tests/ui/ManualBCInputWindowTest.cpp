@@ -16,6 +16,7 @@
 #include "kit/interface/TextView.h"
 #include "tests/support/ControlWindow.h"
 #include "tests/support/RecordingLooper.h"
+#include "tests/support/SameColor.h"
 #include "tests/support/Watchdog.h"
 #include "ui/Layout.h"
 #include "ui/ManualBCInputWindow.h"
@@ -24,11 +25,6 @@ using kit::HeadlessDisplay;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool SameColor(rgb_color a, rgb_color b)
-{
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
 
 // A full-screen window standing in for the main window, and the entry window above it, opened
 // as the main window opens it.

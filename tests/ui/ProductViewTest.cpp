@@ -32,11 +32,18 @@
 #include "app/TradeApp.h"
 #include "app/WindowSide.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/HeldRecords.h"
+#include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
+#include "tests/support/SameColor.h"
 #include "tests/support/StockedWorld.h"
 #include "tests/support/TillHarness.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TypeOver.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/Watchdog.h"
+#include "tests/support/WindowLocker.h"
+#include "tests/support/WorkingDirectory.h"
 #include "ui/EditProductWindow.h"
 #include "ui/ProductView.h"
 
@@ -51,50 +58,16 @@ namespace {
 constexpr int32 kScreenWidth = 1024;
 constexpr int32 kScreenHeight = 768;
 
-bool SameColor(rgb_color a, rgb_color b)
-{
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-
-// Products built by hand and held by a guard, as the application object keeps them.
-class Records {
-public:
-  product_f* Product(const char* name, const char* barcode, float prize, int32 supplies, bool valid = true)
-  {
-    auto product = std::make_unique<product_f>();
-    product->name = name;
-    product->barcode = barcode;
-    product->prize = prize;
-    product->supplies = supplies;
-    product->valid = valid;
-    BAutolock lock(guard.Lock());
-    guard.TrackProduct(product.get());
-    products.push_back(std::move(product));
-    return products.back().get();
-  }
-
-  // The first held product with this barcode, or null; call with the lock held.
-  product_f* Find(const BString& barcode)
-  {
-    for (auto& product : products)
-      if (product->barcode == barcode)
-        return product.get();
-    return nullptr;
-  }
-
-  RecordGuard guard;
-  std::vector<std::unique_ptr<product_f>> products;
-};
-
 // The application object as far as the product overview sees it. It records every request and,
 // like the real one, stores a SAVE_PRODUCT into the held record under the guard and then tells
 // the window with UPDATE_PRODUCT.
-class FakeStore : public BApplication {
+class FakeStore : public RecordingApplication {
 public:
-  FakeStore(std::shared_ptr<MessageLog> log, Records& records)
-    : BApplication("application/x-vnd.ladora-productview-test"), fLog(std::move(log)), fRecords(records)
+  FakeStore(std::shared_ptr<MessageLog> log, HeldRecords& records)
+    : RecordingApplication("application/x-vnd.ladora-productview-test", std::move(log)), fRecords(records)
   {
   }
+  ~FakeStore() override { Stop(); }
 
   void SetWindow(BMessenger window) { fWindow = window; }
 
@@ -121,15 +94,13 @@ public:
       }
       storesHandled++;
     }
-    fLog->Add(*message);
-    BApplication::MessageReceived(message);
+    RecordingApplication::MessageReceived(message);
   }
 
   std::atomic<int32> storesHandled{0};
 
 private:
-  std::shared_ptr<MessageLog> fLog;
-  Records& fRecords;
+  HeldRecords& fRecords;
   BMessenger fWindow;
 };
 
@@ -196,17 +167,6 @@ struct EditorText {
   std::string barcode, name, prize, comment, supplies, incoming;
 };
 
-template <typename Fn>
-auto Locked(BWindow* window, Fn fn)
-{
-  window->Lock();
-  struct Unlock {
-    BWindow* w;
-    ~Unlock() { w->Unlock(); }
-  } unlock{window};
-  return fn();
-}
-
 std::vector<RowText> RowsOf(OverviewWindow* window)
 {
   return Locked(window, [&] {
@@ -271,16 +231,12 @@ class ProductViewTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    oldDir = fs::current_path();
-    fs::current_path(dir.Path());  // no pictures: the editors leave gaps
-
-    app = std::make_unique<FakeStore>(sent, records);
-    appThread = std::thread([this] { app->Run(); });
+    app.Start();
 
     window = new OverviewWindow(BRect(0, 0, kScreenWidth - 1, kScreenHeight - 1), invoked);
     window->view->SetRecordGuard(&records.guard);
-    app->SetWindow(BMessenger(window));
-    window->storesHandled = &app->storesHandled;
+    app.SetWindow(BMessenger(window));
+    window->storesHandled = &app.storesHandled;
     window->Show();
     ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   }
@@ -290,16 +246,7 @@ protected:
     CloseEditors();
     window->Lock();
     window->Quit();
-    StopApp();
-    fs::current_path(oldDir);
-  }
-
-  void StopApp()
-  {
-    if (!appThread.joinable())
-      return;
-    app->PostMessage(B_QUIT_REQUESTED);
-    appThread.join();
+    app.Stop();
   }
 
   template <typename Fn>
@@ -334,12 +281,11 @@ protected:
   kit::HeadlessDisplayScope display{kScreenWidth, kScreenHeight};
   Watchdog watchdog{std::chrono::seconds(60), "product overview test"};
   TempDir dir;
-  fs::path oldDir;
-  Records records;  // outlives the window and the application
+  WorkingDirectory workingDirectory{dir.Path()};  // no pictures: the editors leave gaps
+  HeldRecords records;  // outlives the window and the application
   std::shared_ptr<MessageLog> sent = std::make_shared<MessageLog>();
   std::shared_ptr<MessageLog> invoked = std::make_shared<MessageLog>();
-  std::unique_ptr<FakeStore> app;
-  std::thread appThread;
+  FakeStore app{sent, records};
   OverviewWindow* window = nullptr;
 };
 
@@ -585,8 +531,8 @@ TEST_F(ProductViewTest, ScanningAWithdrawnProductWhenTheStoreIsGoneOpensANewProd
   product_f* wine = records.Product("Wein", "4009", 3, 4, false);
   Announce(ADD_PRODUCT, wine);
   // The application's loop ends (the synchronous send now fails) but leaves this window open.
-  app->UnregisterWindow(window);
-  StopApp();
+  app.UnregisterWindow(window);
+  app.Stop();
 
   Scan("4009");
   std::vector<EditProductWindow*> editors = Editors();
@@ -734,7 +680,6 @@ class ProductScreensTillTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    oldDir = fs::current_path();
     StartupOptions options;
     options.programDirectory = dir.Path();
     app = std::make_unique<TradeApp>(kAppSignature, std::make_unique<OverviewSide>(&window, invoked), options);
@@ -747,7 +692,6 @@ protected:
     app->PostMessage(B_QUIT_REQUESTED);  // closes the overview and every editor
     appThread.join();
     app.reset();
-    fs::current_path(oldDir);
   }
 
   void Scan(const char* barcode)
@@ -765,20 +709,8 @@ protected:
     EXPECT_EQ(editors.size(), 1u);
     if (editors.size() != 1)
       return nullptr;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (HeadlessDisplay::ActiveWindow() != editors[0] && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitUntil([&] { return HeadlessDisplay::ActiveWindow() == editors[0]; });
     return editors[0];
-  }
-
-  static void Type(EditProductWindow* editor, BTextControl* control, const char* text)
-  {
-    Locked(editor, [&] {
-      control->MakeFocus(true);
-      control->TextView()->SelectAll();
-    });
-    HeadlessDisplay::TypeText(text);
-    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   }
 
   // Saves with the button and waits until the store has answered the overview.
@@ -787,9 +719,7 @@ protected:
     const BRect frame = Locked(editor, [&] { return HeadlessDisplay::ViewFrame(editor->SaveButton()); });
     const BMessenger open(editor);
     HeadlessDisplay::Click(BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (open.IsValid() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitUntil([&] { return !open.IsValid(); });
     ASSERT_FALSE(open.IsValid()) << "the editor closes after saving";
     ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   }
@@ -812,7 +742,7 @@ protected:
   Watchdog watchdog{std::chrono::seconds(60), "product screens on a till"};
   TillDirectory dir;
   StockedWorld world{dir.DatabaseFile()};
-  fs::path oldDir;
+  WorkingDirectory workingDirectory;  // the till makes its own directory the working one
   std::shared_ptr<MessageLog> invoked = std::make_shared<MessageLog>();
   OverviewWindow* window = nullptr;  // set by the window side during start-up
   std::unique_ptr<TradeApp> app;
@@ -836,8 +766,8 @@ TEST_F(ProductScreensTillTest, MaintainsTheRangeFromScanToStore)
   EXPECT_EQ(Shown(editor).name, "Wein");
 
   // Goods received: 1 + 5.
-  Type(editor, editor->IncomingControl(), "5");
-  Type(editor, editor->PrizeControl(), "3,5");
+  TypeOver(editor, editor->IncomingControl(), "5");
+  TypeOver(editor, editor->PrizeControl(), "3,5");
   Save(editor);
   EXPECT_EQ(Stored("supplies", "4009"), "6");
   EXPECT_EQ(Stored("prize", "4009"), "3.5");
@@ -848,8 +778,8 @@ TEST_F(ProductScreensTillTest, MaintainsTheRangeFromScanToStore)
   Scan("777");
   editor = Editor();
   ASSERT_NE(editor, nullptr);
-  Type(editor, editor->NameControl(), "Neu");
-  Type(editor, editor->IncomingControl(), "3");
+  TypeOver(editor, editor->NameControl(), "Neu");
+  TypeOver(editor, editor->IncomingControl(), "3");
   Save(editor);
   EXPECT_EQ(Stored("name", "777"), "Neu");
   EXPECT_EQ(Stored("supplies", "777"), "3");
@@ -861,12 +791,9 @@ TEST_F(ProductScreensTillTest, MaintainsTheRangeFromScanToStore)
   ASSERT_NE(editor, nullptr);
   const BMessenger open(editor);
   HeadlessDisplay::FunctionKey(9);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!dynamic_cast<BAlert*>(HeadlessDisplay::ActiveWindow()) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  WaitUntil([&] { return dynamic_cast<BAlert*>(HeadlessDisplay::ActiveWindow()) != nullptr; });
   HeadlessDisplay::PressKey(B_SPACE);
-  while (open.IsValid() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  WaitUntil([&] { return !open.IsValid(); });
   ASSERT_FALSE(open.IsValid());
   ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   EXPECT_EQ(Stored("valid", "4002"), "0");

@@ -17,8 +17,12 @@
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
+#include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
+#include "tests/support/SameColor.h"
+#include "tests/support/TestClock.h"
 #include "tests/support/Watchdog.h"
+#include "tests/support/WindowLocker.h"
 #include "ui/SellListView.h"
 
 using kit::HeadlessDisplay;
@@ -26,32 +30,6 @@ using kit::HeadlessDisplay;
 namespace {
 
 constexpr uint32 kClock = 1200000000;
-
-bool SameColor(rgb_color a, rgb_color b)
-{
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-
-// The application object as far as the sale list sees it: it records what is posted to it.
-class RecordingApp : public BApplication {
-public:
-  explicit RecordingApp(std::shared_ptr<MessageLog> log)
-    : BApplication("application/x-vnd.ladora-selllist-test"), fLog(std::move(log))
-  {
-  }
-  void MessageReceived(BMessage* message) override
-  {
-    fLog->Add(*message);
-    BApplication::MessageReceived(message);
-  }
-  // From here on the loop runs and counts for HeadlessDisplay::WaitForIdle.
-  void ReadyToRun() override { ready = true; }
-
-  std::atomic<bool> ready{false};
-
-private:
-  std::shared_ptr<MessageLog> fLog;
-};
 
 // A row that tells when it is deleted.
 class WatchedRow : public TradeRow {
@@ -70,21 +48,12 @@ protected:
   template <typename Fn>
   auto Locked(Fn fn)
   {
-    window->Lock();
-    struct Unlock {
-      BWindow* w;
-      ~Unlock() { w->Unlock(); }
-    } unlock{window};
-    return fn();
+    return ::Locked(window, fn);
   }
 
   void SetUp() override
   {
-    kit::SetRealTimeClockForTesting([this] { return clock.load(); });
-    app = std::make_unique<RecordingApp>(sent);
-    appThread = std::thread([this] { app->Run(); });
-    while (!app->ready)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    app.Start();
 
     window = new BWindow(BRect(0, 0, 499, 399), "sale list", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
     list = new SellListView(window->Bounds(), "trade list");
@@ -109,10 +78,7 @@ protected:
   {
     window->Lock();
     window->Quit();
-    app->PostMessage(B_QUIT_REQUESTED);
-    appThread.join();
-    app.reset();
-    kit::SetRealTimeClockForTesting({});
+    app.Stop();
   }
 
   // Types one key and waits until the list and the application have handled it.
@@ -130,10 +96,7 @@ protected:
   // Messages with this code that reached the application, waiting up to 2 s for count of them.
   std::vector<BMessage> WaitSent(uint32 what, size_t count)
   {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (sent->WithCode(what).size() < count && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return sent->WithCode(what);
+    return sent->WaitForCode(what, count, std::chrono::seconds(2));
   }
 
   // The counts posted with UPDATE_TRADE, in order, and for which lines.
@@ -157,13 +120,12 @@ protected:
 
   kit::HeadlessDisplayScope display{500, 400};
   Watchdog watchdog{std::chrono::seconds(30), "sale list test"};
-  std::atomic<uint32> clock{kClock};
+  TestClock clock{kClock};
   trade_info lines[3];  // only their addresses travel
   bool deleted[3] = {false, false, false};
   TradeRow* rows[3] = {};
   std::shared_ptr<MessageLog> sent = std::make_shared<MessageLog>();
-  std::unique_ptr<RecordingApp> app;
-  std::thread appThread;
+  RecordingApplication app{"application/x-vnd.ladora-selllist-test", sent};
   BWindow* window = nullptr;      // quits itself
   SellListView* list = nullptr;   // belongs to the window
 };
@@ -204,7 +166,7 @@ TEST_P(SellListDigitTest, PostsTheCountOfEachDigit)
 {
   const DigitCase& c = GetParam();
   for (const auto& [key, offset] : c.keys) {
-    clock = kClock + offset;
+    clock.Set(kClock + offset);
     Type(key);
   }
   WaitSent(UPDATE_TRADE, c.posted.size());

@@ -26,9 +26,16 @@
 #include "kit/interface/StringView.h"
 #include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
+#include "tests/support/HeldRecords.h"
+#include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
+#include "tests/support/SameColor.h"
+#include "tests/support/SourceDataDir.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestClock.h"
 #include "tests/support/Watchdog.h"
+#include "tests/support/WindowLocker.h"
+#include "tests/support/WorkingDirectory.h"
 #include "ui/BitmapView.h"
 #include "ui/Layout.h"
 #include "ui/QuorStackView.h"
@@ -41,102 +48,12 @@ using kit::HeadlessDisplay;
 
 namespace {
 
-// Central European time with its summer rule, spelled out so that no zone database is needed.
-constexpr const char* kTestZone = "CET-1CEST,M3.5.0,M10.5.0/3";
-constexpr uint32 kClock = 1200000000;  // 10.1.2008 22:20 in that zone
+constexpr uint32 kClock = 1200000000;  // 10.1.2008 22:20 in the test clock's zone
 
 fs::path PicturesDir()
 {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "pictures";
+  return fs::path(SourceDataDir()) / "pictures";
 }
-
-bool SameColor(rgb_color a, rgb_color b)
-{
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-
-// The application object as far as the sales screen sees it: it records what is posted to it.
-class RecordingApp : public BApplication {
-public:
-  explicit RecordingApp(std::shared_ptr<MessageLog> log)
-    : BApplication("application/x-vnd.ladora-sellview-test"), fLog(std::move(log))
-  {
-  }
-  void MessageReceived(BMessage* message) override
-  {
-    fLog->Add(*message);
-    BApplication::MessageReceived(message);
-  }
-  // From here on the loop runs and counts for HeadlessDisplay::WaitForIdle.
-  void ReadyToRun() override { ready = true; }
-
-  std::atomic<bool> ready{false};
-
-private:
-  std::shared_ptr<MessageLog> fLog;
-};
-
-// Records built by hand and held by a guard, as the application object keeps them.
-class Records {
-public:
-  ~Records()
-  {
-    for (int32 i = 0; i < baskets.CountItems(); ++i)
-      delete static_cast<basket_f*>(baskets.ItemAt(i));
-  }
-
-  product_f* Product(const char* name, float prize)
-  {
-    auto product = std::make_unique<product_f>();
-    product->name = name;
-    product->prize = prize;
-    BAutolock lock(guard.Lock());
-    guard.TrackProduct(product.get());
-    products.push_back(std::move(product));
-    return products.back().get();
-  }
-
-  basket_f* Basket(int32 id, bool saved = false)
-  {
-    auto* basket = new basket_f(id);
-    basket->saved = saved;
-    BAutolock lock(guard.Lock());
-    baskets.AddItem(basket);
-    guard.TrackBasket(basket);
-    return basket;
-  }
-
-  trade_info* Line(basket_f* basket, product_f* product, uint32 number, uint8 state = TRADE_STATE_NONE)
-  {
-    auto trade = std::make_unique<trade_f>();
-    trade->prize = product->prize;
-    trade->number = state == TRADE_STATE_REMOVE ? 0 : number;
-    trade->date = basket->id;
-    auto* line = new trade_info{trade.get(), product, basket, state, number};
-    BAutolock lock(guard.Lock());
-    trades.push_back(std::move(trade));
-    basket->trades.AddItem(line);
-    basket->sum += float(line->trade->number) * line->trade->prize;
-    guard.TrackLine(line);
-    return line;
-  }
-
-  // What a save does to a basket it leaves empty: the guard forgets it and it is deleted.
-  void DropBasket(basket_f* basket)
-  {
-    BAutolock lock(guard.Lock());
-    for (int32 i = 0; trade_info* line = basket->LineAt(i); ++i)
-      guard.ForgetLine(line);
-    guard.ForgetBasket(basket);
-    baskets.RemoveItem(basket);
-    delete basket;
-  }
-
-  RecordGuard guard;
-  BList baskets;  // owned basket_f
-  std::vector<std::unique_ptr<product_f>> products;
-  std::vector<std::unique_ptr<trade_f>> trades;
-};
 
 // A sales screen filling an 800 × 600 headless screen, with be_app recording what it gets. The
 // working directory is a fresh one that holds the shipped pictures (or none, on request).
@@ -148,21 +65,9 @@ protected:
 
   void Start(Pictures pictures)
   {
-    oldDir = fs::current_path();
     if (pictures == Pictures::kShipped)
       fs::copy(PicturesDir(), fs::path(dir.MakeDir("pictures")));
-    fs::current_path(dir.Path());
-
-    const char* zone = getenv("TZ");
-    oldZone = zone ? std::optional<std::string>(zone) : std::nullopt;
-    setenv("TZ", kTestZone, 1);
-    tzset();
-    kit::SetRealTimeClockForTesting([this] { return clock.load(); });
-
-    app = std::make_unique<RecordingApp>(sent);
-    appThread = std::thread([this] { app->Run(); });
-    while (!app->ready)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    app.Start();
 
     settings.welcomeString1 = "Guten Tag";
     settings.welcomeString2 = "im Laden";
@@ -181,30 +86,13 @@ protected:
       window->Lock();
       window->Quit();
     }
-    if (app) {
-      app->PostMessage(B_QUIT_REQUESTED);
-      appThread.join();
-      app.reset();
-    }
-    kit::SetRealTimeClockForTesting({});
-    if (oldZone)
-      setenv("TZ", oldZone->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-    fs::current_path(oldDir);
+    app.Stop();
   }
 
-  // Runs fn in the test thread with the window locked, as the window's own thread would.
   template <typename Fn>
   auto Locked(Fn fn)
   {
-    window->Lock();
-    struct Unlock {
-      BWindow* w;
-      ~Unlock() { w->Unlock(); }
-    } unlock{window};
-    return fn();
+    return ::Locked(window, fn);
   }
 
   std::vector<std::vector<std::string>> RowTexts()
@@ -253,22 +141,17 @@ protected:
   std::vector<BMessage> Posted(uint32 what, size_t atLeast = 0)
   {
     EXPECT_TRUE(HeadlessDisplay::WaitForIdle());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (sent->WithCode(what).size() < atLeast && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return sent->WithCode(what);
+    return sent->WaitForCode(what, atLeast, std::chrono::seconds(2));
   }
 
   kit::HeadlessDisplayScope display{800, 600};
   Watchdog watchdog{std::chrono::seconds(30), "sales screen test"};
   TempDir dir;
-  fs::path oldDir;
-  std::optional<std::string> oldZone;
-  std::atomic<uint32> clock{kClock};
-  Records records;  // outlives the window
+  WorkingDirectory workingDirectory{dir.Path()};
+  TestClock clock{kClock};
+  HeldRecords records;  // outlives the window
   std::shared_ptr<MessageLog> sent = std::make_shared<MessageLog>();
-  std::unique_ptr<RecordingApp> app;
-  std::thread appThread;
+  RecordingApplication app{"application/x-vnd.ladora-sellview-test", sent};
   config settings;
   BWindow* window = nullptr;  // quits itself
   SellView* view = nullptr;   // belongs to the window
@@ -425,7 +308,7 @@ TEST_F(SellViewTest, ABasketShowsItsLinesAndTotal)
 {
   product_f* apple = records.Product("Apfel", 2.5f);
   product_f* bread = records.Product("Brot", 2.5f);
-  basket_f* basket = records.Basket(LocalTime(2006, 3, 5, 9, 7));
+  basket_f* basket = records.Basket(LocalTime(2006, 3, 5, 9, 7), BasketSaved::kNo);
   trade_info* first = records.Line(basket, apple, 3);
   trade_info* second = records.Line(basket, bread, 2);
 
@@ -452,10 +335,10 @@ TEST_F(SellViewTest, RemovedLinesAreLeftOut)
 {
   product_f* apple = records.Product("Apfel", 2.5f);
   product_f* bread = records.Product("Brot", 1.25f);
-  basket_f* allRemoved = records.Basket(1000);
+  basket_f* allRemoved = records.Basket(1000, BasketSaved::kNo);
   records.Line(allRemoved, apple, 2, TRADE_STATE_REMOVE);
   records.Line(allRemoved, bread, 1, TRADE_STATE_REMOVE);
-  basket_f* mixed = records.Basket(2000);
+  basket_f* mixed = records.Basket(2000, BasketSaved::kNo);
   trade_info* kept = records.Line(mixed, apple, 1, TRADE_STATE_UPDATE);
   records.Line(mixed, bread, 4, TRADE_STATE_REMOVE);
 
@@ -488,7 +371,7 @@ class SellViewTitleTest : public SellViewTest, public ::testing::WithParamInterf
 TEST_P(SellViewTitleTest, TitleIsDayMonthYearHourAndTwoDigitMinute)
 {
   const TitleCase& c = GetParam();
-  basket_f* basket = records.Basket(LocalTime(2006, 3, 5, c.hour, c.minute));
+  basket_f* basket = records.Basket(LocalTime(2006, 3, 5, c.hour, c.minute), BasketSaved::kNo);
   Locked([&] { view->ShowBasket(basket); });
   EXPECT_EQ(Date(), c.title);
 }
@@ -503,8 +386,8 @@ INSTANTIATE_TEST_SUITE_P(Times, SellViewTitleTest,
 TEST_F(SellViewTest, TitleIsInLocalTime)
 {
   // 8:07 UTC is 9:07 in winter and 10:07 in summer in the test zone.
-  basket_f* winter = records.Basket(1141546020);  // 2006-03-05 08:07 UTC
-  basket_f* summer = records.Basket(1151654820);  // 2006-06-30 08:07 UTC
+  basket_f* winter = records.Basket(1141546020, BasketSaved::kNo);  // 2006-03-05 08:07 UTC
+  basket_f* summer = records.Basket(1151654820, BasketSaved::kNo);  // 2006-06-30 08:07 UTC
   Locked([&] { view->ShowBasket(winter); });
   EXPECT_EQ(Date(), "5.3.2006 9:07");
   Locked([&] { view->ShowBasket(summer); });
@@ -521,7 +404,7 @@ protected:
     SellViewTest::SetUp();
     product_f* apple = records.Product("Apfel", 1);
     for (int32 i = 0; i < 3; ++i) {
-      baskets[i] = records.Basket(LocalTime(2007, 1, 1 + i, 12, 0), true);
+      baskets[i] = records.Basket(LocalTime(2007, 1, 1 + i, 12, 0), BasketSaved::kYes);
       records.Line(baskets[i], apple, uint32(i + 1));
     }
   }
@@ -550,7 +433,7 @@ TEST_F(SellViewPagingTest, FromANewBasketBackAndForth)
   EXPECT_TRUE(SameColor(ListColor(), kModifiedColor));
 
   // A new basket stays new; its title follows the clock.
-  clock = kClock + 120;
+  clock.Set(kClock + 120);
   Locked([&] { view->ShowNextBasket(); });
   EXPECT_EQ(Current(), nullptr);
   EXPECT_EQ(Date(), "10.1.2008 22:22");
@@ -561,7 +444,7 @@ TEST_F(SellViewPagingTest, PreviousOnTheFirstBasketChangesNothing)
   Locked([&] { view->ShowBasket(baskets[0]); });
   const auto rows = RowTexts();
   const std::string date = Date();
-  clock = kClock + 3600;
+  clock.Set(kClock + 3600);
   Locked([&] { view->ShowPrevBasket(); });
   EXPECT_EQ(Current(), baskets[0]);
   EXPECT_EQ(RowTexts(), rows);
@@ -572,7 +455,7 @@ TEST_F(SellViewPagingTest, PreviousOnTheFirstBasketChangesNothing)
 TEST_F(SellViewTest, PagingAnEmptyBasketList)
 {
   Locked([&] { view->ShowNewBasket(); });
-  clock = kClock + 3600;
+  clock.Set(kClock + 3600);
   Locked([&] { view->ShowPrevBasket(); });
   EXPECT_EQ(Current(), nullptr);
   EXPECT_EQ(Date(), "10.1.2008 22:20") << "previous does nothing";
@@ -594,7 +477,7 @@ TEST_F(SellViewTest, AddTradeMakesTheLinesBasketCurrent)
 {
   product_f* apple = records.Product("Apfel", 2.5f);
   product_f* bread = records.Product("Brot", 1.2f);
-  basket_f* basket = records.Basket(kClock, true);
+  basket_f* basket = records.Basket(kClock, BasketSaved::kYes);
   Locked([&] { view->ShowNewBasket(); });
 
   trade_info* first = records.Line(basket, apple, 1, TRADE_STATE_ADD);
@@ -618,7 +501,7 @@ TEST_F(SellViewTest, ALineAlreadyShownKeepsItsOneRow)
   // the line (ADD_TRADE). The rebuild for UPDATE_PRODUCT already reads the new line.
   product_f* cheese = records.Product("Kaese", 2.5f);
   product_f* soap = records.Product("Seife", 1.99f);
-  basket_f* basket = records.Basket(kClock);
+  basket_f* basket = records.Basket(kClock, BasketSaved::kNo);
   records.Line(basket, cheese, 1, TRADE_STATE_ADD);
   Locked([&] { view->ShowBasket(basket); });
   trade_info* soapLine = records.Line(basket, soap, 1, TRADE_STATE_ADD);
@@ -637,7 +520,7 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
 {
   product_f* apple = records.Product("Apfel", 2.5f);
   product_f* bread = records.Product("Brot", 0.3f);
-  basket_f* basket = records.Basket(5000);
+  basket_f* basket = records.Basket(5000, BasketSaved::kNo);
   trade_info* first = records.Line(basket, apple, 1);
   trade_info* second = records.Line(basket, bread, 1);
   Locked([&] { view->ShowBasket(basket); });
@@ -658,7 +541,7 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
   EXPECT_EQ(FocusLine(), second) << "the focus stays where it was";
 
   // A line that has no row on display changes nothing at all.
-  basket_f* other = records.Basket(6000);
+  basket_f* other = records.Basket(6000, BasketSaved::kNo);
   trade_info* elsewhere = records.Line(other, apple, 9);
   other->sum = 99;
   Locked([&] { view->UpdateTrade(elsewhere); });
@@ -671,7 +554,7 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
 TEST_F(SellViewTest, AStoredBasketPagedToTakesTheNextScan)
 {
   product_f* apple = records.Product("Apfel", 2.5f);
-  basket_f* stored = records.Basket(4242, true);
+  basket_f* stored = records.Basket(4242, BasketSaved::kYes);
   trade_info* line = records.Line(stored, apple, 1);
   Locked([&] { view->ShowPrevBasket(); });
   ASSERT_EQ(Current(), stored);
@@ -695,7 +578,7 @@ TEST_F(SellViewTest, AStoredBasketPagedToTakesTheNextScan)
 TEST_F(SellViewTest, SavingPostsTheBasketAndLetsGoOfIt)
 {
   product_f* apple = records.Product("Apfel", 2.5f);
-  basket_f* basket = records.Basket(4242);
+  basket_f* basket = records.Basket(4242, BasketSaved::kNo);
   records.Line(basket, apple, 2);
   Locked([&] {
     view->sellStack->SelectView(SELL_VIEW);
@@ -727,12 +610,12 @@ TEST_F(SellViewTest, SavingPostsTheBasketAndLetsGoOfIt)
 TEST_F(SellViewTest, UpdateCurrentBasketWithoutABasketShowsANewOne)
 {
   product_f* apple = records.Product("Apfel", 2.5f);
-  basket_f* basket = records.Basket(4242, true);
+  basket_f* basket = records.Basket(4242, BasketSaved::kYes);
   records.Line(basket, apple, 2);
   Locked([&] { view->ShowBasket(basket); });
   view->currentBasket = nullptr;  // as the main window aborts a sale
 
-  clock = kClock + 60;
+  clock.Set(kClock + 60);
   Locked([&] { view->UpdateCurrentBasket(); });
   EXPECT_TRUE(RowTexts().empty());
   EXPECT_EQ(Date(), "10.1.2008 22:21");
@@ -745,7 +628,7 @@ TEST_F(SellViewTest, UpdateCurrentBasketRedrawsAfterARemoval)
 {
   product_f* apple = records.Product("Apfel", 2.5f);
   product_f* bread = records.Product("Brot", 1.0f);
-  basket_f* basket = records.Basket(4242);
+  basket_f* basket = records.Basket(4242, BasketSaved::kNo);
   trade_info* first = records.Line(basket, apple, 2);
   records.Line(basket, bread, 3);
   Locked([&] { view->ShowBasket(basket); });
@@ -765,9 +648,9 @@ TEST_F(SellViewTest, UpdateCurrentBasketRedrawsAfterARemoval)
 TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
 {
   product_f* apple = records.Product("Apfel", 2.5f);
-  basket_f* kept = records.Basket(1000, true);
+  basket_f* kept = records.Basket(1000, BasketSaved::kYes);
   records.Line(kept, apple, 1);
-  basket_f* doomed = records.Basket(2000);
+  basket_f* doomed = records.Basket(2000, BasketSaved::kNo);
   trade_info* doomedLine = records.Line(doomed, apple, 4);
   Locked([&] { view->ShowBasket(doomed); });
   ASSERT_EQ(Current(), doomed);
@@ -803,7 +686,7 @@ TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
 TEST_F(SellViewTest, DigitsTypedWhileTheListIsHiddenReachNothing)
 {
   product_f* apple = records.Product("Apfel", 2.5f);
-  basket_f* basket = records.Basket(4242);
+  basket_f* basket = records.Basket(4242, BasketSaved::kNo);
   records.Line(basket, apple, 2);
   Locked([&] {
     view->sellStack->SelectView(SELL_VIEW);
@@ -840,7 +723,7 @@ TEST_F(SellViewTest, InitTradeTimeFromTheApplicationThreadWhileTheWindowPages)
   std::thread application([&] {
     std::vector<basket_f*> live;
     for (int32 i = 0; i < 300; ++i) {
-      basket_f* basket = records.Basket(100000 + i);
+      basket_f* basket = records.Basket(100000 + i, BasketSaved::kNo);
       records.Line(basket, apple, 1);
       live.push_back(basket);
       if (live.size() > 3) {
@@ -899,7 +782,7 @@ TEST_F(SellViewWithoutPicturesTest, MissingPicturesLeaveGapsAndTheScreenWorks)
     }
   });
   product_f* apple = records.Product("Apfel", 2.5f);
-  basket_f* basket = records.Basket(4242);
+  basket_f* basket = records.Basket(4242, BasketSaved::kNo);
   records.Line(basket, apple, 3);
   Locked([&] {
     view->sellStack->SelectView(SELL_VIEW);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string>
+
+// The till's pictures and click sound in the source tree (data/).
+std::string SourceDataDir();
