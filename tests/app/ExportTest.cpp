@@ -57,12 +57,7 @@ public:
 
   void StoreTrade(Stock& stock, int32 productId, float prize, int32 date, uint32 number)
   {
-    trade_f trade;
-    trade.productid = productId;
-    trade.prize = prize;
-    trade.date = date;
-    trade.number = number;
-    stock.AddTrade(trade);
+    stock.AddTrade(MakeTrade(productId, prize, date, number));
   }
 
   TillDirectory dir;

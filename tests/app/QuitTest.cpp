@@ -16,15 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-int CountExportFiles(const std::string& directory)
-{
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator(directory))
-    if (entry.path().extension() == ".cvs")
-      ++count;
-  return count;
-}
-
 // Puts a harmless program in the shutdown program's place for one test, and /bin/true back after.
 class StandInShutdown {
 public:

@@ -7,12 +7,7 @@ namespace {
 
 int32 StoreTrade(Stock& stock, int32 productId, float prize, int32 date, uint32 number)
 {
-  trade_f trade;
-  trade.productid = productId;
-  trade.prize = prize;
-  trade.date = date;
-  trade.number = number;
-  return stock.AddTrade(trade);
+  return stock.AddTrade(MakeTrade(productId, prize, date, number));
 }
 
 }  // namespace

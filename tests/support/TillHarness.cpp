@@ -1,7 +1,10 @@
 #include "tests/support/TillHarness.h"
 
+#include <filesystem>
+
 #include "app/Constants.h"
 #include "kit/app/Messenger.h"
+#include "tests/support/WaitUntil.h"
 
 TillDirectory::TillDirectory()
 {
@@ -56,13 +59,7 @@ void RunningTill::Sync()
 
 bool RunningTill::WaitForEnd(std::chrono::milliseconds timeout)
 {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!fEnded.load()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  return WaitUntil([this] { return fEnded.load(); }, timeout);
 }
 
 // Once the application object is idle, everything it sent is in the window's queue; a barrier
@@ -124,4 +121,23 @@ product_f MakeProduct(const std::string& name, const std::string& barcode, float
   product.supplies = supplies;
   product.valid = valid;
   return product;
+}
+
+trade_f MakeTrade(int32 productId, float prize, int32 date, uint32 number)
+{
+  trade_f trade;
+  trade.productid = productId;
+  trade.prize = prize;
+  trade.date = date;
+  trade.number = number;
+  return trade;
+}
+
+int CountExportFiles(const std::string& directory)
+{
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    if (entry.path().extension() == ".cvs")
+      ++count;
+  return count;
 }

@@ -77,3 +77,8 @@ BMessage ProductMessage(uint32 what, const product_f& product);
 // A product record built in one expression.
 product_f MakeProduct(const std::string& name, const std::string& barcode, float prize, int32 supplies,
                       bool valid = true, const std::string& comment = "");
+// A sale line as the store keeps it, built in one expression.
+trade_f MakeTrade(int32 productId, float prize, int32 date, uint32 number);
+
+// How many export files (*.cvs) the till has written into a directory.
+int CountExportFiles(const std::string& directory);

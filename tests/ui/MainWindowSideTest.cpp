@@ -27,7 +27,10 @@
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/StockedWorld.h"
 #include "tests/support/TillHarness.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/Watchdog.h"
+#include "tests/support/WindowLocker.h"
+#include "tests/support/WorkingDirectory.h"
 #include "ui/EditProductWindow.h"
 #include "ui/MainView.h"
 #include "ui/MainWindow.h"
@@ -45,15 +48,6 @@ namespace {
 
 constexpr uint32 kClock = 1300000000;
 
-int CountExportFiles(const std::string& directory)
-{
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator(directory))
-    if (entry.path().extension() == ".cvs")
-      ++count;
-  return count;
-}
-
 // The whole till on a 1024 × 768 headless screen: the application object on the stocked world
 // (see StockedWorld) with the real window side, its loop in a thread of its own. Quitting never
 // shuts anything down: the directory's configuration has shutdownOnExit off.
@@ -61,7 +55,6 @@ class RealTillTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    oldDir = fs::current_path();
     kit::SetRealTimeClockForTesting([] { return kClock; });
   }
 
@@ -79,7 +72,6 @@ protected:
       app.reset();
     }
     kit::SetRealTimeClockForTesting({});
-    fs::current_path(oldDir);
   }
 
   void Start()
@@ -102,20 +94,14 @@ protected:
 
   bool WaitForEnd()
   {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!ended.load() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(5ms);
-    return ended.load();
+    return WaitUntil([this] { return ended.load(); }, 10s);
   }
 
   template <typename Fn>
   auto Locked(Fn fn)
   {
-    EXPECT_TRUE(mainMessenger.LockTarget());
-    struct Unlock {
-      BWindow* w;
-      ~Unlock() { w->Unlock(); }
-    } unlock{mainWindow};
+    WindowLocker lock(mainMessenger, mainWindow);
+    EXPECT_TRUE(lock.IsLocked());
     return fn();
   }
 
@@ -185,7 +171,7 @@ protected:
   Watchdog watchdog{60s, "real till test"};
   TillDirectory dir;
   StockedWorld world{dir.DatabaseFile()};
-  fs::path oldDir;
+  WorkingDirectory workingDirectory;  // the till makes its own directory the working one
   std::unique_ptr<TradeApp> app;
   MainWindowSide* side = nullptr;  // owned by app
   MainWindow* mainWindow = nullptr;
