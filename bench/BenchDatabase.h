@@ -1,12 +1,15 @@
 #pragma once
 
 // Helpers for benchmarks that need a filled store: a temporary directory, a database with the
-// store's own schema filled quickly with products and trades, and a way to keep the SQL trace
-// out of the measurement output. Header-only so that any bench/*.cpp can include it.
+// store's own schema filled quickly with products and trades, a way to keep the SQL trace out of
+// the measurement output, and measurements in a child process of their own (time, peak memory)
+// with the plain scan and the store's load to compare. Header-only so that any bench/*.cpp can
+// include it.
 
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,9 +18,12 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "app/Records.h"
 #include "app/Stock.h"
+#include "kit/support/List.h"
 
 namespace bench {
 
@@ -78,6 +84,19 @@ struct FillSize {
   int trades = 1000000;
   int linesPerBasket = 3;  // trades that share one trade time
 };
+
+// The size from the command line, "[products [trades [linesPerBasket]]]", over the defaults in
+// size.
+inline FillSize ReadFillSize(int argc, char** argv, FillSize size)
+{
+  if (argc > 1)
+    size.products = std::atoi(argv[1]);
+  if (argc > 2)
+    size.trades = std::atoi(argv[2]);
+  if (argc > 3)
+    size.linesPerBasket = std::atoi(argv[3]);
+  return size;
+}
 
 inline void CheckSQLite(int rc, sqlite3* db, const char* what)
 {
@@ -152,6 +171,122 @@ inline long PeakRssKiB()
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
+}
+
+// One measured piece of work: the time it took, the peak resident set of the process it ran in,
+// and how many rows, records or baskets it went through.
+struct Measurement {
+  double seconds = 0;
+  long peakKiB = 0;
+  long long count = 0;
+};
+
+// Runs work in a forked child, so that its time and peak memory are its own; work returns a
+// plain struct with a member peakKiB (such as Measurement), which comes back through a pipe with
+// the child's peak filled in. A child that fails ends the benchmark with status 2.
+template <typename Work>
+auto InChild(Work work) -> decltype(work())
+{
+  using Result = decltype(work());
+  static_assert(std::is_trivially_copyable_v<Result>, "the result travels through a pipe as bytes");
+  int channel[2];
+  if (pipe(channel) != 0)
+    std::exit(2);
+  std::fflush(stdout);
+  pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    Result result = work();
+    result.peakKiB = PeakRssKiB();
+    ssize_t written = write(channel[1], &result, sizeof result);
+    _exit(written == static_cast<ssize_t>(sizeof result) ? 0 : 1);
+  }
+  close(channel[1]);
+  Result result{};
+  ssize_t got = read(channel[0], &result, sizeof result);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (got != static_cast<ssize_t>(sizeof result) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "a measurement in a child process failed\n");
+    std::exit(2);
+  }
+  return result;
+}
+
+// FillDatabase in a child process: a forked child starts with the peak of its parent, so the
+// memory of the fill would otherwise count in every measurement forked after it. Returns the
+// seconds the fill took.
+inline double FillDatabaseApart(const std::string& path, const FillSize& size = {})
+{
+  auto start = std::chrono::steady_clock::now();
+  InChild([&] {
+    FillDatabase(path, size);
+    return Measurement{};
+  });
+  return SecondsSince(start);
+}
+
+// How PlainScan reads the columns: each in the type it is stored in, or every one as text (the
+// conversions a loader pays that takes each value as a string).
+enum class ScanColumns { kTyped, kAsText };
+
+// The plain scan that a load of the store is held against: a prepared "SELECT * FROM" of both
+// tables stepped with sqlite3_step, every column of every row read. Typed reads take each
+// column's type from the first row, as a loader that knows its schema reads them.
+inline Measurement PlainScan(const std::string& path, ScanColumns read)
+{
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  auto start = std::chrono::steady_clock::now();
+  Measurement m;
+  unsigned long long checksum = 0;
+  for (const char* sql : {"SELECT * FROM products", "SELECT * FROM trades"}) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    std::vector<int> types;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      if (types.empty())
+        for (int column = 0; column < sqlite3_column_count(statement); column++)
+          types.push_back(read == ScanColumns::kAsText ? SQLITE_TEXT : sqlite3_column_type(statement, column));
+      for (int column = 0; column < static_cast<int>(types.size()); column++) {
+        const int type = types[size_t(column)];
+        if (type == SQLITE_INTEGER)
+          checksum += static_cast<unsigned>(sqlite3_column_int(statement, column));
+        else if (type == SQLITE_FLOAT)
+          checksum += static_cast<unsigned long long>(sqlite3_column_double(statement, column) * 100);
+        else
+          checksum += static_cast<unsigned>(sqlite3_column_bytes(statement, column)) +
+                      (sqlite3_column_text(statement, column) != nullptr);
+      }
+      m.count++;
+    }
+    sqlite3_finalize(statement);
+  }
+  m.seconds = SecondsSince(start);
+  sqlite3_close(db);
+  if (checksum == 42)
+    std::fprintf(stderr, "unlikely\n");  // keeps the reads from being optimised away
+  return m;
+}
+
+// Stock::GetProducts + Stock::GetTrades on an opened store: the records built (typed columns
+// through SQLiteConnection::ExecRows), not yet grouped into baskets. Times the two loads only.
+inline Measurement LoadStore(const std::string& path)
+{
+  QuietStdout quiet;
+  Stock stock(BString(path.c_str()));
+  BList products;
+  BList trades;
+  auto start = std::chrono::steady_clock::now();
+  stock.GetProducts(&products);
+  stock.GetTrades(&trades);
+  Measurement m{SecondsSince(start), 0, products.CountItems() + static_cast<long long>(trades.CountItems())};
+  for (int32 i = 0; i < products.CountItems(); i++)
+    delete static_cast<product_f*>(products.ItemAt(i));
+  for (int32 i = 0; i < trades.CountItems(); i++)
+    delete static_cast<trade_f*>(trades.ItemAt(i));
+  return m;
 }
 
 }  // namespace bench

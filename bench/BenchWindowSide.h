@@ -13,6 +13,7 @@
 
 #include "app/TradeApp.h"
 #include "app/WindowSide.h"
+#include "bench/BenchDatabase.h"
 #include "kit/app/Looper.h"
 #include "kit/app/Message.h"
 #include "kit/kernel/OS.h"
@@ -59,8 +60,11 @@ inline void WriteTillConfig(const std::string& programDir)
   setxattr(file.c_str(), "user.shutdownOnExit", "0", 1, 0);
 }
 
+// The application object on this window side, started with the store's trace on standard
+// output kept out of the benchmark's figures.
 inline std::unique_ptr<TradeApp> StartTill(const std::string& programDir)
 {
+  QuietStdout quiet;
   StartupOptions options;
   options.programDirectory = programDir;
   return std::make_unique<TradeApp>(kAppSignature, std::make_unique<BenchWindowSide>(), options);

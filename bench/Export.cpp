@@ -18,23 +18,12 @@
 
 int main(int argc, char** argv)
 {
-  bench::FillSize size;
-  size.linesPerBasket = 5;
-  if (argc > 1)
-    size.products = std::atoi(argv[1]);
-  if (argc > 2)
-    size.trades = std::atoi(argv[2]);
-  if (argc > 3)
-    size.linesPerBasket = std::atoi(argv[3]);
+  const bench::FillSize size = bench::ReadFillSize(argc, argv, {.linesPerBasket = 5});
 
   bench::ScratchDir dir;
   bench::WriteTillConfig(dir.Path());
   bench::FillDatabase(dir.File("ladora.db"), size);
-  std::unique_ptr<TradeApp> app;
-  {
-    bench::QuietStdout quiet;
-    app = bench::StartTill(dir.Path());
-  }
+  std::unique_ptr<TradeApp> app = bench::StartTill(dir.Path());
 
   auto start = std::chrono::steady_clock::now();
   app->ExportTable();

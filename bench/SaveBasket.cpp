@@ -94,11 +94,7 @@ int main(int argc, char** argv)
   size.trades = 100000;
   bench::FillDatabase(dir.File("ladora.db"), size);
 
-  std::unique_ptr<TradeApp> app;
-  {
-    bench::QuietStdout quiet;
-    app = bench::StartTill(dir.Path());
-  }
+  std::unique_ptr<TradeApp> app = bench::StartTill(dir.Path());
 
   Figures inserts, updates, deletes;
   const std::string trace = dir.File("trace.txt");

@@ -30,11 +30,7 @@ int main(int argc, char** argv)
   bench::WriteTillConfig(dir.Path());
   bench::FillDatabase(dir.File("ladora.db"), size);
 
-  std::unique_ptr<TradeApp> app;
-  {
-    bench::QuietStdout quiet;
-    app = bench::StartTill(dir.Path());
-  }
+  std::unique_ptr<TradeApp> app = bench::StartTill(dir.Path());
   std::vector<BString> barcodes;
   barcodes.reserve(scans);
   unsigned state = 777;

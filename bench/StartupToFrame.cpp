@@ -12,9 +12,6 @@
 //   settled     - the message loop runs and every window has handled and drawn all it was sent
 // Exits with 1 when the median time to the first frame is 3 s or more.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -103,33 +100,6 @@ Times StartOnce(const std::string& programDir)
   return times;
 }
 
-Times InChild(const std::string& programDir)
-{
-  int channel[2];
-  if (pipe(channel) != 0)
-    std::exit(2);
-  std::fflush(stdout);
-  pid_t child = fork();
-  if (child == 0) {
-    close(channel[0]);
-    Times t = StartOnce(programDir);
-    t.peakKiB = bench::PeakRssKiB();
-    ssize_t written = write(channel[1], &t, sizeof t);
-    _exit(written == static_cast<ssize_t>(sizeof t) ? 0 : 1);
-  }
-  close(channel[1]);
-  Times t;
-  ssize_t got = read(channel[0], &t, sizeof t);
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (got != static_cast<ssize_t>(sizeof t) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "a start-up run failed\n");
-    std::exit(2);
-  }
-  return t;
-}
-
 double Median(std::vector<double> values)
 {
   std::sort(values.begin(), values.end());
@@ -144,28 +114,21 @@ int main(int argc, char** argv)
   // it finds a harmless program.
   kit::SetShutdownProgramForTesting("/bin/true");
 
-  bench::FillSize size;
-  size.linesPerBasket = 5;
-  int runs = 5;
-  if (argc > 1)
-    size.products = std::atoi(argv[1]);
-  if (argc > 2)
-    size.trades = std::atoi(argv[2]);
-  if (argc > 3)
-    runs = std::max(1, std::atoi(argv[3]));
+  // The third argument is the number of runs, not a fill size.
+  const bench::FillSize size = bench::ReadFillSize(std::min(argc, 3), argv, {.linesPerBasket = 5});
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
 
   bench::ScratchDir dir;
   bench::WriteTillConfig(dir.Path());
   const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
   std::filesystem::create_directory_symlink(data / "pictures", dir.File("pictures"));
-  auto fillStart = std::chrono::steady_clock::now();
-  bench::FillDatabase(dir.File("ladora.db"), size);
+  const double fillSeconds = bench::FillDatabaseApart(dir.File("ladora.db"), size);
   std::printf("database: %d products, %d trades, %d lines per basket (filled in %.2f s); screen %dx%d\n",
-              size.products, size.trades, size.linesPerBasket, bench::SecondsSince(fillStart), kWidth, kHeight);
+              size.products, size.trades, size.linesPerBasket, fillSeconds, kWidth, kHeight);
 
   std::vector<double> frames, constructed, settled;
   for (int run = 0; run < runs; ++run) {
-    Times t = InChild(dir.Path());
+    Times t = bench::InChild([&] { return StartOnce(dir.Path()); });
     std::printf("run %d: first frame %.3f s, constructed %.3f s, settled %.3f s; %ld baskets, peak %.0f MiB\n",
                 run + 1, t.firstFrame, t.constructed, t.settled, t.baskets, t.peakKiB / 1024.0);
     if (t.firstFrame < 0) {
