@@ -60,8 +60,28 @@ private:
   int fCount = 0;
 };
 
+BWindow* FullScreenWindow()
+{
+  auto* window = new BWindow(BRect(0, 0, kWidth - 1, kHeight - 1), "bench", B_NO_BORDER_WINDOW_LOOK,
+                             B_NORMAL_WINDOW_FEEL, B_NOT_MOVABLE);
+  return window;
+}
+
+constexpr bigtime_t kViewsSettle = 5000000;  // HeadlessDisplay::WaitForIdle's own
+constexpr bigtime_t kListSettle = 60000000;
+
+// A headless screen with one full-screen window, which fill gives its views before it is shown;
+// returns once the window has drawn (the long list takes a while the first time).
 struct Screen {
-  Screen() { kit::HeadlessDisplay::Start(kWidth, kHeight); }
+  template <typename Fill>
+  Screen(Fill fill, bigtime_t settleTimeout)
+  {
+    kit::HeadlessDisplay::Start(kWidth, kHeight);
+    window = FullScreenWindow();
+    fill(window);
+    window->Show();
+    kit::HeadlessDisplay::WaitForIdle(settleTimeout);
+  }
   ~Screen()
   {
     if (window) {
@@ -72,13 +92,6 @@ struct Screen {
   }
   BWindow* window = nullptr;
 };
-
-BWindow* FullScreenWindow()
-{
-  auto* window = new BWindow(BRect(0, 0, kWidth - 1, kHeight - 1), "bench", B_NO_BORDER_WINDOW_LOOK,
-                             B_NORMAL_WINDOW_FEEL, B_NOT_MOVABLE);
-  return window;
-}
 
 // The sales screen's shape: a border, a title row, a big area of lines, a sum row.
 Counter* AddPlainViews(BWindow* window)
@@ -162,61 +175,37 @@ void KeyToScreen(benchmark::State& state, uint8 byte)
 
 void BM_PlainViews_Draw(benchmark::State& state)
 {
-  Screen screen;
-  screen.window = FullScreenWindow();
-  AddPlainViews(screen.window);
-  screen.window->Show();
-  kit::HeadlessDisplay::WaitForIdle();
+  Screen screen(AddPlainViews, kViewsSettle);
   RedrawInWindow(state, screen.window);
 }
 
 void BM_PlainViews_RedrawToScreen(benchmark::State& state)
 {
-  Screen screen;
-  screen.window = FullScreenWindow();
-  AddPlainViews(screen.window);
-  screen.window->Show();
-  kit::HeadlessDisplay::WaitForIdle();
+  Screen screen(AddPlainViews, kViewsSettle);
   RedrawToScreen(state, screen.window);
 }
 
 void BM_PlainViews_KeyToScreen(benchmark::State& state)
 {
-  Screen screen;
-  screen.window = FullScreenWindow();
-  AddPlainViews(screen.window);
-  screen.window->Show();
-  kit::HeadlessDisplay::WaitForIdle();
+  Screen screen(AddPlainViews, kViewsSettle);
   KeyToScreen(state, 0);
 }
 
 void BM_ColumnList100k_Draw(benchmark::State& state)
 {
-  Screen screen;
-  screen.window = FullScreenWindow();
-  AddColumnList(screen.window);
-  screen.window->Show();
-  kit::HeadlessDisplay::WaitForIdle(60000000);
+  Screen screen(AddColumnList, kListSettle);
   RedrawInWindow(state, screen.window);
 }
 
 void BM_ColumnList100k_RedrawToScreen(benchmark::State& state)
 {
-  Screen screen;
-  screen.window = FullScreenWindow();
-  AddColumnList(screen.window);
-  screen.window->Show();
-  kit::HeadlessDisplay::WaitForIdle(60000000);
+  Screen screen(AddColumnList, kListSettle);
   RedrawToScreen(state, screen.window);
 }
 
 void BM_ColumnList100k_KeyToScreen(benchmark::State& state)
 {
-  Screen screen;
-  screen.window = FullScreenWindow();
-  AddColumnList(screen.window);
-  screen.window->Show();
-  kit::HeadlessDisplay::WaitForIdle(60000000);
+  Screen screen(AddColumnList, kListSettle);
   KeyToScreen(state, B_DOWN_ARROW);
 }
 
