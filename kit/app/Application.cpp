@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -38,7 +40,13 @@ struct BApplication::Windows {
     BLooper* window;
     std::weak_ptr<MessagePort> port;
   };
+  bool Holds(const BLooper* window) const
+  {
+    return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.window == window; });
+  }
+
   mutable std::mutex mutex;
+  std::condition_variable unregistered;
   std::vector<Entry> entries;
 };
 
@@ -88,10 +96,17 @@ void BApplication::CloseWindows()
     if (port) {
       port->Lock();
       open = !port->IsClosed();
-      if (open)
+      if (open) {
         entry.window->Quit();  // releases the lock and waits until the window is gone
-      else
+      } else {
         port->Unlock();
+        // On its way out by itself: its destructor still reads be_app to unregister, so the
+        // application waits for it. Its thread ends once it is deleted; a window that ended
+        // without being deleted is not waited for.
+        std::unique_lock<std::mutex> lock(fWindows->mutex);
+        while (fWindows->Holds(entry.window) && port->Thread() >= 0)
+          fWindows->unregistered.wait_for(lock, std::chrono::milliseconds(10));
+      }
     }
     // The window usually unregisters itself on its way out; make sure it is gone either way.
     std::lock_guard<std::mutex> lock(fWindows->mutex);
@@ -186,4 +201,5 @@ void BApplication::UnregisterWindow(BLooper* window)
   auto& entries = fWindows->entries;
   entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const Windows::Entry& e) { return e.window == window; }),
                 entries.end());
+  fWindows->unregistered.notify_all();
 }
