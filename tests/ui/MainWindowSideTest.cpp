@@ -69,6 +69,8 @@ protected:
       if (!ended.load())
         app->PostMessage(B_QUIT_REQUESTED);
       loop.join();
+      // A main window that closed itself may still be in its destructor, which reads be_app.
+      EXPECT_TRUE(HeadlessDisplay::WaitForIdle());
       app.reset();
     }
     kit::SetRealTimeClockForTesting({});
