@@ -39,8 +39,9 @@ test-tsan:
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  setarch $$(uname -m) -R $(CTEST)
 
+# Runs every benchmark once; each prints its figures (the large ones fill a database first).
 bench: build
-	bash scripts/bench.sh build
+	for b in build/bench/bench_*; do echo "== $$b"; "$$b" || exit 1; done
 
 clean:
 	rm -rf build build-asan build-tsan

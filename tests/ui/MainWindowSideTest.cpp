@@ -89,6 +89,8 @@ protected:
       app->Run();
       ended = true;
     });
+    // Waiting for idle counts only loops that run; the application's must have started.
+    ASSERT_TRUE(WaitUntil([this] { return app->IsRunning() || ended.load(); }));
     ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   }
 

@@ -684,6 +684,8 @@ protected:
     options.programDirectory = dir.Path();
     app = std::make_unique<TradeApp>(kAppSignature, std::make_unique<OverviewSide>(&window, invoked), options);
     appThread = std::thread([this] { app->Run(); });
+    // Waiting for idle counts only loops that run; the application's must have started.
+    ASSERT_TRUE(WaitUntil([this] { return app->IsRunning(); }));
     ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   }
 
