@@ -33,6 +33,9 @@ enum : uint32 {
   SAVE_TRADE = FourCC("&str"),
   UPDATE_TRADE = FourCC("&upt"),
   TRADE_TIME_EXPIRED = FourCC("&tte"),
+  // The sales screen asks for the stored basket before the first one held (synchronous; the
+  // reply's bool "loaded" tells whether one was put at the front of the basket list).
+  LOAD_OLDER_BASKET = FourCC("&olb"),
 };
 
 // Keys. PRE_POST_FIX is a raw key code (the "key" field of an unmapped key press); the others

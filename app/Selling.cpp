@@ -44,6 +44,7 @@ void TradeApp::SellProduct(const BString& barcode, int32 tradetime)
     InsertProductToDatabase(product);
   }
 
+  HoldStoredBasketOf(tradetime);
   BAutolock lock(guard.Lock());
   basket_f* basket = FindBasket(tradetime);
   if (basket == nullptr)

@@ -154,17 +154,78 @@ void Stock::GetProducts(BList* list)
   });
 }
 
+namespace {
+
+// Reads a row of "SELECT * FROM trades ..." into a new trade appended to list.
+void AppendTrade(BList* list, const SQLiteRow& row)
+{
+  auto* t = new trade_f;
+  list->AddItem(t);
+  t->id = static_cast<int32>(row.Int(0));
+  t->productid = static_cast<int32>(row.Int(1));
+  t->prize = static_cast<float>(row.Double(2));
+  t->date = static_cast<int32>(row.Int(3));
+  t->number = static_cast<uint32>(row.Int(4));
+}
+
+}  // namespace
+
 void Stock::GetTrades(BList* list)
 {
   BAutolock hold(lock);
 
-  connection->ExecRows("SELECT * FROM trades", [list](const SQLiteRow& row) {
-    auto* t = new trade_f;
-    list->AddItem(t);
-    t->id = static_cast<int32>(row.Int(0));
-    t->productid = static_cast<int32>(row.Int(1));
-    t->prize = static_cast<float>(row.Double(2));
-    t->date = static_cast<int32>(row.Int(3));
-    t->number = static_cast<uint32>(row.Int(4));
-  });
+  connection->ExecRows("SELECT * FROM trades", [list](const SQLiteRow& row) { AppendTrade(list, row); });
+}
+
+int32 Stock::TradeIdFromEnd(int32 count)
+{
+  BAutolock hold(lock);
+
+  BString sql("SELECT id FROM trades ORDER BY id DESC LIMIT 1 OFFSET ");
+  sql << (count > 0 ? count - 1 : 0);
+  int32 id = 0;
+  connection->ExecRows(sql, [&id](const SQLiteRow& row) { id = static_cast<int32>(row.Int(0)); });
+  return id;
+}
+
+int32 Stock::LastTradeDate()
+{
+  BAutolock hold(lock);
+
+  int32 date = 0;
+  connection->ExecRows("SELECT max(date) FROM trades",
+                       [&date](const SQLiteRow& row) { date = static_cast<int32>(row.Int(0)); });
+  return date;
+}
+
+// The dates come from a range of the row ids, the trades of each date through the index on
+// date; both stay small however long the history is.
+void Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list)
+{
+  BAutolock hold(lock);
+
+  BString sql("SELECT * FROM trades WHERE date IN (SELECT date FROM trades WHERE id >= ");
+  sql << fromId;
+  if (toId > 0)
+    sql << " AND id < " << toId;
+  sql << ") ORDER BY id";
+  connection->ExecRows(sql, [list](const SQLiteRow& row) { AppendTrade(list, row); });
+}
+
+void Stock::GetTradesOfDate(int32 date, BList* list)
+{
+  BAutolock hold(lock);
+
+  BString sql("SELECT * FROM trades WHERE date = ");
+  sql << date << " ORDER BY id";
+  connection->ExecRows(sql, [list](const SQLiteRow& row) { AppendTrade(list, row); });
+}
+
+void Stock::GetTradesBefore(int32 id, int32 count, BList* list)
+{
+  BAutolock hold(lock);
+
+  BString sql("SELECT * FROM trades WHERE id < ");
+  sql << id << " ORDER BY id DESC LIMIT " << count;
+  connection->ExecRows(sql, [list](const SQLiteRow& row) { AppendTrade(list, row); });
 }

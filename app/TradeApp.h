@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/Config.h"
@@ -25,6 +26,9 @@ struct StartupOptions {
   // The program's directory. Normally taken from the program file's path (GetAppInfo); a test
   // points it at a directory of its own that holds ConfigApp/Ladora.cfg and the database.
   std::optional<std::string> programDirectory;
+  // How many of the most recent stored sale lines start-up reads, with the other lines of their
+  // baskets; older baskets are read when the sales screen pages back to them. 0 reads all.
+  int32 recentTrades = 100000;
 };
 
 // The till's application object. It owns the configuration, the store and every record, and
@@ -33,7 +37,13 @@ struct StartupOptions {
 // as a queued message through windowMessenger.
 //
 // The constructor does the whole start-up: working directory, configuration, directories, store,
-// main window, then loading products and regrouping the stored trades into baskets. When the
+// main window, then loading products and regrouping the recent stored trades into baskets.
+//
+// The basket list holds the end of the sales history: every stored basket from some point on,
+// in the order of their first stored line, then the baskets started since start-up. The baskets
+// before that point stay in the database until the sales screen pages back past the first one
+// held: it then asks with LOAD_OLDER_BASKET (a synchronous send, see History.cpp), and the basket
+// before is read and put at the front of the list. So the list grows only by what is paged to. When the
 // database cannot be opened, the store's SQLiteError ("SQLite error opening database.") passes out
 // of the constructor before the main window is created; main writes its text to standard error
 // and exits with a failure status:
@@ -62,6 +72,10 @@ public:
   trade_info* FindTrade(int32 productid, const basket_f* basket) const;
   basket_f* FindBasket(int32 id) const;
 
+  // The stored history (History.cpp). Reads the stored basket that comes before the first one
+  // held and puts it at the front of the basket list; false when there is none.
+  bool LoadOlderBasket();
+
   // Selling (Selling.cpp).
   void SellProduct(const BString& barcode, int32 tradetime);
   void UpdateTrade(trade_info* line, int32 number);
@@ -78,6 +92,8 @@ public:
 
   // For inspection: read these in the application thread, or with the guard's lock held.
   const BList& ProductsList() const { return productsList; }
+  // The trades held: those of the baskets held, and the stored ones without a product among
+  // the part of the history read.
   const BList& TradesList() const { return tradesList; }
   const BList& BasketsList() const { return basketsList; }
   const config& Settings() const { return settings; }
@@ -89,6 +105,11 @@ public:
 private:
   void LoadProducts();
   void LoadBaskets();
+  // History.cpp: reading parts of the stored history into baskets.
+  void HoldStoredBaskets(int32 fromId, int32 toId);
+  void HoldStoredBasketOf(int32 tradeTime);
+  std::optional<int32> FirstStoredLine(int32 tradeTime);
+  product_f* StoredProduct(int32 id) const;
   void HandleQuit();
   void ShutDownComputer();
 
@@ -118,5 +139,13 @@ private:
   std::unordered_map<int32, product_f*> productsById;
   std::unordered_map<BString, product_f*> productsByBarcode;
   std::unordered_map<int32, basket_f*> basketsById;
+
+  // The stored history held: every stored basket whose first line has an id from heldFromId on
+  // is in basketsList (unless a save emptied it). guard.OlderBasketsStored() tells whether lines
+  // below it are stored.
+  int32 recentTrades = 0;
+  int32 heldFromId = 0;
+  int32 lastStoredDate = 0;                      // the latest trade time stored at start-up
+  std::unordered_set<int32> storedProductIds;    // the products stored at start-up
   std::vector<BMessage> announcements;
 };
