@@ -16,24 +16,6 @@ namespace history_fixture {
 
 namespace {
 
-// Trade times, local (central European) time.
-constexpr int32 kDec19_0905 = 1134979500;
-constexpr int32 kDec19_0947 = 1134982020;
-constexpr int32 kDec19_1130 = 1134988200;
-constexpr int32 kDec19_1402 = 1134997320;
-constexpr int32 kDec19_2000 = 1135018800;
-constexpr int32 kDec20_0815 = 1135062900;
-constexpr int32 kDec20_1040 = 1135071600;
-constexpr int32 kDec20_1200 = 1135076400;
-constexpr int32 kDec20_1620 = 1135092000;
-constexpr int32 kDec20_1745 = 1135097100;
-constexpr int32 kJan02_0900 = 1136188800;
-constexpr int32 kJan02_0930 = 1136190600;
-constexpr int32 kJan02_1010 = 1136193000;
-constexpr int32 kJan05_2359 = 1136501940;
-constexpr int32 kJan06_0000 = 1136502000;
-constexpr int32 kDec01_0800 = 1133420400;
-
 // The application object driven from the calling thread, as its own thread: no loop runs.
 class Session {
 public:
@@ -177,6 +159,18 @@ void WriteDatabase(const std::string& programDir, TestClock& clock)
     stock.AddTrade(MakeTrade(2, 2.29f, kJan06_0000 + 600, 2));
   }
   clock.Set(kExportTime);
+}
+
+void CopyDatabase(const std::string& programDir, TestClock& clock)
+{
+  static std::unique_ptr<TillDirectory> original;
+  if (!original) {
+    original = std::make_unique<TillDirectory>();
+    WriteDatabase(original->Path(), clock);
+  }
+  clock.Set(kExportTime);
+  std::filesystem::copy_file(original->DatabaseFile(), programDir + "/ladora.db",
+                             std::filesystem::copy_options::overwrite_existing);
 }
 
 std::string Describe(const BList& baskets)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kit/support/List.h"
+#include "kit/support/SupportDefs.h"
 
 class TestClock;
 
@@ -17,9 +18,31 @@ class TestClock;
 // HistoryFixtureTest.
 namespace history_fixture {
 
+// Trade times, local (central European) time.
+inline constexpr int32 kDec19_0905 = 1134979500;
+inline constexpr int32 kDec19_0947 = 1134982020;
+inline constexpr int32 kDec19_1130 = 1134988200;
+inline constexpr int32 kDec19_1402 = 1134997320;
+inline constexpr int32 kDec19_2000 = 1135018800;
+inline constexpr int32 kDec20_0815 = 1135062900;
+inline constexpr int32 kDec20_1040 = 1135071600;
+inline constexpr int32 kDec20_1200 = 1135076400;
+inline constexpr int32 kDec20_1620 = 1135092000;
+inline constexpr int32 kDec20_1745 = 1135097100;
+inline constexpr int32 kJan02_0900 = 1136188800;
+inline constexpr int32 kJan02_0930 = 1136190600;
+inline constexpr int32 kJan02_1010 = 1136193000;
+inline constexpr int32 kJan05_2359 = 1136501940;
+inline constexpr int32 kJan06_0000 = 1136502000;
+inline constexpr int32 kDec01_0800 = 1133420400;
+
 // Builds ladora.db in the program directory programDir (which holds ConfigApp/Ladora.cfg).
 // The clock is left at kExportTime.
 void WriteDatabase(const std::string& programDir, TestClock& clock);
+
+// The same database copied into programDir: it is built once per test program and copied from
+// then on, for tests that need many fresh copies.
+void CopyDatabase(const std::string& programDir, TestClock& clock);
 
 // 6 January 2006, 18:30 in the test clock's zone: when the export is made.
 inline constexpr uint32 kExportTime = 1136568600;
