@@ -130,24 +130,7 @@ void WholeTill::Idle()
 
 void WholeTill::Scan(const std::string& barcode)
 {
-  constexpr auto kGap = std::chrono::milliseconds(60);
-  auto since = std::chrono::steady_clock::now() - fLastScan;
-  if (since < kGap)
-    std::this_thread::sleep_for(kGap - since);
-  fLastScan = std::chrono::steady_clock::now();
-  HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
-  // A tab comes as the Tab key, as from a keyboard; everything else as typed text.
-  size_t from = 0;
-  while (from < barcode.size()) {
-    size_t tab = barcode.find('\t', from);
-    std::string run = barcode.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
-    HeadlessDisplay::TypeText(run.c_str());
-    if (tab == std::string::npos)
-      break;
-    HeadlessDisplay::PressKey(B_TAB);
-    from = tab + 1;
-  }
-  HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
+  ASSERT_TRUE(fScanner.Scan(barcode)) << "the till did not become idle";
   Idle();
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/TradeApp.h"
 #include "kit/support/SupportDefs.h"
+#include "tests/support/Scanner.h"
 #include "tests/support/SourceDataDir.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TillHarness.h"
@@ -71,7 +72,7 @@ public:
   void Idle();
 
   // The scanner: framing key, the characters (a tab as the Tab key), framing key; then waits
-  // until idle. Keeps the barcode filter's start gap from the previous scan.
+  // until idle.
   void Scan(const std::string& barcode);
   // The keyboard: one key by its platform byte (B_ESCAPE, B_SPACE, B_BACKSPACE, ...), or text.
   void Press(uint8 byte);
@@ -110,7 +111,7 @@ private:
   std::unique_ptr<TradeApp> fApp;
   std::atomic<bool> fEnded{false};
   std::thread fLoop;
-  std::chrono::steady_clock::time_point fLastScan{};
+  Scanner fScanner;
   std::string fWorkingDirectory;
 };
 

@@ -28,6 +28,7 @@
 #include "tests/support/HeldRecords.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
+#include "tests/support/Scanner.h"
 #include "tests/support/SourceDataDir.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestClock.h"
@@ -124,18 +125,8 @@ protected:
     });
   }
 
-  // A scan as the scanner types it. Barcode starts closer than 50 ms apart would not count.
-  void Scan(const char* barcode)
-  {
-    const bigtime_t sinceLast = system_time() - lastScan;
-    if (sinceLast < 60000)
-      snooze(60000 - sinceLast);
-    lastScan = system_time();
-    HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
-    HeadlessDisplay::TypeText(barcode);
-    HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
-    EXPECT_TRUE(Idle());
-  }
+  // A scan as the scanner types it.
+  void Scan(const char* barcode) { EXPECT_TRUE(scanner.Scan(barcode)); }
 
   // Sent as the application object sends its answers: to the window itself.
   void Answer(BMessage message)
@@ -223,7 +214,7 @@ protected:
                            RecordingApplication::Logged::kDispatched};
   MainWindow* window = nullptr;
   BMessenger windowMessenger;
-  bigtime_t lastScan = 0;
+  Scanner scanner;
 };
 
 TEST_F(MainWindowTest, CoversTheScreenAndStartsOnTheWelcomePage)
@@ -818,12 +809,7 @@ TEST_F(MainWindowTest, LongAndOddBarcodesAreSoldAsScanned)
   // barcode filter takes it before the window could move the focus with it.
   const std::string head = std::string(1000, '5') + "\"x'";
   const std::string tail = "y\\ü€;";
-  snooze(60000);
-  HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
-  HeadlessDisplay::TypeText(head.c_str());
-  HeadlessDisplay::PressKey(B_TAB);
-  HeadlessDisplay::TypeText(tail.c_str());
-  HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
+  Scan((head + "\t" + tail).c_str());
   std::vector<BMessage> sells = Posted(SELL_PRODUCT);
   ASSERT_EQ(sells.size(), 1u);
   EXPECT_EQ(std::string(sells[0].GetString("barcode", "")), head + "\t" + tail);
