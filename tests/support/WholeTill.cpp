@@ -31,6 +31,7 @@
 #include "ui/QuorStackView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Timer.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
@@ -103,6 +104,7 @@ WholeTill::WholeTill(const std::string& programDirectory, std::chrono::milliseco
   options.programDirectory = programDirectory;
   fApp = std::make_unique<TradeApp>(kAppSignature, std::move(side), options);
   fWindow = fSide->Window();
+  fWindow->TradeTimer()->SetClock(fTimerClock.Clock());
   fLoop = std::thread([this] {
     fApp->Run();
     fEnded = true;
@@ -198,6 +200,18 @@ int32 WholeTill::SellPage()
   int32 page = -1;
   WithWindow([&](MainWindow& w) { page = w.sellView->sellStack->CurrentView(); });
   return page;
+}
+
+void WholeTill::StatusTimeOver()
+{
+  thread_id last = -1;
+  WithWindow([&](MainWindow& w) { last = w.TradeTimer()->LastThread(); });
+  fTimerClock.Advance(kTimerTime);
+  if (last >= 0) {
+    status_t result;
+    wait_for_thread(last, &result);
+  }
+  Idle();
 }
 
 int32 WholeTill::StatusPage()

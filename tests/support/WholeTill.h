@@ -10,6 +10,7 @@
 
 #include "app/TradeApp.h"
 #include "kit/support/SupportDefs.h"
+#include "tests/support/ManualTimerClock.h"
 #include "tests/support/Scanner.h"
 #include "tests/support/SourceDataDir.h"
 #include "tests/support/TestClock.h"
@@ -91,6 +92,8 @@ public:
   int32 Page();        // viewStack: STACK_PRODUCT_VIEW, STACK_SELL_VIEW, STACK_MAIN_VIEW
   int32 SellPage();    // sellStack: WELCOME_VIEW or SELL_VIEW
   int32 StatusPage();  // statusStack
+  // The status message's five seconds pass: every status timer started so far delivers.
+  void StatusTimeOver();
   // The sale list: count, product, price, line sum per row, top to bottom.
   std::vector<std::vector<std::string>> SaleRows();
   std::string SumText();
@@ -112,6 +115,7 @@ private:
   std::atomic<bool> fEnded{false};
   std::thread fLoop;
   Scanner fScanner;
+  ManualTimerClock fTimerClock;
   std::string fWorkingDirectory;
 };
 

@@ -26,6 +26,7 @@
 #include "kit/storage/Entry.h"
 #include "kit/support/Locker.h"
 #include "tests/support/HeldRecords.h"
+#include "tests/support/ManualTimerClock.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
 #include "tests/support/Scanner.h"
@@ -86,6 +87,7 @@ protected:
     app.Start();
 
     window = new MainWindow(BRect(100, 300, 400, 700), "testapp", settings);
+    window->TradeTimer()->SetClock(timerClock.Clock());
     windowMessenger = BMessenger(window);
     window->SetRecordGuard(&records.guard);
     window->sellView->SetBasketsList(&records.baskets);
@@ -206,6 +208,7 @@ protected:
   TempDir dir;
   WorkingDirectory workingDirectory{dir.Path()};
   TestClock clock{kClock};
+  ManualTimerClock timerClock;  // the status timer's: its five seconds pass when a test says so
   HeldRecords records;  // outlives the window
   config settings;
   std::shared_ptr<MessageLog> sent = std::make_shared<MessageLog>();
@@ -702,26 +705,25 @@ TEST_F(MainWindowTest, TheExpiryBringsBackTheScanPromptOnAnyScreen)
 
 TEST_F(MainWindowTest, TwoSavesWithinFiveSecondsShowThePromptFiveSecondsAfterTheFirst)
 {
-  const auto first = std::chrono::steady_clock::now();
+  auto lastTimerThread = [&] { return Locked([&] { return window->TradeTimer()->LastThread(); }); };
   OpenNewBasket();
   HeadlessDisplay::PressKey(B_SPACE);
   ASSERT_EQ(Now().status, TRADE_SUCCESS_VIEW);
-  std::this_thread::sleep_for(1500ms);
+  const thread_id first = lastTimerThread();
+  ASSERT_TRUE(timerClock.WaitForSleepers(1));
+  timerClock.Advance(1500000);
   OpenNewBasket();
   HeadlessDisplay::PressKey(B_ESCAPE);
   ASSERT_EQ(Now().status, TRADE_ABORT_VIEW);
+  ASSERT_TRUE(timerClock.WaitForSleepers(2));
 
-  std::chrono::duration<double> waited{};
-  for (;;) {
-    if (Now().status == STATUS_VIEW)
-      break;
-    waited = std::chrono::steady_clock::now() - first;
-    ASSERT_LT(waited.count(), 10.0);
-    std::this_thread::sleep_for(20ms);
-  }
-  waited = std::chrono::steady_clock::now() - first;
-  EXPECT_GT(waited.count(), 4.9);
-  EXPECT_LT(waited.count(), 6.4);  // the second timer would have come at 6.5 s
+  timerClock.Advance(kTimerTime - 1500000 - 1);
+  EXPECT_EQ(Now().status, TRADE_ABORT_VIEW) << "not before five seconds";
+  timerClock.Advance(1);
+  status_t result;
+  ASSERT_EQ(wait_for_thread(first, &result), B_OK);
+  EXPECT_EQ(Now().status, STATUS_VIEW) << "five seconds after the first save, though the second came later";
+  EXPECT_NE(lastTimerThread(), first) << "the abort started a timer of its own";
 }
 
 TEST_F(MainWindowTest, TheApplicationsAnswersReachTheirScreens)
