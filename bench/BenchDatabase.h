@@ -253,13 +253,30 @@ auto InChild(Work work) -> decltype(work())
 // FillDatabase in a child process: a forked child starts with the peak of its parent, so the
 // memory of the fill would otherwise count in every measurement forked after it. Returns the
 // seconds the fill took.
+//
+// With LADORA_BENCH_CACHE set to a directory, a database filled once for a size is kept there
+// ("fill-<products>-<trades>-<lines>.db") and copied on later runs: filling 10,000,000 trades
+// takes minutes. The benchmarks that use it only read the database.
 inline double FillDatabaseApart(const std::string& path, const FillSize& size = {})
 {
   auto start = std::chrono::steady_clock::now();
+  const char* cache = std::getenv("LADORA_BENCH_CACHE");
+  std::string kept;
+  if (cache && *cache)
+    kept = std::string(cache) + "/fill-" + std::to_string(size.products) + "-" + std::to_string(size.trades) + "-" +
+           std::to_string(size.linesPerBasket) + ".db";
+  if (!kept.empty() && std::filesystem::exists(kept)) {
+    std::filesystem::copy_file(kept, path, std::filesystem::copy_options::overwrite_existing);
+    return SecondsSince(start);
+  }
   InChild([&] {
     FillDatabase(path, size);
     return Measurement{};
   });
+  if (!kept.empty()) {
+    std::filesystem::create_directories(cache);
+    std::filesystem::copy_file(path, kept, std::filesystem::copy_options::overwrite_existing);
+  }
   return SecondsSince(start);
 }
 
