@@ -42,12 +42,16 @@ product_f* TradeApp::StoredProduct(int32 id) const
 // puts them, in order, in front of those held; from then on the history is held from fromId.
 // Baskets are built aside and put into basketsList in one step: the sales screen may be paging
 // through the list, and it must see each basket whole.
-void TradeApp::HoldStoredBaskets(int32 fromId, int32 toId)
+bool TradeApp::HoldStoredBaskets(int32 fromId, int32 toId)
 {
   const auto inRange = [&](int32 id) { return id >= fromId && (toId <= 0 || id < toId); };
 
+  // A read that fails part-way would give baskets without some of their lines: none is held.
   BList read;
-  stock->GetTradesOfDatesIn(fromId, toId, &read);
+  if (stock->GetTradesOfDatesIn(fromId, toId, &read) != 0) {
+    DeleteTrades(read);
+    return false;
+  }
   std::vector<basket_f*> built;
   std::vector<trade_f*> withoutProduct;
   std::unordered_map<int32, basket_f*> byDate;
@@ -98,8 +102,7 @@ void TradeApp::HoldStoredBaskets(int32 fromId, int32 toId)
   bool olderStored = false;
   if (fromId > 0) {
     BList below;
-    stock->GetTradesBefore(fromId, 1, &below);
-    olderStored = !below.IsEmpty();
+    olderStored = stock->GetTradesBefore(fromId, 1, &below) != 0 || !below.IsEmpty();
     DeleteTrades(below);
   }
 
@@ -122,25 +125,28 @@ void TradeApp::HoldStoredBaskets(int32 fromId, int32 toId)
     tradesList.AddItem(trade);
   heldFromId = fromId;
   guard.SetOlderBasketsStored(olderStored);
+  return true;
 }
 
-// The id of the first line of the stored basket of this trade time, if there is one.
-std::optional<int32> TradeApp::FirstStoredLine(int32 tradeTime)
+// The id of the first line of the stored basket of this trade time, if there is one; -1 when the
+// read failed.
+int TradeApp::FirstStoredLine(int32 tradeTime, std::optional<int32>* first)
 {
   BList lines;
-  stock->GetTradesOfDate(tradeTime, &lines);
-  std::optional<int32> first;
-  for (int32 i = 0; i < lines.CountItems() && !first; ++i) {
+  const int result = stock->GetTradesOfDate(tradeTime, &lines);
+  first->reset();
+  for (int32 i = 0; i < lines.CountItems() && !*first; ++i) {
     auto* trade = static_cast<trade_f*>(lines.ItemAt(i));
     if (StoredProduct(trade->productid) != nullptr)
-      first = trade->id;
+      *first = trade->id;
   }
   DeleteTrades(lines);
-  return first;
+  return result;
 }
 
 // Walks the lines below heldFromId downwards; the first one that is the first line of its basket
 // begins the basket before the first one held. Usually the walk covers that basket's own lines.
+// A failed read ends the walk with nothing read; the next request tries again.
 bool TradeApp::LoadOlderBasket()
 {
   if (!guard.OlderBasketsStored())
@@ -149,25 +155,27 @@ bool TradeApp::LoadOlderBasket()
   int32 below = heldFromId;
   for (;;) {
     BList step;
-    stock->GetTradesBefore(below, kStepTrades, &step);
+    bool failed = stock->GetTradesBefore(below, kStepTrades, &step) != 0;
     std::optional<int32> found;
-    for (int32 i = 0; i < step.CountItems() && !found; ++i) {
+    for (int32 i = 0; i < step.CountItems() && !found && !failed; ++i) {
       auto* trade = static_cast<trade_f*>(step.ItemAt(i));
       below = trade->id;
       if (StoredProduct(trade->productid) == nullptr || FindBasket(trade->date) != nullptr)
         continue;
       auto known = firstLines.find(trade->date);
-      if (known == firstLines.end())
-        known = firstLines.emplace(trade->date, FirstStoredLine(trade->date)).first;
+      if (known == firstLines.end()) {
+        known = firstLines.emplace(trade->date, std::nullopt).first;
+        failed = FirstStoredLine(trade->date, &known->second) != 0;
+      }
       if (known->second == trade->id)
         found = trade->id;
     }
     const bool exhausted = step.IsEmpty();
     DeleteTrades(step);
-    if (found) {
-      HoldStoredBaskets(*found, heldFromId);
-      return true;
-    }
+    if (failed)
+      return false;
+    if (found)
+      return HoldStoredBaskets(*found, heldFromId);
     if (exhausted) {
       BAutolock lock(guard.Lock());
       guard.SetOlderBasketsStored(false);
@@ -183,7 +191,7 @@ void TradeApp::HoldStoredBasketOf(int32 tradeTime)
 {
   if (tradeTime > lastStoredDate || !guard.OlderBasketsStored() || FindBasket(tradeTime) != nullptr)
     return;
-  std::optional<int32> first = FirstStoredLine(tradeTime);
-  if (first && *first < heldFromId)
+  std::optional<int32> first;
+  if (FirstStoredLine(tradeTime, &first) == 0 && first && *first < heldFromId)
     HoldStoredBaskets(*first, heldFromId);
 }

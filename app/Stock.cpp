@@ -200,7 +200,7 @@ int32 Stock::LastTradeDate()
 
 // The dates come from a range of the row ids, the trades of each date through the index on
 // date; both stay small however long the history is.
-void Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list)
+int Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list)
 {
   BAutolock hold(lock);
 
@@ -209,23 +209,23 @@ void Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list)
   if (toId > 0)
     sql << " AND id < " << toId;
   sql << ") ORDER BY id";
-  connection->ExecRows(sql, [list](const SQLiteRow& row) { AppendTrade(list, row); });
+  return connection->ExecRows(sql, [list](const SQLiteRow& row) { AppendTrade(list, row); });
 }
 
-void Stock::GetTradesOfDate(int32 date, BList* list)
+int Stock::GetTradesOfDate(int32 date, BList* list)
 {
   BAutolock hold(lock);
 
   BString sql("SELECT * FROM trades WHERE date = ");
   sql << date << " ORDER BY id";
-  connection->ExecRows(sql, [list](const SQLiteRow& row) { AppendTrade(list, row); });
+  return connection->ExecRows(sql, [list](const SQLiteRow& row) { AppendTrade(list, row); });
 }
 
-void Stock::GetTradesBefore(int32 id, int32 count, BList* list)
+int Stock::GetTradesBefore(int32 id, int32 count, BList* list)
 {
   BAutolock hold(lock);
 
   BString sql("SELECT * FROM trades WHERE id < ");
   sql << id << " ORDER BY id DESC LIMIT " << count;
-  connection->ExecRows(sql, [list](const SQLiteRow& row) { AppendTrade(list, row); });
+  return connection->ExecRows(sql, [list](const SQLiteRow& row) { AppendTrade(list, row); });
 }

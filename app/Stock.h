@@ -34,18 +34,19 @@ public:
   void GetTrades(BList* list);
 
   // Parts of the sales history, so that start-up need not read all of it. Each appends newly
-  // created trades (owned by the caller) to list, in ascending id order unless said otherwise.
+  // created trades (owned by the caller) to list, in ascending id order unless said otherwise,
+  // and returns 0, or -1 when the query failed (the rows read until then stay in list).
   // The id of the count-th trade from the end (count >= 1), or 0 when there are fewer.
   int32 TradeIdFromEnd(int32 count);
   // The largest trade time stored, or 0 when there is no trade.
   int32 LastTradeDate();
   // Every trade whose date is the date of one of the trades with fromId <= id (and id < toId
   // when toId > 0): those trades and the other lines of their baskets.
-  void GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list);
+  int GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list);
   // Every trade of this trade time.
-  void GetTradesOfDate(int32 date, BList* list);
+  int GetTradesOfDate(int32 date, BList* list);
   // Up to count trades with an id below `id`, in descending id order.
-  void GetTradesBefore(int32 id, int32 count, BList* list);
+  int GetTradesBefore(int32 id, int32 count, BList* list);
 
 private:
   // Declared first so that it is created before and destroyed after the connection.

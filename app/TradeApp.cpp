@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <limits>
+
 #include "app/Constants.h"
 #include "app/Stock.h"
 #include "kit/storage/Entry.h"
@@ -126,7 +128,12 @@ void TradeApp::LoadBaskets()
     storedProductIds.insert(static_cast<product_f*>(productsList.ItemAt(i))->id);
   lastStoredDate = stock->LastTradeDate();
   const int32 fromId = recentTrades > 0 ? stock->TradeIdFromEnd(recentTrades) : 0;
-  HoldStoredBaskets(fromId, 0);
+  if (!HoldStoredBaskets(fromId, 0)) {
+    // Nothing is held; paging back reads the history from its very end.
+    heldFromId = std::numeric_limits<int32>::max();
+    BAutolock lock(guard.Lock());
+    guard.SetOlderBasketsStored(true);
+  }
 }
 
 product_f* TradeApp::FindProduct(int32 id) const

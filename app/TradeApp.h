@@ -106,9 +106,9 @@ private:
   void LoadProducts();
   void LoadBaskets();
   // History.cpp: reading parts of the stored history into baskets.
-  void HoldStoredBaskets(int32 fromId, int32 toId);
+  bool HoldStoredBaskets(int32 fromId, int32 toId);
   void HoldStoredBasketOf(int32 tradeTime);
-  std::optional<int32> FirstStoredLine(int32 tradeTime);
+  int FirstStoredLine(int32 tradeTime, std::optional<int32>* first);
   product_f* StoredProduct(int32 id) const;
   void HandleQuit();
   void ShutDownComputer();
