@@ -76,7 +76,7 @@ TEST_F(ExportTest, WritesTheThreeFilesByteForByte)
     StoreTrade(stock, a, 2.5f, 1134979500, 2);   // 19.12. 9:05
     StoreTrade(stock, b, 1.25f, 1134979500, 1);
     StoreTrade(stock, b, 1.25f, 1134988200, 2);  // 19.12. 11:30
-    StoreTrade(stock, a, 2.5f, 1135013400, 1);   // 19.12. 18:30, changed below and so left out
+    StoreTrade(stock, a, 2.5f, 1135013400, 1);   // 19.12. 18:30, changed below: written as stored
     StoreTrade(stock, c, 0.99f, 1135069200, 0);  // 20.12. 10:00
     StoreTrade(stock, a, 2.4f, 1135069200, 1);
     StoreTrade(stock, d, 1.1f, 1135018800, 3);   // 19.12. 20:00, after the 20th in the list
@@ -89,9 +89,9 @@ TEST_F(ExportTest, WritesTheThreeFilesByteForByte)
   EXPECT_EQ(Exported("Produkte_"), std::string(kProductsHeader) +
                                      "4001\tApfel\trot\t2.50\t10\t1.12.2005 8:0\n"
                                      "4002\tBrot\t\t1.25\t-3\t1.12.2005 9:5\n"
-                                     "4004\tSaft\t1\tL\t1.10\t0\t5.1.2006 0:7\n");
+                                     "4004\tSaft\t1 L\t1.10\t0\t5.1.2006 0:7\n");
   EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) +
-                                      "19.12.2005\t8.75\n"
+                                      "19.12.2005\t11.25\n"
                                       "20.12.2005\t2.40\n"
                                       "19.12.2005\t3.30\n");
   EXPECT_EQ(Exported("Verkaeufe_Detailiert_"), std::string(kDetailsHeader) +
@@ -99,6 +99,8 @@ TEST_F(ExportTest, WritesTheThreeFilesByteForByte)
                                                  "19.12.2005 9:5\tBrot\t4002\t1.25\t1\n"
                                                  "Summe\t6.25\n\n"
                                                  "19.12.2005 11:30\tBrot\t4002\t1.25\t2\n"
+                                                 "Summe\t2.50\n\n"
+                                                 "19.12.2005 18:30\tApfel\t4001\t2.50\t1\n"
                                                  "Summe\t2.50\n\n"
                                                  "20.12.2005 10:0\tChips\t4003\t0.99\t0\n"
                                                  "20.12.2005 10:0\tApfel\t4001\t2.40\t1\n"
@@ -116,7 +118,9 @@ TEST_F(ExportTest, WithoutSavedBasketsOnlyTheHeadersAreWritten)
   EXPECT_EQ(Exported("Verkaeufe_Detailiert_"), kDetailsHeader);
 }
 
-TEST_F(ExportTest, AnUnsavedFirstBasketDoesNotOpenADay)
+// What is written is what the database holds: a sale never stored opens no day, and a stored one
+// that was paged back to and changed, but not stored again, is written as stored.
+TEST_F(ExportTest, ASaleNeverStoredOpensNoDayAndAChangedOneIsWrittenAsStored)
 {
   {
     Stock stock(dir.DatabaseFile().c_str());
@@ -125,11 +129,13 @@ TEST_F(ExportTest, AnUnsavedFirstBasketDoesNotOpenADay)
     StoreTrade(stock, a, 2.5f, 1135069200, 1);  // 20.12.
   }
   TradeApp& till = Start();
+  till.SellProduct("4001", 1134900000);  // 18.12., never stored
   till.SellProduct("4001", 1134979500);
   till.ExportTable();
-  EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) + "20.12.2005\t2.50\n");
-  EXPECT_EQ(Exported("Verkaeufe_Detailiert_"),
-            std::string(kDetailsHeader) + "20.12.2005 10:0\tApfel\t4001\t2.50\t1\nSumme\t2.50\n\n");
+  EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) + "19.12.2005\t2.50\n20.12.2005\t2.50\n");
+  EXPECT_EQ(Exported("Verkaeufe_Detailiert_"), std::string(kDetailsHeader) +
+                                                 "19.12.2005 9:5\tApfel\t4001\t2.50\t1\nSumme\t2.50\n\n"
+                                                 "20.12.2005 10:0\tApfel\t4001\t2.50\t1\nSumme\t2.50\n\n");
 }
 
 TEST_F(ExportTest, DaysChangeAtLocalMidnight)

@@ -169,8 +169,8 @@ TEST_F(BadRequests, ASecondSaveOfADeletedBasketIsIgnored)
   EXPECT_EQ(App().BasketsList().CountItems(), basketsBefore - 1);
   EXPECT_EQ(DatabaseDump(dir.DatabaseFile()), storedBefore);
   EXPECT_EQ(Product(world.a)->supplies, 10);
-  // Only the first save did anything: one UPDATE_PRODUCT for its one line.
-  EXPECT_EQ(CodesOf(NewMessages()), std::vector<uint32>{UPDATE_PRODUCT});
+  // Only the first save did anything: one UPDATE_PRODUCT for its one line, and its answer.
+  EXPECT_EQ(CodesOf(NewMessages()), (std::vector<uint32>{UPDATE_PRODUCT, BASKET_SAVED}));
   BAutolock lock(App().Guard().Lock());
   EXPECT_FALSE(App().Guard().HoldsBasket(basket));
   EXPECT_FALSE(App().Guard().HoldsLine(line));
@@ -190,7 +190,7 @@ TEST_F(BadRequests, AStoredLineDeletedByASaveIsNotFollowedAfterwards)
   Do(SaveTradeMessage(basket));  // still held: two lines left, nothing to write
 
   EXPECT_EQ(WorldSnapshot(App(), dir.DatabaseFile()), before);
-  EXPECT_EQ(CodesOf(NewMessages()), (std::vector<uint32>{UPDATE_PRODUCT, UPDATE_PRODUCT}));
+  EXPECT_EQ(CodesOf(NewMessages()), (std::vector<uint32>{UPDATE_PRODUCT, UPDATE_PRODUCT, BASKET_SAVED}));
 }
 
 TEST_F(BadRequests, AProductWithEmptyNameAndBarcodeIsStoredAsItComes)
