@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "app/Config.h"
 #include "app/Constants.h"
@@ -32,18 +31,6 @@ namespace {
 
 constexpr uint32 kStackFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
 constexpr size_t kSoundPathBuffer = 512;
-
-// Timers must outlive the windows that start them (see MainWindow::timer); they stay reachable
-// here until the process ends.
-Timer* NewProcessTimer()
-{
-  static std::mutex mutex;
-  static auto* timers = new std::vector<Timer*>;
-  auto* timer = new Timer;
-  std::lock_guard<std::mutex> lock(mutex);
-  timers->push_back(timer);
-  return timer;
-}
 
 }  // namespace
 
@@ -110,7 +97,7 @@ MainWindow::MainWindow(BRect frame, const char* title, config& settings)
   heldInput = new HeldInputFilter;
   AddCommonFilter(heldInput);
 
-  timer = NewProcessTimer();
+  timer = std::make_unique<Timer>();
   timer->SetTarget(this, nullptr);
   timer->SetMessage(new BMessage(TRADE_TIME_EXPIRED));
 

@@ -74,6 +74,7 @@ public:
   MainView* MainMenu() const { return mainView; }
   ProductView* Products() const { return productView; }
   QuorStackView* ViewStack() const { return viewStack; }
+  Timer* TradeTimer() const { return timer.get(); }
 
   // Used directly by the application side (the basket list, the trade time).
   SellView* sellView;
@@ -99,8 +100,7 @@ private:
   ProductView* productView;
   ManualBCInputWindow* manualInputWindow = nullptr;  // the last one opened; it closes itself
   QuorStackView* viewStack;
-  // Never deleted: a timer thread still asleep reads it when it wakes.
-  Timer* timer;
+  std::unique_ptr<Timer> timer;
   std::shared_ptr<TradeTimeSource> tradeTimes;
   thread_id lastScanSound = -1;
   // While a save is pending (pendingBasket set), the sale stays on display and the input that

@@ -26,8 +26,10 @@
 #include "kit/storage/Entry.h"
 #include "kit/support/Locker.h"
 #include "tests/support/HeldRecords.h"
+#include "tests/support/ManualTimerClock.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
+#include "tests/support/Scanner.h"
 #include "tests/support/SourceDataDir.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestClock.h"
@@ -89,6 +91,7 @@ protected:
     app.Start();
 
     window = new MainWindow(BRect(100, 300, 400, 700), "testapp", settings);
+    window->TradeTimer()->SetClock(timerClock.Clock());
     windowMessenger = BMessenger(window);
     window->SetRecordGuard(&records.guard);
     window->sellView->SetBasketsList(&records.baskets);
@@ -128,18 +131,8 @@ protected:
     });
   }
 
-  // A scan as the scanner types it. Barcode starts closer than 50 ms apart would not count.
-  void Scan(const char* barcode)
-  {
-    const bigtime_t sinceLast = system_time() - lastScan;
-    if (sinceLast < 60000)
-      snooze(60000 - sinceLast);
-    lastScan = system_time();
-    HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
-    HeadlessDisplay::TypeText(barcode);
-    HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
-    EXPECT_TRUE(Idle());
-  }
+  // A scan as the scanner types it.
+  void Scan(const char* barcode) { EXPECT_TRUE(scanner.Scan(barcode)); }
 
   // Sent as the application object sends its answers: to the window itself.
   void Answer(BMessage message)
@@ -219,6 +212,7 @@ protected:
   TempDir dir;
   WorkingDirectory workingDirectory{dir.Path()};
   TestClock clock{kClock};
+  ManualTimerClock timerClock;  // the status timer's: its five seconds pass when a test says so
   HeldRecords records;  // outlives the window
   config settings;
   std::shared_ptr<MessageLog> sent = std::make_shared<MessageLog>();
@@ -227,7 +221,7 @@ protected:
                            RecordingApplication::Logged::kDispatched};
   MainWindow* window = nullptr;
   BMessenger windowMessenger;
-  bigtime_t lastScan = 0;
+  Scanner scanner;
 };
 
 TEST_F(MainWindowTest, CoversTheScreenAndStartsOnTheWelcomePage)
@@ -835,26 +829,25 @@ TEST_F(MainWindowTest, TheExpiryBringsBackTheScanPromptOnAnyScreen)
 
 TEST_F(MainWindowTest, TwoSavesWithinFiveSecondsShowThePromptFiveSecondsAfterTheFirst)
 {
-  const auto first = std::chrono::steady_clock::now();
+  auto lastTimerThread = [&] { return Locked([&] { return window->TradeTimer()->LastThread(); }); };
   OpenNewBasket();
   HeadlessDisplay::PressKey(B_SPACE);
   ASSERT_EQ(Now().status, TRADE_SUCCESS_VIEW);
-  std::this_thread::sleep_for(1500ms);
+  const thread_id first = lastTimerThread();
+  ASSERT_TRUE(timerClock.WaitForSleepers(1));
+  timerClock.Advance(1500000);
   OpenNewBasket();
   HeadlessDisplay::PressKey(B_ESCAPE);
   ASSERT_EQ(Now().status, TRADE_ABORT_VIEW);
+  ASSERT_TRUE(timerClock.WaitForSleepers(2));
 
-  std::chrono::duration<double> waited{};
-  for (;;) {
-    if (Now().status == STATUS_VIEW)
-      break;
-    waited = std::chrono::steady_clock::now() - first;
-    ASSERT_LT(waited.count(), 10.0);
-    std::this_thread::sleep_for(20ms);
-  }
-  waited = std::chrono::steady_clock::now() - first;
-  EXPECT_GT(waited.count(), 4.9);
-  EXPECT_LT(waited.count(), 6.4);  // the second timer would have come at 6.5 s
+  timerClock.Advance(kTimerTime - 1500000 - 1);
+  EXPECT_EQ(Now().status, TRADE_ABORT_VIEW) << "not before five seconds";
+  timerClock.Advance(1);
+  status_t result;
+  ASSERT_EQ(wait_for_thread(first, &result), B_OK);
+  EXPECT_EQ(Now().status, STATUS_VIEW) << "five seconds after the first save, though the second came later";
+  EXPECT_NE(lastTimerThread(), first) << "the abort started a timer of its own";
 }
 
 TEST_F(MainWindowTest, TheApplicationsAnswersReachTheirScreens)
@@ -942,12 +935,7 @@ TEST_F(MainWindowTest, LongAndOddBarcodesAreSoldAsScanned)
   // barcode filter takes it before the window could move the focus with it.
   const std::string head = std::string(1000, '5') + "\"x'";
   const std::string tail = "y\\ü€;";
-  snooze(60000);
-  HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
-  HeadlessDisplay::TypeText(head.c_str());
-  HeadlessDisplay::PressKey(B_TAB);
-  HeadlessDisplay::TypeText(tail.c_str());
-  HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
+  Scan((head + "\t" + tail).c_str());
   std::vector<BMessage> sells = Posted(SELL_PRODUCT);
   ASSERT_EQ(sells.size(), 1u);
   EXPECT_EQ(std::string(sells[0].GetString("barcode", "")), head + "\t" + tail);
