@@ -319,20 +319,46 @@ int Stock::LastTradeDate(int32* date)
   return result;
 }
 
-// The dates come from a range of the row ids, the trades of each date through the index on
-// date; both stay small however long the history is.
+// The lines of the id range are one scan of the row ids; the few other lines of their baskets
+// (one that straddles the range's start, an old basket changed later) come through the index on
+// date, and the two ascending runs are merged.
 int Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list)
 {
   BAutolock hold(lock);
 
-  BString sql("SELECT * FROM trades WHERE date IN (SELECT date FROM trades WHERE id >= ");
-  sql << fromId;
+  BString range("id >= ");
+  range << fromId;
   if (toId > 0)
-    sql << " AND id < " << toId;
-  sql << ") ORDER BY id";
-  const int result = connection->ExecRows(sql, [list](const SQLiteRow& row) { AppendTrade(list, row); });
+    range << " AND id < " << toId;
+  BString outside("id < ");
+  outside << fromId;
+  if (toId > 0)
+    outside << " OR id >= " << toId;
+
+  BList inside;
+  BList others;
+  int result = connection->ExecRows(BString("SELECT * FROM trades WHERE ") << range,
+                                    [&inside](const SQLiteRow& row) { AppendTrade(&inside, row); });
+  if (result == 0)
+    result = connection->ExecRows(BString("SELECT * FROM trades WHERE (") << outside
+                                    << ") AND date IN (SELECT date FROM trades WHERE " << range << ") ORDER BY id",
+                                  [&others](const SQLiteRow& row) { AppendTrade(&others, row); });
   if (result != 0)
     lastError = connection->GetLastError();
+
+  int32 a = 0;
+  int32 b = 0;
+  while (a < inside.CountItems() || b < others.CountItems()) {
+    auto* x = static_cast<trade_f*>(inside.ItemAt(a));
+    auto* y = static_cast<trade_f*>(others.ItemAt(b));
+    if (y == nullptr || (x != nullptr && x->id < y->id)) {
+      list->AddItem(x);
+      ++a;
+    } else {
+      list->AddItem(y);
+      ++b;
+    }
+  }
   return result;
 }
 

@@ -31,7 +31,7 @@ struct StartupOptions {
   std::optional<std::string> programDirectory;
   // How many of the most recent stored sale lines start-up reads, with the other lines of their
   // baskets; older baskets are read when the sales screen pages back to them. 0 reads all.
-  int32 recentTrades = 100000;
+  int32 recentTrades = 10000;
   // How long a statement waits for another connection's lock on the database.
   std::chrono::milliseconds busyTimeout = SQLiteConnection::kDefaultBusyTimeout;
   // Test seams: hooks around every statement of the store (in place once the schema statements
