@@ -21,6 +21,8 @@ namespace {
 
 // Trades read per step while looking for the basket before the first one held.
 constexpr int32 kStepTrades = 64;
+// Lines from which on a read makes room in the guard's sets first.
+constexpr size_t kLargeRead = 1024;
 
 void DeleteTrades(BList& trades)
 {
@@ -107,7 +109,10 @@ bool TradeApp::HoldStoredBaskets(int32 fromId, int32 toId)
   }
 
   BAutolock lock(guard.Lock());
-  guard.Reserve(0, lineCount, kept.size());
+  // Room is made only for a large read: reserving a few more each time would rehash the sets
+  // on every basket paged to.
+  if (lineCount >= kLargeRead)
+    guard.Reserve(0, lineCount, kept.size());
   BList list(static_cast<int32>(kept.size()) + basketsList.CountItems());
   for (basket_f* basket : kept) {
     list.AddItem(basket);

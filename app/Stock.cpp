@@ -321,7 +321,9 @@ int Stock::LastTradeDate(int32* date)
 
 // The lines of the id range are one scan of the row ids; the few other lines of their baskets
 // (one that straddles the range's start, an old basket changed later) come through the index on
-// date, and the two ascending runs are merged.
+// date, and the two ascending runs are merged. The second query says "NOT (range)" rather than
+// "id < from OR id >= to": with the latter SQLite walks the row ids outside the range, which is
+// the whole rest of the table.
 int Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list)
 {
   BAutolock hold(lock);
@@ -330,18 +332,14 @@ int Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list)
   range << fromId;
   if (toId > 0)
     range << " AND id < " << toId;
-  BString outside("id < ");
-  outside << fromId;
-  if (toId > 0)
-    outside << " OR id >= " << toId;
 
   BList inside;
   BList others;
   int result = connection->ExecRows(BString("SELECT * FROM trades WHERE ") << range,
                                     [&inside](const SQLiteRow& row) { AppendTrade(&inside, row); });
   if (result == 0)
-    result = connection->ExecRows(BString("SELECT * FROM trades WHERE (") << outside
-                                    << ") AND date IN (SELECT date FROM trades WHERE " << range << ") ORDER BY id",
+    result = connection->ExecRows(BString("SELECT * FROM trades WHERE date IN (SELECT date FROM trades WHERE ")
+                                    << range << ") AND NOT (" << range << ") ORDER BY id",
                                   [&others](const SQLiteRow& row) { AppendTrade(&others, row); });
   if (result != 0)
     lastError = connection->GetLastError();

@@ -12,6 +12,8 @@
 //   ready      - from just before the TradeApp constructor until its message loop has answered
 //                the first scan (a SELL_PRODUCT sent and waited for), with the constructor's
 //                own share as "constructed"
+//   page back  - then 500 times the sales screen's question for the basket before the first
+//                one held (LOAD_OLDER_BASKET, sent and waited for): time per basket read
 // Start-up is taken `runs` times (default 3) and given as min / median / max.
 // Exits with 1 when ready to sell takes 0.5 s or more at up to 1,000,000 trades, 1 s or more
 // above, or its peak memory reaches 200 MiB.
@@ -40,6 +42,7 @@ using bench::Measurement;
 struct Ready {
   double constructed = -1;
   double ready = -1;
+  double pageBack = -1;  // seconds per older basket read
   long baskets = 0;
   long peakKiB = 0;
 };
@@ -59,6 +62,17 @@ Ready TillReady(const std::string& programDir)
   BMessage reply;
   BMessenger(app.get()).SendMessage(&sell, &reply);
   r.ready = bench::SecondsSince(start);
+
+  constexpr int kPages = 500;
+  int read = 0;
+  auto paging = std::chrono::steady_clock::now();
+  for (int i = 0; i < kPages; ++i) {
+    BMessage older(LOAD_OLDER_BASKET);
+    BMessage answer;
+    BMessenger(app.get()).SendMessage(&older, &answer);
+    read += answer.GetBool("loaded", false) ? 1 : 0;
+  }
+  r.pageBack = read > 0 ? bench::SecondsSince(paging) / read : -1;
   {
     BAutolock lock(app->Guard().Lock());
     r.baskets = app->BasketsList().CountItems();
@@ -98,18 +112,20 @@ int main(int argc, char** argv)
 
     Measurement plain = bench::InChild([&] { return bench::PlainScan(database, bench::ScanColumns::kTyped); });
     Measurement store = bench::InChild([&] { return bench::LoadStore(database); });
-    std::vector<double> constructed, ready;
+    std::vector<double> constructed, ready, pageBack;
     long peakKiB = 0;
     long baskets = 0;
     for (int run = 0; run < runs; ++run) {
       Ready r = bench::InChild([&] { return TillReady(dir.Path()); });
       constructed.push_back(r.constructed);
       ready.push_back(r.ready);
+      pageBack.push_back(r.pageBack * 1000);
       peakKiB = std::max(peakKiB, r.peakKiB);
       baskets = r.baskets;
     }
     const bench::Spread c = bench::SpreadOf(constructed);
     const bench::Spread rs = bench::SpreadOf(ready);
+    const bench::Spread pb = bench::SpreadOf(pageBack);
 
     std::printf("  plain typed scan %7.3f s  peak %7.1f MiB  %lld rows\n", plain.seconds, plain.peakKiB / 1024.0,
                 plain.count);
@@ -118,6 +134,7 @@ int main(int argc, char** argv)
     std::printf("  constructed      %7.3f / %.3f / %.3f s (min / median / max of %d)\n", c.min, c.median, c.max, runs);
     std::printf("  ready to sell    %7.3f / %.3f / %.3f s  peak %.1f MiB  %ld baskets held\n", rs.min, rs.median,
                 rs.max, peakKiB / 1024.0, baskets);
+    std::printf("  page back        %7.3f / %.3f / %.3f ms per older basket read\n", pb.min, pb.median, pb.max);
     const double target = TargetFor(trades);
     const bool ok = rs.median < target && peakKiB < kMemoryTargetKiB;
     std::printf("  ready / plain scan = %.2f; target: ready < %.1f s and peak < 200 MiB: %s\n",
