@@ -6,6 +6,7 @@
 #include "kit/interface/Window.h"
 #include "kit/support/SupportDefs.h"
 
+class EditorGate;
 class MainView;
 class ManualBCInputWindow;
 class ProductView;
@@ -55,6 +56,8 @@ public:
   void SetRecordGuard(RecordGuard* guard);
 
   std::shared_ptr<TradeTimeSource> TradeTimes() const { return tradeTimes; }
+  // Keeps to one product editor at a time, for every opener of the editor.
+  std::shared_ptr<EditorGate> Editors() const { return editorGate; }
 
   // Spawns the scan sound's thread ("scanSound", priority 128), hands it kScanSoundPath and lets
   // it run; does not wait. Returns the thread, or a negative error.
@@ -94,5 +97,6 @@ private:
   // Never deleted: a timer thread still asleep reads it when it wakes.
   Timer* timer;
   std::shared_ptr<TradeTimeSource> tradeTimes;
+  std::shared_ptr<EditorGate> editorGate;
   thread_id lastScanSound = -1;
 };

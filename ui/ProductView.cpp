@@ -224,6 +224,10 @@ void ProductView::EditProduct(product_f* product)
     RecordsLock lock(guard);
     copy = *product;
   }
-  auto* editor = new EditProductWindow(kEditorFrame, kEditorTitle, &copy, false, 0);
-  editor->Show();
+  EditProductWindow::OpenOnce(editorGate, kEditorFrame, kEditorTitle, &copy, false, 0);
+}
+
+void ProductView::SetEditorGate(std::shared_ptr<EditorGate> gate)
+{
+  editorGate = std::move(gate);
 }

@@ -445,6 +445,13 @@ int32 BTextView::OffsetAt(BPoint point) const
 void BTextView::ScrollToCaret()
 {
   BRect bounds = Bounds();
+  // Text that can be neither edited nor selected has no caret to follow: it stays at its
+  // start, whatever size it had while it was being laid out.
+  if (!fEditable && !fSelectable) {
+    if (bounds.left != 0 || bounds.top != 0)
+      ScrollTo(0, 0);
+    return;
+  }
   float viewWidth = bounds.Width() + 1;
   float viewHeight = bounds.Height() + 1;
   float lineHeight = 0;
@@ -473,7 +480,10 @@ void BTextView::ScrollToCaret()
       y = caret.y;
     if (caret.y + lineHeight > y + viewHeight)
       y = caret.y + lineHeight - viewHeight;
-    y = std::max(0.0f, y);
+    // Never further down than the text reaches: a view that grew shows its text from the top
+    // again instead of staying scrolled to where the caret once was.
+    const float textBottom = fInsetTop + CountLines() * lineHeight + fInsetBottom;
+    y = std::clamp(y, 0.0f, std::max(0.0f, textBottom - viewHeight));
   }
   x = std::floor(x);
   y = std::floor(y);
