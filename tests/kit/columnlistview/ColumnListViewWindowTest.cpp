@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -150,6 +152,52 @@ TEST_F(ColumnListViewWindowTest, KeysMoveFocusAndSelectionAndGoNoFurther)
   kit::HeadlessDisplay::PressKey(B_ESCAPE);
   ASSERT_TRUE(Idle());
   EXPECT_TRUE(log->WithCode(B_KEY_DOWN).empty()) << "keys must not travel past the list";
+}
+
+// However the list scrolled, its top row starts right under the titles: the row's divider lines
+// stand a whole row apart from the title bar's lower edge, and the focus row is shown whole.
+TEST_F(ColumnListViewWindowTest, ScrolledRowsLineUpUnderTheTitles)
+{
+  BRow* last = nullptr;
+  BRect data;
+  float rowHeight = 0;
+  {
+    Locked lock(window);
+    BFont font;
+    font.SetSize(30);
+    list->SetFont(&font);
+    list->ShowScrollBar(false);
+    for (int32 i = 0; i < 40; ++i)
+      last = AddRow("Artikel", i);
+    data = list->DataRect();
+    rowHeight = list->RowHeight();
+  }
+  const rgb_color divider = {216, 216, 216, 255};
+  const uint8 keys[] = {B_DOWN_ARROW, B_PAGE_DOWN, B_DOWN_ARROW, B_PAGE_DOWN, B_PAGE_UP, B_UP_ARROW};
+  std::vector<float> offsets;
+  for (int step = 0; step < 14; ++step) {
+    kit::HeadlessDisplay::PressKey(keys[step % 6]);
+    ASSERT_TRUE(Idle());
+    Locked lock(window);
+    const float offset = list->ScrollOffsetY();
+    offsets.push_back(offset);
+    EXPECT_EQ(std::fmod(offset, rowHeight), 0) << "step " << step << " scrolled to " << offset;
+    const BRect focus = list->RowRect(list->IndexOf(list->FocusRow()));
+    EXPECT_GE(focus.top, data.top) << "step " << step;
+    EXPECT_LE(focus.bottom, data.bottom) << "step " << step;
+    // On the screen: the first divider under the titles ends the first row shown.
+    const BRect screenData = OnScreen(data);
+    const int32 x = int32(screenData.left) + 3;
+    const int32 firstDivider = int32(screenData.top + rowHeight - 1);
+    EXPECT_EQ(kit::HeadlessDisplay::Pixel(x, firstDivider), divider) << "step " << step;
+    EXPECT_NE(kit::HeadlessDisplay::Pixel(x, firstDivider - 1), divider) << "step " << step;
+  }
+  EXPECT_GT(*std::max_element(offsets.begin(), offsets.end()), 0) << "the list did scroll";
+
+  Locked lock(window);
+  list->ScrollTo(last);
+  EXPECT_EQ(std::fmod(list->ScrollOffsetY(), rowHeight), 0);
+  EXPECT_LE(list->RowRect(list->IndexOf(last)).bottom, data.bottom) << "the last row is shown whole";
 }
 
 TEST_F(ColumnListViewWindowTest, EnterInvokesTheWindowUnlessATargetIsSet)
