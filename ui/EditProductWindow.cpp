@@ -128,6 +128,8 @@ EditProductWindow::EditProductWindow(BRect frame, const char* title, const produ
        {barcodeControl, nameControl, prizeControl, commentControl, incomingControl, suppliesControl}) {
     control->SetFont(&font, B_FONT_ALL);
     control->TextView()->SetFontAndColor(&font, B_FONT_ALL);
+    // A long name or a large number is shown whole in its field, smaller.
+    control->TextView()->SetTextFit(TextFit::kShrink);
   }
   saveButton->SetFont(&font, B_FONT_ALL);
 

@@ -13,6 +13,7 @@
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/Window.h"
 #include "tests/support/RecordingLooper.h"
+#include "tests/support/TextInk.h"
 #include "tests/support/Watchdog.h"
 
 // The list in a window on the headless display: keys and clicks as the user gives them, and
@@ -371,6 +372,56 @@ TEST_F(ColumnListViewWindowTest, TextIsCutToItsCell)
     EXPECT_EQ(shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "XYZ") == 0, c.keepsEnd) << shown;
     EXPECT_LE(list->ListFont().StringWidth(shown.c_str()), kNameWidth - 2 * BColumn::kTextMargin);
   }
+}
+
+// Columns told to shrink draw a text wider than its cell whole, in a smaller size, inside the
+// cell; a text that fits keeps the list's size. Cells of columns that cut are unchanged.
+TEST_F(ColumnListViewWindowTest, ShrinkingColumnsDrawWideTextsWholeInTheirCells)
+{
+  const std::string name = "Bio-Vollkornbrot mit Sonnenblumenkernen, 750 g";
+  const std::string note = "kurz";
+  BRect rowRect;
+  {
+    Locked lock(window);
+    BFont font;
+    font.SetSize(30);
+    list->SetFont(&font);
+    nameColumn->SetTextFit(TextFit::kShrink);
+    stockColumn->SetTextFit(TextFit::kShrink);
+    noteColumn->SetTextFit(TextFit::kShrink);
+    BRow* row = AddRow(name.c_str(), -2147483647);
+    row->SetField(new BStringField(note.c_str()), kNoteField);
+    rowRect = list->RowRect(list->IndexOf(row));
+  }
+  ASSERT_TRUE(Idle());
+  struct Cell {
+    BTitledColumn* column;
+    std::string text;
+    bool shrinks;
+  };
+  const Cell cells[] = {{nameColumn, name, true}, {stockColumn, "-2147483647", true}, {noteColumn, note, false}};
+  const rgb_color background = {255, 255, 255, 255};
+  float left = rowRect.left;
+  int32 total = 0;
+  for (const Cell& c : cells) {
+    SCOPED_TRACE(c.text);
+    const BRect cell(left, rowRect.top, left + c.column->Width() - 1, rowRect.bottom - 1);
+    left += c.column->Width();
+    BFont font;
+    {
+      Locked lock(window);
+      font = c.column->CellFont(c.text.c_str(), cell);
+    }
+    EXPECT_EQ(font.Size() < 30, c.shrinks);
+    EXPECT_LE(font.StringWidth(c.text.c_str()), cell.Width() + 1 - 2 * BColumn::kTextMargin);
+    const GlyphCount glyphs = GlyphPixels(font, c.text);
+    const int32 ink = InkPixels(OnScreen(cell), background);
+    EXPECT_GE(ink, glyphs.strong) << "every glyph is there";
+    EXPECT_LE(ink, glyphs.any) << "and nothing else";
+    total += ink;
+  }
+  const BRect wholeRow(rowRect.left, rowRect.top, rowRect.right, rowRect.bottom - 1);
+  EXPECT_EQ(InkPixels(OnScreen(wholeRow), background), total) << "no glyph strays out of its cell";
 }
 
 TEST_F(ColumnListViewWindowTest, IntegerColumnShowsASignedDecimal)
