@@ -196,15 +196,6 @@ size_t Alerts()
   return CountShown([](BWindow* w) { return dynamic_cast<BAlert*>(w) != nullptr; });
 }
 
-// A scan whose start key the barcode filter handles surely more than its start gap after the
-// previous scan's: the previous one is done (idle) now, so its start key was handled before.
-void ScanAfterTheGap(WholeTill& till, const std::string& barcode)
-{
-  const bigtime_t previousDone = system_time();
-  ASSERT_TRUE(WaitUntil([&] { return system_time() > previousDone + 2 * BarcodeFilter::kStartGap; }));
-  till.Scan(barcode);
-}
-
 class WholeTextTest : public ::testing::Test {
 protected:
   kit::HeadlessDisplayScope display{1024, 768};
@@ -291,14 +282,20 @@ TEST_F(WholeTextTest, TwoFramingKeysInARowDoNothing)
     SCOPED_TRACE(round == 0 ? "welcome page" : "sale page");
     const bool selling = round == 1;
     if (selling)
-      ScanAfterTheGap(till, "4001");
+      till.Scan("4001");
     thread_id sound = -1;
     till.WithWindow([&](MainWindow& window) { sound = window.LastScanSound(); });
-    const bigtime_t previousDone = system_time();
-    ASSERT_TRUE(WaitUntil([&] { return system_time() > previousDone + 2 * BarcodeFilter::kStartGap; }));
+    // Each time a whole start gap away from any other framing key the filter has handled (the
+    // scanner's before, the next scan's after), so the first of the two starts a barcode.
+    const auto gapFromNow = [] {
+      const bigtime_t now = system_time();
+      return WaitUntil([&] { return system_time() > now + 2 * BarcodeFilter::kStartGap; });
+    };
+    ASSERT_TRUE(gapFromNow());
     HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
     HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
     till.Idle();
+    ASSERT_TRUE(gapFromNow());
     EXPECT_TRUE(till.OtherWindows().empty()) << "no editor";
     EXPECT_EQ(till.SellPage(), selling ? SELL_VIEW : WELCOME_VIEW);
     EXPECT_EQ(till.SaleRows(), selling ? (Rows{{"1", "Apfel", "0.50", "0.50"}}) : Rows{});
@@ -320,10 +317,10 @@ TEST_F(WholeTextTest, AScanWhileAnEditorIsOpenOpensNoSecondOne)
   // The main window gets the keys back (a click on it would do the same) and a scan comes.
   till.Window()->Activate();
   ASSERT_TRUE(WaitUntil([&] { return HeadlessDisplay::ActiveWindow() == till.Window(); }));
-  ScanAfterTheGap(till, "7799");
+  till.Scan("7799");
   EXPECT_EQ(Editors(), 1u);
   EXPECT_EQ(till.ShownEditor(), editor);
-  ScanAfterTheGap(till, "4001");
+  till.Scan("4001");
   EXPECT_EQ(Editors(), 1u);
   EXPECT_EQ(till.SaleRows(), Rows{}) << "the scan is left to the open editor";
 
@@ -347,7 +344,7 @@ TEST_F(WholeTextTest, AScanWhileAnEditorIsOpenOpensNoSecondOne)
   EXPECT_EQ(Editors(), 0u);
 
   // With the editor gone, a scan opens one again.
-  ScanAfterTheGap(till, "7799");
+  till.Scan("7799");
   EXPECT_EQ(Editors(), 1u);
 }
 
