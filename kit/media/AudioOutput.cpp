@@ -49,7 +49,6 @@ struct Mixer {
   bool dummyDriver = false;   // which driver the device opens on (under sdlMutex)
   bool deviceOpen = false;    // under sdlMutex
   std::atomic<bool> deviceShown{false};  // deviceOpen, for queries without the lock
-  std::thread closer;         // runs while the device is open (under sdlMutex)
 
   // Plays and channels. The only lock OnChannelFinished takes: it runs with SDL's audio lock
   // held, on SDL's audio thread or inside a Mix_* call of ours. Never call into SDL with it.
@@ -103,9 +102,6 @@ bool OpenDeviceLocked(Mixer& mixer)
 {
   if (mixer.deviceOpen)
     return true;
-  // A closer that closed the device has let go of sdlMutex for good and is ending.
-  if (mixer.closer.joinable())
-    mixer.closer.join();
   if (!OpenOn(mixer.dummyDriver))
     return false;
   size_t channels = 0;
@@ -122,7 +118,9 @@ bool OpenDeviceLocked(Mixer& mixer)
   Mix_ChannelFinished(&OnChannelFinished);
   mixer.deviceOpen = true;
   mixer.deviceShown = true;
-  mixer.closer = std::thread([&mixer] { CloseWhenIdle(mixer); });
+  // Detached: once it has closed the device it touches nothing more, and the mixer it uses
+  // is never destroyed.
+  std::thread([&mixer] { CloseWhenIdle(mixer); }).detach();
   return true;
 }
 
