@@ -1,6 +1,3 @@
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
-
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -13,6 +10,7 @@
 #include "kit/display/KeyMap.h"
 #include "kit/interface/View.h"
 #include "kit/kernel/OS.h"
+#include "kit/translation/PNGWriter.h"
 
 namespace kit {
 namespace {
@@ -258,16 +256,10 @@ bool HeadlessDisplay::SavePNG(const char* path)
   auto display = Headless();
   if (!display || !path)
     return false;
-  std::vector<uint32> pixels = display->ScreenCopy();
+  const std::vector<uint32> pixels = display->ScreenCopy();
   const int32 width = display->Width();
   const int32 height = int32(pixels.size() / size_t(std::max(1, width)));
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4,
-                                                            SDL_PIXELFORMAT_RGB888);
-  if (!surface)
-    return false;
-  const bool saved = IMG_SavePNG(surface, path) == 0;
-  SDL_FreeSurface(surface);
-  return saved;
+  return WritePNG(path, pixels.data(), width, height, false);
 }
 
 BRect HeadlessDisplay::WindowFrame(const BWindow* window)
