@@ -18,6 +18,24 @@ namespace {
 // A key press waits this long for its text before it counts as a key without text.
 constexpr bigtime_t kTextWait = 20000;
 
+// A keyboard event of SDL's in the kit's terms.
+KeyInput InputFor(const SDL_Event& event)
+{
+  KeyInput key;
+  if (event.type == SDL_TEXTINPUT) {
+    key.kind = KeyInput::Kind::Text;
+    key.text = event.text.text;
+    return key;
+  }
+  const SDL_Keysym& sym = event.key.keysym;
+  key.kind = event.type == SDL_KEYDOWN ? KeyInput::Kind::Down : KeyInput::Kind::Up;
+  key.rawKey = RawKeyForScancode(sym.scancode);
+  key.character = sym.sym >= 32 && sym.sym < 127 ? int32(sym.sym) : 0;
+  key.modifiers = ModifiersFromSDL(sym.mod);
+  key.repeat = event.key.repeat != 0;
+  return key;
+}
+
 int32 ButtonsFor(uint8 button)
 {
   switch (button) {
@@ -143,7 +161,7 @@ private:
       case SDL_TEXTINPUT:
         if (event.type != SDL_TEXTINPUT)
           SetModifiers(ModifiersFromSDL(event.key.keysym.mod));
-        for (const BMessage& message : fPairer.Feed(event, system_time()))
+        for (const BMessage& message : fPairer.Feed(InputFor(event), system_time()))
           DeliverKey(message);
         break;
       case SDL_MOUSEBUTTONDOWN:
