@@ -34,7 +34,18 @@ BStringView* MakeText(BRect frame, const char* name, const char* text, uint32 re
   font.SetSize(size);
   view->SetFont(&font);
   view->SetAlignment(align);
+  // A total, a date or a welcome line too wide for its cell is shown whole, smaller.
+  view->SetTextFit(TextFit::kShrink);
   return view;
+}
+
+// A column of the sale list. A count, price or sum too wide for its cell is shown whole in a
+// smaller size; the truncation only acts on a text too long even for the smallest size.
+BStringColumn* ShrinkingColumn(const char* title, float width, float maxWidth, uint32 truncation)
+{
+  auto* column = new BStringColumn(title, width, 10, maxWidth, truncation, B_ALIGN_LEFT);
+  column->SetTextFit(TextFit::kShrink);
+  return column;
 }
 
 Layout* MakeLayout(BRect frame, const char* name, signed char orientation, rgb_color color)
@@ -156,14 +167,10 @@ SellView::SellView(BRect frame, config& settings)
   tradeList->SetSelectionMode(B_SINGLE_SELECTION_LIST);
   tradeList->SetBackgroundColor(kModifiedColor);
   tradeList->SetSortingEnabled(false);
-  tradeList->AddColumn(new BStringColumn("Anzahl", width * 0.15f, 10, width, B_TRUNCATE_MIDDLE, B_ALIGN_LEFT),
-                       sale_list::NUMBER_COLUMN);
-  tradeList->AddColumn(new BStringColumn("Produkt", width * 0.55f, 10, width, B_TRUNCATE_END, B_ALIGN_LEFT),
-                       sale_list::NAME_COLUMN);
-  tradeList->AddColumn(new BStringColumn("Preis", width * 0.15f, 10, width, B_TRUNCATE_BEGINNING, B_ALIGN_LEFT),
-                       sale_list::PRIZE_COLUMN);
-  tradeList->AddColumn(new BStringColumn("Summe", width * 0.15f, 10, width, B_TRUNCATE_BEGINNING, B_ALIGN_LEFT),
-                       sale_list::SUM_COLUMN);
+  tradeList->AddColumn(ShrinkingColumn("Anzahl", width * 0.15f, width, B_TRUNCATE_MIDDLE), sale_list::NUMBER_COLUMN);
+  tradeList->AddColumn(ShrinkingColumn("Produkt", width * 0.55f, width, B_TRUNCATE_END), sale_list::NAME_COLUMN);
+  tradeList->AddColumn(ShrinkingColumn("Preis", width * 0.15f, width, B_TRUNCATE_BEGINNING), sale_list::PRIZE_COLUMN);
+  tradeList->AddColumn(ShrinkingColumn("Summe", width * 0.15f, width, B_TRUNCATE_BEGINNING), sale_list::SUM_COLUMN);
 
   // Sale page.
   const BRect headingFrame(0, 10, inner.right, 80);
