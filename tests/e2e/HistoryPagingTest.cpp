@@ -8,13 +8,20 @@
 #include <vector>
 
 #include "app/Constants.h"
+#include "kit/app/Messenger.h"
 #include "kit/display/HeadlessDisplay.h"
+#include "kit/interface/Alert.h"
+#include "kit/interface/TextView.h"
+#include "kit/interface/Window.h"
 #include "kit/interface/InterfaceDefs.h"
+#include "tests/support/DatabaseRows.h"
 #include "tests/support/HistoryFixture.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TillHarness.h"
 #include "tests/support/Timing.h"
 #include "tests/support/WholeTill.h"
+#include "tests/support/WindowLocker.h"
+#include "ui/MainWindow.h"
 
 namespace {
 
@@ -122,6 +129,43 @@ TEST_F(HistoryPagingTest, EveryScreenIsTheSameAsWithTheWholeHistoryRead)
   ASSERT_EQ(partial.screens.size(), full.screens.size());
   for (size_t i = 0; i < full.screens.size(); ++i)
     EXPECT_EQ(partial.screens[i], full.screens[i]) << "after key " << i;
+}
+
+// An old sale that cannot be read (a damaged page just before what start-up read) is not taken
+// for the first sale: an alert says why, the screen stays on the sale it showed, and once the
+// alert is closed the next arrow tries again.
+TEST_F(HistoryPagingTest, AnOldSaleThatCannotBeReadIsSaidSo)
+{
+  WholeTillDirectory dir({{1, "Apfel", "4001", 2.5f, 10}});
+  ASSERT_TRUE(ExecSql(dir.DatabaseFile(),
+                      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1999) "
+                      "INSERT INTO trades (productid, prize, date, number) SELECT 1, 2.5, 1134946800 + 60 * i, 1 FROM n;"));
+  // Start-up reads the lines of the last page, one sale each; the page before is damaged.
+  const int lastPage = std::stoi(QueryValue(
+    dir.DatabaseFile(), "SELECT ncell FROM dbstat WHERE name = 'trades' AND pagetype = 'leaf' ORDER BY pageno DESC LIMIT 1"));
+  ASSERT_TRUE(DamageLeafPage(dir.DatabaseFile(), "trades", 1, true));
+  WholeTill till(dir.Path(), std::chrono::seconds(static_cast<int>(90 * kTimeScale)), lastPage);
+
+  for (int i = 0; i < lastPage; ++i)
+    till.Press(B_LEFT_ARROW);
+  const std::string first = till.DateText();
+  ASSERT_EQ(till.SaleRows().size(), 1u);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    till.Press(B_LEFT_ARROW);
+    auto* alert = dynamic_cast<BAlert*>(HeadlessDisplay::ActiveWindow());
+    ASSERT_NE(alert, nullptr);
+    {
+      BMessenger messenger(alert);
+      WindowLocker lock(messenger, alert);
+      ASSERT_TRUE(lock.IsLocked());
+      EXPECT_EQ(std::string(alert->TextView()->Text()),
+                std::string(kHistoryNotReadString) + "database disk image is malformed");
+    }
+    EXPECT_EQ(till.DateText(), first);
+    till.Press(B_SPACE);  // closes the alert
+    ASSERT_EQ(HeadlessDisplay::ActiveWindow(), static_cast<BWindow*>(till.Window()));
+  }
 }
 
 }  // namespace
