@@ -29,9 +29,9 @@ namespace {
 
 using kit::HeadlessDisplay;
 
-// A database whose trades table spans many pages; one of its leaf pages near the end (among the
-// recent sales that start-up reads) is then overwritten, so that reading the products works and
-// reading the trades fails part-way.
+// A database whose trades table spans many pages; one of its leaf pages among the recent sales,
+// which start-up reads, is then overwritten, so that reading the products works and reading the
+// trades fails part-way.
 void DamageTheTrades(const std::string& file)
 {
   {
@@ -42,7 +42,7 @@ void DamageTheTrades(const std::string& file)
                       "VALUES (1, 'Apfel', '4001', '', 2.5, 10, 1, 0);"
                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
                       "INSERT INTO trades (productid, prize, date, number) SELECT 1, 2.5, 1134946800 + i, 1 FROM n;"));
-  ASSERT_TRUE(DamageLeafPage(file, "trades", 2, true));
+  ASSERT_TRUE(DamageLeafPage(file, "trades", 20, true));
 }
 
 struct FailureCase {
