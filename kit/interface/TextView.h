@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kit/interface/TextFit.h"
+#include "kit/interface/TextLayout.h"
 #include "kit/interface/View.h"
 
 // An area of text in one font and colour that the user may select and edit. Offsets are byte
@@ -101,25 +102,13 @@ protected:
   virtual void TextChanged() {}
 
 private:
-  struct Line {
-    int32 start;
-    int32 end;  // excluding a line-ending '\n'
-  };
-
   void Init(BRect textRect, const BFont* font, const rgb_color* color);
-  const std::vector<Line>& Lines() const;
+  // The line layout, brought in line with the view's font, size, insets and modes.
+  const TextLayout& Layout() const;
   void TextEdited();  // after a change: relayout, scroll, redraw, notify
   void ReplaceSelection(const char* bytes, int32 length);
   void SetCaret(int32 caret, bool extend);
   bool HandleMovementKey(uint8 key, bool extend);
-  int32 LineOf(int32 offset) const;
-  float LineTop(int32 line) const;
-  float TextLineHeight() const;  // LineHeight() of TextFont()
-  float TextAreaWidth() const;
-  float WidthOf(int32 from, int32 to) const;
-  int32 PreviousCharacter(int32 offset) const;
-  int32 NextCharacter(int32 offset) const;
-  int32 ClampOffset(int32 offset) const;
   void ScrollToCaret();
 
   std::string fText;
@@ -137,9 +126,5 @@ private:
   float fInsetBottom = 0;
   rgb_color fTextColor = {0, 0, 0, 255};
 
-  // Line breaks, recomputed lazily when the text, the font or the width changed.
-  mutable std::vector<Line> fLines;
-  mutable bool fLinesValid = false;
-  mutable float fLinesWidth = -1;
-  mutable BFont fFitFont;  // with the lines: the size a shrinking single line is set in
+  TextLayout fLayout{fText};  // reads fText, so it comes after it
 };

@@ -242,22 +242,24 @@ void BWindow::HandleMouse(BMessage* message)
 
 void BWindow::Show()
 {
-  {
-    WindowLock lock(this);
-    --fShowLevel;
-    if (fShowLevel == 0) {
-      if (auto display = kit::Display::Current()) {
-        display->AddWindow(fLink, fFrame, fTitle.c_str());
-        display->SetWindowFrame(fLink.get(), fFrame);
-        InvalidateInternal(Bounds());
-        display->ShowWindow(fLink.get());
-      }
-    }
-  }
+  // Locked from before the thread starts until the window is on the screen. A shown window may
+  // be closed at any moment (quitting the application closes every window); closing takes this
+  // lock, so it cannot delete the window while this call still uses it.
+  Lock();
   if (!fStarted) {
     fStarted = true;
-    Run();
+    Run();  // the new thread waits for the lock before it handles anything
   }
+  --fShowLevel;
+  if (fShowLevel == 0) {
+    if (auto display = kit::Display::Current()) {
+      display->AddWindow(fLink, fFrame, fTitle.c_str());
+      display->SetWindowFrame(fLink.get(), fFrame);
+      InvalidateInternal(Bounds());
+      display->ShowWindow(fLink.get());
+    }
+  }
+  Unlock();
 }
 
 void BWindow::Hide()
