@@ -9,6 +9,7 @@
 #include "app/Records.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
+#include "kit/app/Messenger.h"
 #include "kit/columnlistview/Column.h"
 #include "kit/columnlistview/Field.h"
 #include "kit/interface/StringView.h"
@@ -266,6 +267,24 @@ void SellView::ShowBasket(basket_f* basket)
 
 void SellView::ShowPrevBasket()
 {
+  // Waiting for the application thread with the records lock held would stop it at its next
+  // change of a record, so the question is only asked when this thread holds no lock.
+  const bool mayAsk = guard != nullptr && !guard->Lock().IsLocked();
+  if (ShowHeldPrevBasket() || !mayAsk)
+    return;
+  {
+    RecordsLock lock(guard);
+    if (!guard->OlderBasketsStored())
+      return;
+  }
+  // The basket before is in the database: the application object reads it into the front of
+  // the list before it answers. The list is then looked at afresh, the current basket included.
+  if (AskForOlderBasket())
+    ShowHeldPrevBasket();
+}
+
+bool SellView::ShowHeldPrevBasket()
+{
   RecordsLock lock(guard);
   basket_f* current = currentBasket.load();
   const int32 count = basketsList ? basketsList->CountItems() : 0;
@@ -275,7 +294,18 @@ void SellView::ShowPrevBasket()
   if (basketsList && index - 1 >= 0) {
     if (auto* previous = static_cast<basket_f*>(basketsList->ItemAt(index - 1)))
       ShowBasket(previous);
+    return true;
   }
+  return false;
+}
+
+bool SellView::AskForOlderBasket()
+{
+  if (be_app == nullptr)
+    return false;
+  BMessage request(LOAD_OLDER_BASKET);
+  BMessage reply;
+  return BMessenger(be_app).SendMessage(&request, &reply) == B_OK && reply.GetBool("loaded", false);
 }
 
 void SellView::ShowNextBasket()

@@ -572,7 +572,7 @@ void Display::DrawDecoration(const Entry& entry, BRect clip, uint32* screen, int
   }
 }
 
-BRect Display::Compose()
+std::vector<BRect> Display::Compose()
 {
   struct Layer {
     std::shared_ptr<WindowLink> link;
@@ -583,13 +583,13 @@ BRect Display::Compose()
   {
     std::lock_guard lock(fMutex);
     if (fDirty.empty())
-      return BRect();
+      return {};
     dirty.swap(fDirty);
     for (const Entry* entry : ZOrderLocked())
       layers.push_back({entry->link, *entry});
     fComposing = true;
   }
-  BRect composed;
+  std::vector<BRect> composed;
   {
     std::lock_guard screen(fScreenLock);
     const int32 width = fWidth, height = int32(fScreen.size() / size_t(std::max(1, fWidth)));
@@ -599,7 +599,7 @@ BRect Display::Compose()
       const PixelRect area = PixelsOf(d) & PixelRect{0, 0, width - 1, height - 1};
       if (area.IsEmpty())
         continue;
-      composed = composed | d;
+      composed.push_back(BRect(float(area.left), float(area.top), float(area.right), float(area.bottom)));
       painter.SetClip(area);
       painter.FillPixels(area, kDesktopColor);
       for (const Layer& layer : layers) {

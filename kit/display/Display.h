@@ -109,9 +109,9 @@ protected:
   // object may still be used by windows that hold it, but nothing is composed or shown.
   virtual void Shutdown() {}
 
-  // Composes what is dirty into the screen buffer; returns the composed area (invalid when
+  // Composes what is dirty into the screen buffer; returns the composed rectangles (none when
   // there was nothing). Runs in the backend's thread.
-  BRect Compose();
+  std::vector<BRect> Compose();
   // Something needs composing (or the cursor changed): wake the backend's thread.
   virtual void Wake() = 0;
   // Changes the screen size (the backend's thread); everything becomes dirty.
