@@ -242,14 +242,10 @@ void BWindow::HandleMouse(BMessage* message)
 
 void BWindow::Show()
 {
-  // Locked from before the thread starts until the window is on the screen. A shown window may
-  // be closed at any moment (quitting the application closes every window); closing takes this
-  // lock, so it cannot delete the window while this call still uses it.
+  // Locked even before the loop runs, and the loop started with the lock still held: otherwise
+  // the application, closing its windows from its own thread, could quit and delete a window
+  // that is half-way through being shown.
   Lock();
-  if (!fStarted) {
-    fStarted = true;
-    Run();  // the new thread waits for the lock before it handles anything
-  }
   --fShowLevel;
   if (fShowLevel == 0) {
     if (auto display = kit::Display::Current()) {
@@ -258,6 +254,10 @@ void BWindow::Show()
       InvalidateInternal(Bounds());
       display->ShowWindow(fLink.get());
     }
+  }
+  if (!fStarted) {
+    fStarted = true;
+    Run();
   }
   Unlock();
 }
