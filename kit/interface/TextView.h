@@ -26,7 +26,8 @@
 // is laid out and drawn whole in the largest size of its font that fits the text rectangle,
 // scrolling only once even the smallest size is too wide. The text rectangle keeps the
 // distances to the view's edges it had at construction (or that SetInsets gives) when the view
-// is resized.
+// is resized. The line breaking and the positions of offsets are TextLayout's; this class does
+// the editing, selecting, scrolling and drawing.
 class BTextView : public BView {
 public:
   BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags);
