@@ -193,6 +193,13 @@ void MainWindow::MessageReceived(BMessage* message)
   }
 }
 
+void MainWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+  if (message->what == B_KEY_DOWN && uint8(message->GetInt8("byte", 0)) == B_TAB)
+    return;
+  BWindow::DispatchMessage(message, handler);
+}
+
 void MainWindow::MainMenuChosen(BMessage* message)
 {
   void* source = nullptr;
