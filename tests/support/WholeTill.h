@@ -62,6 +62,8 @@ private:
 class WholeTill {
 public:
   explicit WholeTill(const std::string& programDirectory, std::chrono::milliseconds limit = std::chrono::seconds(90));
+  // With start-up options of the test's own (they name the program directory).
+  explicit WholeTill(StartupOptions options, std::chrono::milliseconds limit = std::chrono::seconds(90));
   ~WholeTill();
   WholeTill(const WholeTill&) = delete;
   WholeTill& operator=(const WholeTill&) = delete;
