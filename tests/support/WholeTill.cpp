@@ -92,11 +92,14 @@ WholeTillDirectory::WholeTillDirectory(const std::vector<StoredProduct>& product
   }
 }
 
-WholeTill::WholeTill(const std::string& programDirectory, std::chrono::milliseconds limit)
+WholeTill::WholeTill(const std::string& programDirectory, std::chrono::milliseconds limit,
+                     std::optional<int32> recentTrades)
   : WholeTill(
       [&] {
         StartupOptions options;
         options.programDirectory = programDirectory;
+        if (recentTrades)
+          options.recentTrades = *recentTrades;
         return options;
       }(),
       limit)
