@@ -69,7 +69,6 @@ TEST_P(StartupFailureTest, ShowsTheReasonUntilAKeyAndEndsWithStatusOne)
 
   std::atomic<int> status{-1};
   testing::internal::CaptureStderr();
-  testing::internal::CaptureStdout();
   std::thread program([&] {
     StartupOptions options;
     options.programDirectory = dir.Path();
@@ -100,17 +99,18 @@ TEST_P(StartupFailureTest, ShowsTheReasonUntilAKeyAndEndsWithStatusOne)
     EXPECT_TRUE(shownPath.ends_with(*param.databaseSetting ? "missing/deeper/ladora.db" : "/ladora.db")) << shownPath;
     EXPECT_STREQ(screen->PromptText(), "Bitte eine Taste drücken.");
   }
-  // The texts are drawn: the title in red on the green screen.
-  int red = 0;
-  for (int32 y = 0; y < 768; y += 2)
-    for (int32 x = 0; x < 1024; x += 2)
-      red += SameColor(HeadlessDisplay::Pixel(x, y), kTradeAbortColor);
-  EXPECT_GT(red, 50);
-  EXPECT_TRUE(SameColor(HeadlessDisplay::Pixel(5, 5), kViewColor));
+  // The texts are drawn: the title in red on the green screen (once the first frame is out).
+  auto redPixels = [] {
+    int red = 0;
+    for (int32 y = 0; y < 768; y += 2)
+      for (int32 x = 0; x < 1024; x += 2)
+        red += SameColor(HeadlessDisplay::Pixel(x, y), kTradeAbortColor);
+    return red;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return SameColor(HeadlessDisplay::Pixel(5, 5), kViewColor) && redPixels() > 50; }));
 
   HeadlessDisplay::PressKey(B_SPACE);
   program.join();
-  testing::internal::GetCapturedStdout();
   const std::string error = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status.load(), 1);
   EXPECT_TRUE(error.starts_with("ladora: /")) << error;
