@@ -10,6 +10,7 @@ packages=(
   libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libgmock-dev libbenchmark-dev
   attr xvfb xdotool tzdata
+  lintian cage xwayland
 )
 
 missing=()
