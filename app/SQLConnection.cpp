@@ -27,6 +27,10 @@ SQLiteConnection::SQLiteConnection(const char* filename)
   // schema here makes every such file an opening error, and the handle is closed with it.
   sqlite3* handle = nullptr;
   int rc = sqlite3_open_v2(filename ? filename : "", &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // A backup reads the file through a connection of its own; a statement that meets its
+  // short read lock waits for it instead of failing.
+  if (rc == SQLITE_OK)
+    sqlite3_busy_timeout(handle, 5000);
   if (rc == SQLITE_OK)
     rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {

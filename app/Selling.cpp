@@ -187,6 +187,8 @@ void TradeApp::SaveBasket(basket_f* basket)
 
 void TradeApp::HandleQuit()
 {
+  if (!BackUpBeforeQuit())
+    return;
   ExportTable();
   if (settings.shutdownOnExit)
     ShutDownComputer();

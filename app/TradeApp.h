@@ -16,6 +16,7 @@
 #include "kit/support/List.h"
 #include "kit/support/String.h"
 
+class Backup;
 class Stock;
 
 inline constexpr const char* kAppSignature = "application/x-vnd.Be-INDEXSERVER";
@@ -84,12 +85,17 @@ public:
   const BString& ProgramDirectory() const { return programDirectory; }
   const BString& DatabasePath() const { return databasePath; }
   const BString& ExportPath() const { return exportPath; }
+  const BString& BackupPath() const { return backupPath; }
   RecordGuard& Guard() { return guard; }
 
 private:
   void LoadProducts();
   void LoadBaskets();
   void HandleQuit();
+  // Backups of the database (TradeBackup.cpp): one in the background once loading is done, one
+  // before the export on quitting, which stops the quit when it fails. Failures go to the window.
+  void StartBackup();
+  bool BackUpBeforeQuit();
   void ShutDownComputer();
 
   // Keeps the look-up indexes and the guard in step with the lists; call with the lock held.
@@ -114,6 +120,8 @@ private:
   BString programDirectory;
   BString databasePath;
   BString exportPath;
+  BString backupPath;
+  std::unique_ptr<Backup> backup;
 
   std::unordered_map<int32, product_f*> productsById;
   std::unordered_map<BString, product_f*> productsByBarcode;

@@ -1,13 +1,16 @@
 #include "ui/MainWindow.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "app/Backup.h"
 #include "app/Config.h"
 #include "app/Constants.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/columnlistview/ColumnListView.h"
+#include "kit/interface/Alert.h"
 #include "kit/interface/Screen.h"
 #include "kit/kernel/OS.h"
 #include "kit/media/Sound.h"
@@ -27,6 +30,7 @@ namespace {
 
 constexpr uint32 kStackFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
 constexpr size_t kSoundPathBuffer = 512;
+constexpr size_t kAlertTextBuffer = 1024;
 
 // Timers must outlive the windows that start them (see MainWindow::timer); they stay reachable
 // here until the process ends.
@@ -178,10 +182,22 @@ void MainWindow::MessageReceived(BMessage* message)
     case TRADE_TIME_EXPIRED:
       sellView->statusStack->SelectView(STATUS_VIEW);
       break;
+    case BACKUP_FAILED:
+      ShowBackupFailed(message);
+      break;
     default:
       BWindow::MessageReceived(message);
       break;
   }
+}
+
+// The alert runs in its own window; this window goes on meanwhile.
+void MainWindow::ShowBackupFailed(const BMessage* message)
+{
+  std::vector<char> text(kAlertTextBuffer);
+  snprintf(text.data(), text.size(), kBackupFailedFormat, message->GetString("directory", ""),
+           message->GetString("error", ""));
+  (new BAlert("Sicherung", text.data(), "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT))->Go(nullptr);
 }
 
 void MainWindow::MainMenuChosen(BMessage* message)

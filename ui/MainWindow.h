@@ -83,6 +83,7 @@ private:
   void NextBasket();
   void PrevBasket();
   void SaveBasket();
+  void ShowBackupFailed(const BMessage* message);
   void EscapePressed();
   void OpenSale();  // welcome page to sale page, focus on the sale list
   void ShowCursor(bool shown);
