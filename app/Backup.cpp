@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,8 @@ namespace {
 
 // How long the copy waits, all steps together, for sales being stored before it gives up.
 constexpr auto kBusyLimit = std::chrono::seconds(30);
+// The rest between two steps.
+constexpr auto kPause = std::chrono::milliseconds(1);
 // "2026-12-21_09-05-00"
 constexpr const char* kStampFormat = "%Y-%m-%d_%H-%M-%S";
 constexpr size_t kStampLength = 19;
@@ -77,6 +80,16 @@ bool IsCopy(const std::string& file, const PathParts& parts, bool* partial)
 std::string ErrorText(sqlite3* db, int rc)
 {
   return db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+bool SyncFile(const std::string& path)
+{
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced;
 }
 
 // Makes a rename survive a power cut: the directory's entry is on the disk too.
@@ -188,6 +201,9 @@ int Backup::Copy(const std::string& target, std::string* reason)
       unlink(partial.c_str());
       return -1;
     }
+    // The copy needs no journal of its own: until it is whole and renamed it is no backup, and
+    // it reaches the disk in one fsync at the end.
+    sqlite3_exec(db.target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     db.backup = sqlite3_backup_init(db.target, "main", db.source, "main");
     if (db.backup == nullptr) {
       *reason = sqlite3_errmsg(db.target);
@@ -198,7 +214,7 @@ int Backup::Copy(const std::string& target, std::string* reason)
     // A step that finds the database locked while a sale is being stored tries again a
     // millisecond later. SQLite's own busy handler would wait longer and longer between tries
     // and so hardly ever find the gap between two sales.
-    int pages = kPagesPerStep;
+    const int pages = kPagesPerStep;
     int restarts = 0;
     int lastRemaining = -1;
     std::chrono::steady_clock::duration busy{};
@@ -214,15 +230,21 @@ int Backup::Copy(const std::string& target, std::string* reason)
         continue;
       }
       const int remaining = sqlite3_backup_remaining(db.backup);
-      if (lastRemaining >= 0 && remaining > lastRemaining && ++restarts >= kMaxRestarts)
-        pages = -1;  // changed under the copy too often: the rest in one step
+      if (lastRemaining >= 0 && remaining > lastRemaining && ++restarts > kMaxRestarts)
+        break;
       lastRemaining = remaining;
+      // The database stays free most of the time, so that a sale seldom meets a step at all.
+      if (rc == SQLITE_OK)
+        std::this_thread::sleep_for(kPause);
     } while (rc == SQLITE_OK);
 
     if (rc != SQLITE_DONE) {
-      *reason = ErrorText(db.target, rc);
-      if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+      if (rc == SQLITE_OK)
+        *reason = "the database changed during every copy";
+      else if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         *reason = sqlite3_errstr(rc);
+      else
+        *reason = ErrorText(db.target, rc);
       unlink(partial.c_str());
       return -1;
     }
@@ -240,6 +262,11 @@ int Backup::Copy(const std::string& target, std::string* reason)
       unlink(partial.c_str());
       return -1;
     }
+  }
+  if (!SyncFile(partial)) {
+    *reason = std::strerror(errno);
+    unlink(partial.c_str());
+    return -1;
   }
   if (rename(partial.c_str(), target.c_str()) != 0) {
     *reason = std::strerror(errno);

@@ -20,18 +20,20 @@ inline constexpr const char* kBackupFailedFormat = "Die Datenbank konnte nicht n
 // was taken, "ladora_2026-12-21_09-05-00.db" for ladora.db, and only the newest `keep` copies
 // of that name stay in the directory.
 //
-// The copy is made a few pages at a time. Between two steps the database is free, so a sale
-// that is stored meanwhile waits for one step at most; a change made through another connection
-// makes SQLite start the copy again, and after kMaxRestarts of those the rest is copied in one
-// step, so that a busy till still gets its backup. A copy is written under a temporary name and
-// renamed when it is whole: a backup cut off half-way never looks like one.
+// The copy is made a few pages at a time, and between two steps the database is free: a sale
+// that is stored meanwhile waits for one step at most. A change made through another connection
+// (the till's own) makes SQLite start the copy again; a till sells far more slowly than a copy
+// takes, so the copy still ends, and one that was started again kMaxRestarts times fails. It is
+// never copied in one long step instead, which would hold up a sale for the whole copy. A copy
+// is written under a temporary name and renamed when it is whole: a backup cut off half-way
+// never looks like one.
 //
 // One backup runs at a time: TakeNow waits for one that TakeInBackground started.
 class Backup {
 public:
   static constexpr int kKeep = 60;
-  static constexpr int kPagesPerStep = 64;
-  static constexpr int kMaxRestarts = 8;
+  static constexpr int kPagesPerStep = 32;
+  static constexpr int kMaxRestarts = 1000;
 
   Backup(std::string databasePath, std::string directory, int keep = kKeep);
   ~Backup();  // waits for a backup in the background

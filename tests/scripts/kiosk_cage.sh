@@ -180,6 +180,12 @@ db="$prog/ladora.db"
 shopt -s nullglob
 exports=("$prog"/*.cvs)
 [ "${#exports[@]}" -eq 3 ] || fail "expected three export files, found ${#exports[@]}: ${exports[*]}"
+# Backups: one at each start, one before the export; the last one holds the sale.
+copies=("$prog"/backup/ladora_*.db)
+[ "${#copies[@]}" -ge 2 ] || fail "expected backups in $prog/backup, found: ${copies[*]}"
+last="${copies[${#copies[@]} - 1]}"
+[ "$(sqlite3 "$last" 'PRAGMA integrity_check')" = ok ] || fail "the last backup $last is damaged"
+[ "$(sqlite3 "$last" 'SELECT number FROM trades')" = 2 ] || fail "the last backup $last lacks the sale"
 
 # --- 3. The start script passes a status of the till's own on -------------------------------
 mv "$prog/ladora" "$prog/ladora.real"
