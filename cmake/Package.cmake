@@ -3,6 +3,10 @@
 # script, and maintainer scripts that make the user kasse, /var/lib/ladora and, on the first
 # install, ConfigApp/Ladora.cfg pointing the database and the exports there.
 
+# CPack installs without building first (the package test runs it while other tests run their
+# programs); `make package` builds before it packages.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+
 set(LADORA_VERSION 1.0)
 set(LADORA_PREFIX /opt/ladora)
 set(LADORA_DOC_DIR /usr/share/doc/ladora)
