@@ -33,6 +33,7 @@
 #include "kit/columnlistview/Field.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/kernel/Shutdown.h"
+#include "tests/support/Scanner.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowSide.h"
 #include "ui/SellListView.h"
@@ -58,29 +59,6 @@ int SellableId(int n)
   int id = n + 1 + n / 49;
   return id % 50 == 0 ? id + 1 : id;
 }
-
-struct Scanner {
-  Clock::time_point lastStart{};
-
-  // Framing key and characters; the barcode filter is reading once this returns.
-  void Open(const std::string& barcode)
-  {
-    auto gap = std::chrono::milliseconds(55) - (Clock::now() - lastStart);
-    if (gap.count() > 0)
-      std::this_thread::sleep_for(gap);
-    lastStart = Clock::now();
-    HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
-    HeadlessDisplay::TypeText(barcode.c_str());
-    HeadlessDisplay::WaitForIdle();
-  }
-  void Close() { HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX); }
-  void Scan(const std::string& barcode)
-  {
-    Open(barcode);
-    Close();
-    HeadlessDisplay::WaitForIdle();
-  }
-};
 
 // A screen rectangle's pixels.
 std::vector<uint32> Snapshot(BRect r)
@@ -170,7 +148,10 @@ int main(int argc, char** argv)
 
     for (int i = 0; i < scans; ++i) {
       std::vector<uint32> before = Snapshot(cell);
-      scanner.Open(barcode);
+      // The filter is reading once the characters are handled.
+      scanner.Open();
+      scanner.Type(barcode);
+      HeadlessDisplay::WaitForIdle();
       auto start = Clock::now();
       scanner.Close();
       bool changed = false;

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "app/Backup.h"
 #include "app/Config.h"
@@ -11,12 +10,15 @@
 #include "kit/app/Message.h"
 #include "kit/columnlistview/ColumnListView.h"
 #include "kit/interface/Alert.h"
+#include "kit/interface/Font.h"
 #include "kit/interface/Screen.h"
+#include "kit/interface/TextView.h"
 #include "kit/kernel/OS.h"
 #include "kit/media/Sound.h"
 #include "kit/media/SoundPlayer.h"
 #include "kit/storage/Entry.h"
 #include "ui/BarcodeFilter.h"
+#include "ui/HeldInputFilter.h"
 #include "ui/MainFilter.h"
 #include "ui/MainView.h"
 #include "ui/ManualBCInputWindow.h"
@@ -30,19 +32,6 @@ namespace {
 
 constexpr uint32 kStackFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
 constexpr size_t kSoundPathBuffer = 512;
-constexpr size_t kAlertTextBuffer = 1024;
-
-// Timers must outlive the windows that start them (see MainWindow::timer); they stay reachable
-// here until the process ends.
-Timer* NewProcessTimer()
-{
-  static std::mutex mutex;
-  static auto* timers = new std::vector<Timer*>;
-  auto* timer = new Timer;
-  std::lock_guard<std::mutex> lock(mutex);
-  timers->push_back(timer);
-  return timer;
-}
 
 }  // namespace
 
@@ -105,8 +94,11 @@ MainWindow::MainWindow(BRect frame, const char* title, config& settings)
   // swallows a scan's keys, so escape works in the middle of a scan.
   AddCommonFilter(new MainFilter);
   AddCommonFilter(new BarcodeFilter);
+  // Last, so that it holds what the two above made of the keys while a save is pending.
+  heldInput = new HeldInputFilter;
+  AddCommonFilter(heldInput);
 
-  timer = NewProcessTimer();
+  timer = std::make_unique<Timer>();
   timer->SetTarget(this, nullptr);
   timer->SetMessage(new BMessage(TRADE_TIME_EXPIRED));
 
@@ -185,19 +177,28 @@ void MainWindow::MessageReceived(BMessage* message)
     case BACKUP_FAILED:
       ShowBackupFailed(message);
       break;
+    case BASKET_SAVED:
+      BasketSaved(message);
+      break;
+    case BASKET_NOT_SAVED:
+      BasketNotSaved(message);
+      break;
+    case PRODUCT_NOT_SAVED:
+    case EXPORT_FAILED:
+      StoringFailed(message);
+      break;
     default:
       BWindow::MessageReceived(message);
       break;
   }
 }
 
-// The alert runs in its own window; this window goes on meanwhile.
 void MainWindow::ShowBackupFailed(const BMessage* message)
 {
-  std::vector<char> text(kAlertTextBuffer);
-  snprintf(text.data(), text.size(), kBackupFailedFormat, message->GetString("directory", ""),
-           message->GetString("error", ""));
-  (new BAlert("Sicherung", text.data(), "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT))->Go(nullptr);
+  char text[1024];
+  std::snprintf(text, sizeof text, kBackupFailedFormat, message->GetString("directory", ""),
+                message->GetString("error", ""));
+  ShowAlert(BString(text));
 }
 
 void MainWindow::MainMenuChosen(BMessage* message)
@@ -296,16 +297,78 @@ void MainWindow::PrevBasket()
   sellView->ShowPrevBasket();
 }
 
+// The thank-you comes only with the application object's answer that the basket is committed;
+// until then the sale stays on display and what would change it is held. A sale without a
+// basket (nothing sold yet) has nothing to store and is thanked for at once.
 void MainWindow::SaveBasket()
 {
   if (sellView->IsHidden() || sellView->sellStack->CurrentView() != SELL_VIEW)
     return;
-  sellView->SaveCurrentBasket();
+  if (basket_f* posted = sellView->SaveCurrentBasket()) {
+    pendingBasket = posted;
+    sellView->currentBasket = posted;
+    sellView->tradeList->SetBackgroundColor(kModifiedColor);
+    heldInput->Hold();
+    return;
+  }
   sellView->statusStack->SelectView(TRADE_SUCCESS_VIEW);
   timer->Start(kTimerTime);
   // Hiding the sale page takes the focus from the sale list, so digits typed on the welcome
   // page change no sale.
   sellView->sellStack->SelectView(WELCOME_VIEW);
+}
+
+void MainWindow::BasketSaved(BMessage* message)
+{
+  if (pendingBasket == nullptr || message->GetPointer("basket") != pendingBasket)
+    return;
+  pendingBasket = nullptr;
+  sellView->currentBasket = nullptr;
+  sellView->tradeList->SetBackgroundColor(kSavedColor);
+  sellView->statusStack->SelectView(TRADE_SUCCESS_VIEW);
+  timer->Start(kTimerTime);
+  // Hiding the sale page takes the focus from the sale list, so digits typed on the welcome
+  // page change no sale.
+  sellView->sellStack->SelectView(WELCOME_VIEW);
+  // The next customer's first scan, held meanwhile, now starts a new sale.
+  heldInput->LetGo();
+}
+
+// The sale stays on display as not stored, with all its lines, and space tries again. What was
+// typed or scanned meanwhile is dropped: the alert has the keyboard now.
+void MainWindow::BasketNotSaved(BMessage* message)
+{
+  if (pendingBasket == nullptr || message->GetPointer("basket") != pendingBasket)
+    return;
+  basket_f* basket = pendingBasket;
+  pendingBasket = nullptr;
+  heldInput->Drop();
+  sellView->ShowBasket(basket);
+  sellView->tradeList->MakeFocus(true);
+  ShowAlert(BString(kBasketNotSavedString) << message->GetString("error", ""));
+}
+
+void MainWindow::StoringFailed(BMessage* message)
+{
+  if (message->what == EXPORT_FAILED) {
+    char text[1024];
+    std::snprintf(text, sizeof text, kExportFailedFormat, message->GetString("directory", ""),
+                  message->GetString("error", ""));
+    ShowAlert(BString(text));
+  } else {
+    ShowAlert(BString(kProductNotSavedString) << message->GetString("error", ""));
+  }
+}
+
+// Shown on its own, in front; Enter or space closes it.
+void MainWindow::ShowAlert(const BString& text)
+{
+  auto* alert = new BAlert("error", text.String(), "ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
+  alert->SetShortcut(0, B_SPACE);
+  BFont font(be_plain_font);
+  font.SetSize(FONT_SIZE);
+  alert->TextView()->SetFontAndColor(&font, B_FONT_ALL);
+  alert->Go(nullptr);
 }
 
 void MainWindow::EscapePressed()

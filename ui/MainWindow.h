@@ -4,8 +4,10 @@
 #include <mutex>
 
 #include "kit/interface/Window.h"
+#include "kit/support/String.h"
 #include "kit/support/SupportDefs.h"
 
+class HeldInputFilter;
 class MainView;
 class ManualBCInputWindow;
 class ProductView;
@@ -13,6 +15,7 @@ class QuorStackView;
 class RecordGuard;
 class SellView;
 class Timer;
+struct basket_f;
 struct config;
 
 // The scan sound: receives a file path with receive_data, plays that sound once and returns 0.
@@ -71,6 +74,7 @@ public:
   MainView* MainMenu() const { return mainView; }
   ProductView* Products() const { return productView; }
   QuorStackView* ViewStack() const { return viewStack; }
+  Timer* TradeTimer() const { return timer.get(); }
 
   // Used directly by the application side (the basket list, the trade time).
   SellView* sellView;
@@ -86,14 +90,22 @@ private:
   void ShowBackupFailed(const BMessage* message);
   void EscapePressed();
   void OpenSale();  // welcome page to sale page, focus on the sale list
+  // The application object's answer to a basket save, and its other storing failures.
+  void BasketSaved(BMessage* message);
+  void BasketNotSaved(BMessage* message);
+  void StoringFailed(BMessage* message);
+  static void ShowAlert(const BString& text);
   void ShowCursor(bool shown);
 
   MainView* mainView;
   ProductView* productView;
   ManualBCInputWindow* manualInputWindow = nullptr;  // the last one opened; it closes itself
   QuorStackView* viewStack;
-  // Never deleted: a timer thread still asleep reads it when it wakes.
-  Timer* timer;
+  std::unique_ptr<Timer> timer;
   std::shared_ptr<TradeTimeSource> tradeTimes;
   thread_id lastScanSound = -1;
+  // While a save is pending (pendingBasket set), the sale stays on display and the input that
+  // would change it is held. The filter belongs to the window; the basket is only compared.
+  HeldInputFilter* heldInput;
+  basket_f* pendingBasket = nullptr;
 };

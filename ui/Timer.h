@@ -1,30 +1,56 @@
 #pragma once
 
-#include <atomic>
+#include <memory>
 
 #include "kit/app/Invoker.h"
 #include "kit/support/SupportDefs.h"
 
+// What the timer's threads measure their delays by. The system's monotonic clock serves the
+// till; a test hands in one that it moves itself, so that no test waits out a real delay.
+class TimerClock {
+public:
+  virtual ~TimerClock() = default;
+  virtual bigtime_t Now() = 0;
+  // Returns once Now() has reached `when`.
+  virtual void SleepUntil(bigtime_t when) = 0;
+
+  static std::shared_ptr<TimerClock> System();
+};
+
 // Sends a copy of its message to its target once, after a delay, from a thread of its own, so
-// that the window that starts it goes on working meanwhile. Every Start adds one delivery;
-// there is no cancel.
+// that the window that starts it goes on working meanwhile. Every Start adds one delivery, each
+// after its own delay from its own Start; there is no cancel.
 //
-// Each thread reads the timer (its delay, message and target) after it wakes, so the timer must
-// outlive every thread started on it: the destructor neither stops nor waits for them. Whoever
-// owns a timer keeps it for the life of the process, or at least until every delivery is done.
+// The message, the target and the clock live in a state that the timer shares with each of its
+// threads, so a timer may go while threads still sleep: they deliver all the same, with the
+// message and target the timer had last, and a vanished target makes a delivery fail quietly.
 class Timer : public BInvoker {
 public:
   Timer();
   ~Timer() override;
 
-  // Returns at once. The delay is read by the new thread when it runs, so a second Start before
-  // an earlier thread has started sets the delay for both.
+  // As the base class's; the timer's threads read the message and the target when they wake.
+  status_t SetMessage(BMessage* message) override;
+  status_t SetTarget(const BHandler* handler, const BLooper* looper = nullptr) override;
+  status_t SetTarget(BMessenger messenger) override;
+
+  // Returns at once.
   void Start(bigtime_t delay);
+
+  // The clock of the threads started from now on.
+  void SetClock(std::shared_ptr<TimerClock> clock);
+
+  // The thread started last (-1 before the first Start), for a test to wait for its end.
+  thread_id LastThread() const { return thread; }
 
   static int32 TimerThreadFunc(void* data);
 
 private:
-  // Written by Start, read by every timer thread.
-  std::atomic<bigtime_t> delay{0};
-  thread_id thread = -1;  // the thread started last
+  struct Shared;
+  struct Shot;
+
+  void Share();
+
+  std::shared_ptr<Shared> shared;
+  thread_id thread = -1;
 };

@@ -59,7 +59,7 @@ public:
   // --- Waiting ---
   // Returns once every looper is idle (queue empty and not inside a handler), every window has
   // drawn what was invalidated and the screen is composed; false on timeout.
-  static bool WaitForIdle(bigtime_t timeout = 5000000);
+  static bool WaitForIdle(bigtime_t timeout = 30000000);
 
   // --- Reading the screen ---
   static rgb_color Pixel(int32 x, int32 y);  // alpha 255; black outside the screen

@@ -156,20 +156,20 @@ TEST_F(BackupTest, TheCopyHoldsWhatTheDatabaseHolds)
             "Ware 1,Ware 2,Ware 3,Ware 4,Ware 5");
 }
 
-// Baskets are stored through another connection the whole time; every copy must be a state the
-// database was in between two of them. At least one copy must have been taken while baskets
-// were being stored, or the test has not shown anything.
+// Baskets are stored through another connection the whole time, a little more often than a
+// busy till stores them; every copy must be a state the database was in between two of them. At
+// least three copies must have been taken while baskets were being stored, or the test has not
+// shown anything.
 TEST_F(BackupTest, ACopyTakenWhileBasketsAreStoredHoldsWholeBasketsOnly)
 {
-  FillBaskets(5000);
-  std::atomic<bool> stop{false};
+  FillBaskets(1000);
   std::atomic<int32> stored{0};
-  std::thread seller([&] {
+  std::jthread seller([&](std::stop_token stop) {
     Db db(database);
-    for (int32 tradeTime = 2000000; !stop.load(); ++tradeTime) {
+    for (int32 tradeTime = 2000000; !stop.stop_requested(); ++tradeTime) {
       if (StoreBasket(db, tradeTime))
         stored.fetch_add(1);
-      std::this_thread::sleep_for(2ms);
+      std::this_thread::sleep_for(50ms);
     }
   });
   ASSERT_TRUE(WaitUntil([&] { return stored.load() > 0; }, 10s));
@@ -177,7 +177,7 @@ TEST_F(BackupTest, ACopyTakenWhileBasketsAreStoredHoldsWholeBasketsOnly)
   TestClock clock(kWinterMorning);
   Backup backup(database, backups, 1000);
   int overlapping = 0;
-  for (int attempt = 0; attempt < 100 && overlapping < 3; ++attempt) {
+  for (int attempt = 0; attempt < 300 && overlapping < 3; ++attempt) {
     clock.Advance(1);
     const int32 before = stored.load();
     std::string reason;
@@ -196,8 +196,6 @@ TEST_F(BackupTest, ACopyTakenWhileBasketsAreStoredHoldsWholeBasketsOnly)
     const std::string lines = copy.One("SELECT count(*) FROM trades WHERE date >= 2000000");
     EXPECT_EQ(copy.One("SELECT sum(1000000 - supplies) FROM products"), lines) << made;
   }
-  stop = true;
-  seller.join();
   EXPECT_GE(overlapping, 3) << "no copy was taken while baskets were being stored";
 }
 

@@ -255,9 +255,7 @@ TEST_F(TillDayTest, AnAbandonedSaleStoresNothingAndTheWelcomePageIgnoresCountKey
   EXPECT_EQ(Stock("4002"), "3");
 
   // The scan prompt comes back once the five seconds are over.
-  auto deadline = std::chrono::steady_clock::now() + 8s;
-  while (till.StatusPage() != STATUS_VIEW && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(50ms);
+  till.StatusTimeOver();
   EXPECT_EQ(till.StatusPage(), STATUS_VIEW);
 
   // The next scan starts a sale of its own.

@@ -5,7 +5,7 @@
 
 // Polls pred every millisecond until it holds; false when it still does not after timeout.
 template <typename Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+bool WaitUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!pred()) {

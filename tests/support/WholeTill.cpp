@@ -31,6 +31,7 @@
 #include "ui/QuorStackView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Timer.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
@@ -103,6 +104,7 @@ WholeTill::WholeTill(const std::string& programDirectory, std::chrono::milliseco
   options.programDirectory = programDirectory;
   fApp = std::make_unique<TradeApp>(kAppSignature, std::move(side), options);
   fWindow = fSide->Window();
+  fWindow->TradeTimer()->SetClock(fTimerClock.Clock());
   fLoop = std::thread([this] {
     fApp->Run();
     fEnded = true;
@@ -130,24 +132,7 @@ void WholeTill::Idle()
 
 void WholeTill::Scan(const std::string& barcode)
 {
-  constexpr auto kGap = std::chrono::milliseconds(60);
-  auto since = std::chrono::steady_clock::now() - fLastScan;
-  if (since < kGap)
-    std::this_thread::sleep_for(kGap - since);
-  fLastScan = std::chrono::steady_clock::now();
-  HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
-  // A tab comes as the Tab key, as from a keyboard; everything else as typed text.
-  size_t from = 0;
-  while (from < barcode.size()) {
-    size_t tab = barcode.find('\t', from);
-    std::string run = barcode.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
-    HeadlessDisplay::TypeText(run.c_str());
-    if (tab == std::string::npos)
-      break;
-    HeadlessDisplay::PressKey(B_TAB);
-    from = tab + 1;
-  }
-  HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
+  ASSERT_TRUE(fScanner.Scan(barcode)) << "the till did not become idle";
   Idle();
 }
 
@@ -215,6 +200,18 @@ int32 WholeTill::SellPage()
   int32 page = -1;
   WithWindow([&](MainWindow& w) { page = w.sellView->sellStack->CurrentView(); });
   return page;
+}
+
+void WholeTill::StatusTimeOver()
+{
+  thread_id last = -1;
+  WithWindow([&](MainWindow& w) { last = w.TradeTimer()->LastThread(); });
+  fTimerClock.Advance(kTimerTime);
+  if (last >= 0) {
+    status_t result;
+    wait_for_thread(last, &result);
+  }
+  Idle();
 }
 
 int32 WholeTill::StatusPage()

@@ -10,6 +10,8 @@
 
 #include "app/TradeApp.h"
 #include "kit/support/SupportDefs.h"
+#include "tests/support/ManualTimerClock.h"
+#include "tests/support/Scanner.h"
 #include "tests/support/SourceDataDir.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TillHarness.h"
@@ -71,7 +73,7 @@ public:
   void Idle();
 
   // The scanner: framing key, the characters (a tab as the Tab key), framing key; then waits
-  // until idle. Keeps the barcode filter's start gap from the previous scan.
+  // until idle.
   void Scan(const std::string& barcode);
   // The keyboard: one key by its platform byte (B_ESCAPE, B_SPACE, B_BACKSPACE, ...), or text.
   void Press(uint8 byte);
@@ -90,6 +92,8 @@ public:
   int32 Page();        // viewStack: STACK_PRODUCT_VIEW, STACK_SELL_VIEW, STACK_MAIN_VIEW
   int32 SellPage();    // sellStack: WELCOME_VIEW or SELL_VIEW
   int32 StatusPage();  // statusStack
+  // The status message's five seconds pass: every status timer started so far delivers.
+  void StatusTimeOver();
   // The sale list: count, product, price, line sum per row, top to bottom.
   std::vector<std::vector<std::string>> SaleRows();
   std::string SumText();
@@ -110,7 +114,8 @@ private:
   std::unique_ptr<TradeApp> fApp;
   std::atomic<bool> fEnded{false};
   std::thread fLoop;
-  std::chrono::steady_clock::time_point fLastScan{};
+  Scanner fScanner;
+  ManualTimerClock fTimerClock;
   std::string fWorkingDirectory;
 };
 

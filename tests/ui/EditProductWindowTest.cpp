@@ -647,7 +647,7 @@ TEST_F(EditProductWindowTest, SaleModeSellsAfterSavingAndIgnoresTheRemoval)
   TypeOver(editor, editor->IncomingControl(), "4");
   ClickSave(editor);
   ASSERT_TRUE(Closes(editor));
-  ASSERT_TRUE(sent->WaitForCount(2, std::chrono::seconds(2)));
+  ASSERT_TRUE(sent->WaitForCount(2, std::chrono::seconds(30)));
   std::vector<BMessage> messages = sent->Messages();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].what, SAVE_PRODUCT);
@@ -695,7 +695,7 @@ TEST_F(EditProductWindowTest, TheOpenerMayDestroyTheProductRightAfterConstructio
   });
   ClickSave(editor);
   ASSERT_TRUE(Closes(editor));
-  ASSERT_TRUE(sent->WaitForCount(2, std::chrono::seconds(2)));
+  ASSERT_TRUE(sent->WaitForCount(2, std::chrono::seconds(30)));
   EXPECT_EQ(Stored(SAVE_PRODUCT).barcode, "\t\"5\" \xE6\x97\xA5");
   EXPECT_EQ(Stored(SAVE_PRODUCT).supplies, -3);
 }

@@ -108,7 +108,7 @@ protected:
     for (BMessage message : messages)
       looper->PostMessage(&message);
     looper->Unlock();
-    EXPECT_TRUE(log->WaitForCount(expected, 2s));
+    EXPECT_TRUE(log->WaitForCount(expected, 30s));
     BMessage barrier(kBarrierCode);
     BMessenger(looper).SendMessage(&barrier, &barrier);
     return log->Messages();

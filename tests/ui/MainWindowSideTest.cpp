@@ -25,6 +25,7 @@
 #include "kit/support/List.h"
 #include "kit/support/Locker.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/Scanner.h"
 #include "tests/support/StockedWorld.h"
 #include "tests/support/TillHarness.h"
 #include "tests/support/WaitUntil.h"
@@ -109,14 +110,7 @@ protected:
     return fn();
   }
 
-  void Scan(const char* barcode)
-  {
-    snooze(60000);  // barcode starts closer than 50 ms apart would not count
-    HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
-    HeadlessDisplay::TypeText(barcode);
-    HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
-    EXPECT_TRUE(Idle());
-  }
+  void Scan(const char* barcode) { EXPECT_TRUE(scanner.Scan(barcode)); }
 
   void Press(uint8 key)
   {
@@ -182,6 +176,7 @@ protected:
   BMessenger mainMessenger;
   std::thread loop;
   std::atomic<bool> ended{false};
+  Scanner scanner;
 };
 
 TEST_F(RealTillTest, StartsFullScreenOnTheWelcomePageWithTheProductsListed)

@@ -7,7 +7,9 @@
 
 #include "kit/app/AppDefs.h"
 #include "kit/app/Message.h"
+#include "kit/app/Messenger.h"
 #include "kit/kernel/OS.h"
+#include "tests/support/ManualTimerClock.h"
 #include "tests/support/RecordingLooper.h"
 #include "tests/support/Watchdog.h"
 #include "ui/Timer.h"
@@ -18,23 +20,12 @@ namespace {
 
 constexpr uint32 kExpired = FourCC("tmex");
 
-// Timer threads read their timer after they wake, so a timer must outlive them. The tests
-// never delete their timers; they stay reachable here until the process ends.
-Timer* KeptTimer()
-{
-  static std::vector<std::unique_ptr<Timer>>* kept = new std::vector<std::unique_ptr<Timer>>;
-  kept->push_back(std::make_unique<Timer>());
-  return kept->back().get();
-}
-
+// Timers on a clock the test moves, aimed at a looper that logs what it gets.
 class TimerTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    looper = new RecordingLooper(log, [this](const BMessage&) {
-      std::lock_guard lock(arrivalMutex);
-      arrivals.push_back(system_time());
-    });
+    looper = new RecordingLooper(log);
     looper->Run();
   }
 
@@ -44,44 +35,54 @@ protected:
     looper->Quit();
   }
 
-  Timer* AimedTimer()
+  std::unique_ptr<Timer> AimedTimer()
   {
-    Timer* timer = KeptTimer();
+    auto timer = std::make_unique<Timer>();
+    timer->SetClock(clock.Clock());
     timer->SetMessage(new BMessage(kExpired));
     timer->SetTarget(looper, nullptr);
     return timer;
   }
 
-  std::vector<bigtime_t> Arrivals()
+  // Once the thread has ended, everything it sent has been handled after this.
+  static void Ended(thread_id thread)
   {
-    std::lock_guard lock(arrivalMutex);
-    return arrivals;
+    ASSERT_GE(thread, 0);
+    status_t result = B_ERROR;
+    ASSERT_EQ(wait_for_thread(thread, &result), B_OK);
+  }
+  void Barrier(BLooper* target)
+  {
+    BMessage barrier(kBarrierCode), reply;
+    ASSERT_EQ(BMessenger(target).SendMessage(&barrier, &reply), B_OK);
+  }
+  size_t Delivered()
+  {
+    Barrier(looper);
+    return log->Count();
   }
 
   Watchdog watchdog{20s, "timer test"};
+  ManualTimerClock clock;
   std::shared_ptr<MessageLog> log = std::make_shared<MessageLog>();
   RecordingLooper* looper = nullptr;
-  std::mutex arrivalMutex;
-  std::vector<bigtime_t> arrivals;
 };
 
 TEST_F(TimerTest, DeliversOneMessageWithoutFieldsAfterTheDelay)
 {
-  Timer* timer = AimedTimer();
-  const bigtime_t started = system_time();
-  timer->Start(50000);
-  EXPECT_LT(system_time() - started, 20000) << "Start must return at once";
+  auto timer = AimedTimer();
+  timer->Start(50000);  // returns while the clock stands still
+  ASSERT_TRUE(clock.WaitForSleepers(1));
+  clock.Advance(49999);
+  EXPECT_EQ(Delivered(), 0u) << "not before the delay";
 
-  ASSERT_TRUE(log->WaitForCount(1, 2s));
-  std::this_thread::sleep_for(200ms);
-  ASSERT_EQ(log->Count(), 1u) << "one start, one delivery";
-
+  clock.Advance(1);
+  ASSERT_TRUE(log->WaitForCount(1, 10s));
+  Ended(timer->LastThread());
+  ASSERT_EQ(Delivered(), 1u) << "one start, one delivery";
   const BMessage message = log->Messages().front();
   EXPECT_EQ(message.what, kExpired);
   EXPECT_TRUE(message.IsEmpty()) << "the timer adds no fields";
-  const bigtime_t after = Arrivals().front() - started;
-  EXPECT_GE(after, 50000);
-  EXPECT_LT(after, 1000000);
   // The timer's own message stays with it for the next start.
   ASSERT_NE(timer->Message(), nullptr);
   EXPECT_EQ(timer->Message()->what, kExpired);
@@ -89,42 +90,47 @@ TEST_F(TimerTest, DeliversOneMessageWithoutFieldsAfterTheDelay)
 
 TEST_F(TimerTest, EachStartDeliversAfterItsOwnDelay)
 {
-  Timer* timer = AimedTimer();
-  const bigtime_t started = system_time();
+  auto timer = AimedTimer();
   timer->Start(300000);
-  std::this_thread::sleep_for(100ms);
-  // The first thread is asleep and has read its delay; the second start must not cancel it.
+  const thread_id first = timer->LastThread();
+  ASSERT_TRUE(clock.WaitForSleepers(1));
+  clock.Advance(100000);
+  // The second start neither cancels the first nor moves its deadline.
   timer->Start(300000);
+  const thread_id second = timer->LastThread();
+  ASSERT_TRUE(clock.WaitForSleepers(2));
 
-  ASSERT_TRUE(log->WaitForCount(2, 3s));
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(log->Count(), 2u);
-  const std::vector<bigtime_t> times = Arrivals();
-  ASSERT_EQ(times.size(), 2u);
-  EXPECT_GE(times[0] - started, 300000);
-  EXPECT_GE(times[1] - started, 400000);
-  EXPECT_GE(times[1] - times[0], 50000) << "the second delivery counts from its own start";
+  clock.Advance(200000);
+  Ended(first);
+  EXPECT_EQ(Delivered(), 1u);
+  ASSERT_TRUE(clock.WaitForSleepers(1));
+  clock.Advance(99999);
+  EXPECT_EQ(Delivered(), 1u) << "the second delivery counts from its own start";
+  clock.Advance(1);
+  Ended(second);
+  EXPECT_EQ(Delivered(), 2u);
 }
 
 TEST_F(TimerTest, ZeroDelayDeliversAtOnce)
 {
-  Timer* timer = AimedTimer();
-  const bigtime_t started = system_time();
+  auto timer = AimedTimer();
   timer->Start(0);
-  ASSERT_TRUE(log->WaitForCount(1, 2s));
-  EXPECT_LT(Arrivals().front() - started, 500000);
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(log->Count(), 1u);
+  Ended(timer->LastThread());
+  EXPECT_EQ(Delivered(), 1u);
 }
 
 TEST_F(TimerTest, WithoutAMessageNothingIsSent)
 {
-  Timer* timer = KeptTimer();
-  timer->SetTarget(looper, nullptr);
-  timer->Start(10000);
-  timer->Start(0);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(log->Count(), 0u);
+  Timer timer;
+  timer.SetClock(clock.Clock());
+  timer.SetTarget(looper, nullptr);
+  timer.Start(10000);
+  const thread_id first = timer.LastThread();
+  timer.Start(0);
+  Ended(timer.LastThread());
+  clock.Advance(10000);
+  Ended(first);
+  EXPECT_EQ(Delivered(), 0u);
 }
 
 TEST_F(TimerTest, WithAVanishedTargetNothingHappens)
@@ -132,24 +138,56 @@ TEST_F(TimerTest, WithAVanishedTargetNothingHappens)
   auto otherLog = std::make_shared<MessageLog>();
   auto* other = new RecordingLooper(otherLog);
   other->Run();
-  Timer* timer = KeptTimer();
-  timer->SetMessage(new BMessage(kExpired));
-  timer->SetTarget(other, nullptr);
-  timer->Start(100000);
+  Timer timer;
+  timer.SetClock(clock.Clock());
+  timer.SetMessage(new BMessage(kExpired));
+  timer.SetTarget(other, nullptr);
+  timer.Start(100000);
+  ASSERT_TRUE(clock.WaitForSleepers(1));
   other->Lock();
   other->Quit();
-  std::this_thread::sleep_for(300ms);
+  clock.Advance(100000);
+  Ended(timer.LastThread());
   EXPECT_EQ(otherLog->Count(), 0u);
+}
+
+TEST_F(TimerTest, ATimerMayGoWhileItsThreadsSleep)
+{
+  auto timer = AimedTimer();
+  timer->Start(100000);
+  const thread_id sleeper = timer->LastThread();
+  ASSERT_TRUE(clock.WaitForSleepers(1));
+  // Aimed again before it goes: the thread delivers what the timer had last.
+  timer->SetMessage(new BMessage(kExpired + 1));
+  timer.reset();
+  clock.Advance(100000);
+  Ended(sleeper);
+  ASSERT_EQ(Delivered(), 1u);
+  EXPECT_EQ(log->Messages().front().what, kExpired + 1);
 }
 
 TEST_F(TimerTest, RunsOnANamedThreadAtNormalPriority)
 {
-  Timer* timer = AimedTimer();
+  auto timer = AimedTimer();
   timer->Start(400000);
-  const thread_id sleeper = find_thread("timer_thread");
-  ASSERT_GE(sleeper, 0) << "the timer thread is asleep now";
-  EXPECT_EQ(thread_priority(sleeper), B_NORMAL_PRIORITY);
-  ASSERT_TRUE(log->WaitForCount(1, 3s));
+  ASSERT_TRUE(clock.WaitForSleepers(1));
+  EXPECT_GE(find_thread("timer_thread"), 0) << "the timer thread is asleep now";
+  EXPECT_EQ(thread_priority(timer->LastThread()), B_NORMAL_PRIORITY);
+  clock.Advance(400000);
+  Ended(timer->LastThread());
+  EXPECT_EQ(Delivered(), 1u);
+}
+
+TEST_F(TimerTest, WithoutAClockOfItsOwnItWaitsTheSystemTime)
+{
+  Timer timer;
+  timer.SetMessage(new BMessage(kExpired));
+  timer.SetTarget(looper, nullptr);
+  const bigtime_t started = system_time();
+  timer.Start(50000);
+  Ended(timer.LastThread());
+  EXPECT_GE(system_time() - started, 50000);
+  EXPECT_EQ(Delivered(), 1u);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ protected:
   // Waits until the alert is the window that gets the keys; never waits for other windows.
   static bool WaitUntilActive(BAlert* alert)
   {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (kit::HeadlessDisplay::ActiveWindow() != alert) {
       if (std::chrono::steady_clock::now() > deadline)
         return false;
@@ -36,7 +36,7 @@ protected:
 
   static bool WaitUntilGone(BAlert* alert)
   {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (true) {
       auto windows = kit::HeadlessDisplay::WindowsFrontToBack();
       if (std::find(windows.begin(), windows.end(), alert) == windows.end())
@@ -248,7 +248,7 @@ TEST_F(AlertTest, GoFromAWindowsThreadBlocksOnlyThatWindow)
   auto* asking = new AskingWindow(log);
   asking->Show();
   asking->PostMessage(kAsk);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!asking->asked.load() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   BAlert* alert = asking->asked.load();

@@ -101,9 +101,13 @@ public:
     else if (message->what == kCustom)
       fLog.Add("window:custom");
     else if (message->what == kSlow)
-      snooze(300000);
+      while (!released.load())
+        snooze(1000);
     BWindow::MessageReceived(message);
   }
+
+  // Ends the handler of kSlow, which stays busy until then.
+  std::atomic<bool> released{false};
 
 private:
   Log& fLog;
@@ -396,8 +400,9 @@ TEST_F(WindowTest, WaitForIdleWaitsForBusyLoopers)
   LogWindow* window = Make(BRect(0, 0, 99, 99));
   window->Show();
   ASSERT_TRUE(Idle());
-  window->PostMessage(kSlow);  // 300 ms in a handler
+  window->PostMessage(kSlow);  // busy in a handler until released
   EXPECT_FALSE(HeadlessDisplay::WaitForIdle(50000));
+  window->released = true;
   EXPECT_TRUE(HeadlessDisplay::WaitForIdle(2000000));
 }
 

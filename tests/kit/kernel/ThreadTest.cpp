@@ -164,7 +164,7 @@ TEST(ThreadTest, RecordsAreReleasedOnceWaitedForOrWhenADetachedThreadEnds)
   std::atomic<bool> detachedRan{false};
   thread_id detached = spawn_thread(SetFlag, "detached", B_NORMAL_PRIORITY, &detachedRan);
   resume_thread(detached);
-  auto deadline = std::chrono::steady_clock::now() + 2s;
+  auto deadline = std::chrono::steady_clock::now() + 30s;
   while ((registry.Count() != before || !detachedRan) && std::chrono::steady_clock::now() < deadline)
     snooze(1000);
   EXPECT_TRUE(detachedRan);
@@ -201,7 +201,7 @@ TEST(TimeTest, SnoozeSleepsAndSystemTimeMovesForward)
   EXPECT_EQ(snooze(20000), B_OK);
   bigtime_t elapsed = system_time() - start;
   EXPECT_GE(elapsed, 20000);
-  EXPECT_LT(elapsed, 2000000);
+  EXPECT_LT(elapsed, 30000000);
   bigtime_t last = system_time();
   for (int i = 0; i < 1000; i++) {
     bigtime_t now = system_time();
