@@ -318,6 +318,54 @@ TEST_F(TillBackupTest, AtStartAndBeforeTheExportOnQuitting)
   EXPECT_EQ(CountExportFiles(dir.Path()), 3);
 }
 
+// The till stores baskets of three lines while copies are taken beside it: each copy holds
+// whole baskets, with the stock counts of just those.
+TEST_F(TillBackupTest, ACopyTakenWhileTheTillStoresSalesHoldsWholeBaskets)
+{
+  TestClock clock(kWinterMorning);
+  RunningTill till(dir.Path());
+  for (int i = 1; i <= 3; ++i)
+    till.SendAndWait(ProductMessage(SAVE_PRODUCT, MakeProduct("Ware " + std::to_string(i), "77" + std::to_string(i),
+                                                                 2.0f, 1000)));
+  ASSERT_TRUE(WaitUntil([&] { return FilesIn(dir.File("backup")).size() == 1; }, 20s));
+
+  std::atomic<int32> stored{0};
+  std::jthread seller([&](std::stop_token stop) {
+    for (int32 tradeTime = kWinterMorning; !stop.stop_requested(); ++tradeTime) {
+      for (int i = 1; i <= 3; ++i)
+        till.Post(SellMessage("77" + std::to_string(i), tradeTime));
+      till.Sync();
+      till.Post(SaveTradeMessage(till.App().FindBasket(tradeTime)));
+      till.Sync();
+      stored.fetch_add(1);
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+
+  Backup backup(dir.DatabaseFile(), dir.File("beside"), 1000);
+  int overlapping = 0;
+  for (int attempt = 0; attempt < 300 && overlapping < 3; ++attempt) {
+    clock.Advance(1);
+    const int32 before = stored.load();
+    std::string reason;
+    std::string made;
+    ASSERT_EQ(backup.TakeNow(&reason, &made), 0) << reason;
+    if (stored.load() > before)
+      ++overlapping;
+    Db copy(made);
+    ASSERT_EQ(copy.One("PRAGMA integrity_check"), "ok") << made;
+    EXPECT_EQ(copy.Column("SELECT date FROM trades GROUP BY date HAVING count(*) <> 3"), std::vector<std::string>{})
+        << "baskets cut apart in " << made;
+    const std::string baskets = copy.One("SELECT count(DISTINCT date) FROM trades");
+    EXPECT_EQ(copy.Column("SELECT 1000 - supplies FROM products"),
+              std::vector<std::string>(3, baskets))
+        << made;
+  }
+  seller.request_stop();
+  seller.join();
+  EXPECT_GE(overlapping, 3) << "no copy was taken while the till stored sales";
+}
+
 TEST_F(TillBackupTest, TheSettingNamesTheDirectory)
 {
   struct Case {
