@@ -22,6 +22,8 @@ namespace {
 constexpr auto kBusyLimit = std::chrono::seconds(30);
 // The rest between two steps.
 constexpr auto kPause = std::chrono::milliseconds(1);
+// Pages written between two fdatasyncs of the copy: 4 MiB of 4 KiB pages.
+constexpr int kPagesPerSync = 1024;
 // "2026-12-21_09-05-00"
 constexpr const char* kStampFormat = "%Y-%m-%d_%H-%M-%S";
 constexpr size_t kStampLength = 19;
@@ -201,9 +203,12 @@ int Backup::Copy(const std::string& target, std::string* reason)
       unlink(partial.c_str());
       return -1;
     }
-    // The copy needs no journal of its own: until it is whole and renamed it is no backup, and
-    // it reaches the disk in one fsync at the end.
+    // The copy needs no journal of its own: until it is whole and renamed it is no backup.
     sqlite3_exec(db.target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    // What the copy has written goes to the disk every few megabytes, not all at the end: a
+    // sale's own fsync would otherwise have to wait for the copy's data on many file systems.
+    const int written = open(partial.c_str(), O_RDONLY | O_CLOEXEC);
+    int unsynced = 0;
     db.backup = sqlite3_backup_init(db.target, "main", db.source, "main");
     if (db.backup == nullptr) {
       *reason = sqlite3_errmsg(db.target);
@@ -233,10 +238,16 @@ int Backup::Copy(const std::string& target, std::string* reason)
       if (lastRemaining >= 0 && remaining > lastRemaining && ++restarts > kMaxRestarts)
         break;
       lastRemaining = remaining;
+      if ((unsynced += pages) >= kPagesPerSync && written >= 0) {
+        fdatasync(written);
+        unsynced = 0;
+      }
       // The database stays free most of the time, so that a sale seldom meets a step at all.
       if (rc == SQLITE_OK)
         std::this_thread::sleep_for(kPause);
     } while (rc == SQLITE_OK);
+    if (written >= 0)
+      close(written);
 
     if (rc != SQLITE_DONE) {
       if (rc == SQLITE_OK)
