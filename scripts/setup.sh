@@ -10,7 +10,8 @@ packages=(
   libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libgmock-dev libbenchmark-dev
   attr xvfb xdotool tzdata
-  lintian cage xwayland
+  libx11-dev libxtst-dev  # bench_RealScreen: keys through XTest, the screen read back from Xvfb
+  lintian cage xwayland  # package test: lint; kiosk test: the compositor and the X server it needs
 )
 
 missing=()
