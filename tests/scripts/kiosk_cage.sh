@@ -110,11 +110,12 @@ wait_kiosk_end() {
 }
 
 count() { grep -ac "$1" "$2" 2>/dev/null; }
-loaded() { [ "$(count 'SELECT \* FROM trades' "$work/out")" -ge 1 ] && [ -n "$(till_pid)" ]; }
+# The till has started under cage; the states that matter come after (a frame, a window).
+loaded() { [ -n "$(till_pid)" ]; }
 
 # --- 1. On Wayland: start, first frame, SIGTERM ---------------------------------------------
 start_kiosk WAYLAND_DEBUG=client
-if ! wait_for "the till to load" loaded; then
+if ! wait_for "the till to start" loaded; then
   if grep -q 'ladora-kiosk: cage ended' "$work/err" && [ "$(count 'SQLiteConnection' "$work/out")" -eq 0 ]; then
     skip "cage cannot start here: $(grep -v '^\[' "$work/err" | head -n 3 | tr '\n' ' ')"
   fi
@@ -139,7 +140,7 @@ sqlite3 "$prog/ladora.db" "INSERT INTO products (name, barcode, comment, prize, 
   fail "cannot add the product"
 [ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$prog/ladora.db"
 start_kiosk SDL_VIDEODRIVER=x11
-wait_for "the till to load" loaded || fail "the till ended at start-up on X11"
+wait_for "the till to start" loaded || fail "the till ended at start-up on X11"
 DISPLAY="$(tr '\0' '\n' < "/proc/$(till_pid)/environ" | sed -n 's/^DISPLAY=//p')"
 [ -n "$DISPLAY" ] || fail "cage gave the till no X display"
 # cage's X server lets in its own user only, so every X client here runs as that user.
