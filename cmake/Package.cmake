@@ -55,8 +55,9 @@ unit is not enabled.")
 # setfattr for the maintainer script, useradd for the till's user, the screen font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "attr, passwd, fonts-dejavu-core, fonts-dejavu-extra")
-# The kiosk unit's compositor; cage of Debian 12 does not start without Xwayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cage, xwayland")
+# The kiosk unit's compositor (cage of Debian 12 does not start without Xwayland), and the Mesa
+# drivers through which cage and, on Wayland, SDL draw (software ones where there is no GPU).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cage, xwayland, libgl1-mesa-dri")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${LADORA_PACKAGING_DIR}/postinst ${LADORA_PACKAGING_DIR}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
