@@ -188,6 +188,7 @@ void MainWindow::MessageReceived(BMessage* message)
       break;
     case PRODUCT_NOT_SAVED:
     case EXPORT_FAILED:
+    case HISTORY_NOT_READ:
       StoringFailed(message);
       break;
     default:
@@ -362,6 +363,8 @@ void MainWindow::StoringFailed(BMessage* message)
     std::snprintf(text, sizeof text, kExportFailedFormat, message->GetString("directory", ""),
                   message->GetString("error", ""));
     ShowAlert(BString(text));
+  } else if (message->what == HISTORY_NOT_READ) {
+    ShowAlert(BString(kHistoryNotReadString) << message->GetString("error", ""));
   } else {
     ShowAlert(BString(kProductNotSavedString) << message->GetString("error", ""));
   }

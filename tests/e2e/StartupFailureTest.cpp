@@ -42,16 +42,7 @@ void DamageTheTrades(const std::string& file)
                       "VALUES (1, 'Apfel', '4001', '', 2.5, 10, 1, 0);"
                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
                       "INSERT INTO trades (productid, prize, date, number) SELECT 1, 2.5, 1134946800 + i, 1 FROM n;"));
-  const std::string page = QueryValue(file, "SELECT pageno FROM dbstat WHERE name = 'trades' AND pagetype = 'leaf' "
-                                            "ORDER BY pageno DESC LIMIT 1 OFFSET 20");
-  const std::string size = QueryValue(file, "PRAGMA page_size");
-  ASSERT_FALSE(page.empty());
-  const int fd = open(file.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  const std::string garbage(static_cast<size_t>(std::stoi(size)), '\x5a');
-  ASSERT_EQ(pwrite(fd, garbage.data(), garbage.size(), off_t(std::stoi(page) - 1) * std::stoi(size)),
-            ssize_t(garbage.size()));
-  close(fd);
+  ASSERT_TRUE(DamageLeafPage(file, "trades", 20, true));
 }
 
 struct FailureCase {
