@@ -4,10 +4,12 @@
 #               plainly, with AddressSanitizer + UndefinedBehaviorSanitizer, with ThreadSanitizer
 # Installing for a shop (program, pictures, klack and ConfigApp/ side by side under the prefix):
 #   cmake --install build --prefix /opt/ladora
+# The Debian package of the same, with the kiosk unit (build/ladora_<version>_<arch>.deb):
+#   make package
 JOBS ?= $(shell nproc)
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 300
 
-.PHONY: setup build run test test-plain test-asan test-tsan bench clean
+.PHONY: setup build run package test test-plain test-asan test-tsan bench clean
 
 setup:
 	bash scripts/setup.sh
@@ -18,6 +20,9 @@ build: setup
 
 run: build
 	bash scripts/run.sh build
+
+package: build
+	cmake --build build --target package
 
 test: setup
 	$(MAKE) test-plain test-asan test-tsan

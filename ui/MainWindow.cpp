@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/Backup.h"
 #include "app/Config.h"
 #include "app/Constants.h"
 #include "kit/app/Application.h"
@@ -176,6 +177,9 @@ void MainWindow::MessageReceived(BMessage* message)
     case TRADE_TIME_EXPIRED:
       sellView->statusStack->SelectView(STATUS_VIEW);
       break;
+    case BACKUP_FAILED:
+      ShowBackupFailed(message);
+      break;
     case BASKET_SAVED:
       BasketSaved(message);
       break;
@@ -198,6 +202,14 @@ void MainWindow::DispatchMessage(BMessage* message, BHandler* handler)
   if (message->what == B_KEY_DOWN && uint8(message->GetInt8("byte", 0)) == B_TAB)
     return;
   BWindow::DispatchMessage(message, handler);
+}
+
+void MainWindow::ShowBackupFailed(const BMessage* message)
+{
+  char text[1024];
+  std::snprintf(text, sizeof text, kBackupFailedFormat, message->GetString("directory", ""),
+                message->GetString("error", ""));
+  ShowAlert(BString(text));
 }
 
 void MainWindow::MainMenuChosen(BMessage* message)

@@ -93,6 +93,7 @@ private:
   void NextBasket();
   void PrevBasket();
   void SaveBasket();
+  void ShowBackupFailed(const BMessage* message);
   void EscapePressed();
   void OpenSale();  // welcome page to sale page, focus on the sale list
   // The application object's answer to a basket save, and its other storing failures.

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Backup.h"
 #include "app/Config.h"
 #include "app/Constants.h"
 #include "app/RecordGuard.h"
@@ -571,6 +572,29 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheSaleAndSaysWhy)
   std::vector<BMessage> saves = Posted(SAVE_TRADE);
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_EQ(saves[0].GetPointer("basket"), basket);
+}
+
+TEST_F(MainWindowTest, AFailedBackupSaysWhereAndWhy)
+{
+  BMessage failed(BACKUP_FAILED);
+  failed.AddString("directory", "/var/lib/ladora/backup");
+  failed.AddString("error", "No space left on device");
+  Answer(failed);
+  BAlert* alert = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (alert = dynamic_cast<BAlert*>(HeadlessDisplay::ActiveWindow())) != nullptr; }));
+  {
+    BMessenger alertMessenger(alert);
+    WindowLocker lock(alertMessenger, alert);
+    ASSERT_TRUE(lock.IsLocked());
+    EXPECT_STREQ(alert->TextView()->Text(),
+                 "Die Datenbank konnte nicht nach /var/lib/ladora/backup gesichert werden: No space left on device");
+  }
+  const BRect frame = HeadlessDisplay::WindowFrame(alert);
+  EXPECT_FALSE(SameColor(HeadlessDisplay::Pixel(int32(frame.left + 5), int32(frame.top + 5)), kBorderColor));
+  // Space closes it, and the till goes on where it was.
+  HeadlessDisplay::PressKey(B_SPACE);
+  ASSERT_TRUE(WaitUntil([&] { return HeadlessDisplay::ActiveWindow() == window; }));
+  EXPECT_EQ(Now().status, STATUS_VIEW);
 }
 
 TEST_F(MainWindowTest, EscapeOnTheSalePageAbortsWithoutStoring)
