@@ -390,6 +390,7 @@ void Display::DeliverMouse(uint32 what, BPoint point, int32 clicks, int32 button
 {
   BMessenger target;
   BPoint where;
+  fButtons.store(buttons);
   {
     std::lock_guard lock(fMutex);
     fMouse = point;
@@ -439,6 +440,24 @@ void Display::DeliverCloseRequest()
   }
   for (const BMessenger& target : targets)
     target.SendMessage(B_QUIT_REQUESTED);
+}
+
+void Display::DeliverWorkspaceActivated(bool active)
+{
+  std::vector<BMessenger> targets;
+  {
+    std::lock_guard lock(fMutex);
+    if (fWorkspaceActive == active)
+      return;
+    fWorkspaceActive = active;
+    for (const Entry& entry : fEntries)
+      targets.push_back(entry.link->windowTarget);
+  }
+  BMessage message(B_WORKSPACE_ACTIVATED);
+  message.AddInt32("workspace", 0);
+  message.AddBool("active", active);
+  for (const BMessenger& target : targets)
+    target.SendMessage(&message);
 }
 
 BPoint Display::MousePosition() const

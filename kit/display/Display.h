@@ -79,9 +79,14 @@ public:
   void DeliverMouse(uint32 what, BPoint screenPoint, int32 clicks, int32 buttons, uint32 modifiers);
   // The screen is being closed: every shown window gets B_QUIT_REQUESTED.
   void DeliverCloseRequest();
+  // The screen was hidden (false) or shown again (true): every window gets
+  // B_WORKSPACE_ACTIVATED for workspace 0, once per change.
+  void DeliverWorkspaceActivated(bool active);
   void SetModifiers(uint32 modifiers) { fModifiers.store(modifiers); }
   uint32 Modifiers() const { return fModifiers.load(); }
   BPoint MousePosition() const;
+  // The mouse buttons held, as of the last mouse message delivered (B_PRIMARY_MOUSE_BUTTON, ...).
+  int32 MouseButtons() const { return fButtons.load(); }
 
   void SetCursorHidden(bool hidden);
   bool IsCursorHidden() const { return fCursorHidden.load(); }
@@ -156,6 +161,8 @@ private:
 
   mutable std::condition_variable fComposedCondition;
   std::atomic<uint32> fModifiers{0};
+  std::atomic<int32> fButtons{0};
+  bool fWorkspaceActive = true;  // under fMutex
   std::atomic<bool> fCursorHidden{false};
 
   friend class HeadlessDisplay;
