@@ -202,6 +202,11 @@ bool BWindow::HandleNavigation(BMessage* message)
   const uint32 mods = uint32(message->GetInt32("modifiers", 0));
   if (mods & (B_CONTROL_KEY | B_COMMAND_KEY | B_OPTION_KEY))
     return false;
+  // A focus view that takes no part in keyboard navigation (a list the window put the focus
+  // on) keeps it: its keys would otherwise stop working for good, as nothing moves the focus
+  // back. The Tab then reaches it like any other key.
+  if (fFocus && (fFocus->Flags() & B_NAVIGABLE) == 0)
+    return false;
   std::vector<BView*> navigable;
   for (int32 i = 0; i < fTopView->CountChildren(); ++i)
     Walk(fTopView->ChildAt(i), [&](BView* v) {

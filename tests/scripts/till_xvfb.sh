@@ -19,7 +19,7 @@ command -v sqlite3 >/dev/null 2>&1 || { echo "SKIP: the sqlite3 command is not i
 command -v setfattr >/dev/null 2>&1 && command -v getfattr >/dev/null 2>&1 ||
   { echo "SKIP: setfattr/getfattr (package attr) are not installed"; exit 0; }
 if [ ! -x "$run/ladora" ]; then
-  if [ -e "$source_dir/app/main.cpp" ]; then echo "FAIL: $run/ladora was not built"; exit 1; fi
+  if [ -e "$source_dir/main/main.cpp" ]; then echo "FAIL: $run/ladora was not built"; exit 1; fi
   echo "SKIP: the program has no main yet"; exit 0
 fi
 
