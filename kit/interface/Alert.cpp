@@ -291,8 +291,14 @@ int32 BAlert::Go()
     return -1;
   fStarted = true;
   std::shared_ptr<Outcome> outcome = fOutcome;
-  LayOut();
-  Show();
+  {
+    // Held until the loop runs, so that quitting the application cannot delete the alert
+    // half-way through; it then closes the running alert, which answers -1.
+    Lock();
+    LayOut();
+    Show();
+    Unlock();
+  }
   // From here on the alert may be gone at any moment; only the shared outcome is used.
   return outcome->Wait();
 }

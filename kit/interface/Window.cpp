@@ -249,22 +249,24 @@ void BWindow::HandleMouse(BMessage* message)
 
 void BWindow::Show()
 {
-  {
-    WindowLock lock(this);
-    --fShowLevel;
-    if (fShowLevel == 0) {
-      if (auto display = kit::Display::Current()) {
-        display->AddWindow(fLink, fFrame, fTitle.c_str());
-        display->SetWindowFrame(fLink.get(), fFrame);
-        InvalidateInternal(Bounds());
-        display->ShowWindow(fLink.get());
-      }
+  // Locked even before the loop runs, and the loop started with the lock still held: otherwise
+  // the application, closing its windows from its own thread, could quit and delete a window
+  // that is half-way through being shown.
+  Lock();
+  --fShowLevel;
+  if (fShowLevel == 0) {
+    if (auto display = kit::Display::Current()) {
+      display->AddWindow(fLink, fFrame, fTitle.c_str());
+      display->SetWindowFrame(fLink.get(), fFrame);
+      InvalidateInternal(Bounds());
+      display->ShowWindow(fLink.get());
     }
   }
   if (!fStarted) {
     fStarted = true;
     Run();
   }
+  Unlock();
 }
 
 void BWindow::Hide()

@@ -29,8 +29,9 @@ namespace {
 
 using kit::HeadlessDisplay;
 
-// A database whose trades table spans many pages; one of its leaf pages in the middle is then
-// overwritten, so that reading the products works and reading the trades fails part-way.
+// A database whose trades table spans many pages; one of its leaf pages among the recent sales,
+// which start-up reads, is then overwritten, so that reading the products works and reading the
+// trades fails part-way.
 void DamageTheTrades(const std::string& file)
 {
   {
@@ -42,7 +43,7 @@ void DamageTheTrades(const std::string& file)
                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
                       "INSERT INTO trades (productid, prize, date, number) SELECT 1, 2.5, 1134946800 + i, 1 FROM n;"));
   const std::string page = QueryValue(file, "SELECT pageno FROM dbstat WHERE name = 'trades' AND pagetype = 'leaf' "
-                                            "ORDER BY pageno LIMIT 1 OFFSET 20");
+                                            "ORDER BY pageno DESC LIMIT 1 OFFSET 20");
   const std::string size = QueryValue(file, "PRAGMA page_size");
   ASSERT_FALSE(page.empty());
   const int fd = open(file.c_str(), O_WRONLY);
