@@ -7,9 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
-#include <functional>
-#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "kit/display/Display.h"
+#include "kit/support/WorkThread.h"
 
 namespace kit {
 namespace {
@@ -56,13 +54,6 @@ struct Mixer {
   bool dummyDriver = false;   // which driver the device opens on (under sdlMutex)
   bool deviceOpen = false;    // under sdlMutex
   std::atomic<bool> deviceShown{false};  // deviceOpen, for queries without the lock
-
-  // Work for the mixer thread, which is started on first use and never ends.
-  std::mutex taskMutex;
-  std::condition_variable taskReady;
-  std::deque<std::function<void()>> tasks;
-  std::once_flag started;
-  std::thread::id thread;
 
   // Plays and channels. The only lock OnChannelFinished takes: it runs with SDL's audio lock
   // held, on SDL's audio thread or inside a Mix_* call of ours. Never call into SDL with it.
@@ -154,60 +145,34 @@ void CloseDevice(Mixer& mixer)
   mixer.deviceShown = false;
 }
 
-// The mixer thread: does the work it is given, and closes the device once it falls idle.
-void MixerLoop(Mixer& mixer)
+// The mixer thread's idle hook: closes the device once it is due to close, and otherwise says
+// when to look again.
+std::optional<Clock::time_point> CloseIfIdle(Mixer& mixer)
 {
-  for (;;) {
-    std::function<void()> task;
-    {
-      std::unique_lock lock(mixer.taskMutex);
-      while (mixer.tasks.empty()) {
-        if (!mixer.deviceShown) {
-          mixer.taskReady.wait(lock);
-          continue;
-        }
-        Clock::time_point due;
-        {
-          std::lock_guard state(mixer.mutex);
-          due = CloseDueLocked(mixer);
-        }
-        if (Clock::now() < due) {
-          mixer.taskReady.wait_until(lock, due);
-          continue;
-        }
-        lock.unlock();
-        CloseDevice(mixer);
-        lock.lock();
-      }
-      task = std::move(mixer.tasks.front());
-      mixer.tasks.pop_front();
-    }
-    task();
+  if (!mixer.deviceShown)
+    return std::nullopt;
+  Clock::time_point due;
+  {
+    std::lock_guard state(mixer.mutex);
+    due = CloseDueLocked(mixer);
   }
+  if (Clock::now() < due)
+    return due;
+  CloseDevice(mixer);
+  return std::nullopt;
+}
+
+WorkThread& MixerThread()
+{
+  static WorkThread* thread = new WorkThread([] { return CloseIfIdle(TheMixer()); });
+  return *thread;
 }
 
 // Runs work on the mixer thread and returns its result. Callers hold none of the mixer's locks.
 template <typename Work>
 auto OnMixerThread(Work work) -> decltype(work())
 {
-  Mixer& mixer = TheMixer();
-  std::call_once(mixer.started, [&mixer] {
-    std::thread thread([&mixer] { MixerLoop(mixer); });
-    mixer.thread = thread.get_id();
-    thread.detach();  // it lives as long as the process; the mixer is never destroyed
-  });
-  if (std::this_thread::get_id() == mixer.thread)
-    return work();
-  // Shared with the queue: the mixer thread may still be leaving the task when the caller,
-  // woken by its result, goes on.
-  auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
-  auto result = task->get_future();
-  {
-    std::lock_guard lock(mixer.taskMutex);
-    mixer.tasks.emplace_back([task] { (*task)(); });
-  }
-  mixer.taskReady.notify_one();
-  return result.get();
+  return MixerThread().Run(std::move(work));
 }
 
 int VolumeFor(float volume)
