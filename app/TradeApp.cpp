@@ -311,7 +311,10 @@ void TradeApp::MessageReceived(BMessage* msg)
     }
     case LOAD_OLDER_BASKET: {
       BMessage reply(LOAD_OLDER_BASKET);
-      reply.AddBool("loaded", LoadOlderBasket());
+      BString reason;
+      reply.AddBool("loaded", LoadOlderBasket(&reason));
+      if (!reason.IsEmpty())
+        reply.AddString("error", reason);
       msg->SendReply(&reply);
       break;
     }

@@ -95,8 +95,9 @@ public:
   basket_f* FindBasket(int32 id) const;
 
   // The stored history (History.cpp). Reads the stored basket that comes before the first one
-  // held and puts it at the front of the basket list; false when there is none.
-  bool LoadOlderBasket();
+  // held and puts it at the front of the basket list; false when there is none, or when the
+  // read failed (then with SQLite's reason in *reason, and a later call tries again).
+  bool LoadOlderBasket(BString* reason = nullptr);
 
   // Selling (Selling.cpp).
   void SellProduct(const BString& barcode, int32 tradetime);

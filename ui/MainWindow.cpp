@@ -184,12 +184,20 @@ void MainWindow::MessageReceived(BMessage* message)
       break;
     case PRODUCT_NOT_SAVED:
     case EXPORT_FAILED:
+    case HISTORY_NOT_READ:
       StoringFailed(message);
       break;
     default:
       BWindow::MessageReceived(message);
       break;
   }
+}
+
+void MainWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+  if (message->what == B_KEY_DOWN && uint8(message->GetInt8("byte", 0)) == B_TAB)
+    return;
+  BWindow::DispatchMessage(message, handler);
 }
 
 void MainWindow::MainMenuChosen(BMessage* message)
@@ -350,6 +358,8 @@ void MainWindow::StoringFailed(BMessage* message)
     std::snprintf(text, sizeof text, kExportFailedFormat, message->GetString("directory", ""),
                   message->GetString("error", ""));
     ShowAlert(BString(text));
+  } else if (message->what == HISTORY_NOT_READ) {
+    ShowAlert(BString(kHistoryNotReadString) << message->GetString("error", ""));
   } else {
     ShowAlert(BString(kProductNotSavedString) << message->GetString("error", ""));
   }

@@ -50,6 +50,9 @@ public:
   ~MainWindow() override;
 
   void MessageReceived(BMessage* message) override;
+  // Tab moves no focus here: every screen of this window is worked by its list's keys, and a
+  // focus moved off the list (the main menu's is navigable) would leave them dead.
+  void DispatchMessage(BMessage* message, BHandler* handler) override;
   // Posts B_QUIT_REQUESTED to the application object (no export on this path) and agrees.
   bool QuitRequested() override;
   void WorkspaceActivated(int32 workspace, bool active) override;

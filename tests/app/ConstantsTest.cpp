@@ -24,7 +24,7 @@ TEST(ConstantsTest, MessageCodesAreTheirFourCharactersReadBigEndian)
     {SAVE_BASKET, "&sba", 0x26736261},        {UPDATE_BASKET, "&uba", 0x26756261},
     {QUIT, "&qui", 0x26717569},               {SAVE_TRADE, "&str", 0x26737472},
     {UPDATE_TRADE, "&upt", 0x26757074},       {TRADE_TIME_EXPIRED, "&tte", 0x26747465},
-    {LOAD_OLDER_BASKET, "&olb", 0x266F6C62},
+    {LOAD_OLDER_BASKET, "&olb", 0x266F6C62},  {HISTORY_NOT_READ, "&hnr", 0x26686E72},
   };
   for (size_t i = 0; i < std::size(codes); i++) {
     const Code& code = codes[i];
