@@ -553,7 +553,8 @@ int main(int argc, char** argv)
   const std::vector<uint32> afterScan = x.Read(0, 0, kWidth, kHeight);
   Box cell = ChangedBox(beforeScan, afterScan);
   if (cell.width == 0) {
-    std::printf("a scan of the focused line changed nothing on the screen\n");
+    std::printf("a scan of the focused line changed nothing on the screen (the till %s)\n%s",
+                till->Running() ? "runs" : "has ended", till->Tail(20).c_str());
     return 2;
   }
   cell.height = std::min(cell.height, 40);

@@ -22,6 +22,7 @@ enum : uint32 {
   B_NO_REPLY = FourCC("_NRP"),
   B_READY_TO_RUN = FourCC("_RTR"),
   B_WINDOW_ACTIVATED = FourCC("_ACT"),
+  B_WORKSPACE_ACTIVATED = FourCC("_WAC"),
   B_CONTROL_INVOKED = FourCC("CIVK"),
   B_CONTROL_MODIFIED = FourCC("CMOD"),
 };

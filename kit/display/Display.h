@@ -2,12 +2,16 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "kit/app/Messenger.h"
+#include "kit/display/Compositor.h"
+#include "kit/display/WindowLink.h"
+#include "kit/display/WindowStack.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/support/Rect.h"
 
@@ -16,33 +20,10 @@ class BWindow;
 
 namespace kit {
 
-// What a window shares with the display. The window thread draws into `pixels` while it holds
-// `pixelLock` and then tells the display which part changed; the display thread copies from
-// them while composing. Pixels are 0xAARRGGBB, `width` × `height`, rows without padding.
-struct WindowLink {
-  BWindow* window = nullptr;  // identity only: the display never calls into windows or views
-  BMessenger focusTarget;     // the window's preferred handler (keys)
-  BMessenger windowTarget;    // the window itself (mouse, activation, close)
-  window_look look = B_TITLED_WINDOW_LOOK;
-  window_feel feel = B_NORMAL_WINDOW_FEEL;
-  uint32 flags = 0;
-
-  std::mutex pixelLock;
-  int32 width = 0;
-  int32 height = 0;
-  std::vector<uint32> pixels;
-  bool hasContent = false;  // nothing is shown before the first finished frame
-
-  std::atomic<bool> active{false};
-};
-
 // The screen server of the process: owns the screen, composes the shown windows in z-order on
-// its own thread and routes input. Normal windows lie at the bottom, floating windows above
-// them, modal windows on top; within a layer alerts (B_MODAL_WINDOW_LOOK) stand above the
-// other windows, and the window shown or activated last is on top. Keys go to the active
-// window — the top-most shown window that can take focus (not B_AVOID_FOCUS); a click
-// activates the window under the pointer and goes to it. While a modal window or an alert is
-// shown, the keys stay with the one of them that was shown or clicked last.
+// its own thread and routes input. The order of the windows and which one is active is the
+// window stack's (WindowStack.h); what the screen shows is the compositor's (Compositor.h).
+// Keys go to the active window; a click activates the window under the pointer and goes to it.
 //
 // Two backends: SDL (a full-screen SDL window is the screen) and headless (an in-memory screen
 // for tests, HeadlessDisplay.h). Windows talk to Current(); without a display they keep working
@@ -81,9 +62,14 @@ public:
   void DeliverMouse(uint32 what, BPoint screenPoint, int32 clicks, int32 buttons, uint32 modifiers);
   // The screen is being closed: every shown window gets B_QUIT_REQUESTED.
   void DeliverCloseRequest();
+  // The screen was hidden (false) or shown again (true): every window gets
+  // B_WORKSPACE_ACTIVATED for workspace 0, once per change.
+  void DeliverWorkspaceActivated(bool active);
   void SetModifiers(uint32 modifiers) { fModifiers.store(modifiers); }
   uint32 Modifiers() const { return fModifiers.load(); }
   BPoint MousePosition() const;
+  // The mouse buttons held, as of the last mouse message delivered (B_PRIMARY_MOUSE_BUTTON, ...).
+  int32 MouseButtons() const { return fButtons.load(); }
 
   void SetCursorHidden(bool hidden);
   bool IsCursorHidden() const { return fCursorHidden.load(); }
@@ -119,45 +105,29 @@ protected:
   // The whole screen must be composed and shown again (it was exposed).
   void DirtyAll();
   // Called with the screen lock held: the composed pixels.
-  const std::vector<uint32>& ScreenPixelsLocked() const { return fScreen; }
-  std::mutex& ScreenLock() const { return fScreenLock; }
+  const std::vector<uint32>& ScreenPixelsLocked() const { return fCompositor.PixelsLocked(); }
+  std::mutex& ScreenLock() const { return fCompositor.ScreenLock(); }
   bool HasDirty() const;
   // Called by the backend after a compose round, to wake threads waiting for IsComposed.
   void NotifyComposed();
 
 private:
-  struct Entry {
-    std::shared_ptr<WindowLink> link;
-    BRect frame;
-    std::string title;
-    bool shown = false;
-    uint64 order = 0;  // raise counter: higher is nearer the top within a layer
-  };
+  // Runs a change of the stack under the lock, adds what it left to redraw and wakes the
+  // backend when anything changed.
+  void ChangeStack(const std::function<bool(WindowStack::Damage&)>& change);
 
-  static int Layer(window_feel feel);
-  static BRect Decorated(const Entry& entry);
-  Entry* FindLocked(const WindowLink* link);
-  const Entry* FindLocked(const BWindow* window) const;
-  void AddDirtyLocked(BRect screenRect);
-  void UpdateActiveLocked(WindowLink* preferred);
-  std::vector<const Entry*> ZOrderLocked() const;  // bottom to top, shown only
-  void DrawDecoration(const Entry& entry, BRect clip, uint32* screen, int32 stride);
-
-  mutable std::mutex fMutex;  // windows, order, dirty list; never held while taking a pixel lock
-  std::vector<Entry> fEntries;
-  std::vector<BRect> fDirty;
-  uint64 fNextOrder = 1;
-  WindowLink* fActive = nullptr;
-  int32 fWidth;
-  int32 fHeight;
+  // The stack, the compositor's dirty list and size, the mouse; never held while taking the
+  // screen lock or a pixel lock.
+  mutable std::mutex fMutex;
+  WindowStack fStack;
+  Compositor fCompositor;
   BPoint fMouse;
   bool fComposing = false;
 
-  mutable std::mutex fScreenLock;  // the composed screen; taken before pixel locks
-  std::vector<uint32> fScreen;
-
   mutable std::condition_variable fComposedCondition;
   std::atomic<uint32> fModifiers{0};
+  std::atomic<int32> fButtons{0};
+  bool fWorkspaceActive = true;  // under fMutex
   std::atomic<bool> fCursorHidden{false};
 
   friend class HeadlessDisplay;

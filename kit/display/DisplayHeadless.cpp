@@ -163,6 +163,24 @@ void HeadlessDisplay::MouseMove(BPoint screenPoint)
     display->DeliverMouse(B_MOUSE_MOVED, screenPoint, 0, 0, display->Modifiers());
 }
 
+void HeadlessDisplay::MouseDown(BPoint screenPoint, int32 buttons)
+{
+  if (auto display = Headless())
+    display->DeliverMouse(B_MOUSE_DOWN, screenPoint, 1, buttons, display->Modifiers());
+}
+
+void HeadlessDisplay::MouseUp(BPoint screenPoint, int32 buttons)
+{
+  if (auto display = Headless())
+    display->DeliverMouse(B_MOUSE_UP, screenPoint, 1, buttons, display->Modifiers());
+}
+
+void HeadlessDisplay::SetWorkspaceActive(bool active)
+{
+  if (auto display = Headless())
+    display->DeliverWorkspaceActivated(active);
+}
+
 void HeadlessDisplay::CloseRequest()
 {
   if (auto display = Headless())

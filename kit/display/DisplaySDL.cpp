@@ -37,14 +37,17 @@ KeyInput InputFor(const SDL_Event& event)
   return key;
 }
 
-int32 ButtonsFor(uint8 button)
+// The platform's buttons for SDL's button state mask.
+int32 ButtonsFor(uint32 state)
 {
-  switch (button) {
-    case SDL_BUTTON_LEFT: return B_PRIMARY_MOUSE_BUTTON;
-    case SDL_BUTTON_RIGHT: return B_SECONDARY_MOUSE_BUTTON;
-    case SDL_BUTTON_MIDDLE: return B_TERTIARY_MOUSE_BUTTON;
-    default: return 0;
-  }
+  int32 buttons = 0;
+  if (state & SDL_BUTTON_LMASK)
+    buttons |= B_PRIMARY_MOUSE_BUTTON;
+  if (state & SDL_BUTTON_RMASK)
+    buttons |= B_SECONDARY_MOUSE_BUTTON;
+  if (state & SDL_BUTTON_MMASK)
+    buttons |= B_TERTIARY_MOUSE_BUTTON;
+  return buttons;
 }
 
 // One borderless full-screen SDL window is the screen. SDL video and events belong to the
@@ -170,13 +173,19 @@ private:
           DeliverKey(message);
         break;
       case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
+      case SDL_MOUSEBUTTONUP: {
+        // The buttons held once this press or release is done, as the platform reports them.
+        const uint32 mask = SDL_BUTTON(event.button.button);
+        fButtonState = event.type == SDL_MOUSEBUTTONDOWN ? fButtonState | mask : fButtonState & ~mask;
         DeliverMouse(event.type == SDL_MOUSEBUTTONDOWN ? B_MOUSE_DOWN : B_MOUSE_UP,
                      BPoint(float(event.button.x), float(event.button.y)), std::clamp(int32(event.button.clicks), 1, 2),
-                     event.type == SDL_MOUSEBUTTONDOWN ? ButtonsFor(event.button.button) : 0, Modifiers());
+                     ButtonsFor(fButtonState), Modifiers());
         break;
+      }
       case SDL_MOUSEMOTION:
-        DeliverMouse(B_MOUSE_MOVED, BPoint(float(event.motion.x), float(event.motion.y)), 0, 0, Modifiers());
+        fButtonState = event.motion.state;
+        DeliverMouse(B_MOUSE_MOVED, BPoint(float(event.motion.x), float(event.motion.y)), 0, ButtonsFor(fButtonState),
+                     Modifiers());
         break;
       case SDL_QUIT:
         DeliverCloseRequest();
@@ -194,6 +203,15 @@ private:
           }
           case SDL_WINDOWEVENT_EXPOSED:
             DirtyAll();
+            break;
+          // The till's screen hidden (another desktop, minimised) or shown again.
+          case SDL_WINDOWEVENT_HIDDEN:
+          case SDL_WINDOWEVENT_MINIMIZED:
+            DeliverWorkspaceActivated(false);
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+            DeliverWorkspaceActivated(true);
             break;
           default:
             break;
@@ -249,6 +267,7 @@ private:
   std::atomic<bool> fWakePending{false};
   KeyPairer fPairer;
   bool fCursorShown = true;
+  uint32 fButtonState = 0;  // SDL's mask of the buttons held
   std::vector<SDL_Rect> fShownRects;
 };
 

@@ -55,6 +55,12 @@ public:
   static void MouseMove(BPoint screenPoint);
   // As closing the screen: every shown window gets B_QUIT_REQUESTED.
   static void CloseRequest();
+  // A button pressed or released at a screen point without the other half of a click;
+  // `buttons` are those held afterwards (0 once all are released).
+  static void MouseDown(BPoint screenPoint, int32 buttons = 1);
+  static void MouseUp(BPoint screenPoint, int32 buttons = 0);
+  // As hiding the screen (false) and showing it again (true).
+  static void SetWorkspaceActive(bool active);
 
   // --- Waiting ---
   // Returns once every looper is idle (queue empty and not inside a handler), every window has

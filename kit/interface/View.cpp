@@ -550,12 +550,11 @@ BRect BView::ConvertFromScreen(BRect r) const
 
 void BView::GetMouse(BPoint* location, uint32* buttons, bool)
 {
-  if (location) {
-    auto display = kit::Display::Current();
+  auto display = kit::Display::Current();
+  if (location)
     *location = ConvertFromScreen(display ? display->MousePosition() : BPoint());
-  }
   if (buttons)
-    *buttons = 0;
+    *buttons = display ? uint32(display->MouseButtons()) : 0;
 }
 
 BRect BView::VisibleWindowRect() const

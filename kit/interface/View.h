@@ -122,7 +122,8 @@ public:
   BPoint ConvertFromScreen(BPoint p) const;
   BRect ConvertFromScreen(BRect r) const;
 
-  // The last pointer position the window saw, in view coordinates; buttons as in B_MOUSE_DOWN.
+  // The last pointer position the display saw, in view coordinates, and the buttons held then
+  // (as in B_MOUSE_DOWN's "buttons"; 0 when none is held or there is no display).
   void GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue = true);
 
   // --- Redrawing ---

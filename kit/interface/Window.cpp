@@ -166,6 +166,13 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
         return;
       }
       break;
+    case B_WORKSPACE_ACTIVATED:
+      if (handler == this) {
+        WorkspaceActivated(message->GetInt32("workspace", 0), message->GetBool("active", false));
+        DrawIfDue();
+        return;
+      }
+      break;
     case B_WINDOW_ACTIVATED:
       if (handler == this) {
         const bool active = message->GetBool("active", false);

@@ -49,6 +49,8 @@ public:
   void Quit() override;
   BHandler* PreferredHandler() override;  // the focus view, or the window
   virtual void WindowActivated(bool active);
+  // The screen the window is on was shown (active) or hidden, e.g. the user switched the
+  // desktop away from the till; there is one workspace, 0.
   virtual void WorkspaceActivated(int32 workspace, bool active);
   virtual void FrameMoved(BPoint newPosition);
   virtual void FrameResized(float newWidth, float newHeight);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kit/display/Display.h"
+#include "kit/support/WorkThread.h"
 
 namespace kit {
 namespace {
@@ -31,11 +32,15 @@ std::atomic<AudioOutput> gRequested{AudioOutput::Automatic};
 // The mixer's bookkeeping. It is never destroyed: SDL's audio thread may call OnChannelFinished
 // until the very end of the process, after static destructors have run.
 //
+// Every call into SDL and SDL_mixer runs on one mixer thread of the kit's: SDL keeps state per
+// calling thread (its error buffer) that it frees only for threads it started, so calls from
+// each scan sound's short-lived thread would leave some behind every time.
+//
 // The sound device is open only while sounds play and for a short while after: an open
 // device keeps SDL's audio thread mixing silence, waking the process dozens of times a
-// second for the rest of the day. A closer thread lives as long as the device is open and
-// closes it once nothing has played for `idleClose`; the next sound opens it again. The
-// device is opened with a fixed format, so decoded chunks stay valid across reopening.
+// second for the rest of the day. The mixer thread closes it once nothing has played for
+// `idleClose` and otherwise sleeps until it is given work; the next sound opens the device
+// again. It is opened with a fixed format, so decoded chunks stay valid across reopening.
 struct Mixer {
   // Held around every call into SDL_mixer from our threads. SDL_mixer and SDL's audio
   // conversion are not safe for concurrent calls (the first sounds decoded at the same time
@@ -94,8 +99,6 @@ bool OpenOn(bool dummyDriver)
   return true;
 }
 
-void CloseWhenIdle(Mixer& mixer);
-
 // Opens the device if it is closed; call with sdlMutex held. The channels and the finish hook
 // are set again each time: SDL_mixer forgets its channels when the device closes.
 bool OpenDeviceLocked(Mixer& mixer)
@@ -118,9 +121,6 @@ bool OpenDeviceLocked(Mixer& mixer)
   Mix_ChannelFinished(&OnChannelFinished);
   mixer.deviceOpen = true;
   mixer.deviceShown = true;
-  // Detached: once it has closed the device it touches nothing more, and the mixer it uses
-  // is never destroyed.
-  std::thread([&mixer] { CloseWhenIdle(mixer); }).detach();
   return true;
 }
 
@@ -134,27 +134,45 @@ Clock::time_point CloseDueLocked(const Mixer& mixer)
   return due;
 }
 
-// The closer thread: waits for the device to fall idle, closes it and ends.
-void CloseWhenIdle(Mixer& mixer)
+void CloseDevice(Mixer& mixer)
 {
-  for (;;) {
-    {
-      std::unique_lock lock(mixer.mutex);
-      for (Clock::time_point due = CloseDueLocked(mixer); Clock::now() < due; due = CloseDueLocked(mixer))
-        mixer.finished.wait_until(lock, due);
-    }
-    std::lock_guard sdl(mixer.sdlMutex);
-    {
-      std::lock_guard lock(mixer.mutex);
-      if (Clock::now() < CloseDueLocked(mixer))
-        continue;  // a sound started meanwhile
-    }
-    Mix_CloseAudio();  // halts what a stalled driver left playing; OnChannelFinished ends it
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    mixer.deviceOpen = false;
-    mixer.deviceShown = false;
+  std::lock_guard sdl(mixer.sdlMutex);
+  if (!mixer.deviceOpen)
     return;
+  Mix_CloseAudio();  // halts what a stalled driver left playing; OnChannelFinished ends it
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  mixer.deviceOpen = false;
+  mixer.deviceShown = false;
+}
+
+// The mixer thread's idle hook: closes the device once it is due to close, and otherwise says
+// when to look again.
+std::optional<Clock::time_point> CloseIfIdle(Mixer& mixer)
+{
+  if (!mixer.deviceShown)
+    return std::nullopt;
+  Clock::time_point due;
+  {
+    std::lock_guard state(mixer.mutex);
+    due = CloseDueLocked(mixer);
   }
+  if (Clock::now() < due)
+    return due;
+  CloseDevice(mixer);
+  return std::nullopt;
+}
+
+WorkThread& MixerThread()
+{
+  static WorkThread* thread = new WorkThread([] { return CloseIfIdle(TheMixer()); });
+  return *thread;
+}
+
+// Runs work on the mixer thread and returns its result. Callers hold none of the mixer's locks.
+template <typename Work>
+auto OnMixerThread(Work work) -> decltype(work())
+{
+  return MixerThread().Run(std::move(work));
 }
 
 int VolumeFor(float volume)
@@ -183,25 +201,9 @@ int ChannelOf(Mixer& mixer, int32 play)
   return found == mixer.channelPlay.end() ? -1 : int(found - mixer.channelPlay.begin());
 }
 
-}  // namespace
-
-void SetAudioOutput(AudioOutput output)
+// The first opening of the mixer (the mixer thread).
+bool OpenMixer(Mixer& mixer)
 {
-  gRequested = output;
-}
-
-AudioOutput RequestedAudioOutput()
-{
-  return gRequested;
-}
-
-namespace audio {
-
-bool EnsureOpen()
-{
-  Mixer& mixer = TheMixer();
-  if (mixer.open)
-    return true;
   std::lock_guard sdl(mixer.sdlMutex);
   if (mixer.tried)
     return mixer.open;
@@ -234,6 +236,28 @@ bool EnsureOpen()
   return true;
 }
 
+}  // namespace
+
+void SetAudioOutput(AudioOutput output)
+{
+  gRequested = output;
+}
+
+AudioOutput RequestedAudioOutput()
+{
+  return gRequested;
+}
+
+namespace audio {
+
+bool EnsureOpen()
+{
+  Mixer& mixer = TheMixer();
+  if (mixer.open)
+    return true;
+  return OnMixerThread([&mixer] { return OpenMixer(mixer); });
+}
+
 bool IsDeviceOpen()
 {
   return TheMixer().deviceShown;
@@ -259,23 +283,27 @@ Mix_Chunk* LoadChunk(const char* path)
 {
   if (!EnsureOpen())
     return nullptr;
-  Mixer& mixer = TheMixer();
-  std::lock_guard sdl(mixer.sdlMutex);
-  if (!OpenDeviceLocked(mixer))
-    return nullptr;
-  {
-    std::lock_guard lock(mixer.mutex);
-    mixer.lastUse = Clock::now();
-  }
-  return Mix_LoadWAV(path);
+  return OnMixerThread([path]() -> Mix_Chunk* {
+    Mixer& mixer = TheMixer();
+    std::lock_guard sdl(mixer.sdlMutex);
+    if (!OpenDeviceLocked(mixer))
+      return nullptr;
+    {
+      std::lock_guard lock(mixer.mutex);
+      mixer.lastUse = Clock::now();
+    }
+    return Mix_LoadWAV(path);
+  });
 }
 
 void FreeChunk(Mix_Chunk* chunk)
 {
   if (chunk == nullptr)
     return;
-  std::lock_guard sdl(TheMixer().sdlMutex);
-  Mix_FreeChunk(chunk);
+  OnMixerThread([chunk] {
+    std::lock_guard sdl(TheMixer().sdlMutex);
+    Mix_FreeChunk(chunk);
+  });
 }
 
 bigtime_t ChunkDuration(const Mix_Chunk* chunk)
@@ -286,12 +314,23 @@ bigtime_t ChunkDuration(const Mix_Chunk* chunk)
   return bigtime_t(chunk->alen) * 1000000 / mixer.bytesPerSecond;
 }
 
+namespace {
+int32 PlayOnMixerThread(Mix_Chunk* chunk, float volume);
+}  // namespace
+
 int32 Play(Mix_Chunk* chunk, float volume)
 {
   if (chunk == nullptr)
     return B_BAD_VALUE;
   if (!EnsureOpen())
     return B_NO_INIT;
+  return OnMixerThread([chunk, volume] { return PlayOnMixerThread(chunk, volume); });
+}
+
+namespace {
+
+int32 PlayOnMixerThread(Mix_Chunk* chunk, float volume)
+{
   Mixer& mixer = TheMixer();
   const auto giveUp = Clock::now() + std::chrono::microseconds(ChunkDuration(chunk)) + kWaitMargin;
 
@@ -334,6 +373,8 @@ int32 Play(Mix_Chunk* chunk, float volume)
   return play;
 }
 
+}  // namespace
+
 bool IsPlaying(int32 play)
 {
   Mixer& mixer = TheMixer();
@@ -354,20 +395,24 @@ void Wait(int32 play)
 
 void Halt(int32 play)
 {
-  Mixer& mixer = TheMixer();
-  std::lock_guard sdl(mixer.sdlMutex);
-  const int channel = ChannelOf(mixer, play);
-  if (channel >= 0)
-    Mix_HaltChannel(channel);  // runs OnChannelFinished, which ends the play
+  OnMixerThread([play] {
+    Mixer& mixer = TheMixer();
+    std::lock_guard sdl(mixer.sdlMutex);
+    const int channel = ChannelOf(mixer, play);
+    if (channel >= 0)
+      Mix_HaltChannel(channel);  // runs OnChannelFinished, which ends the play
+  });
 }
 
 void SetVolume(int32 play, float volume)
 {
-  Mixer& mixer = TheMixer();
-  std::lock_guard sdl(mixer.sdlMutex);
-  const int channel = ChannelOf(mixer, play);
-  if (channel >= 0)
-    Mix_Volume(channel, VolumeFor(volume));
+  OnMixerThread([play, volume] {
+    Mixer& mixer = TheMixer();
+    std::lock_guard sdl(mixer.sdlMutex);
+    const int channel = ChannelOf(mixer, play);
+    if (channel >= 0)
+      Mix_Volume(channel, VolumeFor(volume));
+  });
 }
 
 }  // namespace audio

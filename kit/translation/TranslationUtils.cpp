@@ -6,9 +6,9 @@
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include "kit/interface/Bitmap.h"
+#include "kit/support/WorkThread.h"
 
 namespace {
 
@@ -17,12 +17,19 @@ struct SurfaceDeleter {
 };
 using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// SDL_image loads its codec libraries on first use; windows may build their views at the same
-// time, so decoding and encoding are serialised.
-std::mutex& DecoderMutex()
+// SDL_image and SDL run on one thread of their own (see WorkThread): windows, each on its own
+// thread, build their pictures at the same time and come and go all day. That also serialises
+// SDL_image, which loads its codec libraries on first use.
+kit::WorkThread& PictureThread()
 {
-  static std::mutex mutex;
-  return mutex;
+  static kit::WorkThread* thread = new kit::WorkThread;
+  return *thread;
+}
+
+template <typename Work>
+auto OnPictureThread(Work work) -> decltype(work())
+{
+  return PictureThread().Run(std::move(work));
 }
 
 }  // namespace
@@ -33,16 +40,17 @@ bool WritePNG(const char* path, const uint32* pixels, int32 width, int32 height,
 {
   if (path == nullptr || *path == '\0' || pixels == nullptr || width <= 0 || height <= 0)
     return false;
-  // SDL only reads the pixels through this surface; it does not write them.
-  Surface argb(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32*>(pixels), width, height, 32, width * 4,
-                                                  SDL_PIXELFORMAT_ARGB8888));
-  if (argb == nullptr)
-    return false;
-  std::lock_guard lock(DecoderMutex());
-  if (keepAlpha)
-    return IMG_SavePNG(argb.get(), path) == 0;
-  Surface rgb(SDL_ConvertSurfaceFormat(argb.get(), SDL_PIXELFORMAT_RGB24, 0));
-  return rgb != nullptr && IMG_SavePNG(rgb.get(), path) == 0;
+  return OnPictureThread([=] {
+    // SDL only reads the pixels through this surface; it does not write them.
+    Surface argb(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32*>(pixels), width, height, 32, width * 4,
+                                                    SDL_PIXELFORMAT_ARGB8888));
+    if (argb == nullptr)
+      return false;
+    if (keepAlpha)
+      return IMG_SavePNG(argb.get(), path) == 0;
+    Surface rgb(SDL_ConvertSurfaceFormat(argb.get(), SDL_PIXELFORMAT_RGB24, 0));
+    return rgb != nullptr && IMG_SavePNG(rgb.get(), path) == 0;
+  });
 }
 
 }  // namespace kit
@@ -51,28 +59,24 @@ BBitmap* BTranslationUtils::GetBitmapFile(const char* path)
 {
   if (path == nullptr || *path == '\0')
     return nullptr;
-
-  Surface pixels;
-  {
-    std::lock_guard lock(DecoderMutex());
+  return OnPictureThread([path]() -> BBitmap* {
     Surface loaded(IMG_Load(path));
     if (loaded == nullptr)
       return nullptr;
     // BBitmap keeps 0xAARRGGBB words, which is ARGB8888 in SDL's terms.
-    pixels.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-  }
-  if (pixels == nullptr || pixels->w <= 0 || pixels->h <= 0)
-    return nullptr;
-
-  auto bitmap = std::make_unique<BBitmap>(int32(pixels->w), int32(pixels->h), B_RGBA32);
-  if (!bitmap->IsValid())
-    return nullptr;
-  if (SDL_MUSTLOCK(pixels.get()))
-    SDL_LockSurface(pixels.get());
-  const auto* source = static_cast<const uint8*>(pixels->pixels);
-  for (int32 y = 0; y < bitmap->Height(); ++y)
-    std::memcpy(bitmap->Row(y), source + size_t(y) * size_t(pixels->pitch), size_t(bitmap->BytesPerRow()));
-  if (SDL_MUSTLOCK(pixels.get()))
-    SDL_UnlockSurface(pixels.get());
-  return bitmap.release();
+    Surface pixels(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (pixels == nullptr || pixels->w <= 0 || pixels->h <= 0)
+      return nullptr;
+    auto bitmap = std::make_unique<BBitmap>(int32(pixels->w), int32(pixels->h), B_RGBA32);
+    if (!bitmap->IsValid())
+      return nullptr;
+    if (SDL_MUSTLOCK(pixels.get()))
+      SDL_LockSurface(pixels.get());
+    const auto* source = static_cast<const uint8*>(pixels->pixels);
+    for (int32 y = 0; y < bitmap->Height(); ++y)
+      std::memcpy(bitmap->Row(y), source + size_t(y) * size_t(pixels->pitch), size_t(bitmap->BytesPerRow()));
+    if (SDL_MUSTLOCK(pixels.get()))
+      SDL_UnlockSurface(pixels.get());
+    return bitmap.release();
+  });
 }

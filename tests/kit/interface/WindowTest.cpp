@@ -107,6 +107,11 @@ public:
     BWindow::MessageReceived(message);
   }
 
+  void WorkspaceActivated(int32 workspace, bool active) override
+  {
+    fLog.Add("window:workspace:" + std::to_string(workspace) + (active ? ":shown" : ":hidden"));
+  }
+
   // Ends the handler of kSlow, which stays busy until then.
   std::atomic<bool> released{false};
 
@@ -364,6 +369,55 @@ TEST_F(WindowTest, ClickActivatesTheWindowAndReachesTheDeepestViewUnderThePoint)
   HeadlessDisplay::DoubleClick(BPoint(30, 30));  // outer (10, 10)
   ASSERT_TRUE(Idle());
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{"inner:mouse:10,5:1", "outer:mouse:10,10:1", "outer:mouse:10,10:2"}));
+}
+
+TEST_F(WindowTest, GetMouseReportsWhereThePointerIsAndTheButtonsHeld)
+{
+  LogWindow* window = Make(BRect(0, 0, 299, 299));
+  auto* view = new Probe(BRect(20, 30, 220, 230), "view", log);
+  window->AddChild(view);
+  window->Show();
+  ASSERT_TRUE(Idle());
+  const struct {
+    bool down;
+    int32 held;  // the buttons held after the press or release
+  } steps[] = {{true, B_PRIMARY_MOUSE_BUTTON},
+               {true, B_PRIMARY_MOUSE_BUTTON | B_SECONDARY_MOUSE_BUTTON},
+               {false, B_SECONDARY_MOUSE_BUTTON},
+               {false, 0}};
+  for (const auto& step : steps) {
+    if (step.down)
+      HeadlessDisplay::MouseDown(BPoint(70, 90), step.held);
+    else
+      HeadlessDisplay::MouseUp(BPoint(70, 90), step.held);
+    ASSERT_TRUE(Idle());
+    BPoint where;
+    uint32 buttons = 99;
+    window->Lock();
+    view->GetMouse(&where, &buttons);
+    window->Unlock();
+    EXPECT_EQ(where, BPoint(50, 60));
+    EXPECT_EQ(buttons, uint32(step.held)) << (step.down ? "after a press" : "after a release");
+  }
+}
+
+TEST_F(WindowTest, HidingAndShowingTheScreenTellsEveryWindowOncePerChange)
+{
+  LogWindow* shown = Make(BRect(0, 0, 99, 99));
+  LogWindow* hidden = Make(BRect(100, 0, 199, 99));
+  shown->Show();
+  hidden->Show();
+  hidden->Hide();
+  ASSERT_TRUE(Idle());
+  HeadlessDisplay::SetWorkspaceActive(true);  // shown already: no change
+  HeadlessDisplay::SetWorkspaceActive(false);
+  HeadlessDisplay::SetWorkspaceActive(false);
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"window:workspace:0:hidden", "window:workspace:0:hidden"}));
+  log.Clear();
+  HeadlessDisplay::SetWorkspaceActive(true);
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"window:workspace:0:shown", "window:workspace:0:shown"}));
 }
 
 TEST_F(WindowTest, ViewColourFillsExactlyTheViewsPixels)

@@ -299,14 +299,14 @@ size_t ThreadCount()
 TEST_F(SoundPlayerTest, TheDeviceClosesWhenNothingPlaysAndOpensForTheNextSound)
 {
   kit::audio::SetIdleCloseDelay(20000);
-  ASSERT_TRUE(WaitUntil([] { return !kit::audio::IsDeviceOpen(); }));
-  const size_t idleThreads = ThreadCount();
   entry_ref ref(Wav("click.wav", 100).c_str());
   BSound* sound = new BSound(&ref);
   ASSERT_EQ(sound->InitCheck(), B_OK);
   BSoundPlayer player;
   ASSERT_EQ(player.Start(), B_OK);
-  EXPECT_TRUE(WaitUntil([] { return !kit::audio::IsDeviceOpen(); })) << "after decoding the device closes";
+  ASSERT_TRUE(WaitUntil([] { return !kit::audio::IsDeviceOpen(); })) << "after decoding the device closes";
+  // The device's own threads have been joined once it counts as closed.
+  const size_t idleThreads = ThreadCount();
 
   for (int round = 0; round < 2; ++round) {
     const bigtime_t started = system_time();
