@@ -7,8 +7,8 @@
 namespace {
 
 const char* const kSchema[] = {
-  "CREATE TABLE products (id INTEGER PRIMARY KEY, name TEXT, barcode TEXT, comment TEXT, prize FLOAT, "
-  "supplies INTEGER, valid INTEGER, insertdate DATE )",
+  ("CREATE TABLE products (id INTEGER PRIMARY KEY, name TEXT, barcode TEXT, comment TEXT, prize FLOAT, "
+   "supplies INTEGER, valid INTEGER, insertdate DATE )"),
   "CREATE INDEX products_id_index ON products (id)",
   "CREATE INDEX products_name_index ON products (name)",
   "CREATE INDEX products_barcode_index ON products (barcode)",

@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     {
       bench::QuietStdout quiet;
       for (int i = 0; i < lines; i++)
-        app->SellProduct(("B" + std::to_string(4000000000001LL + round * lines + i)).c_str(), tradeTime);
+        app->SellProduct(bench::Barcode(4000000000001LL + round * lines + i).c_str(), tradeTime);
     }
     basket_f* basket = app->FindBasket(tradeTime);
 

@@ -51,7 +51,7 @@ constexpr int32 kHeight = 1080;
 // takes the others.
 std::string BarcodeOf(int id)
 {
-  return "B" + std::to_string(4000000000000LL + id);
+  return bench::Barcode(4000000000000LL + id);
 }
 
 int SellableId(int n)

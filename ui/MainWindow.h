@@ -7,7 +7,6 @@
 #include "kit/support/SupportDefs.h"
 
 class MainView;
-class ManualBCInputWindow;
 class ProductView;
 class QuorStackView;
 class RecordGuard;
@@ -49,6 +48,7 @@ public:
   // Posts B_QUIT_REQUESTED to the application object (no export on this path) and agrees.
   bool QuitRequested() override;
   void WorkspaceActivated(int32 workspace, bool active) override;
+  void WindowActivated(bool active) override;
 
   // The guard of the application object's records, handed on to the two screens that read them.
   // Set once, before the window is shown.
@@ -90,7 +90,6 @@ private:
 
   MainView* mainView;
   ProductView* productView;
-  ManualBCInputWindow* manualInputWindow = nullptr;  // the last one opened; it closes itself
   QuorStackView* viewStack;
   std::unique_ptr<Timer> timer;
   std::shared_ptr<TradeTimeSource> tradeTimes;

@@ -99,8 +99,9 @@ TEST_F(BadInputTest, UnknownOddAndLongBarcodesBecomeProductsAndAreSold)
     clock.Set(kOpening + 10 * ++n);
     till.Scan(barcode);
     ASSERT_NE(till.ShownEditor(), nullptr);
+    const std::string& scanned = barcode;  // a lambda cannot capture a structured binding in clang 14
     till.WithEditor([&](EditProductWindow& editor) {
-      EXPECT_EQ(std::string(editor.BarcodeControl()->Text()), barcode);
+      EXPECT_EQ(std::string(editor.BarcodeControl()->Text()), scanned);
     });
     till.Type(name);
     till.Press(B_TAB);

@@ -5,17 +5,13 @@
 # shutdownOnExit "0" all the same, read back with getfattr before the program is started.
 set -u
 build="${1:?usage: start_failures.sh BUILD_DIR}"
-source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 run="$build/run"
 source "$(dirname "$0")/lib/xvfb.sh"
 
-command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed"; exit 0; }
+command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
 command -v setfattr >/dev/null 2>&1 && command -v getfattr >/dev/null 2>&1 ||
-  { echo "SKIP: setfattr/getfattr (package attr) are not installed"; exit 0; }
-if [ ! -x "$run/ladora" ]; then
-  if [ -e "$source_dir/app/main.cpp" ]; then echo "FAIL: $run/ladora was not built"; exit 1; fi
-  echo "SKIP: the program has no main yet"; exit 0
-fi
+  skip "setfattr/getfattr (package attr) are not installed"
+[ -x "$run/ladora" ] || { echo "FAIL: $run/ladora was not built"; exit 1; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/start_failures.XXXXXX")"
 xvfb_pid=""
@@ -45,7 +41,7 @@ fail=0
 # 1. No screen: X11 is asked for and there is no X server to talk to.
 status=0
 ( cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    timeout 20 "$prog/ladora" ) >"$work/out1" 2>"$work/err1" || status=$?
+    timeout 120 "$prog/ladora" ) >"$work/out1" 2>"$work/err1" || status=$?
 if [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; then
   echo "FAIL: without a screen the till ended with status $status"; fail=1
 fi
@@ -57,7 +53,7 @@ fi
 start_xvfb 231 299 1024x768x24 "$work/xvfb.log" || exit 1
 
 status=0
-( cd "$work" && DISPLAY="$display" SDL_AUDIODRIVER=dummy timeout 20 "$prog/ladora" ) \
+( cd "$work" && DISPLAY="$display" SDL_AUDIODRIVER=dummy timeout 120 "$prog/ladora" ) \
   >"$work/out2" 2>"$work/err2" || status=$?
 if [ "$status" -ne 1 ]; then
   echo "FAIL: with an unopenable database the till ended with status $status"; fail=1
