@@ -33,6 +33,15 @@ enum : uint32 {
   SAVE_TRADE = FourCC("&str"),
   UPDATE_TRADE = FourCC("&upt"),
   TRADE_TIME_EXPIRED = FourCC("&tte"),
+  // The application object's answers about storing: the basket of a SAVE_TRADE is committed
+  // ("basket") or not ("basket", "error"); a product is stored or not ("error"), as the reply
+  // to the editor's SAVE_PRODUCT or UNVALID_PRODUCT, or to the main window when a scan put a
+  // withdrawn product back on sale; the export failed ("directory", "error").
+  BASKET_SAVED = FourCC("&bsd"),
+  BASKET_NOT_SAVED = FourCC("&bns"),
+  PRODUCT_SAVED = FourCC("&psd"),
+  PRODUCT_NOT_SAVED = FourCC("&pns"),
+  EXPORT_FAILED = FourCC("&exf"),
 };
 
 // Keys. PRE_POST_FIX is a raw key code (the "key" field of an unmapped key press); the others
@@ -96,3 +105,8 @@ inline constexpr const char* kSuccessString = "Vielen Dank fuer Ihren Kauf.";
 inline constexpr const char* kAbortString = "Handel wurde abgebrochen.";
 inline constexpr const char* kIntroString = "Verkauf vom ";
 inline constexpr const char* kSumString = "Summe = ";
+// Alerts when storing or the export fails; the reason follows the text.
+inline constexpr const char* kBasketNotSavedString = "Der Verkauf konnte nicht gespeichert werden: ";
+inline constexpr const char* kProductNotSavedString = "Das Produkt konnte nicht gespeichert werden: ";
+// The export directory, then the reason.
+inline constexpr const char* kExportFailedFormat = "Die Tabellen konnten nicht nach %s geschrieben werden: %s";

@@ -7,24 +7,42 @@
 #include "kit/kernel/OS.h"
 #include "kit/support/Locker.h"
 
-void TradeApp::InsertProductToDatabase(product_f* p)
+// The in-memory product changes only once the store has taken it, so a failure leaves the
+// product list as it was and can simply be tried again.
+int TradeApp::InsertProductToDatabase(product_f* p, BString* reason)
 {
   product_f* held = FindProduct(p->barcode);
   BMessage archive;
+  if (stock->CheckFile() != 0) {
+    if (reason)
+      *reason = stock->LastError();
+    return -1;
+  }
   if (held != nullptr) {
     if (p != held) {
       p->id = held->id;
       p->insertdate = held->insertdate;
     }
-    stock->UpdateProduct(static_cast<unsigned int>(held->id), *p);
+    if (stock->UpdateProduct(static_cast<unsigned int>(held->id), *p) != 0) {
+      if (reason)
+        *reason = stock->LastError();
+      return -1;
+    }
     p->Archive(&archive);
     UpdateProduct(&archive);
   } else {
     p->insertdate = static_cast<int32>(real_time_clock());
-    p->id = stock->AddProduct(*p);
+    const int id = stock->AddProduct(*p);
+    if (id < 0) {
+      if (reason)
+        *reason = stock->LastError();
+      return -1;
+    }
+    p->id = id;
     p->Archive(&archive);
     AddProduct(&archive);
   }
+  return 0;
 }
 
 void TradeApp::AddProduct(const BMessage* archive)

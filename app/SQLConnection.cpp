@@ -1,6 +1,9 @@
 #include "app/SQLConnection.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <thread>
 
 #include "kit/support/Debug.h"
 
@@ -20,27 +23,71 @@ const char* SQLiteRow::Text(int column) const
   return text ? reinterpret_cast<const char*>(text) : "";
 }
 
-SQLiteConnection::SQLiteConnection(const char* filename)
+SQLiteConnection::SQLiteConnection(const char* filename, std::chrono::milliseconds busyTimeout)
+  : path(filename ? filename : ""), busyTimeout(busyTimeout)
 {
   // sqlite3_open reads the file only when the first statement needs it, so a file that is no
   // database (or cannot be read) would only show up later as failing statements. Touching the
   // schema here makes every such file an opening error, and the handle is closed with it.
   sqlite3* handle = nullptr;
-  int rc = sqlite3_open_v2(filename ? filename : "", &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_busy_handler(handle, &SQLiteConnection::BusyWait, this);
   if (rc == SQLITE_OK)
     rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  // The file exists now; what the path names from here on must stay this file.
+  struct stat info = {};
+  if (rc == SQLITE_OK && stat(path.c_str(), &info) != 0)
+    rc = SQLITE_CANTOPEN;
   if (rc != SQLITE_OK) {
     sqlite3_close(handle);
     throw SQLiteError("SQLite error opening database.");
   }
+  fileDevice = info.st_dev;
+  fileInode = info.st_ino;
   db = handle;
 }
 
 SQLiteConnection::~SQLiteConnection()
 {
   Cleanup();
-  if (db)
-    sqlite3_close(db);
+  sqlite3_close(db);
+}
+
+// Another connection holds the lock: wait in short steps, more often at first, until the busy
+// timeout has passed since the first attempt.
+int SQLiteConnection::BusyWait(void* self, int attempt)
+{
+  auto* connection = static_cast<SQLiteConnection*>(self);
+  const auto now = std::chrono::steady_clock::now();
+  if (attempt == 0)
+    connection->busySince = now;
+  if (connection->statementHooks.busy)
+    connection->statementHooks.busy(attempt);
+  if (now - connection->busySince >= connection->busyTimeout)
+    return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 10 ? 1 : 10));
+  return 1;
+}
+
+int SQLiteConnection::Injected(const char* sql)
+{
+  injectedResult = statementHooks.before ? statementHooks.before(sql) : 0;
+  return injectedResult;
+}
+
+void SQLiteConnection::Ran(const char* sql)
+{
+  if (statementHooks.after)
+    statementHooks.after(sql, lastResult);
+}
+
+int SQLiteConnection::CheckFileIdentity() const
+{
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0)
+    return -1;
+  return (info.st_dev == fileDevice && info.st_ino == fileInode) ? 0 : -1;
 }
 
 void SQLiteConnection::Cleanup()
@@ -55,28 +102,29 @@ void SQLiteConnection::Cleanup()
 
 int SQLiteConnection::Exec(const BString& sql)
 {
-  if (!db)
-    throw SQLiteError("SQLite error: Trying to Exec() with no connection");
   Cleanup();
 
   _debugPrintf("SQLiteConnection::Exec(%s);\n", sql.String());
-  lastResult = sqlite3_get_table(db, sql.String(), &resultTable, &numRows, &numColumns, nullptr);
+  lastResult = Injected(sql.String());
+  if (lastResult == SQLITE_OK)
+    lastResult = sqlite3_get_table(db, sql.String(), &resultTable, &numRows, &numColumns, nullptr);
   if (lastResult != SQLITE_OK)
     Cleanup();  // a failed statement leaves no partial result behind
   _debugPrintf("   result: %s\n", GetLastError().String());
+  Ran(sql.String());
 
   return lastResult == SQLITE_OK ? 0 : -1;
 }
 
 int SQLiteConnection::ExecRows(const BString& sql, const std::function<void(const SQLiteRow&)>& onRow)
 {
-  if (!db)
-    throw SQLiteError("SQLite error: Trying to Exec() with no connection");
   Cleanup();
 
   _debugPrintf("SQLiteConnection::Exec(%s);\n", sql.String());
+  int rc = Injected(sql.String());
   sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql.String(), -1, &statement, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(db, sql.String(), -1, &statement, nullptr);
   if (rc == SQLITE_OK && statement) {
     // Finalised on every way out, a throwing callback included.
     struct Finalizer {
@@ -91,12 +139,16 @@ int SQLiteConnection::ExecRows(const BString& sql, const std::function<void(cons
   }
   lastResult = rc;
   _debugPrintf("   result: %s\n", GetLastError().String());
+  Ran(sql.String());
 
   return lastResult == SQLITE_OK ? 0 : -1;
 }
 
 BString SQLiteConnection::GetLastError() const
 {
+  // A statement failed by a hook never reached SQLite; its text is SQLite's for that code.
+  if (injectedResult != SQLITE_OK)
+    return BString(sqlite3_errstr(injectedResult));
   return BString(sqlite3_errmsg(db));
 }
 
@@ -125,5 +177,5 @@ BString SQLiteConnection::GetValue(int row, const BString& column) const
 
 long long SQLiteConnection::LastInsertRowId() const
 {
-  return db ? sqlite3_last_insert_rowid(db) : 0;
+  return sqlite3_last_insert_rowid(db);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "kit/support/String.h"
 
@@ -37,27 +39,44 @@ private:
   int columns;
 };
 
+// What a test may hook into around every statement of a connection; empty members do nothing.
+// The hooks run in the thread that runs the statement.
+struct StatementHooks {
+  // Before a statement runs, with its text. A non-zero SQLite result code (SQLITE_FULL, ...)
+  // makes the statement fail with that code and SQLite's text for it, without running it.
+  std::function<int(const char* sql)> before;
+  // After a statement ran (or was failed by `before`), with its text and result code.
+  std::function<void(const char* sql, int result)> after;
+  // Each time a statement finds the database locked by another connection and waits; `attempt`
+  // counts from 0 for each wait.
+  std::function<void(int attempt)> busy;
+};
+
 // A thin wrapper around one SQLite connection. Exec runs one piece of SQL text and keeps the
 // whole result of that statement as a table of strings (header row, then the rows), which the
 // caller reads before the next Exec. Every statement and its outcome are traced to standard
 // output. Failing statements are not exceptions: Exec returns -1 and the trace tells why.
+// A statement that finds the database locked by another connection waits for it up to the busy
+// timeout before it fails with "database is locked".
 // One thread at a time: the connection does no locking of its own.
 class SQLiteConnection {
 public:
+  static constexpr std::chrono::milliseconds kDefaultBusyTimeout{3000};
+
   // Throws "SQLite error opening database." when the file cannot be opened or created.
-  explicit SQLiteConnection(const char* filename);
-  virtual ~SQLiteConnection();
+  explicit SQLiteConnection(const char* filename, std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
+  ~SQLiteConnection();
   SQLiteConnection(const SQLiteConnection&) = delete;
   SQLiteConnection& operator=(const SQLiteConnection&) = delete;
 
-  // 0 on success, -1 on failure. Throws when there is no open connection.
-  virtual int Exec(const BString& sql);
+  // 0 on success, -1 on failure.
+  int Exec(const BString& sql);
   // SQLite's message for the most recent call on this connection ("not an error" after success).
-  virtual BString GetLastError() const;
-  virtual int NumRows() const;
+  BString GetLastError() const;
+  int NumRows() const;
   // Row 0 is the first row after the header. An SQL NULL reads as "". Throw when out of range.
-  virtual BString GetValue(int row, int column) const;
-  virtual BString GetValue(int row, const BString& column) const;
+  BString GetValue(int row, int column) const;
+  BString GetValue(int row, const BString& column) const;
 
   void Cleanup();
 
@@ -66,14 +85,33 @@ public:
   long long LastInsertRowId() const;
 
   // Runs the single statement `sql` and hands each result row to `onRow` instead of keeping a
-  // table of texts; for reading whole tables. Traces, returns and throws like Exec, and like
-  // Exec it ends the previous result. A failure part-way leaves the rows already handed over.
+  // table of texts; for reading whole tables. Traces and returns like Exec, and like Exec it
+  // ends the previous result. A failure part-way leaves the rows already handed over.
   int ExecRows(const BString& sql, const std::function<void(const SQLiteRow&)>& onRow);
 
+  // 0 while the database file's path still names the file that was opened; -1 once that file
+  // was deleted, renamed away or replaced (writing on would go into a file nobody reads again).
+  int CheckFileIdentity() const;
+
+  void SetHooksForTesting(StatementHooks hooks) { statementHooks = std::move(hooks); }
+
 private:
+  static int BusyWait(void* self, int attempt);
+  // The hooks' say before a statement: 0 to run it, or the code it fails with.
+  int Injected(const char* sql);
+  void Ran(const char* sql);
+
   sqlite3* db = nullptr;
   int lastResult = 0;
+  int injectedResult = 0;  // the code the last statement was failed with by a hook, or 0
   char** resultTable = nullptr;  // sqlite3_get_table layout, owned; null for an SQL NULL
   int numRows = 0;
   int numColumns = 0;
+
+  std::string path;
+  unsigned long long fileDevice = 0;
+  unsigned long long fileInode = 0;
+  std::chrono::milliseconds busyTimeout;
+  std::chrono::steady_clock::time_point busySince;
+  StatementHooks statementHooks;
 };

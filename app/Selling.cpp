@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "app/Constants.h"
 #include "app/Stock.h"
@@ -41,7 +43,17 @@ void TradeApp::SellProduct(const BString& barcode, int32 tradetime)
       BAutolock lock(guard.Lock());
       product->valid = true;
     }
-    InsertProductToDatabase(product);
+    BString reason;
+    if (InsertProductToDatabase(product, &reason) != 0) {
+      // Not back on sale, so not sold either; the window says why.
+      {
+        BAutolock lock(guard.Lock());
+        product->valid = false;
+      }
+      _debugPrintf("barcode not sold: %s\n", barcode.String());
+      Announce(PRODUCT_NOT_SAVED, nullptr, nullptr).AddString("error", reason);
+      return;
+    }
   }
 
   BAutolock lock(guard.Lock());
@@ -113,81 +125,121 @@ void TradeApp::RemoveTrade(trade_info* line)
   Announce(UPDATE_BASKET, nullptr, nullptr);
 }
 
-// The store is called without the guard's lock: the records it reads change only in this
-// thread, and a window thread should not wait for the disk.
-void TradeApp::SaveBasket(basket_f* basket)
+// The whole save is one transaction, and the records change only once it is committed: until
+// then the statements are built from what the records will be (the new stock counts are kept
+// aside), so a failure anywhere leaves every record exactly as it was and the save can simply be
+// tried again. The store is called without the guard's lock: the records it reads change only in
+// this thread, and a window thread should not wait for the disk.
+int TradeApp::SaveBasket(basket_f* basket, BString* reason)
 {
-  int32 index = 0;
-  while (index < basket->trades.CountItems()) {
-    trade_info* line = basket->LineAt(index);
-    trade_f* trade = line->trade;
-    product_f* product = line->product;
-    bool lineDropped = false;
+  const int32 count = basket->trades.CountItems();
+  std::vector<int32> newIds(static_cast<size_t>(count), kNotStored);
+  std::unordered_map<product_f*, int32> newSupplies;
+  auto lowerStock = [&](product_f* product, int32 by) {
+    auto [entry, added] = newSupplies.try_emplace(product, product->supplies);
+    entry->second -= by;
+    product_f row = *product;
+    row.supplies = entry->second;
+    return stock->UpdateProduct(static_cast<unsigned int>(product->id), row) == 0;
+  };
+
+  // A basket without changes writes nothing, so it needs no transaction either.
+  bool changes = false;
+  for (int32 i = 0; i < count && !changes; ++i)
+    changes = basket->LineAt(i)->state != TRADE_STATE_NONE &&
+              !(basket->LineAt(i)->state == TRADE_STATE_REMOVE && basket->LineAt(i)->trade->id == kNotStored);
+
+  bool stored = stock->CheckFile() == 0 && (!changes || stock->Begin() == 0);
+  for (int32 i = 0; stored && i < count; ++i) {
+    const trade_info* line = basket->LineAt(i);
+    const trade_f* trade = line->trade;
 
     _debugPrintf("save : product id = %i \n", trade->productid);
 
+    // A line that never reached the database (removed, or removed and scanned again, before its
+    // first save) is inserted or simply dropped; savedNumber is 0 for it.
     const bool neverStored = trade->id == kNotStored;
     switch (line->state) {
       case TRADE_STATE_ADD:
       case TRADE_STATE_UPDATE:
         if (line->state == TRADE_STATE_ADD || neverStored) {
-          // A new line, or one that was removed and scanned again before it was ever stored.
-          int32 newId = stock->AddTrade(*trade);
-          BAutolock lock(guard.Lock());
-          trade->id = newId;
+          newIds[static_cast<size_t>(i)] = stock->AddTrade(*trade);
+          stored = newIds[static_cast<size_t>(i)] != kNotStored;
         } else {
-          stock->UpdateTrade(static_cast<unsigned int>(trade->id), *trade);
+          stored = stock->UpdateTrade(static_cast<unsigned int>(trade->id), *trade) == 0;
         }
-        {
-          BAutolock lock(guard.Lock());
-          product->supplies -= static_cast<int32>(trade->number) - static_cast<int32>(line->savedNumber);
-          line->savedNumber = trade->number;
-          line->state = TRADE_STATE_NONE;
-        }
-        stock->UpdateProduct(static_cast<unsigned int>(trade->productid), *product);
+        stored = stored &&
+                 lowerStock(line->product, static_cast<int32>(trade->number) - static_cast<int32>(line->savedNumber));
         break;
 
       case TRADE_STATE_REMOVE:
-        // A line that never reached the database leaves without a trace there; savedNumber is
-        // only non-zero for one whose insert failed, and that count did leave the stock.
-        if (!neverStored)
-          stock->RemoveTrade(static_cast<unsigned int>(trade->id));
-        if (!neverStored || line->savedNumber != 0) {
-          {
-            BAutolock lock(guard.Lock());
-            product->supplies += static_cast<int32>(line->savedNumber);
-          }
-          stock->UpdateProduct(static_cast<unsigned int>(trade->productid), *product);
+        if (!neverStored) {
+          stored = stock->RemoveTrade(static_cast<unsigned int>(trade->id)) == 0 &&
+                   lowerStock(line->product, -static_cast<int32>(line->savedNumber));
         }
-        {
-          BAutolock lock(guard.Lock());
-          DropLine(basket, index);
-        }
-        lineDropped = true;
         break;
 
       default:
         break;
     }
+  }
+  if (stored) {
+    stored = !changes || stock->Commit() == 0;
+  } else if (stock->InTransaction()) {
+    const BString why = stock->LastError();  // the failure's, not the ROLLBACK's
+    stock->Rollback();
+    if (reason)
+      *reason = why;
+    return -1;
+  }
+  if (!stored) {
+    if (reason)
+      *reason = stock->LastError();
+    return -1;
+  }
 
-    Announce(UPDATE_PRODUCT, "product", product);
-    {
-      BAutolock lock(guard.Lock());
-      basket->saved = true;
+  BAutolock lock(guard.Lock());
+  for (const auto& [product, supplies] : newSupplies)
+    product->supplies = supplies;
+  int32 at = 0;
+  for (int32 i = 0; i < count; ++i) {
+    trade_info* line = basket->LineAt(at);
+    product_f* product = line->product;
+    switch (line->state) {
+      case TRADE_STATE_ADD:
+      case TRADE_STATE_UPDATE:
+        if (newIds[static_cast<size_t>(i)] != kNotStored)
+          line->trade->id = newIds[static_cast<size_t>(i)];
+        line->savedNumber = line->trade->number;
+        line->state = TRADE_STATE_NONE;
+        ++at;
+        break;
+      case TRADE_STATE_REMOVE:
+        DropLine(basket, at);
+        break;
+      default:
+        ++at;
+        break;
     }
-    if (!lineDropped)
-      ++index;
+    Announce(UPDATE_PRODUCT, "product", product);
   }
-
-  if (basket->trades.IsEmpty()) {
-    BAutolock lock(guard.Lock());
+  basket->saved = true;
+  if (basket->trades.IsEmpty())
     DropBasket(basket);
-  }
+  return 0;
 }
 
+// An export that fails stops here: the till neither powers off nor ends, so that the user can
+// mend the cause (plug the stick in, free space) and choose to quit again.
 void TradeApp::HandleQuit()
 {
-  ExportTable();
+  BString reason;
+  if (ExportTable(&reason) != 0) {
+    BMessage& failed = Announce(EXPORT_FAILED, nullptr, nullptr);
+    failed.AddString("directory", exportPath);
+    failed.AddString("error", reason);
+    return;
+  }
   if (settings.shutdownOnExit)
     ShutDownComputer();
   PostMessage(B_QUIT_REQUESTED);

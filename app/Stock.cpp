@@ -53,7 +53,8 @@ BString Quoted(Number value)
 
 }  // namespace
 
-Stock::Stock(const BString& file) : lock("stock"), connection(std::make_unique<SQLiteConnection>(file.String()))
+Stock::Stock(const BString& file, std::chrono::milliseconds busyTimeout)
+  : lock("stock"), connection(std::make_unique<SQLiteConnection>(file.String(), busyTimeout))
 {
   for (const char* statement : kSchema)
     connection->Exec(statement);  // fails on every start but the first: the object exists
@@ -64,6 +65,20 @@ Stock::~Stock()
   connection.reset();
 }
 
+int Stock::Run(const BString& sql)
+{
+  const int result = connection->Exec(sql);
+  if (result != 0)
+    lastError = connection->GetLastError();
+  return result;
+}
+
+void Stock::CommitOutsideTransaction()
+{
+  if (!inTransaction)
+    connection->Exec("COMMIT");
+}
+
 int Stock::AddProduct(const product_f& p)
 {
   BAutolock hold(lock);
@@ -72,20 +87,22 @@ int Stock::AddProduct(const product_f& p)
   sql << Quoted(p.name) << "," << Quoted(p.barcode) << "," << Quoted(p.comment) << "," << Quoted(p.prize) << ","
       << Quoted(p.supplies) << "," << Quoted(p.valid ? 1 : 0) << "," << Quoted(p.insertdate) << ");";
   _debugPrintf("query string %s\n", sql.String());
-  connection->Exec(sql);
-  connection->Exec("COMMIT");
+  const bool inserted = Run(sql) == 0;
+  CommitOutsideTransaction();
 
   // Barcodes are unique within the till, so the barcode finds the new row.
   BString select("SELECT id FROM products WHERE barcode=");
   select << Quoted(p.barcode) << ";";
   int id = -1;
-  if (connection->Exec(select) == 0 && connection->NumRows() > 0)
+  if (Run(select) == 0 && connection->NumRows() > 0)
     id = std::atoi(connection->GetValue(0, "id").String());
+  if (!inserted)
+    id = -1;
   _debugPrintf("new id %i\n", id);
   return id;
 }
 
-void Stock::UpdateProduct(unsigned int id, const product_f& p)
+int Stock::UpdateProduct(unsigned int id, const product_f& p)
 {
   BAutolock hold(lock);
 
@@ -93,8 +110,9 @@ void Stock::UpdateProduct(unsigned int id, const product_f& p)
   sql << "SET name=" << Quoted(p.name) << " , barcode=" << Quoted(p.barcode) << " , comment=" << Quoted(p.comment)
       << " , prize=" << Quoted(p.prize) << " , supplies=" << Quoted(p.supplies) << " , valid=" << Quoted(p.valid ? 1 : 0)
       << " , insertdate=" << Quoted(p.insertdate) << " WHERE id=" << id;
-  connection->Exec(sql);
-  connection->Exec("COMMIT");
+  const int result = Run(sql);
+  CommitOutsideTransaction();
+  return result;
 }
 
 int Stock::AddTrade(const trade_f& t)
@@ -103,44 +121,86 @@ int Stock::AddTrade(const trade_f& t)
 
   BString sql("INSERT INTO trades (productid, prize, date, number) VALUES (");
   sql << Quoted(t.productid) << "," << Quoted(t.prize) << "," << Quoted(t.date) << "," << Quoted(t.number) << ");";
-  bool inserted = connection->Exec(sql) == 0;
-  connection->Exec("COMMIT");
+  const bool inserted = Run(sql) == 0;
+  // Read before the COMMIT: a failing statement does not change it, but it is the insert's.
+  const int id = inserted ? static_cast<int>(connection->LastInsertRowId()) : -1;
+  CommitOutsideTransaction();
 
-  int id = inserted ? static_cast<int>(connection->LastInsertRowId()) : -1;
   _debugPrintf("new trade id %i\n", id);
   return id;
 }
 
-void Stock::UpdateTrade(unsigned int id, const trade_f& t)
+int Stock::UpdateTrade(unsigned int id, const trade_f& t)
 {
   BAutolock hold(lock);
 
   BString sql("UPDATE trades ");
   sql << "SET productid=" << Quoted(t.productid) << " " << ", prize=" << Quoted(t.prize) << " "
       << ", date=" << Quoted(t.date) << " " << ", number=" << Quoted(t.number) << " " << "WHERE id=" << id;
-  connection->Exec(sql);
-  connection->Exec("COMMIT");
+  const int result = Run(sql);
+  CommitOutsideTransaction();
+  return result;
 }
 
-void Stock::RemoveTrade(unsigned int id)
+int Stock::RemoveTrade(unsigned int id)
 {
   BAutolock hold(lock);
 
   BString sql("DELETE FROM trades WHERE id=");
   sql << id;
-  connection->Exec(sql);
-  connection->Exec("COMMIT");
+  const int result = Run(sql);
+  CommitOutsideTransaction();
+  return result;
+}
+
+int Stock::Begin()
+{
+  BAutolock hold(lock);
+  // IMMEDIATE takes the write lock at once (waiting for it up to the busy timeout), so no
+  // statement of the transaction can meet a lock taken by someone else half-way through.
+  if (Run("BEGIN IMMEDIATE") != 0)
+    return -1;
+  inTransaction = true;
+  return 0;
+}
+
+int Stock::Commit()
+{
+  BAutolock hold(lock);
+  if (Run("COMMIT") != 0) {
+    Rollback();
+    return -1;
+  }
+  inTransaction = false;
+  return 0;
+}
+
+void Stock::Rollback()
+{
+  BAutolock hold(lock);
+  // After some failures SQLite has rolled back by itself; this ROLLBACK then fails, harmlessly.
+  connection->Exec("ROLLBACK");
+  inTransaction = false;
+}
+
+int Stock::CheckFile()
+{
+  if (connection->CheckFileIdentity() == 0)
+    return 0;
+  lastError = kDatabaseFileGone;
+  _debugPrintf("%s\n", kDatabaseFileGone);
+  return -1;
 }
 
 // The loaders read typed columns straight from the statement instead of Exec's table of texts:
 // with years of sales that table is millions of separately allocated strings, most of them
 // prices that SQLite first formats as text only for them to be parsed back. Integers are the
 // column's integer value, which for what the store writes is what atoi of its text gives.
-void Stock::GetProducts(BList* list)
+int Stock::GetProducts(BList* list)
 {
   BAutolock hold(lock);
 
-  connection->ExecRows("SELECT * FROM products", [list](const SQLiteRow& row) {
+  const int result = connection->ExecRows("SELECT * FROM products", [list](const SQLiteRow& row) {
     auto* p = new product_f;
     list->AddItem(p);
     p->id = static_cast<int32>(row.Int(0));
@@ -152,13 +212,16 @@ void Stock::GetProducts(BList* list)
     p->valid = row.Int(6) != 0;
     p->insertdate = static_cast<int32>(row.Int(7));
   });
+  if (result != 0)
+    lastError = connection->GetLastError();
+  return result;
 }
 
-void Stock::GetTrades(BList* list)
+int Stock::GetTrades(BList* list)
 {
   BAutolock hold(lock);
 
-  connection->ExecRows("SELECT * FROM trades", [list](const SQLiteRow& row) {
+  const int result = connection->ExecRows("SELECT * FROM trades", [list](const SQLiteRow& row) {
     auto* t = new trade_f;
     list->AddItem(t);
     t->id = static_cast<int32>(row.Int(0));
@@ -167,4 +230,50 @@ void Stock::GetTrades(BList* list)
     t->date = static_cast<int32>(row.Int(3));
     t->number = static_cast<uint32>(row.Int(4));
   });
+  if (result != 0)
+    lastError = connection->GetLastError();
+  return result;
+}
+
+// Read as the loader reads a product, so that the export writes what a restart would show.
+int Stock::ForEachProductOnSale(const std::function<void(const product_f&)>& onProduct)
+{
+  BAutolock hold(lock);
+
+  product_f p;
+  const int result = connection->ExecRows(
+    "SELECT * FROM products WHERE valid != 0 ORDER BY id", [&](const SQLiteRow& row) {
+      p.id = static_cast<int32>(row.Int(0));
+      p.name = row.Text(1);
+      p.barcode = row.Text(2);
+      p.comment = row.Text(3);
+      p.prize = static_cast<float>(row.Double(4));
+      p.supplies = static_cast<int32>(row.Int(5));
+      p.valid = true;
+      p.insertdate = static_cast<int32>(row.Int(7));
+      onProduct(p);
+    });
+  if (result != 0)
+    lastError = connection->GetLastError();
+  return result;
+}
+
+// The baskets as start-up builds them: the lines of one trade time form a basket, lines whose
+// product is missing are skipped, baskets come in the order of their first line.
+int Stock::ForEachStoredLine(const std::function<void(const StoredLine&)>& onLine)
+{
+  BAutolock hold(lock);
+
+  const int result = connection->ExecRows(
+    "SELECT t.date, p.name, p.barcode, t.prize, t.number FROM trades t JOIN products p ON p.id = t.productid "
+    "JOIN (SELECT t2.date AS date, min(t2.id) AS first FROM trades t2 JOIN products p2 ON p2.id = t2.productid "
+    "GROUP BY t2.date) b ON b.date = t.date ORDER BY b.first, t.id",
+    [&](const SQLiteRow& row) {
+      const StoredLine line{static_cast<int32>(row.Int(0)), row.Text(1), row.Text(2),
+                            static_cast<float>(row.Double(3)), static_cast<uint32>(row.Int(4))};
+      onLine(line);
+    });
+  if (result != 0)
+    lastError = connection->GetLastError();
+  return result;
 }

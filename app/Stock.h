@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "app/Records.h"
@@ -8,33 +10,80 @@
 #include "kit/support/Locker.h"
 #include "kit/support/String.h"
 
+// What the export reads of a stored sale line: the line with its product's name and barcode.
+struct StoredLine {
+  int32 date;  // the basket's trade time
+  const char* name;
+  const char* barcode;
+  float prize;
+  uint32 number;
+};
+
 // The till's store: products and sale lines in one SQLite file. It creates the schema at every
 // start (the statements simply fail once it exists), writes single rows on request and loads
-// both tables whole at start-up. Every change is its own committed statement. Failed changes
-// are not reported beyond the SQL trace; only opening the database throws (SQLiteError).
+// both tables whole at start-up. Outside a transaction every change is its own committed
+// statement; between Begin and Commit the changes are one. Every operation that can fail says
+// so (0 or -1, or an id of -1) and leaves the reason in LastError(); only opening the database
+// throws (SQLiteError).
 class Stock {
 public:
-  explicit Stock(const BString& file);
+  explicit Stock(const BString& file,
+                 std::chrono::milliseconds busyTimeout = SQLiteConnection::kDefaultBusyTimeout);
   ~Stock();
   Stock(const Stock&) = delete;
   Stock& operator=(const Stock&) = delete;
 
-  // The id the database gave the new row, read back by barcode; -1 when there is none.
+  // The id the database gave the new row, read back by barcode; -1 when the insert failed or
+  // nothing was read back.
   int AddProduct(const product_f& p);
   // Rewrites every column of row `id`; p.id is not used.
-  void UpdateProduct(unsigned int id, const product_f& p);
+  int UpdateProduct(unsigned int id, const product_f& p);
   // The id the database gave the new row; -1 when the insert failed.
   int AddTrade(const trade_f& t);
   // Rewrites every column of row `id`; t.id is not used.
-  void UpdateTrade(unsigned int id, const trade_f& t);
-  void RemoveTrade(unsigned int id);
+  int UpdateTrade(unsigned int id, const trade_f& t);
+  int RemoveTrade(unsigned int id);
 
-  // Append newly created records (owned by the caller) in ascending id order.
-  void GetProducts(BList* list);
-  void GetTrades(BList* list);
+  // Append newly created records (owned by the caller) in ascending id order. -1 when the query
+  // failed, part-way through included; what was read stays in the list.
+  int GetProducts(BList* list);
+  int GetTrades(BList* list);
+
+  // What is stored, for the export: every product on sale in ascending id order; every sale
+  // line whose product exists, basket by basket in the order of each basket's first line,
+  // lines in ascending id order. The texts are valid during the call only.
+  int ForEachProductOnSale(const std::function<void(const product_f&)>& onProduct);
+  int ForEachStoredLine(const std::function<void(const StoredLine&)>& onLine);
+
+  // One transaction (BEGIN IMMEDIATE): the changes up to Commit are written together or not at
+  // all, and are not each followed by "COMMIT". A Commit that fails rolls back.
+  int Begin();
+  int Commit();
+  void Rollback();
+  bool InTransaction() const { return inTransaction; }
+
+  // 0 while the database file is still the file that was opened; -1 (with the reason) once it
+  // was deleted, renamed away or replaced.
+  int CheckFile();
+
+  // Why the last operation that failed did: SQLite's text, or the file check's.
+  const BString& LastError() const { return lastError; }
+
+  // For tests that fail statements or wait for locks.
+  SQLiteConnection& ConnectionForTesting() { return *connection; }
 
 private:
+  // Exec, remembering the reason of a failure.
+  int Run(const BString& sql);
+  // The "COMMIT" every change is followed by outside a transaction (it fails there, harmlessly).
+  void CommitOutsideTransaction();
+
   // Declared first so that it is created before and destroyed after the connection.
   BLocker lock;
   std::unique_ptr<SQLiteConnection> connection;
+  bool inTransaction = false;
+  BString lastError;
 };
+
+// The reason a write gives when the database file is no longer the one open.
+inline constexpr const char* kDatabaseFileGone = "die Datenbankdatei wurde gelöscht, umbenannt oder ersetzt";

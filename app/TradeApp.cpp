@@ -64,17 +64,30 @@ TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, Star
   CreateDirectory(exportPath);
 
   HideCursor();
+  openExportFile = std::move(options.openExportFile);
 
-  // Throws SQLiteError when the database cannot be opened; nothing of the window exists yet.
-  stock = std::make_unique<Stock>(databasePath);
+  // The data are read whole before any window exists: a database that cannot be opened, or
+  // whose reading fails part-way (a damaged page), stops the start instead of running on what
+  // could be read.
+  try {
+    stock = std::make_unique<Stock>(databasePath, options.busyTimeout);
+  } catch (const SQLiteError& error) {
+    throw StartupError(databasePath, error.Text());
+  }
+  stock->ConnectionForTesting().SetHooksForTesting(std::move(options.statementHooks));
+  try {
+    LoadProducts();
+    LoadBaskets();
+  } catch (...) {
+    FreeRecords();
+    throw;
+  }
 
   mainWindow = windowSide->CreateMainWindow(BRect(100, 300, 400, 700), "testapp", settings, guard);
   windowMessenger = BMessenger(mainWindow);
   windowSide->SetBasketsList(&basketsList);
   windowSide->ShowMainWindow();
-
-  LoadProducts();
-  LoadBaskets();
+  AnnounceProducts();
 }
 
 TradeApp::~TradeApp()
@@ -83,7 +96,11 @@ TradeApp::~TradeApp()
   windowSide.reset();
   windowMessenger = BMessenger();
   stock.reset();
+  FreeRecords();
+}
 
+void TradeApp::FreeRecords()
+{
   BAutolock lock(guard.Lock());
   for (int32 i = 0; i < productsList.CountItems(); ++i)
     delete static_cast<product_f*>(productsList.ItemAt(i));
@@ -104,7 +121,7 @@ TradeApp::~TradeApp()
 void TradeApp::LoadProducts()
 {
   BList loaded;
-  stock->GetProducts(&loaded);
+  const int result = stock->GetProducts(&loaded);
   productsById.reserve(loaded.CountItems());
   productsByBarcode.reserve(loaded.CountItems());
   {
@@ -113,8 +130,14 @@ void TradeApp::LoadProducts()
     for (int32 i = 0; i < loaded.CountItems(); ++i)
       AdoptProduct(static_cast<product_f*>(loaded.ItemAt(i)));
   }
-  for (int32 i = 0; i < loaded.CountItems(); ++i)
-    Announce(ADD_PRODUCT, "product", loaded.ItemAt(i));
+  if (result != 0)
+    throw StartupError(databasePath, BString("SQLite error reading database: ") << stock->LastError());
+}
+
+void TradeApp::AnnounceProducts()
+{
+  for (int32 i = 0; i < productsList.CountItems(); ++i)
+    Announce(ADD_PRODUCT, "product", productsList.ItemAt(i));
   SendAnnouncements();
 }
 
@@ -122,7 +145,8 @@ void TradeApp::LoadProducts()
 // page through the list, and it must see each basket whole.
 void TradeApp::LoadBaskets()
 {
-  stock->GetTrades(&tradesList);
+  if (stock->GetTrades(&tradesList) != 0)
+    throw StartupError(databasePath, BString("SQLite error reading database: ") << stock->LastError());
 
   std::vector<basket_f*> built;
   size_t lineCount = 0;
@@ -227,11 +251,12 @@ void TradeApp::DropBasket(basket_f* basket)
   delete basket;
 }
 
-void TradeApp::Announce(uint32 what, const char* field, const void* record)
+BMessage& TradeApp::Announce(uint32 what, const char* field, const void* record)
 {
   BMessage& message = announcements.emplace_back(what);
   if (field != nullptr)
     message.AddPointer(field, record);
+  return message;
 }
 
 void TradeApp::SendAnnouncements()
@@ -282,9 +307,16 @@ void TradeApp::MessageReceived(BMessage* msg)
       break;
     }
     case SAVE_TRADE: {
-      void* basket = nullptr;
-      if (msg->FindPointer("basket", &basket) == B_OK && guard.HoldsBasket(static_cast<basket_f*>(basket)))
-        SaveBasket(static_cast<basket_f*>(basket));
+      // The window sends only a basket it holds and then waits for the answer.
+      void* pointer = nullptr;
+      if (msg->FindPointer("basket", &pointer) != B_OK || !guard.HoldsBasket(static_cast<basket_f*>(pointer)))
+        break;
+      auto* basket = static_cast<basket_f*>(pointer);
+      BString reason;
+      if (SaveBasket(basket, &reason) == 0)
+        Announce(BASKET_SAVED, "basket", basket);
+      else
+        Announce(BASKET_NOT_SAVED, "basket", basket).AddString("error", reason);
       break;
     }
     case SAVE_PRODUCT:
@@ -295,7 +327,14 @@ void TradeApp::MessageReceived(BMessage* msg)
       product.Instantiate(msg);
       if (msg->what == UNVALID_PRODUCT)
         product.valid = false;
-      InsertProductToDatabase(&product);
+      BString reason;
+      BMessage reply(InsertProductToDatabase(&product, &reason) == 0 ? PRODUCT_SAVED : PRODUCT_NOT_SAVED);
+      if (reply.what == PRODUCT_NOT_SAVED)
+        reply.AddString("error", reason);
+      // The main window hears of the product before the editor goes on.
+      SendAnnouncements();
+      if (msg->IsSourceWaiting())
+        msg->SendReply(&reply);
       break;
     }
     case QUIT:

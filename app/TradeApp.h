@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 #include "app/Config.h"
 #include "app/RecordGuard.h"
 #include "app/Records.h"
+#include "app/SQLConnection.h"
 #include "app/WindowSide.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
@@ -25,6 +28,27 @@ struct StartupOptions {
   // The program's directory. Normally taken from the program file's path (GetAppInfo); a test
   // points it at a directory of its own that holds ConfigApp/Ladora.cfg and the database.
   std::optional<std::string> programDirectory;
+  // How long a statement waits for another connection's lock on the database.
+  std::chrono::milliseconds busyTimeout = SQLiteConnection::kDefaultBusyTimeout;
+  // Test seams: hooks around every statement of the store (in place once the schema statements
+  // have run, so loading is covered), and the opening of each export file under its temporary
+  // name (an fd, or -1 with errno set).
+  StatementHooks statementHooks;
+  std::function<int(const char* path)> openExportFile;
+};
+
+// Why start-up stopped: the text says what failed, with SQLite's reason; the database path
+// says where. Thrown by the TradeApp constructor before any window exists.
+class StartupError : public SQLiteError {
+public:
+  StartupError(const BString& databasePath, const BString& text)
+    : SQLiteError(text.String()), fDatabasePath(databasePath.String())
+  {
+  }
+  const char* DatabasePath() const { return fDatabasePath.c_str(); }
+
+private:
+  std::string fDatabasePath;
 };
 
 // The till's application object. It owns the configuration, the store and every record, and
@@ -33,21 +57,19 @@ struct StartupOptions {
 // as a queued message through windowMessenger.
 //
 // The constructor does the whole start-up: working directory, configuration, directories, store,
-// main window, then loading products and regrouping the stored trades into baskets. When the
-// database cannot be opened, the store's SQLiteError ("SQLite error opening database.") passes out
-// of the constructor before the main window is created; main writes its text to standard error
-// and exits with a failure status:
-//
-//   try {
-//     TradeApp app(kAppSignature, std::make_unique<MyWindowSide>());
-//     app.Run();
-//   } catch (const SQLiteError& error) {
-//     fprintf(stderr, "%s\n", error.Text());
-//     return EXIT_FAILURE;
-//   }
+// loading products and regrouping the stored trades into baskets, and only then the main window
+// and the announcement of the products. When the database cannot be opened, or a statement fails
+// while it is read, a StartupError (an SQLiteError: "SQLite error opening database.", or "SQLite
+// error reading database: " and SQLite's reason) passes out of the constructor before any window
+// is created; the program reports it and exits with a failure status.
 //
 // Records shared with the window thread are changed only with guard's lock held; messages to the
 // window are sent after the lock is let go (see RecordGuard).
+//
+// Storing never reports a failure as success: a basket save is one transaction, and the window
+// hears BASKET_SAVED only once it is committed, BASKET_NOT_SAVED (with SQLite's reason) when it
+// is not, and then every record is as before the save. A product is stored or the editor hears
+// why not; an export that fails stops the quit and tells the window where and why.
 class TradeApp : public BApplication {
 public:
   TradeApp(const char* signature, std::unique_ptr<WindowSide> windowSide, StartupOptions options = {});
@@ -66,15 +88,19 @@ public:
   void SellProduct(const BString& barcode, int32 tradetime);
   void UpdateTrade(trade_info* line, int32 number);
   void RemoveTrade(trade_info* line);
-  void SaveBasket(basket_f* basket);
+  // 0 once the basket is committed; -1 with the reason when it is not, and then nothing in
+  // memory has changed either.
+  int SaveBasket(basket_f* basket, BString* reason = nullptr);
 
   // Product maintenance (ProductMaintenance.cpp).
-  void InsertProductToDatabase(product_f* p);
+  // 0 once stored; -1 with the reason when not, and then productsList is as before.
+  int InsertProductToDatabase(product_f* p, BString* reason = nullptr);
   void AddProduct(const BMessage* archive);
   void UpdateProduct(const BMessage* archive);
 
-  // The three export files (Export.cpp).
-  void ExportTable();
+  // The three export files (Export.cpp), from what the database holds. 0 once all three are in
+  // place; -1 with the reason when any could not be written, and then none has been replaced.
+  int ExportTable(BString* reason = nullptr);
 
   // For inspection: read these in the application thread, or with the guard's lock held.
   const BList& ProductsList() const { return productsList; }
@@ -89,6 +115,8 @@ public:
 private:
   void LoadProducts();
   void LoadBaskets();
+  void AnnounceProducts();
+  void FreeRecords();
   void HandleQuit();
   void ShutDownComputer();
 
@@ -99,7 +127,7 @@ private:
   void DropBasket(basket_f* basket);
 
   // Messages to the main window wait here until the handler has let go of the lock.
-  void Announce(uint32 what, const char* field, const void* record);
+  BMessage& Announce(uint32 what, const char* field, const void* record);
   void SendAnnouncements();
 
   std::unique_ptr<WindowSide> windowSide;
@@ -114,6 +142,7 @@ private:
   BString programDirectory;
   BString databasePath;
   BString exportPath;
+  std::function<int(const char* path)> openExportFile;
 
   std::unordered_map<int32, product_f*> productsById;
   std::unordered_map<BString, product_f*> productsByBarcode;

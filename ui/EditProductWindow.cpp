@@ -62,12 +62,16 @@ bool IsNumberByte(signed char c)
   return (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
-// Sends synchronously and waits for the application object's handler to return. The outcome is
-// not looked at: a failed send is handled like a successful one.
-void SendAndWait(BMessage* request)
+// Sends synchronously and waits for the application object's handler to return. Only an answer
+// that the product could not be stored stops the editor; its reason comes back, else "".
+bool SendAndWait(BMessage* request, BString* reason)
 {
   BMessage reply;
   BMessenger(be_app).SendMessage(request, &reply);
+  if (reply.what != PRODUCT_NOT_SAVED)
+    return true;
+  *reason = reply.GetString("error", "");
+  return false;
 }
 
 }  // namespace
@@ -245,7 +249,11 @@ void EditProductWindow::Save()
   }
   BMessage request(SAVE_PRODUCT);
   product.Archive(&request);
-  SendAndWait(&request);
+  BString reason;
+  if (!SendAndWait(&request, &reason)) {
+    ShowNotSavedAlert(reason);  // the window stays open with everything typed
+    return;
+  }
 
   // Posted after the synchronous store, so the application object finds the new product.
   if (sellAfterSave && be_app) {
@@ -279,7 +287,11 @@ void EditProductWindow::Withdraw(int32 which)
   }
   BMessage request(UNVALID_PRODUCT);
   product.Archive(&request);
-  SendAndWait(&request);
+  BString reason;
+  if (!SendAndWait(&request, &reason)) {
+    ShowNotSavedAlert(reason);
+    return;
+  }
   Quit();
 }
 
@@ -289,4 +301,15 @@ void EditProductWindow::ShowIncompleteAlert()
   const BFont font = FormFont();
   alert->TextView()->SetFontAndColor(&font, B_FONT_ALL);
   alert->Go();
+}
+
+void EditProductWindow::ShowNotSavedAlert(const BString& reason)
+{
+  BString text(kProductNotSavedString);
+  text << reason;
+  auto* alert = new BAlert("error", text.String(), "ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
+  alert->SetShortcut(0, B_SPACE);
+  const BFont font = FormFont();
+  alert->TextView()->SetFontAndColor(&font, B_FONT_ALL);
+  alert->Go(nullptr);
 }

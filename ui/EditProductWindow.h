@@ -4,6 +4,7 @@
 
 #include "kit/app/Invoker.h"
 #include "kit/interface/Window.h"
+#include "kit/support/String.h"
 #include "kit/support/SupportDefs.h"
 
 class BButton;
@@ -48,6 +49,7 @@ private:
   void AskRemoval();
   void Withdraw(int32 which);
   void ShowIncompleteAlert();
+  void ShowNotSavedAlert(const BString& reason);
 
   int32 oldSupplies;
   bool sellAfterSave;

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/Config.h"
@@ -7,13 +8,17 @@
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/columnlistview/ColumnListView.h"
+#include "kit/interface/Alert.h"
+#include "kit/interface/Font.h"
 #include "kit/interface/Screen.h"
+#include "kit/interface/TextView.h"
 #include "kit/kernel/OS.h"
 #include "kit/media/Sound.h"
 #include "kit/media/SoundPlayer.h"
 #include "kit/storage/Entry.h"
 #include "kit/support/Debug.h"
 #include "ui/BarcodeFilter.h"
+#include "ui/HeldInputFilter.h"
 #include "ui/MainFilter.h"
 #include "ui/MainView.h"
 #include "ui/ManualBCInputWindow.h"
@@ -89,6 +94,9 @@ MainWindow::MainWindow(BRect frame, const char* title, config& settings)
   // swallows a scan's keys, so escape works in the middle of a scan.
   AddCommonFilter(new MainFilter);
   AddCommonFilter(new BarcodeFilter);
+  // Last, so that it holds what the two above made of the keys while a save is pending.
+  heldInput = new HeldInputFilter;
+  AddCommonFilter(heldInput);
 
   timer = std::make_unique<Timer>();
   timer->SetTarget(this, nullptr);
@@ -165,6 +173,16 @@ void MainWindow::MessageReceived(BMessage* message)
       break;
     case TRADE_TIME_EXPIRED:
       sellView->statusStack->SelectView(STATUS_VIEW);
+      break;
+    case BASKET_SAVED:
+      BasketSaved(message);
+      break;
+    case BASKET_NOT_SAVED:
+      BasketNotSaved(message);
+      break;
+    case PRODUCT_NOT_SAVED:
+    case EXPORT_FAILED:
+      StoringFailed(message);
       break;
     default:
       BWindow::MessageReceived(message);
@@ -269,16 +287,78 @@ void MainWindow::PrevBasket()
   sellView->ShowPrevBasket();
 }
 
+// The thank-you comes only with the application object's answer that the basket is committed;
+// until then the sale stays on display and what would change it is held. A sale without a
+// basket (nothing sold yet) has nothing to store and is thanked for at once.
 void MainWindow::SaveBasket()
 {
   if (sellView->IsHidden() || sellView->sellStack->CurrentView() != SELL_VIEW)
     return;
-  sellView->SaveCurrentBasket();
+  if (basket_f* posted = sellView->SaveCurrentBasket()) {
+    pendingBasket = posted;
+    sellView->currentBasket = posted;
+    sellView->tradeList->SetBackgroundColor(kModifiedColor);
+    heldInput->Hold();
+    return;
+  }
   sellView->statusStack->SelectView(TRADE_SUCCESS_VIEW);
   timer->Start(kTimerTime);
   // Hiding the sale page takes the focus from the sale list, so digits typed on the welcome
   // page change no sale.
   sellView->sellStack->SelectView(WELCOME_VIEW);
+}
+
+void MainWindow::BasketSaved(BMessage* message)
+{
+  if (pendingBasket == nullptr || message->GetPointer("basket") != pendingBasket)
+    return;
+  pendingBasket = nullptr;
+  sellView->currentBasket = nullptr;
+  sellView->tradeList->SetBackgroundColor(kSavedColor);
+  sellView->statusStack->SelectView(TRADE_SUCCESS_VIEW);
+  timer->Start(kTimerTime);
+  // Hiding the sale page takes the focus from the sale list, so digits typed on the welcome
+  // page change no sale.
+  sellView->sellStack->SelectView(WELCOME_VIEW);
+  // The next customer's first scan, held meanwhile, now starts a new sale.
+  heldInput->LetGo();
+}
+
+// The sale stays on display as not stored, with all its lines, and space tries again. What was
+// typed or scanned meanwhile is dropped: the alert has the keyboard now.
+void MainWindow::BasketNotSaved(BMessage* message)
+{
+  if (pendingBasket == nullptr || message->GetPointer("basket") != pendingBasket)
+    return;
+  basket_f* basket = pendingBasket;
+  pendingBasket = nullptr;
+  heldInput->Drop();
+  sellView->ShowBasket(basket);
+  sellView->tradeList->MakeFocus(true);
+  ShowAlert(BString(kBasketNotSavedString) << message->GetString("error", ""));
+}
+
+void MainWindow::StoringFailed(BMessage* message)
+{
+  if (message->what == EXPORT_FAILED) {
+    char text[1024];
+    std::snprintf(text, sizeof text, kExportFailedFormat, message->GetString("directory", ""),
+                  message->GetString("error", ""));
+    ShowAlert(BString(text));
+  } else {
+    ShowAlert(BString(kProductNotSavedString) << message->GetString("error", ""));
+  }
+}
+
+// Shown on its own, in front; Enter or space closes it.
+void MainWindow::ShowAlert(const BString& text)
+{
+  auto* alert = new BAlert("error", text.String(), "ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
+  alert->SetShortcut(0, B_SPACE);
+  BFont font(be_plain_font);
+  font.SetSize(FONT_SIZE);
+  alert->TextView()->SetFontAndColor(&font, B_FONT_ALL);
+  alert->Go(nullptr);
 }
 
 void MainWindow::EscapePressed()

@@ -4,14 +4,17 @@
 #include <mutex>
 
 #include "kit/interface/Window.h"
+#include "kit/support/String.h"
 #include "kit/support/SupportDefs.h"
 
+class HeldInputFilter;
 class MainView;
 class ProductView;
 class QuorStackView;
 class RecordGuard;
 class SellView;
 class Timer;
+struct basket_f;
 struct config;
 
 // The scan sound: receives a file path with receive_data, plays that sound once and returns 0.
@@ -86,6 +89,11 @@ private:
   void SaveBasket();
   void EscapePressed();
   void OpenSale();  // welcome page to sale page, focus on the sale list
+  // The application object's answer to a basket save, and its other storing failures.
+  void BasketSaved(BMessage* message);
+  void BasketNotSaved(BMessage* message);
+  void StoringFailed(BMessage* message);
+  static void ShowAlert(const BString& text);
   void ShowCursor(bool shown);
 
   MainView* mainView;
@@ -94,4 +102,8 @@ private:
   std::unique_ptr<Timer> timer;
   std::shared_ptr<TradeTimeSource> tradeTimes;
   thread_id lastScanSound = -1;
+  // While a save is pending (pendingBasket set), the sale stays on display and the input that
+  // would change it is held. The filter belongs to the window; the basket is only compared.
+  HeldInputFilter* heldInput;
+  basket_f* pendingBasket = nullptr;
 };

@@ -288,18 +288,22 @@ void SellView::UpdateCurrentBasket()
   ShowBasket(currentBasket.load());
 }
 
-void SellView::SaveCurrentBasket()
+basket_f* SellView::SaveCurrentBasket()
 {
   BMessage message(SAVE_TRADE);
+  basket_f* posted = nullptr;
   {
     RecordsLock lock(guard);
     basket_f* basket = currentBasket.load();
-    if (basket && Holds(basket))
+    if (basket && Holds(basket)) {
       message.AddPointer("basket", basket);
+      posted = basket;
+    }
   }
   PostToApplication(message);
   tradeList->SetBackgroundColor(kSavedColor);
   currentBasket = nullptr;
+  return posted;
 }
 
 void SellView::SetBasketsList(BList* baskets)

@@ -53,8 +53,9 @@ public:
   void ShowNewBasket();
   void UpdateCurrentBasket();  // UPDATE_BASKET, UPDATE_PRODUCT
   // Posts SAVE_TRADE to be_app with "basket" (no field when there is no current basket) and lets
-  // go of the basket; the rows stay until the next basket is shown.
-  void SaveCurrentBasket();
+  // go of the basket; the rows stay until the next basket is shown. Returns the basket it asked
+  // to store, or null.
+  basket_f* SaveCurrentBasket();
 
   // The application object's basket list, only read (under the guard's lock). Set once, before
   // the window runs.

@@ -12,46 +12,9 @@
 #include "kit/support/Locker.h"
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/TillFixture.h"
+#include "tests/support/WorldSnapshot.h"
 
 namespace {
-
-std::string DatabaseDump(const std::string& databaseFile)
-{
-  std::string text;
-  for (const char* table : {"products", "trades"})
-    for (auto& row : QueryRows(databaseFile, std::string("SELECT * FROM ") + table + " ORDER BY id")) {
-      for (auto& value : row)
-        text += value + "|";
-      text += "\n";
-    }
-  return text;
-}
-
-// Everything a bad request could have touched.
-std::string WorldSnapshot(TradeApp& app, const std::string& databaseFile)
-{
-  std::string text = DatabaseDump(databaseFile);
-  BAutolock lock(app.Guard().Lock());
-  text += "products " + std::to_string(app.ProductsList().CountItems()) + " trades " +
-          std::to_string(app.TradesList().CountItems()) + "\n";
-  for (int32 i = 0; i < app.BasketsList().CountItems(); ++i) {
-    auto* basket = static_cast<basket_f*>(app.BasketsList().ItemAt(i));
-    text += std::to_string(basket->id) + " " + std::to_string(basket->sum) + " " + (basket->saved ? "s" : "u");
-    for (int32 j = 0; j < basket->trades.CountItems(); ++j) {
-      trade_info* line = basket->LineAt(j);
-      // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about " " + a temporary string.
-      text += ' ';
-      text += std::to_string(line->trade->number) + "/" + std::to_string(line->state);
-    }
-    text += "\n";
-  }
-  for (int32 i = 0; i < app.ProductsList().CountItems(); ++i) {
-    auto* product = static_cast<product_f*>(app.ProductsList().ItemAt(i));
-    text += std::string(product->barcode.String()) + " " + std::to_string(product->supplies) + " " +
-            (product->valid ? "v" : "w") + "\n";
-  }
-  return text;
-}
 
 void* NeverHeld()
 {
@@ -171,8 +134,8 @@ TEST_F(BadRequests, ASecondSaveOfADeletedBasketIsIgnored)
   EXPECT_EQ(App().BasketsList().CountItems(), basketsBefore - 1);
   EXPECT_EQ(DatabaseDump(dir.DatabaseFile()), storedBefore);
   EXPECT_EQ(Product(world.a)->supplies, 10);
-  // Only the first save did anything: one UPDATE_PRODUCT for its one line.
-  EXPECT_EQ(CodesOf(NewMessages()), std::vector<uint32>{UPDATE_PRODUCT});
+  // Only the first save did anything: one UPDATE_PRODUCT for its one line, and its answer.
+  EXPECT_EQ(CodesOf(NewMessages()), (std::vector<uint32>{UPDATE_PRODUCT, BASKET_SAVED}));
   BAutolock lock(App().Guard().Lock());
   EXPECT_FALSE(App().Guard().HoldsBasket(basket));
   EXPECT_FALSE(App().Guard().HoldsLine(line));
@@ -192,7 +155,7 @@ TEST_F(BadRequests, AStoredLineDeletedByASaveIsNotFollowedAfterwards)
   Do(SaveTradeMessage(basket));  // still held: two lines left, nothing to write
 
   EXPECT_EQ(WorldSnapshot(App(), dir.DatabaseFile()), before);
-  EXPECT_EQ(CodesOf(NewMessages()), (std::vector<uint32>{UPDATE_PRODUCT, UPDATE_PRODUCT}));
+  EXPECT_EQ(CodesOf(NewMessages()), (std::vector<uint32>{UPDATE_PRODUCT, UPDATE_PRODUCT, BASKET_SAVED}));
 }
 
 TEST_F(BadRequests, AProductWithEmptyNameAndBarcodeIsStoredAsItComes)

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -105,6 +108,46 @@ TEST_F(QuitTest, TheQuitRequestAloneNeitherExportsNorShutsDown)
   }
   EXPECT_EQ(CountExportFiles(dir.Path()), 0);
   EXPECT_FALSE(fs::exists(marker));
+}
+
+// An export that cannot be written (here: into a full disk) stops the quit: the window is told
+// where and why, the computer is not powered off and the till runs on. Once mended, quitting
+// again exports and ends.
+TEST_F(QuitTest, AFailedExportNeitherShutsDownNorEnds)
+{
+  StandInShutdown standIn(script);
+  dir.SetSetting("shutdownOnExit", "1");
+  auto full = std::make_shared<std::atomic<bool>>(true);
+  StartupOptions options;
+  options.programDirectory = dir.Path();
+  options.openExportFile = [full](const char* path) {
+    if (full->load())
+      return open("/dev/full", O_WRONLY | O_CLOEXEC);
+    return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  };
+  testing::internal::CaptureStdout();
+  {
+    RunningTill till(std::move(options));
+    const size_t before = till.SentMessages().size();
+    till.Post(BMessage(QUIT));
+    till.Sync();
+    EXPECT_FALSE(till.Ended());
+    std::vector<BMessage> sent = till.SentMessages();
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(sent.back().what, EXPORT_FAILED);
+    EXPECT_STREQ(sent.back().GetString("directory", ""), till.App().ExportPath().String());
+    EXPECT_STREQ(sent.back().GetString("error", ""), "No space left on device");
+    EXPECT_FALSE(fs::exists(marker));
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+      EXPECT_EQ(entry.path().string().find(".cvs"), std::string::npos) << entry.path();
+
+    full->store(false);
+    till.Post(BMessage(QUIT));
+    ASSERT_TRUE(till.WaitForEnd(10s));
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(CountExportFiles(dir.Path()), 3);
+  EXPECT_TRUE(fs::exists(marker));
 }
 
 }  // namespace

@@ -176,7 +176,8 @@ TEST_F(SellingTest, SavingHandlesEveryLineOnceWhileDeleting)
   EXPECT_EQ(StoredSupplies(world.w), 0);
 
   std::vector<BMessage> sent = NewMessages();
-  ASSERT_EQ(CodesOf(sent), (std::vector<uint32>{UPDATE_PRODUCT, UPDATE_PRODUCT, UPDATE_PRODUCT, UPDATE_PRODUCT}));
+  ASSERT_EQ(CodesOf(sent),
+            (std::vector<uint32>{UPDATE_PRODUCT, UPDATE_PRODUCT, UPDATE_PRODUCT, UPDATE_PRODUCT, BASKET_SAVED}));
   EXPECT_EQ(sent[0].GetPointer("product"), Product(world.a));
   EXPECT_EQ(sent[1].GetPointer("product"), Product(world.b));
   EXPECT_EQ(sent[2].GetPointer("product"), Product(world.c));
@@ -195,7 +196,8 @@ TEST_F(SellingTest, SavingAnUnchangedBasketWritesNothing)
   Do(SaveTradeMessage(basket));
   std::string trace = testing::internal::GetCapturedStdout();
   EXPECT_EQ(trace.find("SQLiteConnection::Exec("), std::string::npos) << trace;
-  EXPECT_EQ(CodesOf(NewMessages()), (std::vector<uint32>{UPDATE_PRODUCT, UPDATE_PRODUCT, UPDATE_PRODUCT}));
+  EXPECT_EQ(CodesOf(NewMessages()),
+            (std::vector<uint32>{UPDATE_PRODUCT, UPDATE_PRODUCT, UPDATE_PRODUCT, BASKET_SAVED}));
   EXPECT_TRUE(basket->saved);
 }
 
@@ -242,7 +244,14 @@ TEST_P(LineTransitions, FollowTheStateTable)
   }
 
   std::vector<BMessage> sent = NewMessages();
-  ASSERT_EQ(CodesOf(sent), std::vector<uint32>{param.sentCode});
+  std::vector<uint32> expectedCodes{param.sentCode};
+  if (param.action == Action::kSave) {
+    expectedCodes.push_back(BASKET_SAVED);  // the answer to the save, after the lines
+  }
+  ASSERT_EQ(CodesOf(sent), expectedCodes);
+  if (param.action == Action::kSave) {
+    EXPECT_EQ(sent.back().GetPointer("basket"), basket);
+  }
   if (param.sentCode == UPDATE_PRODUCT) {
     EXPECT_EQ(sent[0].GetPointer("product"), Product(world.a));
   } else if (param.sentCode != UPDATE_BASKET) {

@@ -18,10 +18,17 @@ void TillDirectory::SetSetting(const std::string& name, const std::string& value
 }
 
 RunningTill::RunningTill(const std::string& programDirectory, std::chrono::milliseconds limit)
+  : RunningTill([&] {
+      StartupOptions options;
+      options.programDirectory = programDirectory;
+      return options;
+    }(), limit)
+{
+}
+
+RunningTill::RunningTill(StartupOptions options, std::chrono::milliseconds limit)
   : fWatchdog(limit, "the till's message loop"), fState(std::make_shared<FakeWindowState>())
 {
-  StartupOptions options;
-  options.programDirectory = programDirectory;
   fApp = std::make_unique<TradeApp>(kAppSignature, std::make_unique<FakeWindowSide>(fState), options);
   fLoop = std::thread([this] {
     fApp->Run();
@@ -48,6 +55,14 @@ void RunningTill::SendAndWait(const BMessage& message)
   BMessage copy(message);
   BMessage reply;
   BMessenger(fApp.get()).SendMessage(&copy, &reply);
+}
+
+BMessage RunningTill::Request(const BMessage& message)
+{
+  BMessage copy(message);
+  BMessage reply;
+  BMessenger(fApp.get()).SendMessage(&copy, &reply);
+  return reply;
 }
 
 void RunningTill::Sync()

@@ -38,6 +38,8 @@ class RunningTill {
 public:
   explicit RunningTill(const std::string& programDirectory,
                        std::chrono::milliseconds limit = std::chrono::seconds(60));
+  // With start-up options of the test's own (they name the program directory).
+  explicit RunningTill(StartupOptions options, std::chrono::milliseconds limit = std::chrono::seconds(60));
   ~RunningTill();
   RunningTill(const RunningTill&) = delete;
   RunningTill& operator=(const RunningTill&) = delete;
@@ -50,6 +52,8 @@ public:
   void Post(const BMessage& message);
   // Synchronous, as the editor sends its products; returns when the handler has returned.
   void SendAndWait(const BMessage& message);
+  // Synchronous too; returns the handler's reply (B_NO_REPLY when it sent none).
+  BMessage Request(const BMessage& message);
   // Returns once every message posted before has been handled.
   void Sync();
   // Waits until the message loop has ended by itself (after QUIT); false on time-out.

@@ -38,6 +38,10 @@
 #include "tests/support/WorkingDirectory.h"
 #include "ui/EditProductWindow.h"
 #include "ui/MainView.h"
+#include "kit/interface/Alert.h"
+#include "kit/interface/TextView.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/SameColor.h"
 #include "ui/MainWindow.h"
 #include "ui/ManualBCInputWindow.h"
 #include "ui/ProductView.h"
@@ -422,20 +426,140 @@ TEST_F(MainWindowTest, SpaceOnTheSalePageSavesAndLeavesNoFocusForDigits)
   ASSERT_EQ(Now().current, basket);
 
   HeadlessDisplay::PressKey(B_SPACE);
+  std::vector<BMessage> saves = Posted(SAVE_TRADE);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].GetPointer("basket"), basket);
+  // Until the application object says the basket is committed, the sale stays on display.
+  const State pending = Now();
+  EXPECT_EQ(pending.sellPage, SELL_VIEW);
+  EXPECT_EQ(pending.status, STATUS_VIEW);
+  EXPECT_EQ(pending.current, basket);
+
+  BMessage saved(BASKET_SAVED);
+  saved.AddPointer("basket", basket);
+  Answer(saved);
   const State state = Now();
   EXPECT_EQ(state.sellPage, WELCOME_VIEW);
   EXPECT_EQ(state.status, TRADE_SUCCESS_VIEW);
   EXPECT_EQ(state.current, nullptr);
   EXPECT_NE(state.focus, window->sellView->tradeList);
-  std::vector<BMessage> saves = Posted(SAVE_TRADE);
-  ASSERT_EQ(saves.size(), 1u);
-  EXPECT_EQ(saves[0].GetPointer("basket"), basket);
 
   // Digits and backspace on the welcome page change no sale.
   sent->Clear();
   HeadlessDisplay::TypeText("5");
   HeadlessDisplay::PressKey(B_BACKSPACE);
   EXPECT_TRUE(Requests().empty());
+}
+
+// Keys and scans that come while a save is pending are held. After the answer that it is
+// committed they act, in order, on the welcome page: the scan starts the next sale.
+TEST_F(MainWindowTest, InputDuringAPendingSaveActsAfterTheCommit)
+{
+  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
+  basket_f* basket = records.Basket(1134979500, BasketSaved::kNo);
+  records.Line(basket, apple, 2);
+  HeadlessDisplay::PressKey(B_LEFT_ARROW);
+  ASSERT_EQ(Now().current, basket);
+  HeadlessDisplay::PressKey(B_SPACE);
+  ASSERT_EQ(Posted(SAVE_TRADE).size(), 1u);
+  sent->Clear();
+
+  HeadlessDisplay::TypeText("7");
+  HeadlessDisplay::PressKey(B_BACKSPACE);
+  HeadlessDisplay::PressKey(B_ESCAPE);
+  Scan("4002");
+  HeadlessDisplay::PressKey(B_SPACE);
+  EXPECT_TRUE(Requests().empty()) << "nothing reaches the sale while it is being stored";
+  State pending = Now();
+  EXPECT_EQ(pending.sellPage, SELL_VIEW);
+  EXPECT_EQ(pending.current, basket);
+  EXPECT_EQ(RowCounts(), std::vector<std::string>{"2"});
+
+  BMessage saved(BASKET_SAVED);
+  saved.AddPointer("basket", basket);
+  Answer(saved);
+  // Digits, backspace and escape on the welcome page: escape opens the main menu, where a scan
+  // only clicks and space does nothing.
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_EQ(Now().screen, STACK_MAIN_VIEW);
+}
+
+TEST_F(MainWindowTest, AScanDuringAPendingSaveStartsTheNextSaleAfterTheCommit)
+{
+  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
+  basket_f* basket = records.Basket(1134979500, BasketSaved::kNo);
+  records.Line(basket, apple, 2);
+  HeadlessDisplay::PressKey(B_LEFT_ARROW);
+  HeadlessDisplay::PressKey(B_SPACE);
+  ASSERT_EQ(Posted(SAVE_TRADE).size(), 1u);
+  sent->Clear();
+  Scan("4002");
+  EXPECT_TRUE(Requests().empty());
+
+  BMessage saved(BASKET_SAVED);
+  saved.AddPointer("basket", basket);
+  Answer(saved);
+  const State state = Now();
+  EXPECT_EQ(state.sellPage, SELL_VIEW);
+  EXPECT_EQ(state.current, nullptr) << "a new sale";
+  EXPECT_EQ(state.status, TRADE_SUCCESS_VIEW);
+  std::vector<BMessage> sells = Posted(SELL_PRODUCT);
+  ASSERT_EQ(sells.size(), 1u);
+  EXPECT_STREQ(sells[0].GetString("barcode", ""), "4002");
+  EXPECT_EQ(sells[0].GetInt32("tradetime", 0), int32(kClock));
+}
+
+// A save that fails: the alert names the reason, the sale stays on display as not stored with all
+// its lines, what came meanwhile is dropped, and space, once the alert is closed, tries again.
+TEST_F(MainWindowTest, AFailedSaveKeepsTheSaleAndSaysWhy)
+{
+  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
+  product_f* bread = records.Product("Brot", "4002", 1.0f, 10);
+  basket_f* basket = records.Basket(1134979500, BasketSaved::kNo);
+  records.Line(basket, apple, 2);
+  records.Line(basket, bread, 1);
+  HeadlessDisplay::PressKey(B_LEFT_ARROW);
+  HeadlessDisplay::PressKey(B_SPACE);
+  ASSERT_EQ(Posted(SAVE_TRADE).size(), 1u);
+  sent->Clear();
+  Scan("4002");
+
+  testing::internal::CaptureStdout();
+  BMessage failed(BASKET_NOT_SAVED);
+  failed.AddPointer("basket", basket);
+  failed.AddString("error", "database or disk is full");
+  Answer(failed);
+  BAlert* alert = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (alert = dynamic_cast<BAlert*>(HeadlessDisplay::ActiveWindow())) != nullptr; }));
+  ASSERT_TRUE(Idle());
+  const std::string trace = testing::internal::GetCapturedStdout();
+  EXPECT_NE(trace.find("4002"), std::string::npos) << "the dropped scan is named: " << trace;
+  {
+    BMessenger alertMessenger(alert);
+    WindowLocker lock(alertMessenger, alert);
+    ASSERT_TRUE(lock.IsLocked());
+    EXPECT_STREQ(alert->TextView()->Text(), "Der Verkauf konnte nicht gespeichert werden: database or disk is full");
+  }
+  // The alert is in front, on the screen: its frame is not the sales screen's green.
+  const BRect frame = HeadlessDisplay::WindowFrame(alert);
+  EXPECT_FALSE(SameColor(HeadlessDisplay::Pixel(int32(frame.left + 5), int32(frame.top + 5)), kBorderColor));
+
+  const State state = Now();
+  EXPECT_EQ(state.sellPage, SELL_VIEW);
+  EXPECT_EQ(state.status, STATUS_VIEW);
+  EXPECT_EQ(state.current, basket);
+  EXPECT_EQ(RowCounts(), (std::vector<std::string>{"2", "1"}));
+  EXPECT_TRUE(Locked([&] { return SameColor(window->sellView->tradeList->Color(B_COLOR_BACKGROUND), kModifiedColor); }));
+  EXPECT_TRUE(Requests().empty()) << "the held scan is not sold into the failed sale";
+
+  // Space closes the alert; the next space tries again.
+  HeadlessDisplay::PressKey(B_SPACE);
+  ASSERT_TRUE(WaitUntil([&] { return HeadlessDisplay::ActiveWindow() == window; }));
+  ASSERT_TRUE(Requests().empty());
+  HeadlessDisplay::PressKey(B_SPACE);
+  std::vector<BMessage> saves = Posted(SAVE_TRADE);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].GetPointer("basket"), basket);
 }
 
 TEST_F(MainWindowTest, EscapeOnTheSalePageAbortsWithoutStoring)
