@@ -38,16 +38,10 @@ using kit::HeadlessDisplay;
 
 namespace {
 
+// The store's own quoting, so a world laid out here reads back as the till would have written it.
 std::string Quoted(const std::string& text)
 {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'')
-      out += "''";
-    else
-      out += c;
-  }
-  return out + "'";
+  return ::Quoted(BString(text.c_str())).String();
 }
 
 std::string PrizeText(float prize)
