@@ -115,6 +115,9 @@ int main(int argc, char** argv)
     app = std::make_unique<TradeApp>(kAppSignature, std::move(side), options);
     window = sidePointer->Window();
     loop = std::thread([&] { app->Run(); });
+    // Waiting for idle counts only loops that run: the application's must have started.
+    for (int waited = 0; waited < 60000 && !app->IsRunning(); ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     HeadlessDisplay::WaitForIdle(60000000);
 
     Scanner scanner;

@@ -82,12 +82,10 @@ wait_lines() {
 # repeated until the till reports it; from then on the barcode filter is reading.
 framing_key_taken() {
   xdo key Control_L
-  local n
-  for n in $(seq 1 10); do
-    [ "$(count '^unmapped barcode key: 92$')" -ge 1 ] && return 0
-    sleep 0.05
-  done
-  return 1
+  # Long enough for a loaded machine: a key sent again while the first is on its way would end
+  # the barcode at once.
+  wait_until 20 lines_or_gone '^unmapped barcode key: 92$' 1
+  [ "$(count '^unmapped barcode key: 92$')" -ge 1 ]
 }
 wait_until 120 framing_key_taken
 [ "$(count '^unmapped barcode key: 92$')" -eq 1 ] || fail "the till did not take exactly one framing key"

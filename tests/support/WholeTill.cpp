@@ -103,6 +103,10 @@ WholeTill::WholeTill(const std::string& programDirectory, std::chrono::milliseco
     fApp->Run();
     fEnded = true;
   });
+  // Waiting for idle counts only loops that run: until the application's has started, a request
+  // in its queue would go unseen.
+  EXPECT_TRUE(WaitUntil([this] { return fApp->IsRunning() || fEnded.load(); }, std::chrono::seconds(60)))
+    << "the application's loop did not start";
   Idle();
 }
 
