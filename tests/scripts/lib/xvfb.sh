@@ -71,7 +71,7 @@ window_named() {
 
 find_window() {
   found_window=""
-  wait_until 60 window_named "$1" "${2:-}"
+  wait_until 120 window_named "$1" "${2:-}"
   [ -n "$found_window" ] || return 1
   echo "$found_window"
 }
@@ -88,5 +88,5 @@ has_focus() {
 }
 
 focus_window() {
-  wait_until 60 has_focus "$1"
+  wait_until 120 has_focus "$1"
 }
