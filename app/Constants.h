@@ -42,6 +42,9 @@ enum : uint32 {
   PRODUCT_SAVED = FourCC("&psd"),
   PRODUCT_NOT_SAVED = FourCC("&pns"),
   EXPORT_FAILED = FourCC("&exf"),
+  // The sales screen asks for the stored basket before the first one held (synchronous; the
+  // reply's bool "loaded" tells whether one was put at the front of the basket list).
+  LOAD_OLDER_BASKET = FourCC("&olb"),
 };
 
 // Keys. PRE_POST_FIX is a raw key code (the "key" field of an unmapped key press); the others

@@ -43,6 +43,11 @@ public:
   void ForgetLine(const trade_info* line) { fLines.erase(line); }
   void TrackProduct(const product_f* product) { fProducts.insert(product); }
 
+  // Whether the database holds baskets before the first one in the basket list (the sales screen
+  // then asks the application object for them). Read and set with the lock held.
+  bool OlderBasketsStored() const { return fOlderBasketsStored; }
+  void SetOlderBasketsStored(bool stored) { fOlderBasketsStored = stored; }
+
   // Makes room before a large start-up load so the sets do not rehash step by step.
   void Reserve(size_t products, size_t lines, size_t baskets);
 
@@ -55,4 +60,5 @@ private:
   std::unordered_set<const basket_f*> fBaskets;
   std::unordered_set<const trade_info*> fLines;
   std::unordered_set<const product_f*> fProducts;
+  bool fOlderBasketsStored = false;
 };

@@ -56,6 +56,7 @@ void TradeApp::SellProduct(const BString& barcode, int32 tradetime)
     }
   }
 
+  HoldStoredBasketOf(tradetime);
   BAutolock lock(guard.Lock());
   basket_f* basket = FindBasket(tradetime);
   if (basket == nullptr)

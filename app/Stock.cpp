@@ -277,3 +277,109 @@ int Stock::ForEachStoredLine(const std::function<void(const StoredLine&)>& onLin
     lastError = connection->GetLastError();
   return result;
 }
+
+namespace {
+
+// Reads a row of "SELECT * FROM trades ..." into a new trade appended to list.
+void AppendTrade(BList* list, const SQLiteRow& row)
+{
+  auto* t = new trade_f;
+  list->AddItem(t);
+  t->id = static_cast<int32>(row.Int(0));
+  t->productid = static_cast<int32>(row.Int(1));
+  t->prize = static_cast<float>(row.Double(2));
+  t->date = static_cast<int32>(row.Int(3));
+  t->number = static_cast<uint32>(row.Int(4));
+}
+
+}  // namespace
+
+int Stock::TradeIdFromEnd(int32 count, int32* id)
+{
+  BAutolock hold(lock);
+
+  BString sql("SELECT id FROM trades ORDER BY id DESC LIMIT 1 OFFSET ");
+  sql << (count > 0 ? count - 1 : 0);
+  *id = 0;
+  const int result = connection->ExecRows(sql, [id](const SQLiteRow& row) { *id = static_cast<int32>(row.Int(0)); });
+  if (result != 0)
+    lastError = connection->GetLastError();
+  return result;
+}
+
+int Stock::LastTradeDate(int32* date)
+{
+  BAutolock hold(lock);
+
+  *date = 0;
+  const int result = connection->ExecRows(
+    "SELECT max(date) FROM trades", [date](const SQLiteRow& row) { *date = static_cast<int32>(row.Int(0)); });
+  if (result != 0)
+    lastError = connection->GetLastError();
+  return result;
+}
+
+// The lines of the id range are one scan of the row ids; the few other lines of their baskets
+// (one that straddles the range's start, an old basket changed later) come through the index on
+// date, and the two ascending runs are merged. The second query says "NOT (range)" rather than
+// "id < from OR id >= to": with the latter SQLite walks the row ids outside the range, which is
+// the whole rest of the table.
+int Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list)
+{
+  BAutolock hold(lock);
+
+  BString range("id >= ");
+  range << fromId;
+  if (toId > 0)
+    range << " AND id < " << toId;
+
+  BList inside;
+  BList others;
+  int result = connection->ExecRows(BString("SELECT * FROM trades WHERE ") << range,
+                                    [&inside](const SQLiteRow& row) { AppendTrade(&inside, row); });
+  if (result == 0)
+    result = connection->ExecRows(BString("SELECT * FROM trades WHERE date IN (SELECT date FROM trades WHERE ")
+                                    << range << ") AND NOT (" << range << ") ORDER BY id",
+                                  [&others](const SQLiteRow& row) { AppendTrade(&others, row); });
+  if (result != 0)
+    lastError = connection->GetLastError();
+
+  int32 a = 0;
+  int32 b = 0;
+  while (a < inside.CountItems() || b < others.CountItems()) {
+    auto* x = static_cast<trade_f*>(inside.ItemAt(a));
+    auto* y = static_cast<trade_f*>(others.ItemAt(b));
+    if (y == nullptr || (x != nullptr && x->id < y->id)) {
+      list->AddItem(x);
+      ++a;
+    } else {
+      list->AddItem(y);
+      ++b;
+    }
+  }
+  return result;
+}
+
+int Stock::GetTradesOfDate(int32 date, BList* list)
+{
+  BAutolock hold(lock);
+
+  BString sql("SELECT * FROM trades WHERE date = ");
+  sql << date << " ORDER BY id";
+  const int result = connection->ExecRows(sql, [list](const SQLiteRow& row) { AppendTrade(list, row); });
+  if (result != 0)
+    lastError = connection->GetLastError();
+  return result;
+}
+
+int Stock::GetTradesBefore(int32 id, int32 count, BList* list)
+{
+  BAutolock hold(lock);
+
+  BString sql("SELECT * FROM trades WHERE id < ");
+  sql << id << " ORDER BY id DESC LIMIT " << count;
+  const int result = connection->ExecRows(sql, [list](const SQLiteRow& row) { AppendTrade(list, row); });
+  if (result != 0)
+    lastError = connection->GetLastError();
+  return result;
+}

@@ -75,6 +75,21 @@ public:
   // For tests that fail statements or wait for locks.
   SQLiteConnection& ConnectionForTesting() { return *connection; }
 
+  // Parts of the sales history, so that start-up need not read all of it. Each appends newly
+  // created trades (owned by the caller) to list, in ascending id order unless said otherwise,
+  // and returns 0, or -1 when the query failed (the rows read until then stay in list).
+  // *id: the id of the count-th trade from the end (count >= 1), or 0 when there are fewer.
+  int TradeIdFromEnd(int32 count, int32* id);
+  // *date: the largest trade time stored, or 0 when there is no trade.
+  int LastTradeDate(int32* date);
+  // Every trade whose date is the date of one of the trades with fromId <= id (and id < toId
+  // when toId > 0): those trades and the other lines of their baskets.
+  int GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list);
+  // Every trade of this trade time.
+  int GetTradesOfDate(int32 date, BList* list);
+  // Up to count trades with an id below `id`, in descending id order.
+  int GetTradesBefore(int32 id, int32 count, BList* list);
+
 private:
   // Exec, remembering the reason of a failure.
   int Run(const BString& sql);

@@ -49,7 +49,7 @@ void RemoveFromBack(BList& list, const void* item)
 }  // namespace
 
 TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, StartupOptions options)
-  : BApplication(signature), windowSide(std::move(side))
+  : BApplication(signature), windowSide(std::move(side)), recentTrades(options.recentTrades)
 {
   programDirectory = options.programDirectory ? WithTrailingSlash(*options.programDirectory)
                                               : DirectoryOfProgram(*this);
@@ -141,46 +141,18 @@ void TradeApp::AnnounceProducts()
   SendAnnouncements();
 }
 
-// Baskets are built aside and put into basketsList in one step: the sales screen may already
-// page through the list, and it must see each basket whole.
+// Only the end of the history is read: the baskets of the most recent stored lines. What comes
+// before is read when the sales screen pages to it (History.cpp).
 void TradeApp::LoadBaskets()
 {
-  if (stock->GetTrades(&tradesList) != 0)
+  for (int32 i = 0; i < productsList.CountItems(); ++i)
+    storedProductIds.insert(static_cast<product_f*>(productsList.ItemAt(i))->id);
+  int32 fromId = 0;
+  const bool read = stock->LastTradeDate(&lastStoredDate) == 0 &&
+                    (recentTrades <= 0 || stock->TradeIdFromEnd(recentTrades, &fromId) == 0) &&
+                    HoldStoredBaskets(fromId, 0);
+  if (!read)
     throw StartupError(databasePath, BString("SQLite error reading database: ") << stock->LastError());
-
-  std::vector<basket_f*> built;
-  size_t lineCount = 0;
-  for (int32 i = 0; i < tradesList.CountItems(); ++i) {
-    auto* trade = static_cast<trade_f*>(tradesList.ItemAt(i));
-    product_f* product = FindProduct(trade->productid);
-    if (product == nullptr)
-      continue;
-    basket_f* basket = FindBasket(trade->date);
-    if (basket == nullptr) {
-      basket = new basket_f(trade->date);
-      basket->saved = true;
-      basketsById.emplace(basket->id, basket);
-      built.push_back(basket);
-    }
-    basket->sum += trade->number * trade->prize;
-    auto* line = new trade_info;
-    line->trade = trade;
-    line->product = product;
-    line->basket = basket;
-    line->state = TRADE_STATE_NONE;
-    line->savedNumber = trade->number;
-    basket->trades.AddItem(line);
-    ++lineCount;
-  }
-
-  BAutolock lock(guard.Lock());
-  guard.Reserve(0, lineCount, built.size());
-  for (basket_f* basket : built) {
-    basketsList.AddItem(basket);
-    guard.TrackBasket(basket);
-    for (int32 j = 0; j < basket->trades.CountItems(); ++j)
-      guard.TrackLine(basket->LineAt(j));
-  }
 }
 
 product_f* TradeApp::FindProduct(int32 id) const
@@ -335,6 +307,12 @@ void TradeApp::MessageReceived(BMessage* msg)
       SendAnnouncements();
       if (msg->IsSourceWaiting())
         msg->SendReply(&reply);
+      break;
+    }
+    case LOAD_OLDER_BASKET: {
+      BMessage reply(LOAD_OLDER_BASKET);
+      reply.AddBool("loaded", LoadOlderBasket());
+      msg->SendReply(&reply);
       break;
     }
     case QUIT:

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/Config.h"
@@ -28,6 +29,9 @@ struct StartupOptions {
   // The program's directory. Normally taken from the program file's path (GetAppInfo); a test
   // points it at a directory of its own that holds ConfigApp/Ladora.cfg and the database.
   std::optional<std::string> programDirectory;
+  // How many of the most recent stored sale lines start-up reads, with the other lines of their
+  // baskets; older baskets are read when the sales screen pages back to them. 0 reads all.
+  int32 recentTrades = 10000;
   // How long a statement waits for another connection's lock on the database.
   std::chrono::milliseconds busyTimeout = SQLiteConnection::kDefaultBusyTimeout;
   // Test seams: hooks around every statement of the store (in place once the schema statements
@@ -63,6 +67,12 @@ private:
 // error reading database: " and SQLite's reason) passes out of the constructor before any window
 // is created; the program reports it and exits with a failure status.
 //
+// The basket list holds the end of the sales history: every stored basket from some point on,
+// in the order of their first stored line, then the baskets started since start-up. The baskets
+// before that point stay in the database until the sales screen pages back past the first one
+// held: it then asks with LOAD_OLDER_BASKET (a synchronous send, see History.cpp), and the basket
+// before is read and put at the front of the list. So the list grows only by what is paged to.
+//
 // Records shared with the window thread are changed only with guard's lock held; messages to the
 // window are sent after the lock is let go (see RecordGuard).
 //
@@ -84,6 +94,10 @@ public:
   trade_info* FindTrade(int32 productid, const basket_f* basket) const;
   basket_f* FindBasket(int32 id) const;
 
+  // The stored history (History.cpp). Reads the stored basket that comes before the first one
+  // held and puts it at the front of the basket list; false when there is none.
+  bool LoadOlderBasket();
+
   // Selling (Selling.cpp).
   void SellProduct(const BString& barcode, int32 tradetime);
   void UpdateTrade(trade_info* line, int32 number);
@@ -104,6 +118,8 @@ public:
 
   // For inspection: read these in the application thread, or with the guard's lock held.
   const BList& ProductsList() const { return productsList; }
+  // The trades held: those of the baskets held, and the stored ones without a product among
+  // the part of the history read.
   const BList& TradesList() const { return tradesList; }
   const BList& BasketsList() const { return basketsList; }
   const config& Settings() const { return settings; }
@@ -117,6 +133,11 @@ private:
   void LoadBaskets();
   void AnnounceProducts();
   void FreeRecords();
+  // History.cpp: reading parts of the stored history into baskets.
+  bool HoldStoredBaskets(int32 fromId, int32 toId);
+  void HoldStoredBasketOf(int32 tradeTime);
+  int FirstStoredLine(int32 tradeTime, std::optional<int32>* first);
+  product_f* StoredProduct(int32 id) const;
   void HandleQuit();
   void ShutDownComputer();
 
@@ -147,5 +168,13 @@ private:
   std::unordered_map<int32, product_f*> productsById;
   std::unordered_map<BString, product_f*> productsByBarcode;
   std::unordered_map<int32, basket_f*> basketsById;
+
+  // The stored history held: every stored basket whose first line has an id from heldFromId on
+  // is in basketsList (unless a save emptied it). guard.OlderBasketsStored() tells whether lines
+  // below it are stored.
+  int32 recentTrades = 0;
+  int32 heldFromId = 0;
+  int32 lastStoredDate = 0;                      // the latest trade time stored at start-up
+  std::unordered_set<int32> storedProductIds;    // the products stored at start-up
   std::vector<BMessage> announcements;
 };

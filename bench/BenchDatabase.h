@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +106,41 @@ inline FillSize ReadFillSize(int argc, char** argv, FillSize size)
   if (argc > 3)
     size.linesPerBasket = std::atoi(argv[3]);
   return size;
+}
+
+// A list of trade counts from one argument, "1000000,3000000,10000000"; `fallback` when the
+// argument is missing.
+inline std::vector<int> ReadTradeCounts(int argc, char** argv, int index, std::vector<int> fallback)
+{
+  if (argc <= index)
+    return fallback;
+  std::vector<int> counts;
+  std::string text = argv[index];
+  size_t begin = 0;
+  while (begin <= text.size()) {
+    size_t end = text.find(',', begin);
+    if (end == std::string::npos)
+      end = text.size();
+    if (end > begin)
+      counts.push_back(std::atoi(text.substr(begin, end - begin).c_str()));
+    begin = end + 1;
+  }
+  return counts.empty() ? fallback : counts;
+}
+
+// Smallest, middle and largest of a set of timings.
+struct Spread {
+  double min = -1;
+  double median = -1;
+  double max = -1;
+};
+
+inline Spread SpreadOf(std::vector<double> values)
+{
+  if (values.empty())
+    return {};
+  std::sort(values.begin(), values.end());
+  return {values.front(), values[values.size() / 2], values.back()};
 }
 
 inline void CheckSQLite(int rc, sqlite3* db, const char* what)
@@ -226,13 +262,30 @@ auto InChild(Work work) -> decltype(work())
 // FillDatabase in a child process: a forked child starts with the peak of its parent, so the
 // memory of the fill would otherwise count in every measurement forked after it. Returns the
 // seconds the fill took.
+//
+// With LADORA_BENCH_CACHE set to a directory, a database filled once for a size is kept there
+// ("fill-<products>-<trades>-<lines>.db") and copied on later runs: filling 10,000,000 trades
+// takes minutes. The benchmarks that use it only read the database.
 inline double FillDatabaseApart(const std::string& path, const FillSize& size = {})
 {
   auto start = std::chrono::steady_clock::now();
+  const char* cache = std::getenv("LADORA_BENCH_CACHE");
+  std::string kept;
+  if (cache && *cache)
+    kept = std::string(cache) + "/fill-" + std::to_string(size.products) + "-" + std::to_string(size.trades) + "-" +
+           std::to_string(size.linesPerBasket) + ".db";
+  if (!kept.empty() && std::filesystem::exists(kept)) {
+    std::filesystem::copy_file(kept, path, std::filesystem::copy_options::overwrite_existing);
+    return SecondsSince(start);
+  }
   InChild([&] {
     FillDatabase(path, size);
     return Measurement{};
   });
+  if (!kept.empty()) {
+    std::filesystem::create_directories(cache);
+    std::filesystem::copy_file(path, kept, std::filesystem::copy_options::overwrite_existing);
+  }
   return SecondsSince(start);
 }
 

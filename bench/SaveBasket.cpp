@@ -1,19 +1,28 @@
-// Saving a basket of 20 lines on a database file: TradeApp::SaveBasket.
+// Saving a basket on a database file: TradeApp::SaveBasket, against the same rows written in one
+// transaction through SQLite directly, in the same run.
 //
-//   bench_SaveBasket [lines [rounds]]
+//   bench_SaveBasket [rounds]   (25 by default)
 //
-// Each round sells `lines` different products into a new basket and saves it (every line an
-// insert), then changes every count and saves again (every line an update), then removes every
-// line and saves (every line a delete). Reports the time of each kind of save and the number of
-// SQL statements it ran, counted from the store's trace ("SQLiteConnection::Exec(").
+// For baskets of 1, 20 and 100 lines, each round sells that many different products into a new
+// basket and saves it (every line an insert and a product row), then changes every count and
+// saves again (every line an update), then removes every line and saves (every line a delete).
+// Reported per save: the time, the SQL statements it ran (counted from the store's trace,
+// "SQLiteConnection::Exec(") and the syncs it asked the file system for (xSync calls through a
+// counting VFS put in front of SQLite's default one; each is one fdatasync or fsync of a file).
+// The direct writer runs the insert save's statements (BEGIN IMMEDIATE, an INSERT and an UPDATE
+// per line, COMMIT) with sqlite3_exec on a copy of the same database, each time right after the
+// till's insert save, so that both meet the same load on the disk.
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +32,75 @@
 #include "bench/BenchWindowSide.h"
 
 namespace {
+
+// --- A VFS that counts the syncs of every file and passes everything else on. ---
+
+std::atomic<long> gSyncs{0};
+sqlite3_vfs* gBase = nullptr;
+
+struct CountingFile {
+  sqlite3_file base;   // pMethods: kCountingMethods
+  sqlite3_file* real;  // the default VFS's file, right behind this struct
+};
+
+sqlite3_file* Real(sqlite3_file* file)
+{
+  return reinterpret_cast<CountingFile*>(file)->real;
+}
+
+int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
+int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); }
+int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xWrite(Real(f), b, n, o); }
+int Truncate(sqlite3_file* f, sqlite3_int64 s) { return Real(f)->pMethods->xTruncate(Real(f), s); }
+int Sync(sqlite3_file* f, int flags)
+{
+  gSyncs++;
+  return Real(f)->pMethods->xSync(Real(f), flags);
+}
+int FileSize(sqlite3_file* f, sqlite3_int64* s) { return Real(f)->pMethods->xFileSize(Real(f), s); }
+int Lock(sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); }
+int Unlock(sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); }
+int CheckReservedLock(sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); }
+int FileControl(sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); }
+int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+int ShmMap(sqlite3_file* f, int i, int s, int e, void volatile** p) { return Real(f)->pMethods->xShmMap(Real(f), i, s, e, p); }
+int ShmLock(sqlite3_file* f, int o, int n, int fl) { return Real(f)->pMethods->xShmLock(Real(f), o, n, fl); }
+void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
+int ShmUnmap(sqlite3_file* f, int d) { return Real(f)->pMethods->xShmUnmap(Real(f), d); }
+int Fetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return Real(f)->pMethods->xFetch(Real(f), o, n, p); }
+int Unfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); }
+
+const sqlite3_io_methods kCountingMethods = {
+  3, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock, CheckReservedLock, FileControl, SectorSize,
+  DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch, Unfetch,
+};
+
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+  auto* counting = reinterpret_cast<CountingFile*>(file);
+  counting->real = reinterpret_cast<sqlite3_file*>(counting + 1);
+  counting->base.pMethods = nullptr;
+  const int rc = gBase->xOpen(gBase, name, counting->real, flags, outFlags);
+  if (rc == SQLITE_OK && counting->real->pMethods)
+    counting->base.pMethods = &kCountingMethods;
+  return rc;
+}
+
+void InstallCountingVfs()
+{
+  static sqlite3_vfs counting;
+  gBase = sqlite3_vfs_find(nullptr);
+  counting = *gBase;
+  counting.zName = "counting";
+  counting.szOsFile = int(sizeof(CountingFile)) + gBase->szOsFile;
+  counting.xOpen = Open;
+  // The default VFS's own calls (delete, access, ...) take its own pointer.
+  counting.pAppData = gBase->pAppData;
+  sqlite3_vfs_register(&counting, 1);
+}
+
+// --- Measuring ---
 
 // Standard output into a file for a scope; Count() then tells how often a text was written.
 class CapturedStdout {
@@ -69,62 +147,145 @@ private:
 
 struct Figures {
   std::vector<double> seconds;
+  std::vector<long> syncs;
   long statements = 0;
+
+  double Median() const
+  {
+    std::vector<double> sorted = seconds;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2];
+  }
   void Print(const char* kind, int lines) const
   {
     std::vector<double> sorted = seconds;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("%-7s save of %d lines: median %.2f ms, min %.2f ms, max %.2f ms, %ld SQL statements per save\n",
-                kind, lines, sorted[sorted.size() / 2] * 1e3, sorted.front() * 1e3, sorted.back() * 1e3,
-                statements / static_cast<long>(seconds.size()));
+    const auto [fewest, most] = std::minmax_element(syncs.begin(), syncs.end());
+    std::printf("%-22s %3d lines: median %7.2f ms, min %7.2f ms, max %7.2f ms; syncs per save %ld..%ld",
+                kind, lines, sorted[sorted.size() / 2] * 1e3, sorted.front() * 1e3, sorted.back() * 1e3, *fewest,
+                *most);
+    if (statements > 0)
+      std::printf(", %ld SQL statements per save", statements / static_cast<long>(seconds.size()));
+    std::printf("\n");
   }
+};
+
+constexpr int kProducts = 1000;
+
+// The products sold: none of the withdrawn ones (every 50th), which a scan would first store.
+int ProductId(int index)
+{
+  const int onSale = kProducts - kProducts / 50;
+  const int n = index % onSale;
+  return n + n / 49 + 1;
+}
+
+std::string BarcodeOf(int id)
+{
+  return bench::Barcode(4000000000000LL + id);
+}
+
+// The insert save's statements for the same rows, in one transaction, straight through SQLite.
+class DirectWriter {
+public:
+  explicit DirectWriter(const std::string& file)
+  {
+    bench::CheckSQLite(sqlite3_open(file.c_str(), &db), db, "open");
+    for (int id = 1; id <= kProducts; id++)
+      supplies[size_t(id)] = 100 - id % 250;
+  }
+  ~DirectWriter() { sqlite3_close(db); }
+
+  void Insert(int lines, int round, Figures& figures)
+  {
+    char sql[512];
+    const int32 tradeTime = 1800000000 + round;
+    const long syncsBefore = gSyncs.load();
+    const auto start = std::chrono::steady_clock::now();
+    bench::CheckSQLite(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+    for (int i = 0; i < lines; i++) {
+      const int id = ProductId(round * lines + i);
+      const double prize = static_cast<double>((id % 1000) + 1) / 100.0 + 0.5;
+      std::snprintf(sql, sizeof sql,
+                    "INSERT INTO trades (productid, prize, date, number) VALUES ('%d','%.2f','%d','%u');", id, prize,
+                    tradeTime, 1u);
+      bench::CheckSQLite(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, "insert");
+      supplies[size_t(id)] -= 1;
+      std::snprintf(sql, sizeof sql,
+                    "UPDATE products SET name='Produkt %d' , barcode='%s' , comment='Beschreibung von Produkt %d' , "
+                    "prize='%.2f' , supplies='%d' , valid='1' , insertdate='%d' WHERE id=%d",
+                    id, BarcodeOf(id).c_str(), id, prize, supplies[size_t(id)], 1600000000 + id, id);
+      bench::CheckSQLite(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, "update");
+    }
+    bench::CheckSQLite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    figures.seconds.push_back(bench::SecondsSince(start));
+    figures.syncs.push_back(gSyncs.load() - syncsBefore);
+  }
+
+private:
+  sqlite3* db = nullptr;
+  std::vector<int> supplies = std::vector<int>(kProducts + 1);
 };
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-  const int lines = argc > 1 ? std::atoi(argv[1]) : 20;
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 25;
+  InstallCountingVfs();
 
-  bench::ScratchDir dir;
-  bench::WriteTillConfig(dir.Path());
-  bench::FillSize size;
-  size.products = 1000;
-  size.trades = 100000;
-  bench::FillDatabase(dir.File("ladora.db"), size);
+  for (int lines : {1, 20, 100}) {
+    bench::ScratchDir dir;
+    bench::WriteTillConfig(dir.Path());
+    bench::FillSize size;
+    size.products = kProducts;
+    size.trades = 100000;
+    bench::FillDatabase(dir.File("ladora.db"), size);
+    std::filesystem::copy_file(dir.File("ladora.db"), dir.File("direct.db"));
 
-  std::unique_ptr<TradeApp> app = bench::StartTill(dir.Path());
+    std::unique_ptr<TradeApp> app = bench::StartTill(dir.Path());
+    DirectWriter writer(dir.File("direct.db"));
+    Figures inserts, updates, deletes, direct;
+    const std::string trace = dir.File("trace.txt");
+    for (int round = 0; round < rounds; round++) {
+      const int32 tradeTime = 1700000000 + round;
+      {
+        bench::QuietStdout quiet;
+        for (int i = 0; i < lines; i++)
+          app->SellProduct(BarcodeOf(ProductId(round * lines + i)).c_str(), tradeTime);
+      }
+      basket_f* basket = app->FindBasket(tradeTime);
 
-  Figures inserts, updates, deletes;
-  const std::string trace = dir.File("trace.txt");
-  for (int round = 0; round < rounds; round++) {
-    const int32 tradeTime = 1700000000 + round;
-    {
-      bench::QuietStdout quiet;
+      auto timed = [&](Figures& figures) {
+        CapturedStdout capture(trace);
+        const long syncsBefore = gSyncs.load();
+        auto start = std::chrono::steady_clock::now();
+        if (app->SaveBasket(basket) != 0) {
+          std::fprintf(stderr, "a save failed\n");
+          std::exit(1);
+        }
+        figures.seconds.push_back(bench::SecondsSince(start));
+        figures.syncs.push_back(gSyncs.load() - syncsBefore);
+        figures.statements += capture.Count("SQLiteConnection::Exec(");
+      };
+
+      // Right after each other, so that both meet the same load on the disk.
+      timed(inserts);
+      writer.Insert(lines, round, direct);
       for (int i = 0; i < lines; i++)
-        app->SellProduct(bench::Barcode(4000000000001LL + round * lines + i).c_str(), tradeTime);
+        app->UpdateTrade(basket->LineAt(i), 3);
+      timed(updates);
+      for (int i = 0; i < lines; i++)
+        app->RemoveTrade(basket->LineAt(i));
+      timed(deletes);  // empties and deletes the basket
     }
-    basket_f* basket = app->FindBasket(tradeTime);
+    app.reset();
 
-    auto timed = [&](Figures& figures) {
-      CapturedStdout capture(trace);
-      auto start = std::chrono::steady_clock::now();
-      app->SaveBasket(basket);
-      figures.seconds.push_back(bench::SecondsSince(start));
-      figures.statements += capture.Count("SQLiteConnection::Exec(");
-    };
-
-    timed(inserts);
-    for (int i = 0; i < lines; i++)
-      app->UpdateTrade(basket->LineAt(i), 3);
-    timed(updates);
-    for (int i = 0; i < lines; i++)
-      app->RemoveTrade(basket->LineAt(i));
-    timed(deletes);  // empties and deletes the basket
+    inserts.Print("till, insert save", lines);
+    updates.Print("till, update save", lines);
+    deletes.Print("till, delete save", lines);
+    direct.Print("SQLite directly, insert", lines);
+    std::printf("%27s insert save / direct: %.2f x (median)\n\n", "", inserts.Median() / direct.Median());
   }
-  inserts.Print("insert", lines);
-  updates.Print("update", lines);
-  deletes.Print("delete", lines);
   return 0;
 }

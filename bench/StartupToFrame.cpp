@@ -1,16 +1,22 @@
-// Start-up of the whole till, to the first frame on the screen: the application object with the
-// real main window on the headless display (1920 × 1080), on a store with 10,000 products and
-// 1,000,000 trades.
+// Start-up of the whole till, to the first frame on the screen and to ready to sell: the
+// application object with the real main window on the headless display (1920 × 1080), on
+// stores with 10,000 products and 1,000,000, 3,000,000 and 10,000,000 trades, each against a
+// plain typed scan of the same tables in the same run.
 //
-//   bench_StartupToFrame [products [trades [runs]]]
+//   bench_StartupToFrame [products [trades,trades,... [runs]]]
 //
 // Each run is a forked child, so every start is a cold start of the process's records (the
-// database file itself is in the page cache after the first run). Three times are taken, from
-// just before the TradeApp constructor:
+// database file itself is in the page cache after the first run), and its peak memory is the
+// child's resident high-water mark. Times are taken from just before the TradeApp constructor:
 //   first frame - the screen first shows the sales screen (its border and welcome page colours)
-//   constructed - the constructor has returned (products announced, trades grouped in baskets)
-//   settled     - the message loop runs and every window has handled and drawn all it was sent
-// Exits with 1 when the median time to the first frame is 3 s or more.
+//   constructed - the constructor has returned
+//   ready       - a scan posted to the main window right after the constructor (as the scanner
+//                 would send it) has been answered: the sale page is on the screen and the
+//                 application object's new line has reached the sales screen
+//   settled     - every window has handled and drawn all it was sent
+// Every figure is given as min / median / max over the runs (default 3).
+// Exits with 1 when the median time to ready to sell is 0.5 s or more at up to 1,000,000
+// trades, 1 s or more above, or the peak memory reaches 200 MiB.
 
 #include <algorithm>
 #include <atomic>
@@ -29,7 +35,11 @@
 #include "bench/BenchWindowSide.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/kernel/Shutdown.h"
+#include "kit/app/Message.h"
+#include "kit/app/Messenger.h"
+#include "ui/MainWindow.h"
 #include "ui/MainWindowSide.h"
+#include "ui/SellView.h"
 
 namespace {
 
@@ -39,6 +49,7 @@ constexpr int32 kHeight = 1080;
 struct Times {
   double firstFrame = -1;
   double constructed = -1;
+  double ready = -1;
   double settled = -1;
   long baskets = 0;
   long peakKiB = 0;
@@ -54,6 +65,13 @@ bool SalesScreenShown()
 {
   return Same(kit::HeadlessDisplay::Pixel(5, 5), kBorderColor) &&
          Same(kit::HeadlessDisplay::Pixel(kWidth / 2, 40), kViewColor);
+}
+
+// The sale page is on the screen: its list, empty below the first row, in the colour of a
+// basket with changes.
+bool SalePageShown()
+{
+  return Same(kit::HeadlessDisplay::Pixel(kWidth / 2, kHeight / 2), kModifiedColor);
 }
 
 Times StartOnce(const std::string& programDir)
@@ -79,9 +97,23 @@ Times StartOnce(const std::string& programDir)
     bench::QuietStdout quiet;
     StartupOptions options;
     options.programDirectory = programDir;
-    app = std::make_unique<TradeApp>(kAppSignature, std::make_unique<MainWindowSide>(), options);
+    auto side = std::make_unique<MainWindowSide>();
+    MainWindowSide* windowSide = side.get();
+    app = std::make_unique<TradeApp>(kAppSignature, std::move(side), options);
     times.constructed = bench::SecondsSince(start);
+    MainWindow* window = windowSide->Window();
+    BMessage scan(BARCODE_ENTERED);
+    scan.AddString("barcode", "B4000000000001");
+    BMessenger(window).SendMessage(&scan);
     loop = std::thread([&] { app->Run(); });
+    const auto limit = start + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < limit) {
+      if (window->sellView->currentBasket.load() != nullptr && SalePageShown()) {
+        times.ready = bench::SecondsSince(start);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     if (kit::HeadlessDisplay::WaitForIdle(120000000))
       times.settled = bench::SecondsSince(start);
   }
@@ -100,11 +132,12 @@ Times StartOnce(const std::string& programDir)
   return times;
 }
 
-double Median(std::vector<double> values)
+double TargetFor(int trades)
 {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? -1 : values[values.size() / 2];
+  return trades <= 1000000 ? 0.5 : 1.0;
 }
+
+constexpr long kMemoryTargetKiB = 200 * 1024;
 
 }  // namespace
 
@@ -114,37 +147,54 @@ int main(int argc, char** argv)
   // it finds a harmless program.
   kit::SetShutdownProgramForTesting("/bin/true");
 
-  // The third argument is the number of runs, not a fill size.
-  const bench::FillSize size = bench::ReadFillSize(std::min(argc, 3), argv, {.linesPerBasket = 5});
-  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  const int products = argc > 1 ? std::atoi(argv[1]) : 10000;
+  const std::vector<int> counts = bench::ReadTradeCounts(argc, argv, 2, {1000000, 3000000, 10000000});
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
 
-  bench::ScratchDir dir;
-  bench::WriteTillConfig(dir.Path());
-  const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
-  std::filesystem::create_directory_symlink(data / "pictures", dir.File("pictures"));
-  const double fillSeconds = bench::FillDatabaseApart(dir.File("ladora.db"), size);
-  std::printf("database: %d products, %d trades, %d lines per basket (filled in %.2f s); screen %dx%d\n",
-              size.products, size.trades, size.linesPerBasket, fillSeconds, kWidth, kHeight);
+  bool met = true;
+  for (int trades : counts) {
+    const bench::FillSize size{products, trades, 5};
+    bench::ScratchDir dir;
+    bench::WriteTillConfig(dir.Path());
+    const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+    std::filesystem::create_directory_symlink(data / "pictures", dir.File("pictures"));
+    const std::string database = dir.File("ladora.db");
+    const double fillSeconds = bench::FillDatabaseApart(database, size);
+    std::printf("database: %d products, %d trades, %d lines per basket (filled in %.1f s); screen %dx%d\n",
+                size.products, size.trades, size.linesPerBasket, fillSeconds, kWidth, kHeight);
+    bench::Measurement plain =
+      bench::InChild([&] { return bench::PlainScan(database, bench::ScanColumns::kTyped); });
+    std::printf("  plain typed scan %.3f s, peak %.1f MiB, %lld rows\n", plain.seconds, plain.peakKiB / 1024.0,
+                plain.count);
 
-  std::vector<double> frames, constructed, settled;
-  for (int run = 0; run < runs; ++run) {
-    Times t = bench::InChild([&] { return StartOnce(dir.Path()); });
-    std::printf("run %d: first frame %.3f s, constructed %.3f s, settled %.3f s; %ld baskets, peak %.0f MiB\n",
-                run + 1, t.firstFrame, t.constructed, t.settled, t.baskets, t.peakKiB / 1024.0);
-    if (t.firstFrame < 0) {
-      std::printf("the sales screen never appeared\n");
-      return 1;
+    std::vector<double> frames, constructed, ready, settled;
+    long peakKiB = 0;
+    for (int run = 0; run < runs; ++run) {
+      Times t = bench::InChild([&] { return StartOnce(dir.Path()); });
+      std::printf("  run %d: first frame %.3f s, constructed %.3f s, ready %.3f s, settled %.3f s; %ld baskets held, "
+                  "peak %.1f MiB\n",
+                  run + 1, t.firstFrame, t.constructed, t.ready, t.settled, t.baskets, t.peakKiB / 1024.0);
+      if (t.firstFrame < 0 || t.ready < 0) {
+        std::printf("  the sales screen never appeared or the scan was never answered\n");
+        return 1;
+      }
+      frames.push_back(t.firstFrame);
+      constructed.push_back(t.constructed);
+      ready.push_back(t.ready);
+      settled.push_back(t.settled);
+      peakKiB = std::max(peakKiB, t.peakKiB);
     }
-    frames.push_back(t.firstFrame);
-    constructed.push_back(t.constructed);
-    settled.push_back(t.settled);
+    const bench::Spread f = bench::SpreadOf(frames), c = bench::SpreadOf(constructed), r = bench::SpreadOf(ready),
+                        s = bench::SpreadOf(settled);
+    std::printf("  first frame   %.3f / %.3f / %.3f s (min / median / max of %d)\n", f.min, f.median, f.max, runs);
+    std::printf("  constructed   %.3f / %.3f / %.3f s\n", c.min, c.median, c.max);
+    std::printf("  ready to sell %.3f / %.3f / %.3f s, peak %.1f MiB\n", r.min, r.median, r.max, peakKiB / 1024.0);
+    std::printf("  settled       %.3f / %.3f / %.3f s\n", s.min, s.median, s.max);
+    const double target = TargetFor(trades);
+    const bool ok = r.median < target && peakKiB < kMemoryTargetKiB;
+    std::printf("  ready / plain scan = %.2f; target: ready < %.1f s and peak < 200 MiB: %s\n", r.median / plain.seconds,
+                target, ok ? "met" : "MISSED");
+    met = met && ok;
   }
-  const double frame = Median(frames);
-  std::printf("median of %d: first frame %.3f s, constructed %.3f s, settled %.3f s (target: first frame < 3 s)\n",
-              runs, frame, Median(constructed), Median(settled));
-  if (frame >= 3.0) {
-    std::printf("TARGET MISSED\n");
-    return 1;
-  }
-  return 0;
+  return met ? 0 : 1;
 }

@@ -10,6 +10,7 @@ packages=(
   libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libgmock-dev libbenchmark-dev
   attr xvfb xdotool tzdata
+  libx11-dev libxtst-dev  # bench_RealScreen: keys through XTest, the screen read back from Xvfb
 )
 
 missing=()

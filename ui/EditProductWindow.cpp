@@ -18,6 +18,7 @@
 #include "kit/support/List.h"
 #include "kit/support/String.h"
 #include "ui/BitmapView.h"
+#include "ui/EditorGate.h"
 #include "ui/Layout.h"
 #include "ui/MainFilter.h"
 
@@ -131,6 +132,8 @@ EditProductWindow::EditProductWindow(BRect frame, const char* title, const produ
        {barcodeControl, nameControl, prizeControl, commentControl, incomingControl, suppliesControl}) {
     control->SetFont(&font, B_FONT_ALL);
     control->TextView()->SetFontAndColor(&font, B_FONT_ALL);
+    // A long name or a large number is shown whole in its field, smaller.
+    control->TextView()->SetTextFit(TextFit::kShrink);
   }
   saveButton->SetFont(&font, B_FONT_ALL);
 
@@ -161,7 +164,22 @@ EditProductWindow::EditProductWindow(BRect frame, const char* title, const produ
   removeInvoker = std::make_unique<BInvoker>(new BMessage(INVALID_PRODUCT), this);
 }
 
-EditProductWindow::~EditProductWindow() = default;
+EditProductWindow::~EditProductWindow()
+{
+  if (gate)
+    gate->Leave();
+}
+
+EditProductWindow* EditProductWindow::OpenOnce(const std::shared_ptr<EditorGate>& gate, BRect frame, const char* title,
+                                               const product_f* product, bool sellAfterSave, long tradeTime)
+{
+  if (gate && !gate->Enter())
+    return nullptr;
+  auto* editor = new EditProductWindow(frame, title, product, sellAfterSave, tradeTime);
+  editor->gate = gate;
+  editor->Show();
+  return editor;
+}
 
 void EditProductWindow::MessageReceived(BMessage* msg)
 {
@@ -267,12 +285,16 @@ void EditProductWindow::Save()
 
 void EditProductWindow::AskRemoval()
 {
+  // F9 again while the question is open changes nothing; the question keeps the keys.
+  if (removalQuestion.IsValid())
+    return;
   auto* alert = new BAlert(kRemovalTitle, kRemovalText, "Abbrechen", "Ok", nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
   alert->SetFeel(B_FLOATING_APP_WINDOW_FEEL);
   alert->SetShortcut(0, B_ESCAPE);
   alert->SetShortcut(1, B_SPACE);
   const BFont font = FormFont();
   alert->TextView()->SetFontAndColor(&font, B_FONT_ALL);
+  removalQuestion = BMessenger(alert);
   alert->Go(removeInvoker.get());
 }
 
@@ -295,12 +317,18 @@ void EditProductWindow::Withdraw(int32 which)
   Quit();
 }
 
+// Answered asynchronously, like the removal question: waiting for it here would hold this
+// window's lock, and the application's closing of its windows on quitting waits for that lock.
+// Its one button only closes it, so no answer is sent.
 void EditProductWindow::ShowIncompleteAlert()
 {
+  if (incompleteAlert.IsValid())
+    return;
   auto* alert = new BAlert("error", kIncompleteText, "ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
   const BFont font = FormFont();
   alert->TextView()->SetFontAndColor(&font, B_FONT_ALL);
-  alert->Go();
+  incompleteAlert = BMessenger(alert);
+  alert->Go(nullptr);
 }
 
 void EditProductWindow::ShowNotSavedAlert(const BString& reason)

@@ -3,12 +3,14 @@
 #include <memory>
 
 #include "kit/app/Invoker.h"
+#include "kit/app/Messenger.h"
 #include "kit/interface/Window.h"
 #include "kit/support/String.h"
 #include "kit/support/SupportDefs.h"
 
 class BButton;
 class BTextControl;
+class EditorGate;
 class Layout;
 struct product_f;
 
@@ -26,6 +28,12 @@ public:
   // not shown. Both callers pass frame (150, 200, 700, 700) and title "edit product".
   EditProductWindow(BRect frame, const char* title, const product_f* product, bool sellAfterSave, long tradeTime);
   ~EditProductWindow() override;
+
+  // Opens and shows an editor as the constructor does, unless an editor holding gate is open
+  // already: then nothing is opened and the result is null. The editor holds gate until it is
+  // destroyed. Safe from any thread.
+  static EditProductWindow* OpenOnce(const std::shared_ptr<EditorGate>& gate, BRect frame, const char* title,
+                                     const product_f* product, bool sellAfterSave, long tradeTime);
 
   void MessageReceived(BMessage* msg) override;
 
@@ -66,4 +74,9 @@ private:
   // Carries the removal question's answer back; the open alert keeps only copies of its message
   // and target, so an answer that comes after the window closed goes nowhere.
   std::unique_ptr<BInvoker> removeInvoker;
+  // The open alerts, if any: one of each at a time. A messenger turns invalid once its alert is
+  // gone, however it went.
+  BMessenger removalQuestion;
+  BMessenger incompleteAlert;
+  std::shared_ptr<EditorGate> gate;  // held while this editor exists; null when opened directly
 };

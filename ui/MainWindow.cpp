@@ -18,6 +18,7 @@
 #include "kit/storage/Entry.h"
 #include "kit/support/Debug.h"
 #include "ui/BarcodeFilter.h"
+#include "ui/EditorGate.h"
 #include "ui/HeldInputFilter.h"
 #include "ui/MainFilter.h"
 #include "ui/MainView.h"
@@ -103,6 +104,8 @@ MainWindow::MainWindow(BRect frame, const char* title, config& settings)
   timer->SetMessage(new BMessage(TRADE_TIME_EXPIRED));
 
   tradeTimes = std::make_shared<TradeTimeSource>(sellView);
+  editorGate = std::make_shared<EditorGate>();
+  productView->SetEditorGate(editorGate);
 }
 
 MainWindow::~MainWindow()
@@ -225,6 +228,10 @@ void MainWindow::MainMenuChosen(BMessage* message)
 
 void MainWindow::BarcodeEntered(BMessage* message)
 {
+  // An empty barcode (two framing keys in a row) is no scan. While a product editor is open the
+  // barcode belongs to it, not to the screen behind it.
+  if (*message->GetString("barcode", "") == '\0' || editorGate->IsHeld())
+    return;
   lastScanSound = StartScanSound();
 
   if (!productView->IsHidden())

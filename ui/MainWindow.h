@@ -7,6 +7,7 @@
 #include "kit/support/String.h"
 #include "kit/support/SupportDefs.h"
 
+class EditorGate;
 class HeldInputFilter;
 class MainView;
 class ProductView;
@@ -58,6 +59,8 @@ public:
   void SetRecordGuard(RecordGuard* guard);
 
   std::shared_ptr<TradeTimeSource> TradeTimes() const { return tradeTimes; }
+  // Keeps to one product editor at a time, for every opener of the editor.
+  std::shared_ptr<EditorGate> Editors() const { return editorGate; }
 
   // Spawns the scan sound's thread ("scanSound", priority 128), hands it kScanSoundPath and lets
   // it run; does not wait. Returns the thread, or a negative error.
@@ -101,6 +104,7 @@ private:
   QuorStackView* viewStack;
   std::unique_ptr<Timer> timer;
   std::shared_ptr<TradeTimeSource> tradeTimes;
+  std::shared_ptr<EditorGate> editorGate;
   thread_id lastScanSound = -1;
   // While a save is pending (pendingBasket set), the sale stays on display and the input that
   // would change it is held. The filter belongs to the window; the basket is only compared.

@@ -20,6 +20,7 @@ BLooper* MainWindowSide::CreateMainWindow(BRect frame, const char* title, config
   window->SetRecordGuard(&guard);
   windowMessenger = BMessenger(window);
   tradeTimes = window->TradeTimes();
+  editorGate = window->Editors();
   return window;
 }
 
@@ -43,6 +44,6 @@ int32 MainWindowSide::InitTradeTime()
 void MainWindowSide::OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,
                                        int32 tradeTime)
 {
-  auto* editor = new EditProductWindow(frame, title, product, sellAfterSave, tradeTime);
-  editor->Show();
+  // A barcode that reached the application before the open editor took the keys opens nothing.
+  EditProductWindow::OpenOnce(editorGate, frame, title, product, sellAfterSave, tradeTime);
 }

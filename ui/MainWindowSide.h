@@ -5,6 +5,7 @@
 #include "app/WindowSide.h"
 #include "kit/app/Messenger.h"
 
+class EditorGate;
 class MainWindow;
 class TradeTimeSource;
 
@@ -30,4 +31,5 @@ private:
   MainWindow* window = nullptr;  // the platform closes and deletes it
   BMessenger windowMessenger;    // tells whether it still exists
   std::shared_ptr<TradeTimeSource> tradeTimes;
+  std::shared_ptr<EditorGate> editorGate;  // the main window's; outlives it
 };

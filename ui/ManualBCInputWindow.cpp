@@ -30,6 +30,7 @@ ManualBCInputWindow::ManualBCInputWindow(BRect frame, const char* title, BWindow
   font.SetSize(FONT_SIZE);
   barcodeControl->SetFont(&font, B_FONT_ALL);
   barcodeControl->TextView()->SetFontAndColor(&font, B_FONT_ALL);
+  barcodeControl->TextView()->SetTextFit(TextFit::kShrink);
 
   // Attaching lays the control out in the middle of the window, at its height for this font.
   AddChild(layout);

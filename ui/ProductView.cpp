@@ -49,6 +49,9 @@ ProductView::ProductView(BRect frame)
   nameColumn = new BStringColumn("Produkt", 650, 15, 800, kTruncation, B_ALIGN_LEFT);
   prizeColumn = new BStringColumn("Preis", 140, 15, 500, kTruncation, B_ALIGN_LEFT);
   suppliesColumn = new BIntegerColumn("Vorrat", 140, 15, 500, B_ALIGN_LEFT);
+  // Names, prices and stock counts too wide for their cells are shown whole, smaller.
+  for (BTitledColumn* column : std::initializer_list<BTitledColumn*>{nameColumn, prizeColumn, suppliesColumn})
+    column->SetTextFit(TextFit::kShrink);
   productList->AddColumn(nameColumn, NAME_COLUMN);
   productList->AddColumn(prizeColumn, PRIZE_COLUMN);
   productList->AddColumn(suppliesColumn, SUPPLIES_COLUMN);
@@ -224,6 +227,10 @@ void ProductView::EditProduct(product_f* product)
     RecordsLock lock(guard);
     copy = *product;
   }
-  auto* editor = new EditProductWindow(kEditorFrame, kEditorTitle, &copy, false, 0);
-  editor->Show();
+  EditProductWindow::OpenOnce(editorGate, kEditorFrame, kEditorTitle, &copy, false, 0);
+}
+
+void ProductView::SetEditorGate(std::shared_ptr<EditorGate> gate)
+{
+  editorGate = std::move(gate);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "kit/columnlistview/Row.h"
 #include "kit/interface/View.h"
 #include "kit/support/List.h"
@@ -8,6 +10,7 @@
 class BColumnListView;
 class BIntegerColumn;
 class BStringColumn;
+class EditorGate;
 class RecordGuard;
 struct product_f;
 
@@ -48,7 +51,10 @@ public:
   // (synchronous SAVE_PRODUCT to be_app), or opens the editor for a new product.
   void BarcodeEntered(BString barcode);
   // Opens an editor on a copy of product; the caller may destroy a temporary record at once.
+  // With an editor gate set, nothing opens while another editor is open.
   void EditProduct(product_f* product);
+  // The main window's gate that keeps to one editor at a time; set once, before the window runs.
+  void SetEditorGate(std::shared_ptr<EditorGate> gate);
 
   // The guard of the application object's records; set once, before the window runs. It must
   // outlive the page.
@@ -68,4 +74,5 @@ private:
   BIntegerColumn* suppliesColumn;  // owned by productList
   BList invalidProducts;         // of product_f*, not owned
   RecordGuard* guard = nullptr;  // not owned
+  std::shared_ptr<EditorGate> editorGate;
 };

@@ -9,6 +9,7 @@
 #include "app/Records.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
+#include "kit/app/Messenger.h"
 #include "kit/columnlistview/Column.h"
 #include "kit/columnlistview/Field.h"
 #include "kit/interface/StringView.h"
@@ -34,7 +35,18 @@ BStringView* MakeText(BRect frame, const char* name, const char* text, uint32 re
   font.SetSize(size);
   view->SetFont(&font);
   view->SetAlignment(align);
+  // A total, a date or a welcome line too wide for its cell is shown whole, smaller.
+  view->SetTextFit(TextFit::kShrink);
   return view;
+}
+
+// A column of the sale list. A count, price or sum too wide for its cell is shown whole in a
+// smaller size; the truncation only acts on a text too long even for the smallest size.
+BStringColumn* ShrinkingColumn(const char* title, float width, float maxWidth, uint32 truncation)
+{
+  auto* column = new BStringColumn(title, width, 10, maxWidth, truncation, B_ALIGN_LEFT);
+  column->SetTextFit(TextFit::kShrink);
+  return column;
 }
 
 Layout* MakeLayout(BRect frame, const char* name, signed char orientation, rgb_color color)
@@ -150,14 +162,10 @@ SellView::SellView(BRect frame, config& settings)
   tradeList->SetSelectionMode(B_SINGLE_SELECTION_LIST);
   tradeList->SetBackgroundColor(kModifiedColor);
   tradeList->SetSortingEnabled(false);
-  tradeList->AddColumn(new BStringColumn("Anzahl", width * 0.15f, 10, width, B_TRUNCATE_MIDDLE, B_ALIGN_LEFT),
-                       sale_list::NUMBER_COLUMN);
-  tradeList->AddColumn(new BStringColumn("Produkt", width * 0.55f, 10, width, B_TRUNCATE_END, B_ALIGN_LEFT),
-                       sale_list::NAME_COLUMN);
-  tradeList->AddColumn(new BStringColumn("Preis", width * 0.15f, 10, width, B_TRUNCATE_BEGINNING, B_ALIGN_LEFT),
-                       sale_list::PRIZE_COLUMN);
-  tradeList->AddColumn(new BStringColumn("Summe", width * 0.15f, 10, width, B_TRUNCATE_BEGINNING, B_ALIGN_LEFT),
-                       sale_list::SUM_COLUMN);
+  tradeList->AddColumn(ShrinkingColumn("Anzahl", width * 0.15f, width, B_TRUNCATE_MIDDLE), sale_list::NUMBER_COLUMN);
+  tradeList->AddColumn(ShrinkingColumn("Produkt", width * 0.55f, width, B_TRUNCATE_END), sale_list::NAME_COLUMN);
+  tradeList->AddColumn(ShrinkingColumn("Preis", width * 0.15f, width, B_TRUNCATE_BEGINNING), sale_list::PRIZE_COLUMN);
+  tradeList->AddColumn(ShrinkingColumn("Summe", width * 0.15f, width, B_TRUNCATE_BEGINNING), sale_list::SUM_COLUMN);
 
   // Sale page.
   const BRect headingFrame(0, 10, inner.right, 80);
@@ -254,6 +262,24 @@ void SellView::ShowBasket(basket_f* basket)
 
 void SellView::ShowPrevBasket()
 {
+  // Waiting for the application thread with the records lock held would stop it at its next
+  // change of a record, so the question is only asked when this thread holds no lock.
+  const bool mayAsk = guard != nullptr && !guard->Lock().IsLocked();
+  if (ShowHeldPrevBasket() || !mayAsk)
+    return;
+  {
+    RecordsLock lock(guard);
+    if (!guard->OlderBasketsStored())
+      return;
+  }
+  // The basket before is in the database: the application object reads it into the front of
+  // the list before it answers. The list is then looked at afresh, the current basket included.
+  if (AskForOlderBasket())
+    ShowHeldPrevBasket();
+}
+
+bool SellView::ShowHeldPrevBasket()
+{
   RecordsLock lock(guard);
   basket_f* current = currentBasket.load();
   const int32 count = basketsList ? basketsList->CountItems() : 0;
@@ -263,7 +289,18 @@ void SellView::ShowPrevBasket()
   if (basketsList && index - 1 >= 0) {
     if (auto* previous = static_cast<basket_f*>(basketsList->ItemAt(index - 1)))
       ShowBasket(previous);
+    return true;
   }
+  return false;
+}
+
+bool SellView::AskForOlderBasket()
+{
+  if (be_app == nullptr)
+    return false;
+  BMessage request(LOAD_OLDER_BASKET);
+  BMessage reply;
+  return BMessenger(be_app).SendMessage(&request, &reply) == B_OK && reply.GetBool("loaded", false);
 }
 
 void SellView::ShowNextBasket()

@@ -48,6 +48,8 @@ public:
   void UpdateTrade(trade_info* line);  // UPDATE_TRADE: rewrites the line's row, if shown
   // Shows basket from scratch, or a new empty basket when it is null (or no longer held).
   void ShowBasket(basket_f* basket);
+  // Before the first basket of the list, asks the application object (synchronously, with no
+  // lock held) for the stored basket before it, when the guard says there are older ones.
   void ShowPrevBasket();
   void ShowNextBasket();
   void ShowNewBasket();
@@ -81,6 +83,11 @@ private:
   void ShowLine(trade_info* line);
   void SetSum(float sum);
   TradeRow* FindRow(const trade_info* line) const;
+
+  // Paging back: shows the basket before the current one in the list (false when there is
+  // none held before it), or asks the application object to read an older one from the store.
+  bool ShowHeldPrevBasket();
+  bool AskForOlderBasket();
 
   bool Holds(const basket_f* basket) const;
   bool Holds(const trade_info* line) const;

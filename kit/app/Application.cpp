@@ -81,6 +81,9 @@ thread_id BApplication::Run()
   return thread;
 }
 
+// Newest first. A window whose thread waits in BAlert::Go() holds its own lock until that
+// alert is answered; the alert came after it, so closing it first (Go() then returns −1) lets
+// the waiting window's handler return, and the window can then be locked and closed too.
 void BApplication::CloseWindows()
 {
   for (;;) {
@@ -89,7 +92,7 @@ void BApplication::CloseWindows()
       std::lock_guard<std::mutex> lock(fWindows->mutex);
       if (fWindows->entries.empty())
         return;
-      entry = fWindows->entries.front();
+      entry = fWindows->entries.back();
     }
     std::shared_ptr<MessagePort> port = entry.port.lock();
     bool open = false;

@@ -18,8 +18,8 @@ struct app_info {
 };
 
 // The application object. Run() runs the message loop in the calling thread until a
-// B_QUIT_REQUESTED is accepted; then every window still registered is closed: locked and
-// quit, without asking its QuitRequested().
+// B_QUIT_REQUESTED is accepted; then every window still registered is closed, the newest
+// first: locked and quit, without asking its QuitRequested().
 class BApplication : public BLooper {
 public:
   explicit BApplication(const char* signature);

@@ -115,25 +115,66 @@ void BTitledColumn::SetTitle(const char* title)
     ListView()->Invalidate(ListView()->TitleRect());
 }
 
+void BTitledColumn::SetTextFit(TextFit fit)
+{
+  if (fit == fFit)
+    return;
+  fFit = fit;
+  if (ListView())
+    ListView()->Invalidate();
+}
+
+BFont BTitledColumn::CellFont(const char* string, BRect rect) const
+{
+  const BFont font = FontOf(*this, nullptr);
+  if (fFit != TextFit::kShrink || !string)
+    return font;
+  return FittingFont(font, string, TextRoom(rect), rect.Height() + 1);
+}
+
 void BTitledColumn::DrawTitle(BRect rect, BView* parent)
 {
   float width = 0;
-  const std::string text = FitString(fTitle.c_str(), B_TRUNCATE_END, rect, &width);
-  DrawString(text.c_str(), width, parent, rect);
+  const BFont font = CellFont(fTitle.c_str(), rect);
+  const std::string text = FitString(fTitle.c_str(), B_TRUNCATE_END, rect, &width, font);
+  DrawString(text.c_str(), width, font, parent, rect);
 }
 
 std::string BTitledColumn::FitString(const char* string, uint32 truncation, BRect rect, float* width) const
+{
+  return FitString(string, truncation, rect, width, FontOf(*this, nullptr));
+}
+
+std::string BTitledColumn::FitString(const char* string, uint32 truncation, BRect rect, float* width,
+                                     const BFont& font) const
 {
   const float room = TextRoom(rect);
   if (room <= 0 || !string) {
     *width = 0;
     return {};
   }
-  const BFont font = FontOf(*this, nullptr);
   BString text(string);
   font.TruncateString(&text, truncation, room);
   *width = font.StringWidth(text.String());
   return text.Std();
+}
+
+void BTitledColumn::DrawString(const char* string, float stringWidth, const BFont& font, BView* parent, BRect rect)
+{
+  if (!parent)
+    return;
+  const BFont listFont = FontOf(*this, parent);
+  if (font == listFont) {
+    DrawString(string, stringWidth, parent, rect);
+    return;
+  }
+  // A text shrunk to its cell: drawn in its own size, the list's font left as it is.
+  parent->PushState();
+  parent->BView::SetFont(&font);
+  font_height height;
+  font.GetHeight(&height);
+  DrawAligned(string, stringWidth, height, parent, rect);
+  parent->PopState();
 }
 
 void BTitledColumn::DrawString(const char* string, float stringWidth, BView* parent, BRect rect)
@@ -145,6 +186,14 @@ void BTitledColumn::DrawString(const char* string, float stringWidth, BView* par
     height = ListView()->ListFontHeight();
   else
     parent->GetFontHeight(&height);
+  DrawAligned(string, stringWidth, height, parent, rect);
+}
+
+void BTitledColumn::DrawAligned(const char* string, float stringWidth, const font_height& height, BView* parent,
+                                BRect rect)
+{
+  if (!string || !*string)
+    return;
   float x;
   switch (Alignment()) {
     case B_ALIGN_RIGHT:
@@ -180,13 +229,19 @@ void BStringColumn::DrawField(BField* field, BRect rect, BView* parent)
   BStringField::Clip& clip = stringField->ClipCache();
   const float room = TextRoom(rect);
   const uint32 stamp = ListView() ? ListView()->FontStamp() : 0;
-  if (clip.width != room || clip.fontStamp != stamp || clip.truncation != fTruncate || stamp == 0) {
-    clip.text = FitString(stringField->String(), fTruncate, rect, &clip.textWidth);
+  BFont font = FontOf(*this, parent);
+  if (clip.width != room || clip.fontStamp != stamp || clip.truncation != fTruncate || clip.fit != Fit() ||
+      stamp == 0) {
+    font = CellFont(stringField->String(), rect);
+    clip.text = FitString(stringField->String(), fTruncate, rect, &clip.textWidth, font);
     clip.width = room;
     clip.fontStamp = stamp;
     clip.truncation = fTruncate;
+    clip.fit = Fit();
+    clip.size = font.Size();
   }
-  DrawString(clip.text.c_str(), clip.textWidth, parent, rect);
+  font.SetSize(clip.size);
+  DrawString(clip.text.c_str(), clip.textWidth, font, parent, rect);
 }
 
 int BStringColumn::CompareFields(BField* field1, BField* field2)
@@ -218,8 +273,9 @@ void BIntegerColumn::DrawField(BField* field, BRect rect, BView* parent)
   char text[16];
   std::snprintf(text, sizeof(text), "%d", int(integerField->Value()));
   float width = 0;
-  const std::string fitted = FitString(text, B_TRUNCATE_END, rect, &width);
-  DrawString(fitted.c_str(), width, parent, rect);
+  const BFont font = CellFont(text, rect);
+  const std::string fitted = FitString(text, B_TRUNCATE_END, rect, &width, font);
+  DrawString(fitted.c_str(), width, font, parent, rect);
 }
 
 int BIntegerColumn::CompareFields(BField* field1, BField* field2)

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "kit/interface/Font.h"
 #include "kit/interface/InterfaceDefs.h"
+#include "kit/interface/TextFit.h"
 #include "kit/support/Rect.h"
 #include "kit/support/SupportDefs.h"
 
@@ -56,24 +58,40 @@ private:
 };
 
 // A column with a title in the list's title bar.
+//
+// Texts wider than their cell are cut (each column says how), unless the column is told to
+// shrink them (SetTextFit(TextFit::kShrink)): then the title and every field that does not fit
+// its cell at the list's font size are drawn whole in the largest size that fits, and cut only
+// when they would not fit even at kSmallestFittingSize. Rows keep their height.
 class BTitledColumn : public BColumn {
 public:
   BTitledColumn(const char* title, float width, float minWidth, float maxWidth, alignment align = B_ALIGN_LEFT);
 
   const char* Title() const { return fTitle.c_str(); }
   void SetTitle(const char* title);
+  void SetTextFit(TextFit fit);
+  TextFit Fit() const { return fFit; }
 
   void DrawTitle(BRect rect, BView* parent) override;
 
+  // The font a text is drawn in within a cell of rect: the list's, or a smaller size of it when
+  // the column shrinks texts and this one does not fit.
+  BFont CellFont(const char* string, BRect rect) const;
+
 protected:
   // Draws text that already fits into rect, aligned by the column's alignment and centred
-  // vertically on the list's font.
+  // vertically, in the list's font or in the given one.
   void DrawString(const char* string, float stringWidth, BView* parent, BRect rect);
-  // Cuts text to the room a cell of rect leaves for it.
+  void DrawString(const char* string, float stringWidth, const BFont& font, BView* parent, BRect rect);
+  // Cuts text to the room a cell of rect leaves for it, in the list's font or the given one.
   std::string FitString(const char* string, uint32 truncation, BRect rect, float* width) const;
+  std::string FitString(const char* string, uint32 truncation, BRect rect, float* width, const BFont& font) const;
 
 private:
+  void DrawAligned(const char* string, float stringWidth, const font_height& height, BView* parent, BRect rect);
+
   std::string fTitle;
+  TextFit fFit = TextFit::kClip;
 };
 
 // Shows a BStringField, cut to the cell by its truncation mode (B_TRUNCATE_END, _BEGINNING,

@@ -41,6 +41,9 @@ enum ColumnListViewColor {
 // When the focus row is removed the focus moves to the row that then stands at its index, or
 // to the new last row when it was the last one; the selection is left alone.
 //
+// Scrolling up and down goes by whole rows: the top row shown always starts right under the
+// titles.
+//
 // Keys: up and down move the focus row and select it (without a focus row, down takes the first
 // row and up the last); page up and down scroll by a page and move the focus row with it;
 // left and right scroll sideways when the columns are wider than the list; space toggles the

@@ -93,10 +93,13 @@ float BColumnListView::ColumnsWidth() const
   return width;
 }
 
+// Vertical scrolling goes by whole rows, so that the top row always starts right under the
+// titles; the last row may then leave some room below it.
 float BColumnListView::MaxScrollY() const
 {
   const float total = float(CountRows()) * fRowHeight;
-  return std::max(0.0f, total - (DataRect().Height() + 1));
+  const float beyond = std::max(0.0f, total - (DataRect().Height() + 1));
+  return std::ceil(beyond / fRowHeight) * fRowHeight;
 }
 
 float BColumnListView::MaxScrollX() const
@@ -107,7 +110,9 @@ float BColumnListView::MaxScrollX() const
 void BColumnListView::SetScroll(float x, float y)
 {
   x = std::floor(std::clamp(x, 0.0f, MaxScrollX()));
-  y = std::floor(std::clamp(y, 0.0f, MaxScrollY()));
+  // Up to the next whole row: a row scrolled to from above is then shown whole at the bottom.
+  y = std::ceil(y / fRowHeight - 0.001f) * fRowHeight;
+  y = std::clamp(y, 0.0f, MaxScrollY());
   if (x == fScrollX && y == fScrollY)
     return;
   fScrollX = x;

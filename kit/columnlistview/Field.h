@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kit/interface/TextFit.h"
 #include "kit/support/String.h"
 #include "kit/support/SupportDefs.h"
 
@@ -40,6 +41,8 @@ public:
     float width = -1;        // the cell width it was cut for; negative: not cut yet
     uint32 fontStamp = 0;    // the list's font generation it was measured with
     uint32 truncation = 0;
+    TextFit fit = TextFit::kClip;
+    float size = 0;          // the font size the text is drawn in
     float textWidth = 0;
   };
   Clip& ClipCache() const { return fClip; }

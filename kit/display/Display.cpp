@@ -38,6 +38,13 @@ bool CanFocus(const WindowLink& link)
   return (link.flags & B_AVOID_FOCUS) == 0;
 }
 
+// An alert (the modal look) holds the keyboard until it is answered, whatever layer its feel
+// puts it in: a floating alert as much as a modal one.
+bool IsAlert(const WindowLink& link)
+{
+  return link.look == B_MODAL_WINDOW_LOOK;
+}
+
 }  // namespace
 
 Display::Display(int32 width, int32 height)
@@ -147,7 +154,12 @@ std::vector<const Display::Entry*> Display::ZOrderLocked() const
       order.push_back(&entry);
   std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) {
     const int la = Layer(a->link->feel), lb = Layer(b->link->feel);
-    return la != lb ? la < lb : a->order < b->order;
+    if (la != lb)
+      return la < lb;
+    // Within a layer an alert stays above the windows that are not alerts.
+    if (IsAlert(*a->link) != IsAlert(*b->link))
+      return IsAlert(*b->link);
+    return a->order < b->order;
   });
   return order;
 }
@@ -175,8 +187,9 @@ void Display::UpdateActiveLocked(WindowLink* preferred)
   auto focusable = [](const Entry* e) { return CanFocus(*e->link); };
   WindowLink* next = nullptr;
   const Entry* topModal = nullptr;
+  auto holdsKeys = [](const WindowLink& link) { return Layer(link.feel) == 2 || IsAlert(link); };
   for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if (Layer((*it)->link->feel) == 2 && focusable(*it)) {
+    if (holdsKeys(*(*it)->link) && focusable(*it)) {
       topModal = *it;
       break;
     }
@@ -186,7 +199,7 @@ void Display::UpdateActiveLocked(WindowLink* preferred)
         return focusable(e);
     return false;
   };
-  auto isModal = [&](WindowLink* link) { return link && shownFocusable(link) && Layer(link->feel) == 2; };
+  auto isModal = [&](WindowLink* link) { return link && shownFocusable(link) && holdsKeys(*link); };
   if (topModal) {
     next = isModal(preferred) ? preferred : isModal(fActive) ? fActive : topModal->link.get();
   } else if (preferred && shownFocusable(preferred)) {
@@ -559,7 +572,7 @@ void Display::DrawDecoration(const Entry& entry, BRect clip, uint32* screen, int
   }
 }
 
-BRect Display::Compose()
+std::vector<BRect> Display::Compose()
 {
   struct Layer {
     std::shared_ptr<WindowLink> link;
@@ -570,13 +583,13 @@ BRect Display::Compose()
   {
     std::lock_guard lock(fMutex);
     if (fDirty.empty())
-      return BRect();
+      return {};
     dirty.swap(fDirty);
     for (const Entry* entry : ZOrderLocked())
       layers.push_back({entry->link, *entry});
     fComposing = true;
   }
-  BRect composed;
+  std::vector<BRect> composed;
   {
     std::lock_guard screen(fScreenLock);
     const int32 width = fWidth, height = int32(fScreen.size() / size_t(std::max(1, fWidth)));
@@ -586,7 +599,7 @@ BRect Display::Compose()
       const PixelRect area = PixelsOf(d) & PixelRect{0, 0, width - 1, height - 1};
       if (area.IsEmpty())
         continue;
-      composed = composed | d;
+      composed.push_back(BRect(float(area.left), float(area.top), float(area.right), float(area.bottom)));
       painter.SetClip(area);
       painter.FillPixels(area, kDesktopColor);
       for (const Layer& layer : layers) {

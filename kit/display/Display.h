@@ -38,9 +38,11 @@ struct WindowLink {
 
 // The screen server of the process: owns the screen, composes the shown windows in z-order on
 // its own thread and routes input. Normal windows lie at the bottom, floating windows above
-// them, modal windows on top; within a layer the window shown or activated last is on top.
-// Keys go to the active window — the top-most shown window that can take focus (not
-// B_AVOID_FOCUS); a click activates the window under the pointer and goes to it.
+// them, modal windows on top; within a layer alerts (B_MODAL_WINDOW_LOOK) stand above the
+// other windows, and the window shown or activated last is on top. Keys go to the active
+// window — the top-most shown window that can take focus (not B_AVOID_FOCUS); a click
+// activates the window under the pointer and goes to it. While a modal window or an alert is
+// shown, the keys stay with the one of them that was shown or clicked last.
 //
 // Two backends: SDL (a full-screen SDL window is the screen) and headless (an in-memory screen
 // for tests, HeadlessDisplay.h). Windows talk to Current(); without a display they keep working
@@ -107,9 +109,9 @@ protected:
   // object may still be used by windows that hold it, but nothing is composed or shown.
   virtual void Shutdown() {}
 
-  // Composes what is dirty into the screen buffer; returns the composed area (invalid when
+  // Composes what is dirty into the screen buffer; returns the composed rectangles (none when
   // there was nothing). Runs in the backend's thread.
-  BRect Compose();
+  std::vector<BRect> Compose();
   // Something needs composing (or the cursor changed): wake the backend's thread.
   virtual void Wake() = 0;
   // Changes the screen size (the backend's thread); everything becomes dirty.

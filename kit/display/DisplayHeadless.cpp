@@ -1,6 +1,3 @@
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
-
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -13,6 +10,7 @@
 #include "kit/display/KeyMap.h"
 #include "kit/interface/View.h"
 #include "kit/kernel/OS.h"
+#include "kit/translation/PNGWriter.h"
 
 namespace kit {
 namespace {
@@ -85,52 +83,6 @@ void Deliver(const BMessage& message, uint32 modifiers)
   }
 }
 
-// The raw key of a character on a German keyboard, 0 for characters without a key of their own.
-int32 GermanKeyFor(const std::string& c)
-{
-  static const struct {
-    const char* text;
-    int32 raw;
-  } keys[] = {
-    {"1", 0x12}, {"2", 0x13}, {"3", 0x14}, {"4", 0x15}, {"5", 0x16}, {"6", 0x17}, {"7", 0x18}, {"8", 0x19},
-    {"9", 0x1a}, {"0", 0x1b}, {"\xc3\x9f", 0x1c}, {"q", 0x27}, {"w", 0x28}, {"e", 0x29}, {"r", 0x2a},
-    {"t", 0x2b}, {"z", 0x2c}, {"u", 0x2d}, {"i", 0x2e}, {"o", 0x2f}, {"p", 0x30}, {"\xc3\xbc", 0x31},
-    {"+", 0x32}, {"a", 0x3c}, {"s", 0x3d}, {"d", 0x3e}, {"f", 0x3f}, {"g", 0x40}, {"h", 0x41}, {"j", 0x42},
-    {"k", 0x43}, {"l", 0x44}, {"\xc3\xb6", 0x45}, {"\xc3\xa4", 0x46}, {"#", 0x33}, {"<", 0x69}, {"y", 0x4c},
-    {"x", 0x4d}, {"c", 0x4e}, {"v", 0x4f}, {"b", 0x50}, {"n", 0x51}, {"m", 0x52}, {",", 0x53}, {".", 0x54},
-    {"-", 0x55}, {" ", 0x5e},
-  };
-  std::string lower = c;
-  if (lower.size() == 1 && lower[0] >= 'A' && lower[0] <= 'Z')
-    lower[0] = char(lower[0] - 'A' + 'a');
-  for (const auto& key : keys)
-    if (lower == key.text)
-      return key.raw;
-  return 0;
-}
-
-int32 RawKeyForByte(uint8 byte)
-{
-  switch (byte) {
-    case B_ENTER: return 0x47;
-    case B_ESCAPE: return B_ESCAPE_KEY;
-    case B_BACKSPACE: return 0x1e;
-    case B_TAB: return 0x26;
-    case B_SPACE: return 0x5e;
-    case B_LEFT_ARROW: return 0x61;
-    case B_RIGHT_ARROW: return 0x63;
-    case B_UP_ARROW: return 0x57;
-    case B_DOWN_ARROW: return 0x62;
-    case B_DELETE: return 0x34;
-    case B_HOME: return 0x20;
-    case B_END: return 0x35;
-    case B_PAGE_UP: return 0x21;
-    case B_PAGE_DOWN: return 0x36;
-    case B_INSERT: return 0x1f;
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 void HeadlessDisplay::Start(int32 width, int32 height)
@@ -177,7 +129,7 @@ void HeadlessDisplay::TypeText(const char* utf8)
     const char* text = character.GetString("bytes", "");
     const bool upper = text[0] >= 'A' && text[0] <= 'Z' && text[1] == '\0';
     const uint32 modifiers = upper ? (B_SHIFT_KEY | B_LEFT_SHIFT_KEY) : 0;
-    KeyDown(GermanKeyFor(text), text, modifiers);
+    KeyDown(RawKeyForGermanText(text), text, modifiers);
   }
 }
 
@@ -258,16 +210,10 @@ bool HeadlessDisplay::SavePNG(const char* path)
   auto display = Headless();
   if (!display || !path)
     return false;
-  std::vector<uint32> pixels = display->ScreenCopy();
+  const std::vector<uint32> pixels = display->ScreenCopy();
   const int32 width = display->Width();
   const int32 height = int32(pixels.size() / size_t(std::max(1, width)));
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4,
-                                                            SDL_PIXELFORMAT_RGB888);
-  if (!surface)
-    return false;
-  const bool saved = IMG_SavePNG(surface, path) == 0;
-  SDL_FreeSurface(surface);
-  return saved;
+  return WritePNG(path, pixels.data(), width, height, false);
 }
 
 BRect HeadlessDisplay::WindowFrame(const BWindow* window)

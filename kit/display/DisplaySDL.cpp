@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "kit/app/AppDefs.h"
 #include "kit/display/Display.h"
@@ -16,6 +17,24 @@ namespace {
 
 // A key press waits this long for its text before it counts as a key without text.
 constexpr bigtime_t kTextWait = 20000;
+
+// A keyboard event of SDL's in the kit's terms.
+KeyInput InputFor(const SDL_Event& event)
+{
+  KeyInput key;
+  if (event.type == SDL_TEXTINPUT) {
+    key.kind = KeyInput::Kind::Text;
+    key.text = event.text.text;
+    return key;
+  }
+  const SDL_Keysym& sym = event.key.keysym;
+  key.kind = event.type == SDL_KEYDOWN ? KeyInput::Kind::Down : KeyInput::Kind::Up;
+  key.rawKey = RawKeyForScancode(sym.scancode);
+  key.character = sym.sym >= 32 && sym.sym < 127 ? int32(sym.sym) : 0;
+  key.modifiers = ModifiersFromSDL(sym.mod);
+  key.repeat = event.key.repeat != 0;
+  return key;
+}
 
 int32 ButtonsFor(uint8 button)
 {
@@ -77,6 +96,10 @@ private:
   {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Frames are drawn by the CPU; copied straight into the window they are on screen at once.
+    // Without this SDL would route them through an OpenGL texture, which on a machine without
+    // a GPU means a software GL library: a hundred megabytes, thirty threads, slower frames.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       opened.set_value(std::string("SDL: ") + SDL_GetError());
       return;
@@ -102,7 +125,9 @@ private:
 
     while (!fStop.load()) {
       SDL_Event event;
-      const int timeout = fPairer.HasPending() ? 5 : 100;
+      // Idle, the thread sleeps until an event comes: Wake() pushes one for new frames and
+      // for stopping. Only a key press waiting for its text needs a time-out.
+      const int timeout = fPairer.HasPending() ? 5 : -1;
       if (SDL_WaitEventTimeout(&event, timeout)) {
         Handle(event);
         while (SDL_PollEvent(&event))
@@ -136,7 +161,7 @@ private:
       case SDL_TEXTINPUT:
         if (event.type != SDL_TEXTINPUT)
           SetModifiers(ModifiersFromSDL(event.key.keysym.mod));
-        for (const BMessage& message : fPairer.Feed(event, system_time()))
+        for (const BMessage& message : fPairer.Feed(InputFor(event), system_time()))
           DeliverKey(message);
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -174,34 +199,42 @@ private:
     }
   }
 
-  void Present(BRect area)
+  // Copies the composed rectangles into the window surface and shows just those.
+  void Present(const std::vector<BRect>& areas)
   {
-    if (!area.IsValid())
+    if (areas.empty())
       return;
     SDL_Surface* surface = SDL_GetWindowSurface(fWindow);
     if (!surface)
       return;
+    fShownRects.clear();
     {
       std::lock_guard lock(ScreenLock());
       const std::vector<uint32>& screen = ScreenPixelsLocked();
       const int32 width = Width();
       const int32 height = int32(screen.size() / size_t(std::max(1, width)));
-      const int32 left = std::clamp(int32(area.left), 0, std::min(width, surface->w) - 1);
-      const int32 top = std::clamp(int32(area.top), 0, std::min(height, surface->h) - 1);
-      const int32 right = std::clamp(int32(area.right), left, std::min(width, surface->w) - 1);
-      const int32 bottom = std::clamp(int32(area.bottom), top, std::min(height, surface->h) - 1);
+      const int32 maxX = std::min(width, surface->w) - 1;
+      const int32 maxY = std::min(height, surface->h) - 1;
+      if (maxX < 0 || maxY < 0)
+        return;
       if (SDL_MUSTLOCK(surface))
         SDL_LockSurface(surface);
       const int bpp = surface->format->BytesPerPixel;
-      SDL_ConvertPixels(right - left + 1, bottom - top + 1, SDL_PIXELFORMAT_ARGB8888,
-                        screen.data() + size_t(top) * size_t(width) + size_t(left), width * 4,
-                        surface->format->format,
-                        static_cast<uint8*>(surface->pixels) + top * surface->pitch + left * bpp, surface->pitch);
+      for (const BRect& area : areas) {
+        const int32 left = std::clamp(int32(area.left), 0, maxX);
+        const int32 top = std::clamp(int32(area.top), 0, maxY);
+        const int32 right = std::clamp(int32(area.right), left, maxX);
+        const int32 bottom = std::clamp(int32(area.bottom), top, maxY);
+        SDL_ConvertPixels(right - left + 1, bottom - top + 1, SDL_PIXELFORMAT_ARGB8888,
+                          screen.data() + size_t(top) * size_t(width) + size_t(left), width * 4,
+                          surface->format->format,
+                          static_cast<uint8*>(surface->pixels) + top * surface->pitch + left * bpp, surface->pitch);
+        fShownRects.push_back(SDL_Rect{left, top, right - left + 1, bottom - top + 1});
+      }
       if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-      fLastRect = SDL_Rect{left, top, right - left + 1, bottom - top + 1};
     }
-    SDL_UpdateWindowSurfaceRects(fWindow, &fLastRect, 1);
+    SDL_UpdateWindowSurfaceRects(fWindow, fShownRects.data(), int(fShownRects.size()));
   }
 
   SDL_Window* fWindow = nullptr;
@@ -211,7 +244,7 @@ private:
   std::atomic<bool> fWakePending{false};
   KeyPairer fPairer;
   bool fCursorShown = true;
-  SDL_Rect fLastRect{};
+  std::vector<SDL_Rect> fShownRects;
 };
 
 }  // namespace

@@ -10,103 +10,92 @@
 namespace kit {
 namespace {
 
-struct RawKey {
+// Every key the kit knows, by its place on the keyboard: SDL's scancode, the raw key code the
+// screens see, what a German layout types with it unshifted (for keys whose text the headless
+// display has to make up), the platform byte of a key without printable text, and whether it
+// is a modifier key.
+struct KeyDef {
   SDL_Scancode scancode;
   int32 raw;
+  const char* german = nullptr;
+  uint8 control = 0;
+  bool modifier = false;
 };
 
-// Physical keys by their place on the keyboard; the text they type comes from the layout.
-constexpr RawKey kRawKeys[] = {
-  {SDL_SCANCODE_ESCAPE, 0x01},
-  {SDL_SCANCODE_F1, 0x02}, {SDL_SCANCODE_F2, 0x03}, {SDL_SCANCODE_F3, 0x04}, {SDL_SCANCODE_F4, 0x05},
-  {SDL_SCANCODE_F5, 0x06}, {SDL_SCANCODE_F6, 0x07}, {SDL_SCANCODE_F7, 0x08}, {SDL_SCANCODE_F8, 0x09},
-  {SDL_SCANCODE_F9, 0x0a}, {SDL_SCANCODE_F10, 0x0b}, {SDL_SCANCODE_F11, 0x0c}, {SDL_SCANCODE_F12, 0x0d},
-  {SDL_SCANCODE_PRINTSCREEN, 0x0e}, {SDL_SCANCODE_SCROLLLOCK, 0x0f}, {SDL_SCANCODE_PAUSE, 0x10},
+const KeyDef kKeys[] = {
+  {SDL_SCANCODE_ESCAPE, 0x01, nullptr, B_ESCAPE},
+  {SDL_SCANCODE_F1, 0x02, nullptr, B_FUNCTION_KEY}, {SDL_SCANCODE_F2, 0x03, nullptr, B_FUNCTION_KEY},
+  {SDL_SCANCODE_F3, 0x04, nullptr, B_FUNCTION_KEY}, {SDL_SCANCODE_F4, 0x05, nullptr, B_FUNCTION_KEY},
+  {SDL_SCANCODE_F5, 0x06, nullptr, B_FUNCTION_KEY}, {SDL_SCANCODE_F6, 0x07, nullptr, B_FUNCTION_KEY},
+  {SDL_SCANCODE_F7, 0x08, nullptr, B_FUNCTION_KEY}, {SDL_SCANCODE_F8, 0x09, nullptr, B_FUNCTION_KEY},
+  {SDL_SCANCODE_F9, 0x0a, nullptr, B_FUNCTION_KEY}, {SDL_SCANCODE_F10, 0x0b, nullptr, B_FUNCTION_KEY},
+  {SDL_SCANCODE_F11, 0x0c, nullptr, B_FUNCTION_KEY}, {SDL_SCANCODE_F12, 0x0d, nullptr, B_FUNCTION_KEY},
+  {SDL_SCANCODE_PRINTSCREEN, 0x0e, nullptr, B_FUNCTION_KEY}, {SDL_SCANCODE_SCROLLLOCK, 0x0f, nullptr, 0, true},
+  {SDL_SCANCODE_PAUSE, 0x10, nullptr, B_FUNCTION_KEY},
   {SDL_SCANCODE_GRAVE, 0x11},
-  {SDL_SCANCODE_1, 0x12}, {SDL_SCANCODE_2, 0x13}, {SDL_SCANCODE_3, 0x14}, {SDL_SCANCODE_4, 0x15},
-  {SDL_SCANCODE_5, 0x16}, {SDL_SCANCODE_6, 0x17}, {SDL_SCANCODE_7, 0x18}, {SDL_SCANCODE_8, 0x19},
-  {SDL_SCANCODE_9, 0x1a}, {SDL_SCANCODE_0, 0x1b},
-  {SDL_SCANCODE_MINUS, 0x1c}, {SDL_SCANCODE_EQUALS, 0x1d}, {SDL_SCANCODE_BACKSPACE, 0x1e},
-  {SDL_SCANCODE_INSERT, 0x1f}, {SDL_SCANCODE_HOME, 0x20}, {SDL_SCANCODE_PAGEUP, 0x21},
-  {SDL_SCANCODE_NUMLOCKCLEAR, 0x22}, {SDL_SCANCODE_KP_DIVIDE, 0x23}, {SDL_SCANCODE_KP_MULTIPLY, 0x24},
-  {SDL_SCANCODE_KP_MINUS, 0x25},
-  {SDL_SCANCODE_TAB, 0x26},
-  {SDL_SCANCODE_Q, 0x27}, {SDL_SCANCODE_W, 0x28}, {SDL_SCANCODE_E, 0x29}, {SDL_SCANCODE_R, 0x2a},
-  {SDL_SCANCODE_T, 0x2b}, {SDL_SCANCODE_Y, 0x2c}, {SDL_SCANCODE_U, 0x2d}, {SDL_SCANCODE_I, 0x2e},
-  {SDL_SCANCODE_O, 0x2f}, {SDL_SCANCODE_P, 0x30},
-  {SDL_SCANCODE_LEFTBRACKET, 0x31}, {SDL_SCANCODE_RIGHTBRACKET, 0x32}, {SDL_SCANCODE_BACKSLASH, 0x33},
-  {SDL_SCANCODE_DELETE, 0x34}, {SDL_SCANCODE_END, 0x35}, {SDL_SCANCODE_PAGEDOWN, 0x36},
+  {SDL_SCANCODE_1, 0x12, "1"}, {SDL_SCANCODE_2, 0x13, "2"}, {SDL_SCANCODE_3, 0x14, "3"}, {SDL_SCANCODE_4, 0x15, "4"},
+  {SDL_SCANCODE_5, 0x16, "5"}, {SDL_SCANCODE_6, 0x17, "6"}, {SDL_SCANCODE_7, 0x18, "7"}, {SDL_SCANCODE_8, 0x19, "8"},
+  {SDL_SCANCODE_9, 0x1a, "9"}, {SDL_SCANCODE_0, 0x1b, "0"},
+  {SDL_SCANCODE_MINUS, 0x1c, "\xc3\x9f"}, {SDL_SCANCODE_EQUALS, 0x1d},
+  {SDL_SCANCODE_BACKSPACE, 0x1e, nullptr, B_BACKSPACE},
+  {SDL_SCANCODE_INSERT, 0x1f, nullptr, B_INSERT}, {SDL_SCANCODE_HOME, 0x20, nullptr, B_HOME},
+  {SDL_SCANCODE_PAGEUP, 0x21, nullptr, B_PAGE_UP},
+  {SDL_SCANCODE_NUMLOCKCLEAR, 0x22, nullptr, 0, true}, {SDL_SCANCODE_KP_DIVIDE, 0x23},
+  {SDL_SCANCODE_KP_MULTIPLY, 0x24}, {SDL_SCANCODE_KP_MINUS, 0x25},
+  {SDL_SCANCODE_TAB, 0x26, nullptr, B_TAB},
+  {SDL_SCANCODE_Q, 0x27, "q"}, {SDL_SCANCODE_W, 0x28, "w"}, {SDL_SCANCODE_E, 0x29, "e"}, {SDL_SCANCODE_R, 0x2a, "r"},
+  {SDL_SCANCODE_T, 0x2b, "t"}, {SDL_SCANCODE_Y, 0x2c, "z"}, {SDL_SCANCODE_U, 0x2d, "u"}, {SDL_SCANCODE_I, 0x2e, "i"},
+  {SDL_SCANCODE_O, 0x2f, "o"}, {SDL_SCANCODE_P, 0x30, "p"},
+  {SDL_SCANCODE_LEFTBRACKET, 0x31, "\xc3\xbc"}, {SDL_SCANCODE_RIGHTBRACKET, 0x32, "+"},
+  {SDL_SCANCODE_BACKSLASH, 0x33},
+  {SDL_SCANCODE_DELETE, 0x34, nullptr, B_DELETE}, {SDL_SCANCODE_END, 0x35, nullptr, B_END},
+  {SDL_SCANCODE_PAGEDOWN, 0x36, nullptr, B_PAGE_DOWN},
   {SDL_SCANCODE_KP_7, 0x37}, {SDL_SCANCODE_KP_8, 0x38}, {SDL_SCANCODE_KP_9, 0x39}, {SDL_SCANCODE_KP_PLUS, 0x3a},
-  {SDL_SCANCODE_CAPSLOCK, 0x3b},
-  {SDL_SCANCODE_A, 0x3c}, {SDL_SCANCODE_S, 0x3d}, {SDL_SCANCODE_D, 0x3e}, {SDL_SCANCODE_F, 0x3f},
-  {SDL_SCANCODE_G, 0x40}, {SDL_SCANCODE_H, 0x41}, {SDL_SCANCODE_J, 0x42}, {SDL_SCANCODE_K, 0x43},
-  {SDL_SCANCODE_L, 0x44}, {SDL_SCANCODE_SEMICOLON, 0x45}, {SDL_SCANCODE_APOSTROPHE, 0x46},
-  {SDL_SCANCODE_NONUSHASH, 0x33},
-  {SDL_SCANCODE_RETURN, 0x47},
+  {SDL_SCANCODE_CAPSLOCK, 0x3b, nullptr, 0, true},
+  {SDL_SCANCODE_A, 0x3c, "a"}, {SDL_SCANCODE_S, 0x3d, "s"}, {SDL_SCANCODE_D, 0x3e, "d"}, {SDL_SCANCODE_F, 0x3f, "f"},
+  {SDL_SCANCODE_G, 0x40, "g"}, {SDL_SCANCODE_H, 0x41, "h"}, {SDL_SCANCODE_J, 0x42, "j"}, {SDL_SCANCODE_K, 0x43, "k"},
+  {SDL_SCANCODE_L, 0x44, "l"}, {SDL_SCANCODE_SEMICOLON, 0x45, "\xc3\xb6"}, {SDL_SCANCODE_APOSTROPHE, 0x46, "\xc3\xa4"},
+  {SDL_SCANCODE_NONUSHASH, 0x33, "#"},
+  {SDL_SCANCODE_RETURN, 0x47, nullptr, B_ENTER},
   {SDL_SCANCODE_KP_4, 0x48}, {SDL_SCANCODE_KP_5, 0x49}, {SDL_SCANCODE_KP_6, 0x4a},
-  {SDL_SCANCODE_LSHIFT, 0x4b},
-  {SDL_SCANCODE_Z, 0x4c}, {SDL_SCANCODE_X, 0x4d}, {SDL_SCANCODE_C, 0x4e}, {SDL_SCANCODE_V, 0x4f},
-  {SDL_SCANCODE_B, 0x50}, {SDL_SCANCODE_N, 0x51}, {SDL_SCANCODE_M, 0x52},
-  {SDL_SCANCODE_COMMA, 0x53}, {SDL_SCANCODE_PERIOD, 0x54}, {SDL_SCANCODE_SLASH, 0x55},
-  {SDL_SCANCODE_RSHIFT, 0x56}, {SDL_SCANCODE_UP, 0x57},
-  {SDL_SCANCODE_KP_1, 0x58}, {SDL_SCANCODE_KP_2, 0x59}, {SDL_SCANCODE_KP_3, 0x5a}, {SDL_SCANCODE_KP_ENTER, 0x5b},
-  {SDL_SCANCODE_LCTRL, 0x5c}, {SDL_SCANCODE_LALT, 0x5d}, {SDL_SCANCODE_SPACE, 0x5e},
-  {SDL_SCANCODE_RALT, 0x5f}, {SDL_SCANCODE_RCTRL, 0x60},
-  {SDL_SCANCODE_LEFT, 0x61}, {SDL_SCANCODE_DOWN, 0x62}, {SDL_SCANCODE_RIGHT, 0x63},
+  {SDL_SCANCODE_LSHIFT, 0x4b, nullptr, 0, true},
+  {SDL_SCANCODE_Z, 0x4c, "y"}, {SDL_SCANCODE_X, 0x4d, "x"}, {SDL_SCANCODE_C, 0x4e, "c"}, {SDL_SCANCODE_V, 0x4f, "v"},
+  {SDL_SCANCODE_B, 0x50, "b"}, {SDL_SCANCODE_N, 0x51, "n"}, {SDL_SCANCODE_M, 0x52, "m"},
+  {SDL_SCANCODE_COMMA, 0x53, ","}, {SDL_SCANCODE_PERIOD, 0x54, "."}, {SDL_SCANCODE_SLASH, 0x55, "-"},
+  {SDL_SCANCODE_RSHIFT, 0x56, nullptr, 0, true}, {SDL_SCANCODE_UP, 0x57, nullptr, B_UP_ARROW},
+  {SDL_SCANCODE_KP_1, 0x58}, {SDL_SCANCODE_KP_2, 0x59}, {SDL_SCANCODE_KP_3, 0x5a},
+  {SDL_SCANCODE_KP_ENTER, 0x5b, nullptr, B_ENTER},
+  {SDL_SCANCODE_LCTRL, 0x5c, nullptr, 0, true}, {SDL_SCANCODE_LALT, 0x5d, nullptr, 0, true},
+  {SDL_SCANCODE_SPACE, 0x5e, " "},
+  {SDL_SCANCODE_RALT, 0x5f, nullptr, 0, true}, {SDL_SCANCODE_RCTRL, 0x60, nullptr, 0, true},
+  {SDL_SCANCODE_LEFT, 0x61, nullptr, B_LEFT_ARROW}, {SDL_SCANCODE_DOWN, 0x62, nullptr, B_DOWN_ARROW},
+  {SDL_SCANCODE_RIGHT, 0x63, nullptr, B_RIGHT_ARROW},
   {SDL_SCANCODE_KP_0, 0x64}, {SDL_SCANCODE_KP_PERIOD, 0x65},
-  {SDL_SCANCODE_LGUI, 0x66}, {SDL_SCANCODE_RGUI, 0x67}, {SDL_SCANCODE_APPLICATION, 0x68},
-  {SDL_SCANCODE_NONUSBACKSLASH, 0x69},
+  {SDL_SCANCODE_LGUI, 0x66, nullptr, 0, true}, {SDL_SCANCODE_RGUI, 0x67, nullptr, 0, true},
+  {SDL_SCANCODE_APPLICATION, 0x68, nullptr, 0, true},
+  {SDL_SCANCODE_NONUSBACKSLASH, 0x69, "<"},
 };
 
-// The platform byte of a key that produces no printable character; 0 for other keys.
-uint8 ControlByte(SDL_Scancode scancode)
+const KeyDef* KeyByRaw(int32 raw)
 {
-  switch (scancode) {
-    case SDL_SCANCODE_BACKSPACE: return B_BACKSPACE;
-    case SDL_SCANCODE_TAB: return B_TAB;
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_RETURN2:
-    case SDL_SCANCODE_KP_ENTER: return B_ENTER;
-    case SDL_SCANCODE_ESCAPE: return B_ESCAPE;
-    case SDL_SCANCODE_LEFT: return B_LEFT_ARROW;
-    case SDL_SCANCODE_RIGHT: return B_RIGHT_ARROW;
-    case SDL_SCANCODE_UP: return B_UP_ARROW;
-    case SDL_SCANCODE_DOWN: return B_DOWN_ARROW;
-    case SDL_SCANCODE_DELETE: return B_DELETE;
-    case SDL_SCANCODE_HOME: return B_HOME;
-    case SDL_SCANCODE_END: return B_END;
-    case SDL_SCANCODE_PAGEUP: return B_PAGE_UP;
-    case SDL_SCANCODE_PAGEDOWN: return B_PAGE_DOWN;
-    case SDL_SCANCODE_INSERT: return B_INSERT;
-    case SDL_SCANCODE_PRINTSCREEN:
-    case SDL_SCANCODE_PAUSE: return B_FUNCTION_KEY;
-    default:
-      if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
-        return B_FUNCTION_KEY;
-      return 0;
-  }
+  if (raw == 0)
+    return nullptr;
+  for (const KeyDef& key : kKeys)
+    if (key.raw == raw)
+      return &key;
+  return nullptr;
 }
 
-bool IsModifierKey(SDL_Scancode scancode)
+bool IsModifierKey(int32 raw)
 {
-  switch (scancode) {
-    case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL:
-    case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT:
-    case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT:
-    case SDL_SCANCODE_LGUI:
-    case SDL_SCANCODE_RGUI:
-    case SDL_SCANCODE_MODE:
-    case SDL_SCANCODE_CAPSLOCK:
-    case SDL_SCANCODE_NUMLOCKCLEAR:
-    case SDL_SCANCODE_SCROLLLOCK:
-    case SDL_SCANCODE_APPLICATION:
-      return true;
-    default:
-      return false;
-  }
+  const KeyDef* key = KeyByRaw(raw);
+  return key && key->modifier;
+}
+
+uint8 ControlByte(int32 raw)
+{
+  const KeyDef* key = KeyByRaw(raw);
+  return key ? key->control : 0;
 }
 
 BMessage Unmapped(bool down, int32 raw, uint32 mods, bigtime_t when)
@@ -132,22 +121,19 @@ BMessage Mapped(bool down, int32 raw, uint32 mods, const std::string& bytes, big
   return message;
 }
 
-BMessage StrokeMessage(bool down, int32 scancode, int32 keycode, uint16 mod, bool repeat, const char* text,
+BMessage StrokeMessage(bool down, int32 raw, int32 character, uint32 mods, bool repeat, const char* text,
                        bigtime_t when)
 {
-  const auto code = SDL_Scancode(scancode);
-  const int32 raw = RawKeyForScancode(scancode);
-  const uint32 mods = ModifiersFromSDL(mod);
-  if (IsModifierKey(code))
+  if (IsModifierKey(raw))
     return Unmapped(down, raw, mods, when);
-  if (const uint8 control = ControlByte(code))
+  if (const uint8 control = ControlByte(raw))
     return Mapped(down, raw, mods, std::string(1, char(control)), when, repeat);
   if (text && *text)
     return Mapped(down, raw, mods, text, when, repeat);
   // No text: with Control (or Alt) held the layout types nothing, but the key still means its
   // letter. Without them a key that typed nothing is a dead key or the like: unmapped.
-  if ((mods & (B_CONTROL_KEY | B_COMMAND_KEY)) && keycode >= 32 && keycode < 127) {
-    char c = char(keycode);
+  if ((mods & (B_CONTROL_KEY | B_COMMAND_KEY)) && character >= 32 && character < 127) {
+    char c = char(character);
     if ((mods & B_SHIFT_KEY) && c >= 'a' && c <= 'z')
       c = char(c - 'a' + 'A');
     return Mapped(down, raw, mods, std::string(1, c), when, repeat);
@@ -179,16 +165,36 @@ BMessage MakeKeyMessage(uint32 what, int32 rawKey, const char* bytes, uint32 mod
 
 int32 RawKeyForScancode(int32 scancode)
 {
-  for (const RawKey& key : kRawKeys)
+  for (const KeyDef& key : kKeys)
     if (key.scancode == scancode)
       return key.raw;
   return 0;
 }
 
-bool IsNonTextKey(int32 scancode)
+int32 RawKeyForGermanText(const std::string& text)
 {
-  const auto code = SDL_Scancode(scancode);
-  return IsModifierKey(code) || ControlByte(code) != 0;
+  std::string lower = text;
+  if (lower.size() == 1 && lower[0] >= 'A' && lower[0] <= 'Z')
+    lower[0] = char(lower[0] - 'A' + 'a');
+  for (const KeyDef& key : kKeys)
+    if (key.german && lower == key.german)
+      return key.raw;
+  return 0;
+}
+
+int32 RawKeyForByte(uint8 byte)
+{
+  if (byte == B_FUNCTION_KEY)
+    return 0;  // which function key is in the message's "key", not in its byte
+  for (const KeyDef& key : kKeys)
+    if (key.control == byte)
+      return key.raw;
+  return RawKeyForGermanText(std::string(1, char(byte)));
+}
+
+bool IsNonTextKey(int32 raw)
+{
+  return IsModifierKey(raw) || ControlByte(raw) != 0;
 }
 
 uint32 ModifiersFromSDL(uint16 mod)
@@ -217,11 +223,10 @@ uint32 ModifiersFromSDL(uint16 mod)
   return m;
 }
 
-BMessage KeyMessageFor(const SDL_Event& event, const char* text, bigtime_t when)
+BMessage KeyMessageFor(const KeyInput& key, const char* text, bigtime_t when)
 {
-  const SDL_KeyboardEvent& key = event.key;
-  return StrokeMessage(event.type == SDL_KEYDOWN, key.keysym.scancode, key.keysym.sym, key.keysym.mod,
-                       key.repeat != 0, text, when);
+  return StrokeMessage(key.kind == KeyInput::Kind::Down, key.rawKey, key.character, key.modifiers, key.repeat, text,
+                       when);
 }
 
 std::vector<BMessage> TextMessagesFor(const char* text, uint32 modifiers, bigtime_t when)
@@ -242,43 +247,38 @@ std::vector<BMessage> TextMessagesFor(const char* text, uint32 modifiers, bigtim
   return messages;
 }
 
-std::vector<BMessage> KeyPairer::Feed(const SDL_Event& event, bigtime_t when)
+std::vector<BMessage> KeyPairer::Feed(const KeyInput& key, bigtime_t when)
 {
   std::vector<BMessage> out;
-  switch (event.type) {
-    case SDL_KEYDOWN: {
+  switch (key.kind) {
+    case KeyInput::Kind::Down: {
       out = Flush();
-      const SDL_Keysym& sym = event.key.keysym;
-      fModifiers = ModifiersFromSDL(sym.mod);
-      // A held modifier repeats in SDL; a repeated framing key would start a second barcode.
-      if (event.key.repeat && IsModifierKey(sym.scancode))
+      fModifiers = key.modifiers;
+      // A held modifier repeats; a repeated framing key would start a second barcode.
+      if (key.repeat && IsModifierKey(key.rawKey))
         break;
-      const bool controlHeld = (sym.mod & KMOD_CTRL) != 0;
-      if (IsNonTextKey(sym.scancode) || controlHeld) {
-        out.push_back(KeyMessageFor(event, nullptr, when));
+      const bool controlHeld = (key.modifiers & B_CONTROL_KEY) != 0;
+      if (IsNonTextKey(key.rawKey) || controlHeld) {
+        out.push_back(KeyMessageFor(key, nullptr, when));
         break;
       }
-      fPending = Stroke{sym.scancode, sym.sym, sym.mod, when, event.key.repeat != 0};
+      fPending = Stroke{key.rawKey, key.character, key.modifiers, when, key.repeat};
       break;
     }
-    case SDL_TEXTINPUT:
+    case KeyInput::Kind::Text:
       if (fPending) {
         const Stroke stroke = *fPending;
         fPending.reset();
-        out.push_back(StrokeMessage(true, stroke.scancode, stroke.keycode, stroke.mod, stroke.repeat,
-                                    event.text.text, stroke.when));
+        out.push_back(StrokeMessage(true, stroke.rawKey, stroke.character, stroke.modifiers, stroke.repeat,
+                                    key.text.c_str(), stroke.when));
       } else {
-        out = TextMessagesFor(event.text.text, fModifiers, when);
+        out = TextMessagesFor(key.text.c_str(), fModifiers, when);
       }
       break;
-    case SDL_KEYUP: {
+    case KeyInput::Kind::Up:
       out = Flush();
-      const SDL_Keysym& sym = event.key.keysym;
-      fModifiers = ModifiersFromSDL(sym.mod);
-      out.push_back(KeyMessageFor(event, nullptr, when));
-      break;
-    }
-    default:
+      fModifiers = key.modifiers;
+      out.push_back(KeyMessageFor(key, nullptr, when));
       break;
   }
   return out;
@@ -290,7 +290,8 @@ std::vector<BMessage> KeyPairer::Flush(bigtime_t now, bigtime_t maxAge)
   if (fPending && (maxAge <= 0 || now - fPending->when >= maxAge)) {
     const Stroke stroke = *fPending;
     fPending.reset();
-    out.push_back(StrokeMessage(true, stroke.scancode, stroke.keycode, stroke.mod, stroke.repeat, nullptr, stroke.when));
+    out.push_back(
+      StrokeMessage(true, stroke.rawKey, stroke.character, stroke.modifiers, stroke.repeat, nullptr, stroke.when));
   }
   return out;
 }

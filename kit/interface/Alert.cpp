@@ -198,6 +198,28 @@ BButton* BAlert::ButtonAt(int32 index) const
 
 void BAlert::LayOut()
 {
+  const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+  const float screenWidth = screen.Width() + 1;
+  const float screenHeight = screen.Height() + 1;
+  // The text keeps the font its owner gave it. Only a text that would not fit on the screen
+  // even at the screen's whole width is set smaller, so that all of it can still be read.
+  for (;;) {
+    if (LayOutWithin(screenWidth, screenHeight))
+      break;
+    BFont font;
+    fTextView->GetFont(&font);
+    if (font.Size() <= kSmallestTextSize)
+      break;
+    font.SetSize(std::max(kSmallestTextSize, font.Size() - 1));
+    fTextView->SetFontAndColor(&font, B_FONT_SIZE);
+  }
+  MoveTo(std::floor(screen.left + (screen.Width() - Bounds().Width()) / 2),
+         std::floor(screen.top + (screen.Height() - Bounds().Height()) / 2));
+  fPanel->Invalidate();
+}
+
+bool BAlert::LayOutWithin(float screenWidth, float screenHeight)
+{
   BFont font;
   fTextView->GetFont(&font);
   const float size = font.Size();
@@ -229,21 +251,26 @@ void BAlert::LayOut()
   if (!widths.empty())
     buttonsWidth += (widths.size() - 1) * margin;
 
-  // The text: its natural width up to about 60 % of the screen, then wrapped.
+  // The text: its natural width up to about 60 % of the screen, then wrapped; wider, up to the
+  // whole screen, when the wrapped text would be taller than the screen.
   const float iconSize = fType == B_EMPTY_ALERT ? 0 : std::max(32.0f, std::ceil(lineHeight * 1.2f));
   const float iconArea = iconSize > 0 ? iconSize + margin : 0;
-  const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
-  const float maxText = std::max(200.0f, std::floor((screen.Width() + 1) * 0.6f) - iconArea - 2 * margin);
-  float textWidth = std::min(fTextView->NaturalWidth() + 1, maxText);
-  textWidth = std::max({textWidth, buttonsWidth - iconArea, 1.0f});
-  fTextView->ResizeTo(textWidth - 1, lineHeight);
-  const float textHeight = std::max(1, fTextView->CountLines()) * lineHeight;
+  float textWidth = 0, textHeight = 0, windowWidth = 0, windowHeight = 0;
+  for (float share : {0.6f, 1.0f}) {
+    const float maxText = std::max(200.0f, std::floor(screenWidth * share) - iconArea - 2 * margin);
+    textWidth = std::min(fTextView->NaturalWidth() + 1, maxText);
+    textWidth = std::max({textWidth, buttonsWidth - iconArea, 1.0f});
+    // Wrapping depends on the width only; the height follows from the lines it gives.
+    fTextView->ResizeTo(textWidth - 1, std::max(fTextView->Bounds().Height(), lineHeight - 1));
+    textHeight = std::max(1, fTextView->CountLines()) * lineHeight;
+    const float contentHeight = std::max(textHeight, iconSize);
+    windowWidth = std::ceil(margin + iconArea + textWidth + margin);
+    windowHeight = std::ceil(margin + contentHeight + margin + buttonHeight + margin);
+    if (windowHeight <= screenHeight)
+      break;
+  }
   fTextView->ResizeTo(textWidth - 1, textHeight - 1);
   fTextView->MoveTo(margin + iconArea, margin);
-
-  const float contentHeight = std::max(textHeight, iconSize);
-  const float windowWidth = std::ceil(margin + iconArea + textWidth + margin);
-  const float windowHeight = std::ceil(margin + contentHeight + margin + buttonHeight + margin);
   ResizeTo(windowWidth - 1, windowHeight - 1);
   fIconFrame = iconSize > 0 ? BRect(margin, margin, margin + iconSize - 1, margin + iconSize - 1) : BRect();
 
@@ -255,10 +282,7 @@ void BAlert::LayOut()
     fButtons[size_t(i)]->ResizeTo(w - 1, buttonHeight - 1);
     x -= margin;
   }
-
-  MoveTo(std::floor(screen.left + (screen.Width() - (windowWidth - 1)) / 2),
-         std::floor(screen.top + (screen.Height() - (windowHeight - 1)) / 2));
-  fPanel->Invalidate();
+  return windowHeight <= screenHeight && windowWidth <= screenWidth;
 }
 
 int32 BAlert::Go()
@@ -267,8 +291,14 @@ int32 BAlert::Go()
     return -1;
   fStarted = true;
   std::shared_ptr<Outcome> outcome = fOutcome;
-  LayOut();
-  Show();
+  {
+    // Held until the loop runs, so that quitting the application cannot delete the alert
+    // half-way through; it then closes the running alert, which answers -1.
+    Lock();
+    LayOut();
+    Show();
+    Unlock();
+  }
   // From here on the alert may be gone at any moment; only the shared outcome is used.
   return outcome->Wait();
 }

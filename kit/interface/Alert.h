@@ -18,7 +18,10 @@ enum button_width { B_WIDTH_AS_USUAL, B_WIDTH_FROM_WIDEST, B_WIDTH_FROM_LABEL };
 // A modal window with a text and up to three buttons, laid out at the bottom right in order;
 // the last one is the default button. It is its own window with its own thread, centred on
 // the screen and sized to its text, laid out again by Go() so that fonts set on TextView()
-// or the buttons before then are taken into account (the buttons take the text's font).
+// or the buttons before then are taken into account (the buttons take the text's font). All
+// of the text is always shown: it wraps at about 60 % of the screen's width, at the whole
+// width when that would be too tall for the screen, and only a text that does not fit even
+// then is set in a smaller size.
 //
 // Keys: a button's shortcut (SetShortcut) presses it; Enter presses the default button;
 // Escape presses a button only when it is that button's shortcut.
@@ -52,7 +55,11 @@ private:
   class Panel;
   struct Outcome;
 
+  static constexpr float kSmallestTextSize = 8;
+
   void LayOut();
+  // Lays the alert out for the text's present font; false when it does not fit the screen.
+  bool LayOutWithin(float screenWidth, float screenHeight);
   void ButtonPressed(int32 index);
   BRect IconFrame() const { return fIconFrame; }
 

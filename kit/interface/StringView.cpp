@@ -25,6 +25,24 @@ void BStringView::SetAlignment(alignment flag)
   Invalidate();
 }
 
+void BStringView::SetTextFit(TextFit fit)
+{
+  if (fFit == fit)
+    return;
+  fFit = fit;
+  Invalidate();
+}
+
+BFont BStringView::DrawnFont() const
+{
+  BFont font;
+  GetFont(&font);
+  if (fFit != TextFit::kShrink || fText.IsEmpty())
+    return font;
+  const BRect bounds = Bounds();
+  return FittingFont(font, fText.String(), bounds.Width() + 1, bounds.Height() + 1);
+}
+
 void BStringView::AttachedToWindow()
 {
   // A view directly in a window stands on the window's panel colour.
@@ -57,8 +75,9 @@ void BStringView::Draw(BRect updateRect)
   (void)updateRect;
   if (fText.IsEmpty())
     return;
+  const BFont font = DrawnFont();
   BRect bounds = Bounds();
-  float textWidth = StringWidth(fText.String());
+  float textWidth = font.StringWidth(fText.String());
   // Bounds include both edges, so the drawable width is one more than Width().
   float room = bounds.Width() + 1;
   float x = bounds.left;
@@ -68,7 +87,11 @@ void BStringView::Draw(BRect updateRect)
     x += (room - textWidth) / 2;
 
   font_height fh;
-  GetFontHeight(&fh);
+  font.GetHeight(&fh);
   float y = bounds.top + (bounds.Height() + 1 - (fh.ascent + fh.descent)) / 2 + fh.ascent;
+  PushState();
+  // Only for drawing: the view's own font stays as it was set.
+  BView::SetFont(&font);
   DrawString(fText.String(), BPoint(std::floor(x), std::floor(y)));
+  PopState();
 }

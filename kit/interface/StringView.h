@@ -1,11 +1,16 @@
 #pragma once
 
+#include "kit/interface/TextFit.h"
 #include "kit/interface/View.h"
 #include "kit/support/String.h"
 
 // A line of text that the user cannot change: drawn in the view's font and high colour,
 // vertically centred and aligned left, right or centred within the bounds. It takes on its
 // parent's view colour when it is attached, so it sits on its parent's background.
+//
+// A text wider or taller than the view is cut by the view's edges, unless the view is told to
+// shrink it (SetTextFit(TextFit::kShrink)): then it is drawn whole, in the largest size of the
+// view's font that fits. The view's font itself stays as set.
 class BStringView : public BView {
 public:
   BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
@@ -16,6 +21,10 @@ public:
   const char* Text() const { return fText.String(); }
   void SetAlignment(alignment flag);
   alignment Alignment() const { return fAlign; }
+  void SetTextFit(TextFit fit);
+  TextFit Fit() const { return fFit; }
+  // The font the text is drawn in now: the view's font, or the smaller one it is shrunk to.
+  BFont DrawnFont() const;
 
   void AttachedToWindow() override;
   void Draw(BRect updateRect) override;
@@ -26,4 +35,5 @@ public:
 private:
   BString fText;
   alignment fAlign = B_ALIGN_LEFT;
+  TextFit fFit = TextFit::kClip;
 };

@@ -230,6 +230,16 @@ void BTextView::SetSingleLine(bool singleLine)
   Invalidate();
 }
 
+void BTextView::SetTextFit(TextFit fit)
+{
+  if (fFit == fit)
+    return;
+  fFit = fit;
+  fLinesValid = false;
+  ScrollToCaret();
+  Invalidate();
+}
+
 void BTextView::SetInsets(float left, float top, float right, float bottom)
 {
   fInsetLeft = std::max(0.0f, left);
@@ -275,6 +285,26 @@ float BTextView::LineHeight() const
   return std::ceil(fh.ascent + fh.descent + fh.leading);
 }
 
+BFont BTextView::TextFont() const
+{
+  if (fSingleLine && fFit == TextFit::kShrink) {
+    Lines();  // brings fFitFont up to date
+    return fFitFont;
+  }
+  BFont font;
+  GetFont(&font);
+  return font;
+}
+
+float BTextView::TextLineHeight() const
+{
+  if (!fSingleLine || fFit != TextFit::kShrink)
+    return LineHeight();
+  font_height fh;
+  TextFont().GetHeight(&fh);
+  return std::ceil(fh.ascent + fh.descent + fh.leading);
+}
+
 float BTextView::TextAreaWidth() const
 {
   return std::max(0.0f, Bounds().Width() + 1 - fInsetLeft - fInsetRight);
@@ -284,6 +314,8 @@ float BTextView::WidthOf(int32 from, int32 to) const
 {
   if (to <= from)
     return 0;
+  if (fSingleLine && fFit == TextFit::kShrink)
+    return TextFont().StringWidth(fText.data() + from, to - from);
   return StringWidth(fText.data() + from, to - from);
 }
 
@@ -324,6 +356,12 @@ const std::vector<BTextView::Line>& BTextView::Lines() const
   int32 length = TextLength();
   if (fSingleLine) {
     fLines.push_back({0, length});
+    if (fFit == TextFit::kShrink) {
+      BFont font;
+      GetFont(&font);
+      const float height = Bounds().Height() + 1 - fInsetTop - fInsetBottom;
+      fFitFont = FittingFont(font, fText.c_str(), width, height);
+    }
     return fLines;
   }
   bool wrap = fWordWrap && width > 0;
@@ -401,7 +439,7 @@ int32 BTextView::LineOf(int32 offset) const
 
 float BTextView::LineTop(int32 line) const
 {
-  float lineHeight = LineHeight();
+  float lineHeight = TextLineHeight();
   if (fSingleLine) {
     float area = Bounds().Height() + 1 - fInsetTop - fInsetBottom;
     return std::floor(fInsetTop + (area - lineHeight) / 2);
@@ -415,7 +453,7 @@ BPoint BTextView::PointAt(int32 offset, float* height) const
   int32 line = LineOf(offset);
   const Line& l = Lines()[size_t(line)];
   if (height)
-    *height = LineHeight();
+    *height = TextLineHeight();
   return BPoint(fInsetLeft + WidthOf(l.start, std::min(offset, l.end)), LineTop(line));
 }
 
@@ -445,6 +483,13 @@ int32 BTextView::OffsetAt(BPoint point) const
 void BTextView::ScrollToCaret()
 {
   BRect bounds = Bounds();
+  // Text that can be neither edited nor selected has no caret to follow: it stays at its
+  // start, whatever size it had while it was being laid out.
+  if (!fEditable && !fSelectable) {
+    if (bounds.left != 0 || bounds.top != 0)
+      ScrollTo(0, 0);
+    return;
+  }
   float viewWidth = bounds.Width() + 1;
   float viewHeight = bounds.Height() + 1;
   float lineHeight = 0;
@@ -473,7 +518,10 @@ void BTextView::ScrollToCaret()
       y = caret.y;
     if (caret.y + lineHeight > y + viewHeight)
       y = caret.y + lineHeight - viewHeight;
-    y = std::max(0.0f, y);
+    // Never further down than the text reaches: a view that grew shows its text from the top
+    // again instead of staying scrolled to where the caret once was.
+    const float textBottom = fInsetTop + CountLines() * lineHeight + fInsetBottom;
+    y = std::clamp(y, 0.0f, std::max(0.0f, textBottom - viewHeight));
   }
   x = std::floor(x);
   y = std::floor(y);
@@ -486,9 +534,10 @@ void BTextView::ScrollToCaret()
 void BTextView::Draw(BRect updateRect)
 {
   const std::vector<Line>& lines = Lines();
-  float lineHeight = LineHeight();
+  float lineHeight = TextLineHeight();
+  const BFont textFont = TextFont();
   font_height fh;
-  GetFontHeight(&fh);
+  textFont.GetHeight(&fh);
   int32 from = std::min(fAnchor, fCaret);
   int32 to = std::max(fAnchor, fCaret);
   bool focused = IsFocus();
@@ -498,6 +547,7 @@ void BTextView::Draw(BRect updateRect)
   highlight.alpha = 255;
 
   PushState();
+  BView::SetFont(&textFont);  // for drawing only; a shrunk line keeps the view's font as set
   for (int32 i = 0; i < int32(lines.size()); ++i) {
     const Line& line = lines[size_t(i)];
     float top = LineTop(i);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/interface/TextFit.h"
 #include "kit/interface/View.h"
 
 // An area of text in one font and colour that the user may select and edit. Offsets are byte
@@ -20,8 +21,11 @@
 //
 // Layout: in multi-line mode the text is broken at '\n' and, with word wrap, at blanks to fit
 // the width; in single-line mode it is one line, vertically centred, that scrolls sideways to
-// keep the caret in view. The text rectangle keeps the distances to the view's edges it had
-// at construction (or that SetInsets gives) when the view is resized.
+// keep the caret in view — or, when told to shrink its text (SetTextFit(TextFit::kShrink)),
+// is laid out and drawn whole in the largest size of its font that fits the text rectangle,
+// scrolling only once even the smallest size is too wide. The text rectangle keeps the
+// distances to the view's edges it had at construction (or that SetInsets gives) when the view
+// is resized.
 class BTextView : public BView {
 public:
   BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags);
@@ -59,6 +63,9 @@ public:
   bool DoesWordWrap() const { return fWordWrap; }
   void SetSingleLine(bool singleLine);
   bool IsSingleLine() const { return fSingleLine; }
+  // Only a single line is shrunk; multi-line text wraps instead.
+  void SetTextFit(TextFit fit);
+  TextFit Fit() const { return fFit; }
   void SetInsets(float left, float top, float right, float bottom);
 
   // --- Font and colour ---
@@ -69,7 +76,10 @@ public:
 
   // --- Measuring ---
   int32 CountLines() const;
-  float LineHeight() const;  // ascent + descent + leading, rounded up
+  float LineHeight() const;  // of the view's font: ascent + descent + leading, rounded up
+  // The font the text is laid out and drawn in: the view's, or the size a single line that
+  // shrinks to fit is set in.
+  BFont TextFont() const;
   // Width of the widest line if the text were not wrapped (for sizing a view to its text).
   float NaturalWidth() const;
   // The caret's top point (view coordinates) and the offset nearest to a point.
@@ -104,6 +114,7 @@ private:
   bool HandleMovementKey(uint8 key, bool extend);
   int32 LineOf(int32 offset) const;
   float LineTop(int32 line) const;
+  float TextLineHeight() const;  // LineHeight() of TextFont()
   float TextAreaWidth() const;
   float WidthOf(int32 from, int32 to) const;
   int32 PreviousCharacter(int32 offset) const;
@@ -118,6 +129,7 @@ private:
   bool fSelectable = true;
   bool fWordWrap = true;
   bool fSingleLine = false;
+  TextFit fFit = TextFit::kClip;
   bool fTracking = false;  // a mouse button went down in the view and is still held
   float fInsetLeft = 0;
   float fInsetTop = 0;
@@ -129,4 +141,5 @@ private:
   mutable std::vector<Line> fLines;
   mutable bool fLinesValid = false;
   mutable float fLinesWidth = -1;
+  mutable BFont fFitFont;  // with the lines: the size a shrinking single line is set in
 };

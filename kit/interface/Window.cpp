@@ -195,6 +195,11 @@ bool BWindow::HandleNavigation(BMessage* message)
   const uint32 mods = uint32(message->GetInt32("modifiers", 0));
   if (mods & (B_CONTROL_KEY | B_COMMAND_KEY | B_OPTION_KEY))
     return false;
+  // A focus view that takes no part in keyboard navigation (a list the window put the focus
+  // on) keeps it: its keys would otherwise stop working for good, as nothing moves the focus
+  // back. The Tab then reaches it like any other key.
+  if (fFocus && (fFocus->Flags() & B_NAVIGABLE) == 0)
+    return false;
   std::vector<BView*> navigable;
   for (int32 i = 0; i < fTopView->CountChildren(); ++i)
     Walk(fTopView->ChildAt(i), [&](BView* v) {
@@ -237,22 +242,24 @@ void BWindow::HandleMouse(BMessage* message)
 
 void BWindow::Show()
 {
-  {
-    WindowLock lock(this);
-    --fShowLevel;
-    if (fShowLevel == 0) {
-      if (auto display = kit::Display::Current()) {
-        display->AddWindow(fLink, fFrame, fTitle.c_str());
-        display->SetWindowFrame(fLink.get(), fFrame);
-        InvalidateInternal(Bounds());
-        display->ShowWindow(fLink.get());
-      }
+  // Locked even before the loop runs, and the loop started with the lock still held: otherwise
+  // the application, closing its windows from its own thread, could quit and delete a window
+  // that is half-way through being shown.
+  Lock();
+  --fShowLevel;
+  if (fShowLevel == 0) {
+    if (auto display = kit::Display::Current()) {
+      display->AddWindow(fLink, fFrame, fTitle.c_str());
+      display->SetWindowFrame(fLink.get(), fFrame);
+      InvalidateInternal(Bounds());
+      display->ShowWindow(fLink.get());
     }
   }
   if (!fStarted) {
     fStarted = true;
     Run();
   }
+  Unlock();
 }
 
 void BWindow::Hide()

@@ -24,7 +24,8 @@ struct WindowLink;
 // Input: the display sends key messages to the active window, where they go to the focus view
 // (PreferredHandler), or to the window itself when no view has the focus. Tab and Shift+Tab
 // move the focus to the next or previous view with B_NAVIGABLE in tree order, skipping hidden
-// views, before any view sees the key. A mouse click goes to the deepest shown view under the
+// views, before any view sees the key — unless the focus view itself lacks B_NAVIGABLE: such
+// a view keeps the focus and gets the Tab as an ordinary key. A mouse click goes to the deepest shown view under the
 // pointer, with "where" in that view's coordinates, "clicks" (1 or 2), "buttons", "modifiers"
 // and "when". A close request from the display arrives as B_QUIT_REQUESTED.
 //

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +30,12 @@ std::atomic<AudioOutput> gRequested{AudioOutput::Automatic};
 
 // The mixer's bookkeeping. It is never destroyed: SDL's audio thread may call OnChannelFinished
 // until the very end of the process, after static destructors have run.
+//
+// The sound device is open only while sounds play and for a short while after: an open
+// device keeps SDL's audio thread mixing silence, waking the process dozens of times a
+// second for the rest of the day. A closer thread lives as long as the device is open and
+// closes it once nothing has played for `idleClose`; the next sound opens it again. The
+// device is opened with a fixed format, so decoded chunks stay valid across reopening.
 struct Mixer {
   // Held around every call into SDL_mixer from our threads. SDL_mixer and SDL's audio
   // conversion are not safe for concurrent calls (the first sounds decoded at the same time
@@ -36,9 +43,12 @@ struct Mixer {
   // acting on it. Lock order: sdlMutex, then SDL's audio lock (taken inside Mix_*), then mutex.
   std::mutex sdlMutex;
   bool tried = false;
-  std::atomic<bool> open{false};
+  std::atomic<bool> open{false};  // the mixer can be used (the device opens on demand)
   std::string driver;
   int64 bytesPerSecond = 0;
+  bool dummyDriver = false;   // which driver the device opens on (under sdlMutex)
+  bool deviceOpen = false;    // under sdlMutex
+  std::atomic<bool> deviceShown{false};  // deviceOpen, for queries without the lock
 
   // Plays and channels. The only lock OnChannelFinished takes: it runs with SDL's audio lock
   // held, on SDL's audio thread or inside a Mix_* call of ours. Never call into SDL with it.
@@ -47,6 +57,8 @@ struct Mixer {
   std::vector<int32> channelPlay;  // play id on each mixer channel, 0 when free
   std::unordered_map<int32, Clock::time_point> playing;  // play id -> when to give up waiting
   int32 nextPlay = 1;
+  Clock::time_point lastUse;  // the last sound started, decoded or ended
+  Clock::duration idleClose = std::chrono::seconds(1);
 };
 
 Mixer& TheMixer()
@@ -63,6 +75,7 @@ void OnChannelFinished(int channel)
     return;
   mixer.playing.erase(mixer.channelPlay[size_t(channel)]);
   mixer.channelPlay[size_t(channel)] = 0;
+  mixer.lastUse = Clock::now();
   mixer.finished.notify_all();
 }
 
@@ -72,11 +85,76 @@ bool OpenOn(bool dummyDriver)
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
     return false;
-  if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kOutputChannels, kChunkSize) < 0) {
+  // No format changes allowed: SDL converts for the device, and chunks decoded for this format
+  // stay right however often the device is closed and opened again.
+  if (Mix_OpenAudioDevice(kFrequency, MIX_DEFAULT_FORMAT, kOutputChannels, kChunkSize, nullptr, 0) < 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   return true;
+}
+
+void CloseWhenIdle(Mixer& mixer);
+
+// Opens the device if it is closed; call with sdlMutex held. The channels and the finish hook
+// are set again each time: SDL_mixer forgets its channels when the device closes.
+bool OpenDeviceLocked(Mixer& mixer)
+{
+  if (mixer.deviceOpen)
+    return true;
+  if (!OpenOn(mixer.dummyDriver))
+    return false;
+  size_t channels = 0;
+  {
+    std::lock_guard lock(mixer.mutex);
+    channels = std::max<size_t>(mixer.channelPlay.size(), kFirstMixChannels);
+    mixer.lastUse = Clock::now();
+  }
+  const int allocated = Mix_AllocateChannels(int(channels));
+  {
+    std::lock_guard lock(mixer.mutex);
+    mixer.channelPlay.resize(size_t(std::max(allocated, 0)), 0);
+  }
+  Mix_ChannelFinished(&OnChannelFinished);
+  mixer.deviceOpen = true;
+  mixer.deviceShown = true;
+  // Detached: once it has closed the device it touches nothing more, and the mixer it uses
+  // is never destroyed.
+  std::thread([&mixer] { CloseWhenIdle(mixer); }).detach();
+  return true;
+}
+
+// When the device may close: once nothing has been used for idleClose and every play has
+// ended or been given up on (a stalled driver does not keep the device open for ever).
+Clock::time_point CloseDueLocked(const Mixer& mixer)
+{
+  Clock::time_point due = mixer.lastUse + mixer.idleClose;
+  for (const auto& [play, giveUp] : mixer.playing)
+    due = std::max(due, giveUp);
+  return due;
+}
+
+// The closer thread: waits for the device to fall idle, closes it and ends.
+void CloseWhenIdle(Mixer& mixer)
+{
+  for (;;) {
+    {
+      std::unique_lock lock(mixer.mutex);
+      for (Clock::time_point due = CloseDueLocked(mixer); Clock::now() < due; due = CloseDueLocked(mixer))
+        mixer.finished.wait_until(lock, due);
+    }
+    std::lock_guard sdl(mixer.sdlMutex);
+    {
+      std::lock_guard lock(mixer.mutex);
+      if (Clock::now() < CloseDueLocked(mixer))
+        continue;  // a sound started meanwhile
+    }
+    Mix_CloseAudio();  // halts what a stalled driver left playing; OnChannelFinished ends it
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    mixer.deviceOpen = false;
+    mixer.deviceShown = false;
+    return;
+  }
 }
 
 int VolumeFor(float volume)
@@ -136,9 +214,12 @@ bool EnsureOpen()
   }
   if (output == AudioOutput::Off)
     return false;
-  bool opened = OpenOn(output == AudioOutput::Nothing);
-  if (!opened && output == AudioOutput::Device)
-    opened = OpenOn(true);
+  mixer.dummyDriver = output == AudioOutput::Nothing;
+  bool opened = OpenDeviceLocked(mixer);
+  if (!opened && output == AudioOutput::Device) {
+    mixer.dummyDriver = true;
+    opened = OpenDeviceLocked(mixer);
+  }
   if (!opened)
     return false;
 
@@ -149,14 +230,23 @@ bool EnsureOpen()
   int channels = 0;
   if (Mix_QuerySpec(&frequency, &format, &channels) != 0)
     mixer.bytesPerSecond = int64(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
-  const int allocated = Mix_AllocateChannels(kFirstMixChannels);
-  {
-    std::lock_guard lock(mixer.mutex);
-    mixer.channelPlay.assign(size_t(std::max(allocated, 0)), 0);
-  }
-  Mix_ChannelFinished(&OnChannelFinished);
   mixer.open = true;
   return true;
+}
+
+bool IsDeviceOpen()
+{
+  return TheMixer().deviceShown;
+}
+
+void SetIdleCloseDelay(bigtime_t delay)
+{
+  Mixer& mixer = TheMixer();
+  {
+    std::lock_guard lock(mixer.mutex);
+    mixer.idleClose = std::chrono::microseconds(std::max<bigtime_t>(delay, 0));
+  }
+  mixer.finished.notify_all();
 }
 
 const char* DriverName()
@@ -169,7 +259,14 @@ Mix_Chunk* LoadChunk(const char* path)
 {
   if (!EnsureOpen())
     return nullptr;
-  std::lock_guard sdl(TheMixer().sdlMutex);
+  Mixer& mixer = TheMixer();
+  std::lock_guard sdl(mixer.sdlMutex);
+  if (!OpenDeviceLocked(mixer))
+    return nullptr;
+  {
+    std::lock_guard lock(mixer.mutex);
+    mixer.lastUse = Clock::now();
+  }
   return Mix_LoadWAV(path);
 }
 
@@ -199,6 +296,8 @@ int32 Play(Mix_Chunk* chunk, float volume)
   const auto giveUp = Clock::now() + std::chrono::microseconds(ChunkDuration(chunk)) + kWaitMargin;
 
   std::lock_guard sdl(mixer.sdlMutex);
+  if (!OpenDeviceLocked(mixer))
+    return B_ERROR;
   int32 play = 0;
   int channel = -1;
   size_t count = 0;
@@ -220,6 +319,7 @@ int32 Play(Mix_Chunk* chunk, float volume)
   {
     std::lock_guard lock(mixer.mutex);
     mixer.playing.emplace(play, giveUp);
+    mixer.lastUse = Clock::now();
   }
 
   Mix_Volume(channel, VolumeFor(volume));

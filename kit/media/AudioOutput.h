@@ -29,8 +29,15 @@ namespace audio {
 // The mixer behind BSound and BSoundPlayer. Safe from any thread: SDL_mixer is not, so every
 // call into it goes through here.
 
-// Opens the mixer on the first call; true when it is open.
+// Opens the mixer on the first call; true when it is open. The sound device itself is open
+// only while sounds play and for a moment after (see SetIdleCloseDelay); it opens again for
+// the next sound.
 bool EnsureOpen();
+// True while the sound device is open.
+bool IsDeviceOpen();
+// How long the device stays open after the last sound was started, decoded or ended (1 s by
+// default: a run of scans reuses it, an idle till has it closed).
+void SetIdleCloseDelay(bigtime_t delay);
 // The SDL driver in use ("dummy", "pulseaudio", ...), or "" when the mixer is not open.
 const char* DriverName();
 

@@ -1,4 +1,5 @@
 #include "kit/translation/TranslationUtils.h"
+#include "kit/translation/PNGWriter.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -17,7 +18,7 @@ struct SurfaceDeleter {
 using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // SDL_image loads its codec libraries on first use; windows may build their views at the same
-// time, so the decoding is serialised.
+// time, so decoding and encoding are serialised.
 std::mutex& DecoderMutex()
 {
   static std::mutex mutex;
@@ -25,6 +26,26 @@ std::mutex& DecoderMutex()
 }
 
 }  // namespace
+
+namespace kit {
+
+bool WritePNG(const char* path, const uint32* pixels, int32 width, int32 height, bool keepAlpha)
+{
+  if (path == nullptr || *path == '\0' || pixels == nullptr || width <= 0 || height <= 0)
+    return false;
+  // SDL only reads the pixels through this surface; it does not write them.
+  Surface argb(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32*>(pixels), width, height, 32, width * 4,
+                                                  SDL_PIXELFORMAT_ARGB8888));
+  if (argb == nullptr)
+    return false;
+  std::lock_guard lock(DecoderMutex());
+  if (keepAlpha)
+    return IMG_SavePNG(argb.get(), path) == 0;
+  Surface rgb(SDL_ConvertSurfaceFormat(argb.get(), SDL_PIXELFORMAT_RGB24, 0));
+  return rgb != nullptr && IMG_SavePNG(rgb.get(), path) == 0;
+}
+
+}  // namespace kit
 
 BBitmap* BTranslationUtils::GetBitmapFile(const char* path)
 {

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/support/SourceDataDir.h"
 
 namespace {
 
@@ -15,6 +20,7 @@ const uint32 kCodes[] = {
   NUMBER_MODIFIED, MAIN_MENU_MSG, UPDATE_PRODUCT, BARCODE_ENTERED,      ESCAPE_PRESSED,  MANUAL_ENTER_REQUEST,
   INVALID_PRODUCT, INVALID_REQUEST, SELL_PRODUCT, REMOVE_TRADE,         NEXT_BASKET,     PREV_BASKET,
   SAVE_BASKET,     UPDATE_BASKET, QUIT,           SAVE_TRADE,           UPDATE_TRADE,    TRADE_TIME_EXPIRED,
+  BASKET_SAVED,    BASKET_NOT_SAVED, PRODUCT_SAVED, PRODUCT_NOT_SAVED,   EXPORT_FAILED,   LOAD_OLDER_BASKET,
 };
 
 std::string Characters(uint32 code)
@@ -36,6 +42,14 @@ TEST(ConstantsTest, MessageCodesAreFourPrintableCharactersBeginningWithAmpersand
       EXPECT_TRUE(std::isgraph(static_cast<unsigned char>(c))) << int(c);
     EXPECT_TRUE(seen.insert(code).second) << "a code used twice";
   }
+  // Every code the header defines is in the list above.
+  std::ifstream header(std::filesystem::path(SourceDataDir()).parent_path() / "app" / "Constants.h");
+  ASSERT_TRUE(header.good());
+  const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+  size_t defined = 0;
+  for (size_t at = text.find("FourCC(\"&"); at != std::string::npos; at = text.find("FourCC(\"&", at + 1))
+    ++defined;
+  EXPECT_EQ(defined, std::size(kCodes)) << "a message code of app/Constants.h is missing here";
   // None of them is one of the platform's, which the windows handle themselves.
   for (uint32 platform : {B_KEY_DOWN, B_KEY_UP, B_QUIT_REQUESTED})
     EXPECT_EQ(seen.count(platform), 0u) << Characters(platform);

@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +13,12 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "kit/interface/Bitmap.h"
+#include "kit/media/AudioOutput.h"
+#include "kit/media/Sound.h"
+#include "kit/storage/Entry.h"
+#include "kit/translation/TranslationUtils.h"
 
 namespace {
 
@@ -32,20 +35,27 @@ std::vector<char> ReadFile(const fs::path& file)
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
 struct Rgba {
-  Uint8 r, g, b, a;
+  uint8_t r, g, b, a;
   int Luma() const { return (r * 299 + g * 587 + b * 114) / 1000; }
 };
 
-Rgba PixelAt(const SDL_Surface* s, int x, int y)
+Rgba PixelAt(const BBitmap& bitmap, int x, int y)
 {
-  const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-  return {p[0], p[1], p[2], p[3]};
+  const uint32_t argb = bitmap.PixelAt(x, y);
+  return {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)};
+}
+
+// Whether a PNG file keeps an alpha channel: its header's colour type (grey or colour with
+// alpha), or a transparency chunk for the other types.
+bool PNGHasAlpha(const std::vector<char>& bytes)
+{
+  if (bytes.size() < 33 || std::string(bytes.data() + 12, 4) != "IHDR")
+    return false;
+  const int colourType = static_cast<unsigned char>(bytes[25]);
+  if (colourType == 4 || colourType == 6)
+    return true;
+  return std::search(bytes.begin(), bytes.end(), std::begin("tRNS"), std::begin("tRNS") + 4) != bytes.end();
 }
 
 // Limits from where each picture is shown. The sales screen's pages are the screen inset by
@@ -86,25 +96,26 @@ TEST_P(PictureTest, DecodesToATransparentKeyCapThatFitsItsCell)
 {
   const PictureCase& c = GetParam();
   const fs::path file = DataDir() / "pictures" / c.file;
-  Surface loaded(IMG_Load(file.c_str()));
-  ASSERT_TRUE(loaded) << file << ": " << IMG_GetError();
-  EXPECT_TRUE(SDL_ISPIXELFORMAT_ALPHA(loaded->format->format)) << "picture has no alpha channel";
+  std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmapFile(file.c_str()));
+  ASSERT_TRUE(picture) << file << " does not decode";
+  EXPECT_TRUE(PNGHasAlpha(ReadFile(file))) << "picture has no alpha channel";
 
-  EXPECT_LE(loaded->w, c.maxWidth);
-  EXPECT_LE(loaded->h, c.maxHeight);
-  EXPECT_GE(loaded->h, kMinLegibleHeight);
+  const int width = int(picture->Width());
+  const int height = int(picture->Height());
+  EXPECT_LE(width, c.maxWidth);
+  EXPECT_LE(height, c.maxHeight);
+  EXPECT_GE(height, kMinLegibleHeight);
 
-  Surface s(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-  ASSERT_TRUE(s);
+  const BBitmap& s = *picture;
   // The pictures sit on two different greens, so every corner must be see-through.
-  for (auto [x, y] : {std::pair{0, 0}, {s->w - 1, 0}, {0, s->h - 1}, {s->w - 1, s->h - 1}})
-    EXPECT_EQ(PixelAt(s.get(), x, y).a, 0) << "corner " << x << "," << y << " is not transparent";
+  for (auto [x, y] : {std::pair{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}})
+    EXPECT_EQ(PixelAt(s, x, y).a, 0) << "corner " << x << "," << y << " is not transparent";
 
   // A light key face with a dark legend on it: both must be there in quantity.
   int light = 0, dark = 0, opaque = 0;
-  for (int y = 0; y < s->h; ++y) {
-    for (int x = 0; x < s->w; ++x) {
-      const Rgba p = PixelAt(s.get(), x, y);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgba p = PixelAt(s, x, y);
       if (p.a < 250)
         continue;
       ++opaque;
@@ -115,7 +126,7 @@ TEST_P(PictureTest, DecodesToATransparentKeyCapThatFitsItsCell)
     }
   }
   // At least one roughly square key; productEntf.png has a caption beside its key.
-  const int keyArea = s->h * s->h;
+  const int keyArea = height * height;
   EXPECT_GT(opaque, keyArea / 2) << "picture is mostly empty";
   EXPECT_GT(light, keyArea / 3) << "no light key face";
   EXPECT_GT(dark, 60) << "no legend drawn";
@@ -195,16 +206,13 @@ TEST(ClickSoundTest, IsAShortSoftMonoPcmSoundThatEndsInSilence)
   for (size_t i = samples - 44; i < samples; ++i)
     EXPECT_LT(std::abs(static_cast<std::int16_t>(wav.U16(data + 2 * i))), 32767 / 100) << "sample " << i;
 
-  // And SDL's own decoder, which the sound is played through, agrees.
-  SDL_AudioSpec format{};
-  Uint8* buffer = nullptr;
-  Uint32 length = 0;
-  ASSERT_NE(SDL_LoadWAV((DataDir() / "klack").c_str(), &format, &buffer, &length), nullptr) << SDL_GetError();
-  SDL_FreeWAV(buffer);
-  EXPECT_EQ(format.freq, 44100);
-  EXPECT_EQ(format.channels, 1);
-  EXPECT_EQ(format.format, AUDIO_S16LSB);
-  EXPECT_EQ(length, dataLength);
+  // And the mixer it is played through decodes it, to the same length.
+  kit::SetAudioOutput(kit::AudioOutput::Nothing);
+  entry_ref ref((DataDir() / "klack").c_str());
+  BSound* sound = new BSound(&ref);
+  EXPECT_EQ(sound->InitCheck(), B_OK);
+  EXPECT_NEAR(double(sound->Duration()), ms * 1000, 1000);
+  sound->ReleaseRef();
 }
 
 TEST(ConfigDirectoryTest, ReadmeNamesEveryAttributeTheTillReads)

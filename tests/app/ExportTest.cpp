@@ -172,8 +172,8 @@ TEST_F(ExportTest, DaySumsAreAddedUpInDoublePrecision)
                       "BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 49999) "
                       "INSERT INTO trades (productid, prize, date, number) SELECT 1, 0.01, 1134946800 + i, 1 FROM n; "
                       "COMMIT;"));
+  ASSERT_EQ(QueryValue(dir.DatabaseFile(), "SELECT count(DISTINCT date) FROM trades"), "50000");
   TradeApp& till = Start();
-  ASSERT_EQ(till.BasketsList().CountItems(), 50000);
   till.ExportTable();
   EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) + "19.12.2005\t500.00\n");
 }

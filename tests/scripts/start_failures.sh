@@ -49,16 +49,39 @@ if ! grep -q '^ladora: the display cannot be opened: ' "$work/err1"; then
   echo "FAIL: without a screen the error output is:"; cat "$work/err1"; fail=1
 fi
 
-# 2. A screen, but a database that cannot be opened.
+# 2. A screen, but a database that cannot be opened: the reason goes to standard error and onto
+#    the whole screen, which stays until a key is pressed; then the status is 1.
+if ! command -v xdotool >/dev/null 2>&1; then
+  [ "$fail" -eq 0 ] || exit 1
+  skip "xdotool is not installed (the run without a screen passed)"
+fi
 start_xvfb 231 299 1024x768x24 "$work/xvfb.log" || exit 1
 
+( cd "$work" && DISPLAY="$display" SDL_AUDIODRIVER=dummy exec timeout 120 "$prog/ladora" ) \
+  >"$work/out2" 2>"$work/err2" &
+till_pid=$!
+expected="ladora: $prog/missing/deeper/ladora.db: SQLite error opening database."
+if window_id="$(DISPLAY="$display" find_window '^Ladora$' "$till_pid")"; then
+  sleep 0.5
+  kill -0 "$till_pid" 2>/dev/null || { echo "FAIL: the error screen did not wait for a key"; fail=1; }
+  # SDL takes keys only once its window has the focus: press until the program ends.
+  DISPLAY="$display" focus_window "$window_id"
+  press_until_gone() {
+    kill -0 "$till_pid" 2>/dev/null || return 0
+    DISPLAY="$display" timeout 10 xdotool key space 2>/dev/null
+    sleep 0.1
+    ! kill -0 "$till_pid" 2>/dev/null
+  }
+  wait_until 120 press_until_gone
+else
+  echo "FAIL: no error screen came up"; fail=1
+fi
 status=0
-( cd "$work" && DISPLAY="$display" SDL_AUDIODRIVER=dummy timeout 120 "$prog/ladora" ) \
-  >"$work/out2" 2>"$work/err2" || status=$?
+wait "$till_pid" || status=$?
 if [ "$status" -ne 1 ]; then
   echo "FAIL: with an unopenable database the till ended with status $status"; fail=1
 fi
-if [ "$(cat "$work/err2")" != "SQLite error opening database." ]; then
+if [ "$(cat "$work/err2")" != "$expected" ]; then
   echo "FAIL: with an unopenable database the error output is:"; cat "$work/err2"; fail=1
 fi
 if [ -e "$prog/missing" ] && [ -n "$(ls -A "$prog/missing")" ]; then
@@ -69,4 +92,4 @@ if [ "$fail" -ne 0 ]; then
   echo "--- output of the second run ---"; tail -n 20 "$work/out2"
   exit 1
 fi
-echo "PASS: no screen and an unopenable database both stop the till with a message and status 1"
+echo "PASS: no screen and an unopenable database both stop the till with a message and status 1, the second on the screen until a key"

@@ -86,7 +86,8 @@ WholeTillDirectory::WholeTillDirectory(const std::vector<StoredProduct>& product
   }
 }
 
-WholeTill::WholeTill(const std::string& programDirectory, std::chrono::milliseconds limit)
+WholeTill::WholeTill(const std::string& programDirectory, std::chrono::milliseconds limit,
+                     std::optional<int32> recentTrades)
   : fWatchdog(limit, "the whole till")
 {
   char cwd[4096];
@@ -96,6 +97,8 @@ WholeTill::WholeTill(const std::string& programDirectory, std::chrono::milliseco
   fSide = side.get();
   StartupOptions options;
   options.programDirectory = programDirectory;
+  if (recentTrades)
+    options.recentTrades = *recentTrades;
   fApp = std::make_unique<TradeApp>(kAppSignature, std::move(side), options);
   fWindow = fSide->Window();
   fWindow->TradeTimer()->SetClock(fTimerClock.Clock());

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,7 +62,9 @@ private:
 // strokes, the way the scanner and the keyboard make them.
 class WholeTill {
 public:
-  explicit WholeTill(const std::string& programDirectory, std::chrono::milliseconds limit = std::chrono::seconds(90));
+  // recentTrades: how much of the stored history start-up reads (StartupOptions), when given.
+  explicit WholeTill(const std::string& programDirectory, std::chrono::milliseconds limit = std::chrono::seconds(90),
+                     std::optional<int32> recentTrades = std::nullopt);
   ~WholeTill();
   WholeTill(const WholeTill&) = delete;
   WholeTill& operator=(const WholeTill&) = delete;

@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/View.h"
 #include "kit/interface/Window.h"
+#include "kit/translation/PNGWriter.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Watchdog.h"
 #include "ui/BitmapView.h"
@@ -30,19 +29,13 @@ constexpr rgb_color kMagenta = {200, 0, 200, 255};
 // Writes a PNG of width × height whose pixels come from colourAt; alpha 0 stays transparent.
 bool WritePNG(const std::string& path, int width, int height, const std::function<rgb_color(int, int)>& colourAt)
 {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (surface == nullptr)
-    return false;
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<uint32*>(static_cast<uint8*>(surface->pixels) + y * surface->pitch);
+  std::vector<uint32> pixels;
+  for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const rgb_color c = colourAt(x, y);
-      row[x] = uint32(c.alpha) << 24 | uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue;
+      pixels.push_back(uint32(c.alpha) << 24 | uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue);
     }
-  }
-  const bool written = IMG_SavePNG(surface, path.c_str()) == 0;
-  SDL_FreeSurface(surface);
-  return written;
+  return kit::WritePNG(path.c_str(), pixels.data(), width, height, true);
 }
 
 // Four quadrants, red, blue, white and black from the top left, with a transparent last column.

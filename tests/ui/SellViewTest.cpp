@@ -452,6 +452,38 @@ TEST_F(SellViewPagingTest, PreviousOnTheFirstBasketChangesNothing)
   EXPECT_EQ(Sum(), "1.00");
 }
 
+// Before the first basket held, the screen asks the application object for an older one when
+// the guard says the store has some; the answer comes before the call returns (here: none).
+TEST_F(SellViewPagingTest, BeforeTheFirstBasketHeldItAsksForAnOlderOne)
+{
+  const auto asked = [&] { return sent->WithCode(LOAD_OLDER_BASKET).size(); };
+  Locked([&] { view->ShowBasket(baskets[0]); });
+  Locked([&] { view->ShowPrevBasket(); });
+  EXPECT_EQ(asked(), 0u) << "nothing older is stored";
+
+  {
+    BAutolock lock(records.guard.Lock());
+    records.guard.SetOlderBasketsStored(true);
+  }
+  Locked([&] { view->ShowPrevBasket(); });
+  EXPECT_EQ(asked(), 1u);
+  EXPECT_EQ(Current(), baskets[0]) << "no basket came";
+  EXPECT_EQ(Sum(), "1.00");
+
+  Locked([&] { view->ShowBasket(baskets[1]); });
+  Locked([&] { view->ShowPrevBasket(); });
+  EXPECT_EQ(Current(), baskets[0]);
+  EXPECT_EQ(asked(), 1u) << "a basket held before the current one needs no question";
+
+  // Waiting for the application thread with the records lock held could stop it for good.
+  Locked([&] {
+    BAutolock lock(records.guard.Lock());
+    view->ShowPrevBasket();
+  });
+  EXPECT_EQ(asked(), 1u);
+  EXPECT_EQ(Current(), baskets[0]);
+}
+
 TEST_F(SellViewTest, PagingAnEmptyBasketList)
 {
   Locked([&] { view->ShowNewBasket(); });

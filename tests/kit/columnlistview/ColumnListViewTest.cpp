@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -484,7 +485,9 @@ TEST_F(ColumnListViewTest, ScrollToShowsTheRow)
   BRow* far = list.RowAt(150);
   list.ScrollTo(far);
   EXPECT_TRUE(list.DataRect().Contains(list.RowRect(150)));
-  EXPECT_EQ(list.RowRect(150).bottom, list.DataRect().bottom);  // just far enough
+  // Just far enough, by whole rows: the top row shown starts at the top of the data area.
+  EXPECT_GT(list.RowRect(150).bottom + list.RowHeight(), list.DataRect().bottom);
+  EXPECT_EQ(std::fmod(list.ScrollOffsetY(), list.RowHeight()), 0);
   list.ScrollTo(list.RowAt(3));
   EXPECT_EQ(list.RowRect(3).top, list.DataRect().top);
 }

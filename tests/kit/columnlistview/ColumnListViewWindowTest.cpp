@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/Window.h"
 #include "tests/support/RecordingLooper.h"
+#include "tests/support/TextInk.h"
 #include "tests/support/Watchdog.h"
 
 // The list in a window on the headless display: keys and clicks as the user gives them, and
@@ -150,6 +153,52 @@ TEST_F(ColumnListViewWindowTest, KeysMoveFocusAndSelectionAndGoNoFurther)
   kit::HeadlessDisplay::PressKey(B_ESCAPE);
   ASSERT_TRUE(Idle());
   EXPECT_TRUE(log->WithCode(B_KEY_DOWN).empty()) << "keys must not travel past the list";
+}
+
+// However the list scrolled, its top row starts right under the titles: the row's divider lines
+// stand a whole row apart from the title bar's lower edge, and the focus row is shown whole.
+TEST_F(ColumnListViewWindowTest, ScrolledRowsLineUpUnderTheTitles)
+{
+  BRow* last = nullptr;
+  BRect data;
+  float rowHeight = 0;
+  {
+    Locked lock(window);
+    BFont font;
+    font.SetSize(30);
+    list->SetFont(&font);
+    list->ShowScrollBar(false);
+    for (int32 i = 0; i < 40; ++i)
+      last = AddRow("Artikel", i);
+    data = list->DataRect();
+    rowHeight = list->RowHeight();
+  }
+  const rgb_color divider = {216, 216, 216, 255};
+  const uint8 keys[] = {B_DOWN_ARROW, B_PAGE_DOWN, B_DOWN_ARROW, B_PAGE_DOWN, B_PAGE_UP, B_UP_ARROW};
+  std::vector<float> offsets;
+  for (int step = 0; step < 14; ++step) {
+    kit::HeadlessDisplay::PressKey(keys[step % 6]);
+    ASSERT_TRUE(Idle());
+    Locked lock(window);
+    const float offset = list->ScrollOffsetY();
+    offsets.push_back(offset);
+    EXPECT_EQ(std::fmod(offset, rowHeight), 0) << "step " << step << " scrolled to " << offset;
+    const BRect focus = list->RowRect(list->IndexOf(list->FocusRow()));
+    EXPECT_GE(focus.top, data.top) << "step " << step;
+    EXPECT_LE(focus.bottom, data.bottom) << "step " << step;
+    // On the screen: the first divider under the titles ends the first row shown.
+    const BRect screenData = OnScreen(data);
+    const int32 x = int32(screenData.left) + 3;
+    const int32 firstDivider = int32(screenData.top + rowHeight - 1);
+    EXPECT_EQ(kit::HeadlessDisplay::Pixel(x, firstDivider), divider) << "step " << step;
+    EXPECT_NE(kit::HeadlessDisplay::Pixel(x, firstDivider - 1), divider) << "step " << step;
+  }
+  EXPECT_GT(*std::max_element(offsets.begin(), offsets.end()), 0) << "the list did scroll";
+
+  Locked lock(window);
+  list->ScrollTo(last);
+  EXPECT_EQ(std::fmod(list->ScrollOffsetY(), rowHeight), 0);
+  EXPECT_LE(list->RowRect(list->IndexOf(last)).bottom, data.bottom) << "the last row is shown whole";
 }
 
 TEST_F(ColumnListViewWindowTest, EnterInvokesTheWindowUnlessATargetIsSet)
@@ -323,6 +372,56 @@ TEST_F(ColumnListViewWindowTest, TextIsCutToItsCell)
     EXPECT_EQ(shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "XYZ") == 0, c.keepsEnd) << shown;
     EXPECT_LE(list->ListFont().StringWidth(shown.c_str()), kNameWidth - 2 * BColumn::kTextMargin);
   }
+}
+
+// Columns told to shrink draw a text wider than its cell whole, in a smaller size, inside the
+// cell; a text that fits keeps the list's size. Cells of columns that cut are unchanged.
+TEST_F(ColumnListViewWindowTest, ShrinkingColumnsDrawWideTextsWholeInTheirCells)
+{
+  const std::string name = "Bio-Vollkornbrot mit Sonnenblumenkernen, 750 g";
+  const std::string note = "kurz";
+  BRect rowRect;
+  {
+    Locked lock(window);
+    BFont font;
+    font.SetSize(30);
+    list->SetFont(&font);
+    nameColumn->SetTextFit(TextFit::kShrink);
+    stockColumn->SetTextFit(TextFit::kShrink);
+    noteColumn->SetTextFit(TextFit::kShrink);
+    BRow* row = AddRow(name.c_str(), -2147483647);
+    row->SetField(new BStringField(note.c_str()), kNoteField);
+    rowRect = list->RowRect(list->IndexOf(row));
+  }
+  ASSERT_TRUE(Idle());
+  struct Cell {
+    BTitledColumn* column;
+    std::string text;
+    bool shrinks;
+  };
+  const Cell cells[] = {{nameColumn, name, true}, {stockColumn, "-2147483647", true}, {noteColumn, note, false}};
+  const rgb_color background = {255, 255, 255, 255};
+  float left = rowRect.left;
+  int32 total = 0;
+  for (const Cell& c : cells) {
+    SCOPED_TRACE(c.text);
+    const BRect cell(left, rowRect.top, left + c.column->Width() - 1, rowRect.bottom - 1);
+    left += c.column->Width();
+    BFont font;
+    {
+      Locked lock(window);
+      font = c.column->CellFont(c.text.c_str(), cell);
+    }
+    EXPECT_EQ(font.Size() < 30, c.shrinks);
+    EXPECT_LE(font.StringWidth(c.text.c_str()), cell.Width() + 1 - 2 * BColumn::kTextMargin);
+    const GlyphCount glyphs = GlyphPixels(font, c.text);
+    const int32 ink = InkPixels(OnScreen(cell), background);
+    EXPECT_GE(ink, glyphs.strong) << "every glyph is there";
+    EXPECT_LE(ink, glyphs.any) << "and nothing else";
+    total += ink;
+  }
+  const BRect wholeRow(rowRect.left, rowRect.top, rowRect.right, rowRect.bottom - 1);
+  EXPECT_EQ(InkPixels(OnScreen(wholeRow), background), total) << "no glyph strays out of its cell";
 }
 
 TEST_F(ColumnListViewWindowTest, IntegerColumnShowsASignedDecimal)

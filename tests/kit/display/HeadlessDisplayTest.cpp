@@ -1,17 +1,18 @@
 #include "kit/display/HeadlessDisplay.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "kit/display/Display.h"
+#include "kit/interface/Bitmap.h"
 #include "kit/interface/Screen.h"
 #include "kit/interface/View.h"
 #include "kit/interface/Window.h"
+#include "kit/translation/TranslationUtils.h"
 #include "tests/support/Watchdog.h"
 
 namespace {
@@ -103,19 +104,13 @@ TEST(HeadlessDisplay, SnapshotIsAReadablePNGOfTheScreen)
   ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   const std::string path = ::testing::TempDir() + "headless_snapshot.png";
   ASSERT_TRUE(HeadlessDisplay::SavePNG(path.c_str()));
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  ASSERT_NE(loaded, nullptr) << IMG_GetError();
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  ASSERT_NE(rgba, nullptr);
-  EXPECT_EQ(rgba->w, 120);
-  EXPECT_EQ(rgba->h, 80);
-  const auto* pixels = static_cast<const uint32*>(rgba->pixels);
-  EXPECT_EQ(pixels[10 * (rgba->pitch / 4) + 10] & 0xffffffu, 0xfa9600u);
-  const uint32 desktop = pixels[10 * (rgba->pitch / 4) + 100] & 0xffffffu;
+  std::unique_ptr<BBitmap> loaded(BTranslationUtils::GetBitmapFile(path.c_str()));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Bounds(), BRect(0, 0, 119, 79));
+  EXPECT_EQ(loaded->PixelAt(10, 10), 0xfffa9600u);
   const rgb_color expected = HeadlessDisplay::Pixel(100, 10);
-  EXPECT_EQ(desktop, (uint32(expected.red) << 16) | (uint32(expected.green) << 8) | expected.blue);
-  SDL_FreeSurface(rgba);
-  SDL_FreeSurface(loaded);
+  EXPECT_EQ(loaded->PixelAt(100, 10),
+            0xff000000u | (uint32(expected.red) << 16) | (uint32(expected.green) << 8) | expected.blue);
   std::remove(path.c_str());
   Close(window);
 }

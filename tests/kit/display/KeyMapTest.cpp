@@ -1,9 +1,7 @@
 #include "kit/display/KeyMap.h"
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,34 +10,55 @@
 
 namespace {
 
-SDL_Event Key(uint32 type, SDL_Scancode scancode, SDL_Keycode sym, uint16 mod = KMOD_NONE, bool repeat = false)
+// Raw key codes of the keys used below, by their place on the keyboard.
+constexpr int32 kEscapeKey = 0x01, kF1Key = 0x02, kF2Key = 0x03, kF9Key = 0x0a, kF12Key = 0x0d, kGraveKey = 0x11;
+constexpr int32 kDigit4Key = 0x15, kSharpSKey = 0x1c, kBackspaceKey = 0x1e, kHomeKey = 0x20, kPageUpKey = 0x21;
+constexpr int32 kTabKey = 0x26, kQKey = 0x27, kEKey = 0x29, kZKey = 0x2c, kUUmlautKey = 0x31, kDeleteKey = 0x34;
+constexpr int32 kEndKey = 0x35, kPageDownKey = 0x36, kAKey = 0x3c, kSKey = 0x3d, kOUmlautKey = 0x45;
+constexpr int32 kAUmlautKey = 0x46, kEnterKey = 0x47, kLeftShiftKey = 0x4b, kYKey = 0x4c, kXKey = 0x4d;
+constexpr int32 kCKey = 0x4e, kBKey = 0x50, kUpKey = 0x57, kKeypadEnterKey = 0x5b, kLeftControlKey = 0x5c;
+constexpr int32 kSpaceKey = 0x5e, kRightControlKey = 0x60, kLeftKey = 0x61, kDownKey = 0x62, kRightKey = 0x63;
+
+constexpr uint32 kLeftShift = B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+constexpr uint32 kLeftControl = B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
+constexpr uint32 kRightControl = B_CONTROL_KEY | B_RIGHT_CONTROL_KEY;
+constexpr uint32 kLeftAlt = B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
+
+kit::KeyInput Key(kit::KeyInput::Kind kind, int32 raw, int32 character, uint32 modifiers = 0, bool repeat = false)
 {
-  SDL_Event event{};
-  event.type = type;
-  event.key.type = type;
-  event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  event.key.repeat = repeat ? 1 : 0;
-  event.key.keysym.scancode = scancode;
-  event.key.keysym.sym = sym;
-  event.key.keysym.mod = mod;
-  return event;
+  kit::KeyInput key;
+  key.kind = kind;
+  key.rawKey = raw;
+  key.character = character;
+  key.modifiers = modifiers;
+  key.repeat = repeat;
+  return key;
 }
 
-SDL_Event Text(const char* text)
+kit::KeyInput Down(int32 raw, int32 character, uint32 modifiers = 0, bool repeat = false)
 {
-  SDL_Event event{};
-  event.type = SDL_TEXTINPUT;
-  event.text.type = SDL_TEXTINPUT;
-  std::strncpy(event.text.text, text, sizeof event.text.text - 1);
-  return event;
+  return Key(kit::KeyInput::Kind::Down, raw, character, modifiers, repeat);
+}
+
+kit::KeyInput Up(int32 raw, int32 character, uint32 modifiers = 0)
+{
+  return Key(kit::KeyInput::Kind::Up, raw, character, modifiers);
+}
+
+kit::KeyInput Text(const char* text)
+{
+  kit::KeyInput key;
+  key.kind = kit::KeyInput::Kind::Text;
+  key.text = text;
+  return key;
 }
 
 struct KeyCase {
   const char* name;
-  SDL_Scancode scancode;
-  SDL_Keycode sym;
-  uint16 mod;
-  const char* text;  // what SDL's text input gave for the key (null: nothing)
+  int32 raw;
+  int32 character;    // the layout's character on the key
+  uint32 modifiers;
+  const char* text;  // what the layout typed with the key (null: nothing)
   uint32 what;
   const char* bytes;  // expected "bytes" (B_KEY_DOWN only)
   int32 key;
@@ -48,39 +67,39 @@ struct KeyCase {
 // Keys as a German keyboard types them: the text comes from the layout, the raw code from the
 // physical place of the key.
 const KeyCase kKeys[] = {
-  {"a_umlaut", SDL_SCANCODE_APOSTROPHE, 0xe4, KMOD_NONE, "\xc3\xa4", B_KEY_DOWN, "\xc3\xa4", 0x46},
-  {"o_umlaut", SDL_SCANCODE_SEMICOLON, 0xf6, KMOD_NONE, "\xc3\xb6", B_KEY_DOWN, "\xc3\xb6", 0x45},
-  {"u_umlaut", SDL_SCANCODE_LEFTBRACKET, 0xfc, KMOD_NONE, "\xc3\xbc", B_KEY_DOWN, "\xc3\xbc", 0x31},
-  {"sharp_s", SDL_SCANCODE_MINUS, 0xdf, KMOD_NONE, "\xc3\x9f", B_KEY_DOWN, "\xc3\x9f", 0x1c},
-  {"z_on_the_y_key", SDL_SCANCODE_Y, SDLK_z, KMOD_NONE, "z", B_KEY_DOWN, "z", 0x2c},
-  {"y_on_the_z_key", SDL_SCANCODE_Z, SDLK_y, KMOD_NONE, "y", B_KEY_DOWN, "y", 0x4c},
-  {"capital_with_shift", SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT, "A", B_KEY_DOWN, "A", 0x3c},
-  {"digit", SDL_SCANCODE_4, SDLK_4, KMOD_NONE, "4", B_KEY_DOWN, "4", 0x15},
-  {"space", SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE, " ", B_KEY_DOWN, " ", 0x5e},
-  {"framing_key_left_control", SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL, nullptr, B_UNMAPPED_KEY_DOWN, nullptr, 92},
-  {"shift_alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, nullptr, B_UNMAPPED_KEY_DOWN, nullptr, 0x4b},
-  {"right_control_alone", SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RCTRL, nullptr, B_UNMAPPED_KEY_DOWN, nullptr, 0x60},
-  {"escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, nullptr, B_KEY_DOWN, "\x1b", 1},
-  {"f1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, nullptr, B_KEY_DOWN, "\x10", 2},
-  {"f2", SDL_SCANCODE_F2, SDLK_F2, KMOD_NONE, nullptr, B_KEY_DOWN, "\x10", 3},
-  {"f9", SDL_SCANCODE_F9, SDLK_F9, KMOD_NONE, nullptr, B_KEY_DOWN, "\x10", 10},
-  {"f12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, nullptr, B_KEY_DOWN, "\x10", 13},
-  {"left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, nullptr, B_KEY_DOWN, "\x1c", 0x61},
-  {"right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_NONE, nullptr, B_KEY_DOWN, "\x1d", 0x63},
-  {"up", SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, nullptr, B_KEY_DOWN, "\x1e", 0x57},
-  {"down", SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_NONE, nullptr, B_KEY_DOWN, "\x1f", 0x62},
-  {"enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, nullptr, B_KEY_DOWN, "\n", 0x47},
-  {"keypad_enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE, nullptr, B_KEY_DOWN, "\n", 0x5b},
-  {"backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, nullptr, B_KEY_DOWN, "\x08", 0x1e},
-  {"tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, nullptr, B_KEY_DOWN, "\t", 0x26},
-  {"delete", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, nullptr, B_KEY_DOWN, "\x7f", 0x34},
-  {"home", SDL_SCANCODE_HOME, SDLK_HOME, KMOD_NONE, nullptr, B_KEY_DOWN, "\x01", 0x20},
-  {"end", SDL_SCANCODE_END, SDLK_END, KMOD_NONE, nullptr, B_KEY_DOWN, "\x04", 0x35},
-  {"page_up", SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, KMOD_NONE, nullptr, B_KEY_DOWN, "\x0b", 0x21},
-  {"page_down", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, KMOD_NONE, nullptr, B_KEY_DOWN, "\x0c", 0x36},
-  {"control_letter", SDL_SCANCODE_S, SDLK_s, KMOD_LCTRL, nullptr, B_KEY_DOWN, "s", 0x3d},
-  {"alt_letter", SDL_SCANCODE_Q, SDLK_q, KMOD_LALT, nullptr, B_KEY_DOWN, "q", 0x27},
-  {"dead_key_without_text", SDL_SCANCODE_GRAVE, SDLK_CARET, KMOD_NONE, nullptr, B_UNMAPPED_KEY_DOWN, nullptr, 0x11},
+  {"a_umlaut", kAUmlautKey, 0, 0, "\xc3\xa4", B_KEY_DOWN, "\xc3\xa4", 0x46},
+  {"o_umlaut", kOUmlautKey, 0, 0, "\xc3\xb6", B_KEY_DOWN, "\xc3\xb6", 0x45},
+  {"u_umlaut", kUUmlautKey, 0, 0, "\xc3\xbc", B_KEY_DOWN, "\xc3\xbc", 0x31},
+  {"sharp_s", kSharpSKey, 0, 0, "\xc3\x9f", B_KEY_DOWN, "\xc3\x9f", 0x1c},
+  {"z_on_the_y_key", kZKey, 'z', 0, "z", B_KEY_DOWN, "z", 0x2c},
+  {"y_on_the_z_key", kYKey, 'y', 0, "y", B_KEY_DOWN, "y", 0x4c},
+  {"capital_with_shift", kAKey, 'a', kLeftShift, "A", B_KEY_DOWN, "A", 0x3c},
+  {"digit", kDigit4Key, '4', 0, "4", B_KEY_DOWN, "4", 0x15},
+  {"space", kSpaceKey, ' ', 0, " ", B_KEY_DOWN, " ", 0x5e},
+  {"framing_key_left_control", kLeftControlKey, 0, kLeftControl, nullptr, B_UNMAPPED_KEY_DOWN, nullptr, 92},
+  {"shift_alone", kLeftShiftKey, 0, kLeftShift, nullptr, B_UNMAPPED_KEY_DOWN, nullptr, 0x4b},
+  {"right_control_alone", kRightControlKey, 0, kRightControl, nullptr, B_UNMAPPED_KEY_DOWN, nullptr, 0x60},
+  {"escape", kEscapeKey, 0, 0, nullptr, B_KEY_DOWN, "\x1b", 1},
+  {"f1", kF1Key, 0, 0, nullptr, B_KEY_DOWN, "\x10", 2},
+  {"f2", kF2Key, 0, 0, nullptr, B_KEY_DOWN, "\x10", 3},
+  {"f9", kF9Key, 0, 0, nullptr, B_KEY_DOWN, "\x10", 10},
+  {"f12", kF12Key, 0, 0, nullptr, B_KEY_DOWN, "\x10", 13},
+  {"left", kLeftKey, 0, 0, nullptr, B_KEY_DOWN, "\x1c", 0x61},
+  {"right", kRightKey, 0, 0, nullptr, B_KEY_DOWN, "\x1d", 0x63},
+  {"up", kUpKey, 0, 0, nullptr, B_KEY_DOWN, "\x1e", 0x57},
+  {"down", kDownKey, 0, 0, nullptr, B_KEY_DOWN, "\x1f", 0x62},
+  {"enter", kEnterKey, 0, 0, nullptr, B_KEY_DOWN, "\n", 0x47},
+  {"keypad_enter", kKeypadEnterKey, 0, 0, nullptr, B_KEY_DOWN, "\n", 0x5b},
+  {"backspace", kBackspaceKey, 0, 0, nullptr, B_KEY_DOWN, "\x08", 0x1e},
+  {"tab", kTabKey, 0, 0, nullptr, B_KEY_DOWN, "\t", 0x26},
+  {"delete", kDeleteKey, 0, 0, nullptr, B_KEY_DOWN, "\x7f", 0x34},
+  {"home", kHomeKey, 0, 0, nullptr, B_KEY_DOWN, "\x01", 0x20},
+  {"end", kEndKey, 0, 0, nullptr, B_KEY_DOWN, "\x04", 0x35},
+  {"page_up", kPageUpKey, 0, 0, nullptr, B_KEY_DOWN, "\x0b", 0x21},
+  {"page_down", kPageDownKey, 0, 0, nullptr, B_KEY_DOWN, "\x0c", 0x36},
+  {"control_letter", kSKey, 's', kLeftControl, nullptr, B_KEY_DOWN, "s", 0x3d},
+  {"alt_letter", kQKey, 'q', kLeftAlt, nullptr, B_KEY_DOWN, "q", 0x27},
+  {"dead_key_without_text", kGraveKey, '^', 0, nullptr, B_UNMAPPED_KEY_DOWN, nullptr, 0x11},
 };
 
 class KeyTable : public ::testing::TestWithParam<KeyCase> {};
@@ -88,13 +107,13 @@ class KeyTable : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(KeyTable, KeyPressBecomesThePlatformMessage)
 {
   const KeyCase& c = GetParam();
-  const BMessage message = kit::KeyMessageFor(Key(SDL_KEYDOWN, c.scancode, c.sym, c.mod), c.text, 1234);
+  const BMessage message = kit::KeyMessageFor(Down(c.raw, c.character, c.modifiers), c.text, 1234);
   EXPECT_EQ(message.what, c.what);
   EXPECT_EQ(message.GetInt32("key", -1), c.key);
   int64 when = 0;
   EXPECT_EQ(message.FindInt64("when", &when), B_OK);
   EXPECT_EQ(when, 1234);
-  EXPECT_EQ(message.GetInt32("modifiers", -1), int32(kit::ModifiersFromSDL(c.mod)));
+  EXPECT_EQ(message.GetInt32("modifiers", -1), int32(c.modifiers));
   if (c.what == B_KEY_DOWN) {
     EXPECT_STREQ(message.GetString("bytes", "<none>"), c.bytes);
     EXPECT_EQ(message.GetInt8("byte", 0), int8(c.bytes[0]));
@@ -108,28 +127,59 @@ INSTANTIATE_TEST_SUITE_P(GermanKeyboard, KeyTable, ::testing::ValuesIn(kKeys),
 
 TEST(KeyMap, ModifierFlagsNameSideAndKind)
 {
-  EXPECT_EQ(kit::ModifiersFromSDL(KMOD_LCTRL), uint32(B_CONTROL_KEY | B_LEFT_CONTROL_KEY));
-  EXPECT_EQ(kit::ModifiersFromSDL(KMOD_RSHIFT), uint32(B_SHIFT_KEY | B_RIGHT_SHIFT_KEY));
-  EXPECT_EQ(kit::ModifiersFromSDL(KMOD_LALT), uint32(B_COMMAND_KEY | B_LEFT_COMMAND_KEY));
-  EXPECT_EQ(kit::ModifiersFromSDL(KMOD_RALT), uint32(B_OPTION_KEY | B_RIGHT_OPTION_KEY));
-  EXPECT_EQ(kit::ModifiersFromSDL(KMOD_NUM | KMOD_CAPS), uint32(B_NUM_LOCK | B_CAPS_LOCK));
+  // SDL's key modifier bits, as its display backend hands them over.
+  constexpr uint16 kSdlLeftShift = 0x0001, kSdlRightShift = 0x0002, kSdlLeftControl = 0x0040;
+  constexpr uint16 kSdlLeftAlt = 0x0100, kSdlRightAlt = 0x0200, kSdlNum = 0x1000, kSdlCaps = 0x2000;
+  EXPECT_EQ(kit::ModifiersFromSDL(kSdlLeftControl), kLeftControl);
+  EXPECT_EQ(kit::ModifiersFromSDL(kSdlLeftShift), kLeftShift);
+  EXPECT_EQ(kit::ModifiersFromSDL(kSdlRightShift), uint32(B_SHIFT_KEY | B_RIGHT_SHIFT_KEY));
+  EXPECT_EQ(kit::ModifiersFromSDL(kSdlLeftAlt), kLeftAlt);
+  EXPECT_EQ(kit::ModifiersFromSDL(kSdlRightAlt), uint32(B_OPTION_KEY | B_RIGHT_OPTION_KEY));
+  EXPECT_EQ(kit::ModifiersFromSDL(kSdlNum | kSdlCaps), uint32(B_NUM_LOCK | B_CAPS_LOCK));
+}
+
+// The headless display types text with the keys a German keyboard has for it.
+TEST(KeyMap, GermanKeysForCharactersAndPlatformBytes)
+{
+  const struct {
+    const char* text;
+    int32 raw;
+  } characters[] = {{"z", kZKey}, {"Z", kZKey}, {"y", kYKey}, {"\xc3\xa4", kAUmlautKey}, {"\xc3\xb6", kOUmlautKey},
+                    {"\xc3\xbc", kUUmlautKey}, {"\xc3\x9f", kSharpSKey}, {"4", kDigit4Key}, {" ", kSpaceKey},
+                    {"#", 0x33}, {"-", 0x55}, {"\xe2\x82\xac", 0}, {"", 0}};
+  for (const auto& c : characters)
+    EXPECT_EQ(kit::RawKeyForGermanText(c.text), c.raw) << c.text;
+  const struct {
+    uint8 byte;
+    int32 raw;
+  } bytes[] = {{B_ENTER, kEnterKey}, {B_ESCAPE, kEscapeKey}, {B_BACKSPACE, kBackspaceKey}, {B_TAB, kTabKey},
+               {B_SPACE, kSpaceKey}, {B_LEFT_ARROW, kLeftKey}, {B_DOWN_ARROW, kDownKey}, {B_DELETE, kDeleteKey},
+               {B_HOME, kHomeKey}, {B_PAGE_DOWN, kPageDownKey}, {B_FUNCTION_KEY, 0}};
+  for (const auto& b : bytes) {
+    EXPECT_EQ(kit::RawKeyForByte(b.byte), b.raw) << int(b.byte);
+    // And the key gives that byte back.
+    if (b.raw != 0 && b.byte != B_SPACE) {
+      const BMessage message = kit::KeyMessageFor(Down(b.raw, 0), nullptr, 1);
+      EXPECT_EQ(message.GetInt8("byte", 0), int8(b.byte)) << int(b.byte);
+    }
+  }
 }
 
 TEST(KeyMap, KeyReleaseOfTheFramingKeyIsAnUnmappedKeyUp)
 {
-  const BMessage up = kit::KeyMessageFor(Key(SDL_KEYUP, SDL_SCANCODE_LCTRL, SDLK_LCTRL), nullptr, 5);
+  const BMessage up = kit::KeyMessageFor(Up(kLeftControlKey, 0), nullptr, 5);
   EXPECT_EQ(up.what, B_UNMAPPED_KEY_UP);
   EXPECT_EQ(up.GetInt32("key", 0), 92);
 }
 
-// What reaches the windows for a run of SDL events, in order, as text: "u92" for an unmapped
+// What reaches the windows for a run of keyboard events, in order, as text: "u92" for an unmapped
 // key down, the bytes for a key down; key ups are left out.
-std::vector<std::string> Deliver(const std::vector<SDL_Event>& events)
+std::vector<std::string> Deliver(const std::vector<kit::KeyInput>& events)
 {
   kit::KeyPairer pairer;
   std::vector<BMessage> out;
   bigtime_t when = 1000;
-  for (const SDL_Event& event : events)
+  for (const kit::KeyInput& event : events)
     for (BMessage& m : pairer.Feed(event, when += 1000))
       out.push_back(m);
   for (BMessage& m : pairer.Flush())
@@ -145,18 +195,18 @@ std::vector<std::string> Deliver(const std::vector<SDL_Event>& events)
 }
 
 // A key as xdotool strikes it: press, its text, release.
-void Stroke(std::vector<SDL_Event>& events, SDL_Scancode scancode, SDL_Keycode sym, const char* text)
+void Stroke(std::vector<kit::KeyInput>& events, int32 raw, int32 character, const char* text)
 {
-  events.push_back(Key(SDL_KEYDOWN, scancode, sym));
+  events.push_back(Down(raw, character));
   if (text)
     events.push_back(Text(text));
-  events.push_back(Key(SDL_KEYUP, scancode, sym));
+  events.push_back(Up(raw, character));
 }
 
 TEST(KeyPairer, KeyAndItsTextMakeOneMessage)
 {
   kit::KeyPairer pairer;
-  EXPECT_TRUE(pairer.Feed(Key(SDL_KEYDOWN, SDL_SCANCODE_Y, SDLK_z), 10).empty());
+  EXPECT_TRUE(pairer.Feed(Down(kZKey, 'z'), 10).empty());
   std::vector<BMessage> out = pairer.Feed(Text("z"), 11);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].what, B_KEY_DOWN);
@@ -171,14 +221,13 @@ TEST(KeyPairer, KeyAndItsTextMakeOneMessage)
 TEST(KeyPairer, ScannerBurstKeepsEveryCharacterInOrder)
 {
   const char* digits = "4012345678901";  // 13 characters, as fast as xdotool types them
-  std::vector<SDL_Event> events;
-  Stroke(events, SDL_SCANCODE_LCTRL, SDLK_LCTRL, nullptr);
+  std::vector<kit::KeyInput> events;
+  Stroke(events, kLeftControlKey, 0, nullptr);
   for (const char* d = digits; *d; ++d) {
-    const SDL_Scancode code = *d == '0' ? SDL_SCANCODE_0 : SDL_Scancode(SDL_SCANCODE_1 + (*d - '1'));
     const char text[2] = {*d, '\0'};
-    Stroke(events, code, SDL_Keycode(*d), text);
+    Stroke(events, kit::RawKeyForGermanText(text), *d, text);
   }
-  Stroke(events, SDL_SCANCODE_LCTRL, SDLK_LCTRL, nullptr);
+  Stroke(events, kLeftControlKey, 0, nullptr);
   std::vector<std::string> expected{"u92"};
   for (const char* d = digits; *d; ++d)
     expected.push_back(std::string(1, *d));
@@ -189,9 +238,8 @@ TEST(KeyPairer, ScannerBurstKeepsEveryCharacterInOrder)
 TEST(KeyPairer, OverlappingStrokesKeepTheirOrder)
 {
   // The second key goes down before the first comes up.
-  const std::vector<SDL_Event> events = {
-    Key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a), Text("a"), Key(SDL_KEYDOWN, SDL_SCANCODE_B, SDLK_b), Text("b"),
-    Key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a),   Key(SDL_KEYUP, SDL_SCANCODE_B, SDLK_b)};
+  const std::vector<kit::KeyInput> events = {Down(kAKey, 'a'), Text("a"), Down(kBKey, 'b'), Text("b"),
+                                             Up(kAKey, 'a'),   Up(kBKey, 'b')};
   EXPECT_EQ(Deliver(events), (std::vector<std::string>{"a", "b"}));
 }
 
@@ -211,15 +259,14 @@ TEST(KeyPairer, TextWithoutAKeyPressBecomesKeyDowns)
 TEST(KeyPairer, KeyWithoutTextIsFlushedByTheNextKey)
 {
   // A dead key gives no text; the next key must not wait behind it, nor take its place.
-  const std::vector<SDL_Event> events = {Key(SDL_KEYDOWN, SDL_SCANCODE_GRAVE, SDLK_CARET),
-                                         Key(SDL_KEYDOWN, SDL_SCANCODE_E, SDLK_e), Text("\xc3\xaa")};
+  const std::vector<kit::KeyInput> events = {Down(kGraveKey, '^'), Down(kEKey, 'e'), Text("\xc3\xaa")};
   EXPECT_EQ(Deliver(events), (std::vector<std::string>{"u17", "\xc3\xaa"}));
 }
 
 TEST(KeyPairer, FlushWaitsForTextOfAYoungKeyPress)
 {
   kit::KeyPairer pairer;
-  pairer.Feed(Key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a), 1000);
+  pairer.Feed(Down(kAKey, 'a'), 1000);
   EXPECT_TRUE(pairer.Flush(5000, 20000).empty()) << "4 ms old: its text may still come";
   ASSERT_TRUE(pairer.HasPending());
   std::vector<BMessage> out = pairer.Flush(30000, 20000);
@@ -230,15 +277,15 @@ TEST(KeyPairer, FlushWaitsForTextOfAYoungKeyPress)
 
 TEST(KeyPairer, RepeatGivesFurtherMessagesButHeldModifiersDoNotRepeat)
 {
-  const std::vector<SDL_Event> events = {
-    Key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL),
-    Key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL, true),
-    Key(SDL_KEYUP, SDL_SCANCODE_LCTRL, SDLK_LCTRL),
-    Key(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE),
-    Key(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, true),
-    Key(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x),
+  const std::vector<kit::KeyInput> events = {
+    Down(kLeftControlKey, 0, kLeftControl),
+    Down(kLeftControlKey, 0, kLeftControl, true),
+    Up(kLeftControlKey, 0),
+    Down(kBackspaceKey, 0),
+    Down(kBackspaceKey, 0, 0, true),
+    Down(kXKey, 'x'),
     Text("x"),
-    Key(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x, KMOD_NONE, true),
+    Down(kXKey, 'x', 0, true),
     Text("x"),
   };
   EXPECT_EQ(Deliver(events), (std::vector<std::string>{"u92", "\x08", "\x08", "x", "x"}));
@@ -247,8 +294,8 @@ TEST(KeyPairer, RepeatGivesFurtherMessagesButHeldModifiersDoNotRepeat)
 TEST(KeyPairer, ControlWithALetterDoesNotWaitForText)
 {
   kit::KeyPairer pairer;
-  pairer.Feed(Key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL), 1);
-  std::vector<BMessage> out = pairer.Feed(Key(SDL_KEYDOWN, SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL), 2);
+  pairer.Feed(Down(kLeftControlKey, 0, kLeftControl), 1);
+  std::vector<BMessage> out = pairer.Feed(Down(kCKey, 'c', kLeftControl), 2);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_STREQ(out[0].GetString("bytes", ""), "c");
   EXPECT_TRUE(out[0].GetInt32("modifiers", 0) & B_CONTROL_KEY);

@@ -4,12 +4,16 @@
 #include <chrono>
 #include <thread>
 
+#include "kit/app/Application.h"
 #include "kit/app/Invoker.h"
 #include "kit/app/Message.h"
 #include "kit/interface/Alert.h"
 #include "kit/interface/Button.h"
 #include "kit/interface/TextView.h"
 #include "tests/support/ControlWindow.h"
+#include "tests/support/TextInk.h"
+#include "tests/support/Timing.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -182,6 +186,56 @@ TEST_F(AlertTest, IsLaidOutForTheFontOfItsTextView)
   EXPECT_EQ(WaitFor(kAnswer, 2).size(), 2u);
 }
 
+// The whole text is on the screen, in the text view's font, whatever its size: every line's
+// glyphs inside the text's rectangle, nothing scrolled out of sight.
+TEST_F(AlertTest, DrawsItsWholeTextAtAnySize)
+{
+  const char* longText =
+    "Soll das Produkt bis auf weiters aus der Liste entfernt werden?. Ein zweiter Satz, damit der Text "
+    "auch bei kleiner Schrift auf mehrere Zeilen umbricht, und noch ein dritter, weil es geht.";
+  struct SizeCase {
+    const char* text;
+    float size;
+    bool keepsTheFont;  // false: too large for the screen even at its whole width
+  };
+  const SizeCase cases[] = {
+    {longText, 12, true}, {longText, 30, true}, {kQuestion, 48, true}, {longText, 200, false}};
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.size);
+    BAlert* alert = new BAlert("Produkt Entfernen", c.text, "Abbrechen", "Ok");
+    BFont font;
+    font.SetSize(c.size);
+    alert->TextView()->SetFontAndColor(&font, B_FONT_ALL);
+    BInvoker invoker(new BMessage(kAnswer), window);
+    alert->Go(&invoker);
+    ASSERT_TRUE(WaitUntilActive(alert));
+    ASSERT_TRUE(Idle());
+    {
+      WindowLocker lock(alert);
+      BTextView* text = alert->TextView();
+      BFont shown;
+      text->GetFontAndColor(&shown, nullptr);
+      if (c.keepsTheFont)
+        EXPECT_EQ(shown.Size(), c.size);
+      else
+        EXPECT_LT(shown.Size(), c.size);
+      EXPECT_GE(text->CountLines(), 2);
+      EXPECT_EQ(text->Bounds().top, 0) << "not scrolled";
+      EXPECT_TRUE(alert->Bounds().Contains(text->Frame()));
+      EXPECT_TRUE(kit::HeadlessDisplay::ViewFrame(text).Intersects(BRect(0, 0, 799, 599)));
+      EXPECT_TRUE(BRect(0, 0, 799, 599).Contains(alert->Frame())) << "the alert fits the screen";
+      const GlyphCount glyphs = TextViewGlyphs(text);
+      const int32 ink = InkPixels(kit::HeadlessDisplay::ViewFrame(text), text->ViewColor());
+      EXPECT_GE(ink, glyphs.strong) << "every glyph of every line is drawn";
+      EXPECT_LE(ink, glyphs.any);
+      EXPECT_GT(glyphs.strong, 100);
+    }
+    kit::HeadlessDisplay::PressKey(B_ENTER);
+    ASSERT_TRUE(WaitUntilGone(alert));
+    ASSERT_TRUE(Idle());
+  }
+}
+
 TEST_F(AlertTest, FloatingAlertStaysOnTopAndAnswers)
 {
   BAlert* alert = Question();
@@ -263,6 +317,39 @@ TEST_F(AlertTest, GoFromAWindowsThreadBlocksOnlyThatWindow)
   EXPECT_EQ(answers[0].GetInt32("which", -2), 0);
   asking->Lock();
   asking->Quit();
+}
+
+// Quitting closes the windows while one of them still waits in Go(): the alert is closed, Go()
+// returns −1 and the waiting window is closed after it, all within a second.
+TEST_F(AlertTest, QuittingWhileAWindowWaitsInGoEndsCleanly)
+{
+  auto app = std::make_unique<BApplication>("application/x-vnd.ladora-alert-test");
+  std::atomic<bool> ended{false};
+  std::thread loop([&] {
+    app->Run();
+    ended = true;
+  });
+  auto* asking = new AskingWindow(log);
+  const BMessenger askingAlive(asking);
+  asking->Show();
+  asking->PostMessage(kAsk);
+  ASSERT_TRUE(WaitUntil([&] { return asking->asked.load() != nullptr; }));
+  BAlert* alert = asking->asked.load();
+  const BMessenger alertAlive(alert);
+  ASSERT_TRUE(WaitUntilActive(alert));
+
+  app->PostMessage(B_QUIT_REQUESTED);
+  const bool endedInTime = WaitUntil([&] { return ended.load(); }, std::chrono::milliseconds(int(1000 * kTimeScale)));
+  EXPECT_TRUE(endedInTime) << "the application's quit waits for the window that waits in Go()";
+  if (!endedInTime)
+    kit::HeadlessDisplay::PressKey(B_ENTER);  // free it, so that the test can end
+  loop.join();
+  app.reset();
+  std::vector<BMessage> answers = WaitFor(kAsked, 1);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].GetInt32("which", -2), -1);
+  EXPECT_FALSE(alertAlive.IsValid());
+  EXPECT_FALSE(askingAlive.IsValid());
 }
 
 }  // namespace

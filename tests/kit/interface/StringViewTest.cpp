@@ -5,6 +5,7 @@
 
 #include "kit/interface/StringView.h"
 #include "tests/support/ControlWindow.h"
+#include "tests/support/TextInk.h"
 
 namespace {
 
@@ -117,6 +118,58 @@ TEST_F(StringViewTest, LongTextIsClippedToTheFrame)
   const BRect frame = ScreenFrame(view);
   EXPECT_EQ(InkIn(BRect(frame.right + 1, frame.top, frame.right + 200, frame.bottom), kGreen).count, 0);
   EXPECT_GT(InkIn(frame, kGreen).count, 30);
+}
+
+// Told to shrink, a text too wide or too tall for its view is drawn whole in the largest size
+// that fits, aligned as usual; a text that fits keeps the view's size; the view's font stays.
+TEST_F(StringViewTest, ATextTooLargeForItsViewIsShrunkToFitWhole)
+{
+  struct FitCase {
+    const char* text;
+    BRect frame;
+    alignment align;
+    float size;
+    bool shrinks;
+  };
+  const FitCase cases[] = {
+    {"989999.01", BRect(20, 10, 139, 79), B_ALIGN_RIGHT, 60, true},
+    {"Willkommen im Dorfladen am Markt", BRect(20, 90, 359, 129), B_ALIGN_CENTER, 60, true},
+    {"Summe = ", BRect(20, 140, 359, 159), B_ALIGN_LEFT, 60, true},  // too tall
+    {"12.50", BRect(20, 170, 359, 249), B_ALIGN_RIGHT, 60, false},
+  };
+  std::vector<BStringView*> views;
+  for (const FitCase& c : cases) {
+    views.push_back(Add(c.frame, c.text, c.align, c.size));
+    views.back()->SetTextFit(TextFit::kShrink);
+  }
+  ShowWindow();
+  for (size_t i = 0; i < views.size(); ++i) {
+    const FitCase& c = cases[i];
+    SCOPED_TRACE(c.text);
+    BFont drawn;
+    WithLock([&] {
+      drawn = views[i]->DrawnFont();
+      BFont own;
+      views[i]->GetFont(&own);
+      EXPECT_EQ(own.Size(), c.size) << "the view's font stays as set";
+    });
+    const float room = c.frame.Width() + 1;
+    if (c.shrinks) {
+      EXPECT_LT(drawn.Size(), c.size);
+      BFont larger(drawn);
+      larger.SetSize(drawn.Size() + 1);
+      EXPECT_FALSE(TextFits(larger, c.text, room, c.frame.Height() + 1)) << "the largest size that fits";
+    } else {
+      EXPECT_EQ(drawn.Size(), c.size);
+    }
+    EXPECT_LE(drawn.StringWidth(c.text), room);
+    const BRect frame = ScreenFrame(views[i]);
+    const GlyphCount glyphs = GlyphPixels(drawn, c.text);
+    const int32 inside = InkPixels(frame, kGreen);
+    EXPECT_GE(inside, glyphs.strong) << "every glyph is there";
+    EXPECT_LE(inside, glyphs.any);
+    EXPECT_EQ(InkPixels(frame.InsetByCopy(-8, -8), kGreen), inside) << "nothing outside the view";
+  }
 }
 
 TEST_F(StringViewTest, TextHasTheHighColourOnTheParentsBackground)

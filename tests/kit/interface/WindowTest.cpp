@@ -90,8 +90,9 @@ private:
 
 class LogWindow : public BWindow {
 public:
-  LogWindow(BRect frame, Log& log, window_feel feel = B_NORMAL_WINDOW_FEEL, uint32 flags = 0)
-    : BWindow(frame, "log", B_NO_BORDER_WINDOW_LOOK, feel, flags), fLog(log)
+  LogWindow(BRect frame, Log& log, window_feel feel = B_NORMAL_WINDOW_FEEL, uint32 flags = 0,
+            window_look look = B_NO_BORDER_WINDOW_LOOK)
+    : BWindow(frame, "log", look, feel, flags), fLog(log)
   {
   }
   void MessageReceived(BMessage* message) override
@@ -123,9 +124,10 @@ protected:
     }
   }
 
-  LogWindow* Make(BRect frame, window_feel feel = B_NORMAL_WINDOW_FEEL, uint32 flags = 0)
+  LogWindow* Make(BRect frame, window_feel feel = B_NORMAL_WINDOW_FEEL, uint32 flags = 0,
+                  window_look look = B_NO_BORDER_WINDOW_LOOK)
   {
-    auto* window = new LogWindow(frame, log, feel, flags);
+    auto* window = new LogWindow(frame, log, feel, flags, look);
     fWindows.push_back(window);
     return window;
   }
@@ -251,6 +253,28 @@ TEST_F(WindowTest, TabMovesTheFocusThroughNavigableShownViewsInTreeOrder)
   EXPECT_TRUE(log.Lines().empty()) << "Tab moves the focus and reaches no view";
 }
 
+TEST_F(WindowTest, AFocusViewThatIsNotNavigableKeepsTheFocusOnTab)
+{
+  LogWindow* window = Make(BRect(0, 0, 299, 199));
+  auto* list = new Probe(BRect(0, 0, 100, 100), "list", log, false, B_WILL_DRAW);  // not navigable
+  auto* other = new Probe(BRect(0, 120, 50, 140), "other", log);
+  window->AddChild(list);
+  window->AddChild(other);
+  list->MakeFocus(true);
+  window->Show();
+  ASSERT_TRUE(Idle());
+  for (uint32 modifiers : {0u, uint32(B_SHIFT_KEY)}) {
+    HeadlessDisplay::PressKey(B_TAB, modifiers);
+    ASSERT_TRUE(Idle());
+    window->Lock();
+    EXPECT_EQ(window->CurrentFocus(), list);
+    window->Unlock();
+  }
+  HeadlessDisplay::TypeText("7");
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"list:key:\t", "list:key:\t", "list:key:7"}));
+}
+
 TEST_F(WindowTest, FloatingWindowsStayAboveAndKeysGoToTheTopMostFocusableWindow)
 {
   LogWindow* main = Make(BRect(0, 0, 639, 479));
@@ -294,6 +318,31 @@ TEST_F(WindowTest, ModalWindowKeepsTheKeys)
   HeadlessDisplay::Click(BPoint(10, 10));  // on the main window, outside the modal one
   ASSERT_TRUE(Idle());
   EXPECT_EQ(HeadlessDisplay::ActiveWindow(), modal);
+}
+
+// An alert that floats (as the product editor's removal question does) stays above the
+// floating window it belongs to and keeps the keys, even when that window is clicked.
+TEST_F(WindowTest, AFloatingAlertStaysInFrontAndKeepsTheKeys)
+{
+  LogWindow* main = Make(BRect(0, 0, 639, 479));
+  LogWindow* editor = Make(BRect(100, 100, 499, 399), B_FLOATING_APP_WINDOW_FEEL);
+  LogWindow* alert = Make(BRect(200, 200, 399, 299), B_FLOATING_APP_WINDOW_FEEL, 0, B_MODAL_WINDOW_LOOK);
+  main->Show();
+  editor->Show();
+  ASSERT_TRUE(Idle());
+  alert->Show();
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(HeadlessDisplay::ActiveWindow(), alert) << "a new alert takes the keys";
+  for (BPoint click : {BPoint(120, 120), BPoint(10, 10)}) {
+    HeadlessDisplay::Click(click);  // on the editor, then on the main window
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(HeadlessDisplay::ActiveWindow(), alert);
+    EXPECT_EQ(HeadlessDisplay::WindowsFrontToBack(), (std::vector<BWindow*>{alert, editor, main}));
+  }
+  editor->Activate();
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(HeadlessDisplay::ActiveWindow(), alert);
+  EXPECT_EQ(HeadlessDisplay::WindowsFrontToBack().front(), alert);
 }
 
 TEST_F(WindowTest, ClickActivatesTheWindowAndReachesTheDeepestViewUnderThePoint)

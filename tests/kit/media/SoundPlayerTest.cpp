@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "kit/media/SoundPlayer.h"
 #include "kit/storage/Entry.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/Watchdog.h"
 #include "tests/support/Timing.h"
 
@@ -284,6 +287,42 @@ TEST_F(SoundPlayerTest, ScanSoundsFromManyThreadsAtOnce)
   for (std::thread& thread : threads)
     thread.join();
   EXPECT_EQ(played, 24);
+}
+
+size_t ThreadCount()
+{
+  const std::filesystem::directory_iterator tasks("/proc/self/task");
+  return size_t(std::distance(tasks, std::filesystem::directory_iterator()));
+}
+
+// An idle till keeps no sound device open: its audio thread would wake the process for the
+// rest of the day. The next sound opens it again and plays in full.
+TEST_F(SoundPlayerTest, TheDeviceClosesWhenNothingPlaysAndOpensForTheNextSound)
+{
+  kit::audio::SetIdleCloseDelay(20000);
+  ASSERT_TRUE(WaitUntil([] { return !kit::audio::IsDeviceOpen(); }));
+  const size_t idleThreads = ThreadCount();
+  entry_ref ref(Wav("click.wav", 100).c_str());
+  BSound* sound = new BSound(&ref);
+  ASSERT_EQ(sound->InitCheck(), B_OK);
+  BSoundPlayer player;
+  ASSERT_EQ(player.Start(), B_OK);
+  EXPECT_TRUE(WaitUntil([] { return !kit::audio::IsDeviceOpen(); })) << "after decoding the device closes";
+
+  for (int round = 0; round < 2; ++round) {
+    const bigtime_t started = system_time();
+    const play_id id = player.StartPlaying(sound);
+    ASSERT_GT(id, 0) << "round " << round;
+    EXPECT_TRUE(kit::audio::IsDeviceOpen());
+    EXPECT_GT(ThreadCount(), idleThreads) << "the open device has its own thread";
+    EXPECT_EQ(player.WaitForSound(id), B_OK);
+    EXPECT_GE(Elapsed(started), 50000) << "round " << round << ": the sound played for its length";
+    EXPECT_TRUE(WaitUntil([] { return !kit::audio::IsDeviceOpen(); })) << "round " << round;
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= idleThreads; }))
+      << "round " << round << ": " << ThreadCount() << " threads, " << idleThreads << " before the sound";
+  }
+  sound->ReleaseRef();
+  kit::audio::SetIdleCloseDelay(1000000);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
-
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/interface/Bitmap.h"
+#include "kit/translation/PNGWriter.h"
 #include "kit/translation/TranslationUtils.h"
 #include "tests/support/TempDir.h"
 
@@ -21,21 +20,51 @@ uint32 PixelAt(int x, int y)
 
 enum class Alpha { Kept, Dropped };
 
-// A surface of the test picture; with Alpha::Dropped a 24-bit one without an alpha channel.
-std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> TestSurface(int width, int height, Alpha alpha)
+std::vector<uint32> TestPixels(int width, int height)
 {
-  SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<uint32*>(static_cast<uint8*>(argb->pixels) + y * argb->pitch);
+  std::vector<uint32> pixels;
+  for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      row[x] = PixelAt(x, y);
+      pixels.push_back(PixelAt(x, y));
+  return pixels;
+}
+
+// The test picture as a PNG file; with Alpha::Dropped one without an alpha channel.
+bool WriteTestPNG(const std::string& path, int width, int height, Alpha alpha)
+{
+  return kit::WritePNG(path.c_str(), TestPixels(width, height).data(), width, height, alpha == Alpha::Kept);
+}
+
+// The test picture as an uncompressed 24-bit BMP file (rows bottom up, padded to 4 bytes).
+std::string TestBMP(int width, int height)
+{
+  const int rowBytes = (width * 3 + 3) / 4 * 4;
+  std::string out;
+  auto put = [&out](uint32 value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      out.push_back(char((value >> (8 * i)) & 0xff));
+  };
+  out += "BM";
+  put(uint32(54 + rowBytes * height), 4);
+  put(0, 4);
+  put(54, 4);         // where the pixels start
+  put(40, 4);         // the size of the info header
+  put(uint32(width), 4);
+  put(uint32(height), 4);
+  put(1, 2);          // planes
+  put(24, 2);         // bits per pixel
+  put(0, 4);          // no compression
+  put(uint32(rowBytes * height), 4);
+  put(2835, 4);
+  put(2835, 4);
+  put(0, 4);
+  put(0, 4);
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x)
+      put(PixelAt(x, y) & 0xffffffu, 3);  // blue, green, red
+    out.append(size_t(rowBytes - width * 3), '\0');
   }
-  if (alpha == Alpha::Dropped) {
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(argb, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(argb);
-    argb = rgb;
-  }
-  return {argb, SDL_FreeSurface};
+  return out;
 }
 
 class TranslationUtilsTest : public ::testing::Test {
@@ -46,7 +75,7 @@ protected:
 TEST_F(TranslationUtilsTest, ReadsAPNGWithItsAlphaPixelForPixel)
 {
   const std::string path = files.File("picture.png");
-  ASSERT_EQ(IMG_SavePNG(TestSurface(64, 32, Alpha::Kept).get(), path.c_str()), 0);
+  ASSERT_TRUE(WriteTestPNG(path, 64, 32, Alpha::Kept));
 
   std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmapFile(path.c_str()));
   ASSERT_NE(bitmap, nullptr);
@@ -63,7 +92,7 @@ TEST_F(TranslationUtilsTest, ReadsAPNGWithItsAlphaPixelForPixel)
 TEST_F(TranslationUtilsTest, APictureWithoutAlphaIsOpaque)
 {
   const std::string path = files.File("opaque.png");
-  ASSERT_EQ(IMG_SavePNG(TestSurface(5, 7, Alpha::Dropped).get(), path.c_str()), 0);
+  ASSERT_TRUE(WriteTestPNG(path, 5, 7, Alpha::Dropped));
   std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmapFile(path.c_str()));
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 4, 6));
@@ -74,8 +103,7 @@ TEST_F(TranslationUtilsTest, APictureWithoutAlphaIsOpaque)
 TEST_F(TranslationUtilsTest, ReadsOtherFormatsByTheirContentNotTheirName)
 {
   // A BMP under a .png name: the decoder goes by the file's content.
-  const std::string path = files.File("really-a-bmp.png");
-  ASSERT_EQ(SDL_SaveBMP(TestSurface(9, 4, Alpha::Dropped).get(), path.c_str()), 0);
+  const std::string path = files.WriteFile("really-a-bmp.png", TestBMP(9, 4));
   std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmapFile(path.c_str()));
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 8, 3));
@@ -85,7 +113,7 @@ TEST_F(TranslationUtilsTest, ReadsOtherFormatsByTheirContentNotTheirName)
 TEST_F(TranslationUtilsTest, ABadFileGivesNoBitmap)
 {
   const std::string good = files.File("good.png");
-  ASSERT_EQ(IMG_SavePNG(TestSurface(64, 64, Alpha::Kept).get(), good.c_str()), 0);
+  ASSERT_TRUE(WriteTestPNG(good, 64, 64, Alpha::Kept));
   const std::string whole = ReadWholeFile(good);
   ASSERT_GT(whole.size(), 100u);
 
@@ -101,6 +129,16 @@ TEST_F(TranslationUtilsTest, ABadFileGivesNoBitmap)
   for (const std::string& path : cases)
     EXPECT_EQ(std::unique_ptr<BBitmap>(BTranslationUtils::GetBitmapFile(path.c_str())), nullptr) << path;
   EXPECT_EQ(BTranslationUtils::GetBitmapFile(nullptr), nullptr);
+}
+
+TEST_F(TranslationUtilsTest, WritingAPNGFailsWhereNoFileCanBeMade)
+{
+  const std::vector<uint32> pixels = TestPixels(4, 4);
+  EXPECT_FALSE(kit::WritePNG(files.File("missing/dir/picture.png").c_str(), pixels.data(), 4, 4, true));
+  EXPECT_FALSE(kit::WritePNG(files.MakeDir("a-directory.png").c_str(), pixels.data(), 4, 4, false));
+  EXPECT_FALSE(kit::WritePNG(files.File("nothing.png").c_str(), pixels.data(), 0, 4, true));
+  EXPECT_FALSE(kit::WritePNG(files.File("nothing.png").c_str(), nullptr, 4, 4, true));
+  EXPECT_FALSE(kit::WritePNG(nullptr, pixels.data(), 4, 4, true));
 }
 
 }  // namespace

@@ -1,0 +1,202 @@
+// The stored sales history, read a part at a time.
+//
+// A shop's database holds years of sales, and reading them all made start-up time and memory
+// grow with every sale. So the basket list holds only the end of the history: every stored
+// basket whose first line (lowest trade id with a product) has an id from heldFromId on, in
+// the order of those first lines, which is the order a full regrouping gives. Paging back past
+// the first basket held reads the one before it, and only it, through the indexes on id and date.
+//
+// The sales screen reads the basket list in its own thread; it never waits for the disk with
+// the records lock held. It asks for an older basket with a synchronous LOAD_OLDER_BASKET
+// (holding no lock), and the answer is in the list when the send returns.
+
+#include <unordered_map>
+#include <vector>
+
+#include "app/Stock.h"
+#include "app/TradeApp.h"
+#include "kit/support/Locker.h"
+
+namespace {
+
+// Trades read per step while looking for the basket before the first one held.
+constexpr int32 kStepTrades = 64;
+// Lines from which on a read makes room in the guard's sets first.
+constexpr size_t kLargeRead = 1024;
+
+void DeleteTrades(BList& trades)
+{
+  for (int32 i = 0; i < trades.CountItems(); ++i)
+    delete static_cast<trade_f*>(trades.ItemAt(i));
+  trades.MakeEmpty();
+}
+
+}  // namespace
+
+// Lines whose product was not stored at start-up belong to no basket, as a regrouping at
+// start-up would have found them (products added since cannot have older lines).
+product_f* TradeApp::StoredProduct(int32 id) const
+{
+  return storedProductIds.count(id) != 0 ? FindProduct(id) : nullptr;
+}
+
+// Reads every stored basket whose first line has an id in [fromId, toId) (toId 0: no end) and
+// puts them, in order, in front of those held; from then on the history is held from fromId.
+// Baskets are built aside and put into basketsList in one step: the sales screen may be paging
+// through the list, and it must see each basket whole.
+bool TradeApp::HoldStoredBaskets(int32 fromId, int32 toId)
+{
+  const auto inRange = [&](int32 id) { return id >= fromId && (toId <= 0 || id < toId); };
+
+  // A read that fails part-way would give baskets without some of their lines: none is held.
+  BList read;
+  if (stock->GetTradesOfDatesIn(fromId, toId, &read) != 0) {
+    DeleteTrades(read);
+    return false;
+  }
+  std::vector<basket_f*> built;
+  std::vector<trade_f*> withoutProduct;
+  std::unordered_map<int32, basket_f*> byDate;
+  for (int32 i = 0; i < read.CountItems(); ++i) {
+    auto* trade = static_cast<trade_f*>(read.ItemAt(i));
+    product_f* product = StoredProduct(trade->productid);
+    if (product == nullptr) {
+      if (inRange(trade->id))
+        withoutProduct.push_back(trade);
+      else
+        delete trade;
+      continue;
+    }
+    if (FindBasket(trade->date) != nullptr) {  // held already, with all its lines
+      delete trade;
+      continue;
+    }
+    basket_f*& basket = byDate[trade->date];
+    if (basket == nullptr) {
+      basket = new basket_f(trade->date);
+      basket->saved = true;
+      built.push_back(basket);
+    }
+    basket->sum += trade->number * trade->prize;
+    auto* line = new trade_info;
+    line->trade = trade;
+    line->product = product;
+    line->basket = basket;
+    line->state = TRADE_STATE_NONE;
+    line->savedNumber = trade->number;
+    basket->trades.AddItem(line);
+  }
+
+  // A basket that begins before the range belongs to an earlier part of the history.
+  std::vector<basket_f*> kept;
+  size_t lineCount = 0;
+  for (basket_f* basket : built) {
+    if (inRange(basket->LineAt(0)->trade->id)) {
+      kept.push_back(basket);
+      lineCount += static_cast<size_t>(basket->trades.CountItems());
+      continue;
+    }
+    for (int32 j = 0; j < basket->trades.CountItems(); ++j)
+      delete basket->LineAt(j)->trade;
+    delete basket;
+  }
+
+  bool olderStored = false;
+  if (fromId > 0) {
+    BList below;
+    olderStored = stock->GetTradesBefore(fromId, 1, &below) != 0 || !below.IsEmpty();
+    DeleteTrades(below);
+  }
+
+  BAutolock lock(guard.Lock());
+  // Room is made only for a large read: reserving a few more each time would rehash the sets
+  // on every basket paged to.
+  if (lineCount >= kLargeRead)
+    guard.Reserve(0, lineCount, kept.size());
+  BList list(static_cast<int32>(kept.size()) + basketsList.CountItems());
+  for (basket_f* basket : kept) {
+    list.AddItem(basket);
+    basketsById.emplace(basket->id, basket);
+    guard.TrackBasket(basket);
+    for (int32 j = 0; j < basket->trades.CountItems(); ++j) {
+      guard.TrackLine(basket->LineAt(j));
+      tradesList.AddItem(basket->LineAt(j)->trade);
+    }
+  }
+  for (int32 i = 0; i < basketsList.CountItems(); ++i)
+    list.AddItem(basketsList.ItemAt(i));
+  basketsList = list;
+  for (trade_f* trade : withoutProduct)
+    tradesList.AddItem(trade);
+  heldFromId = fromId;
+  guard.SetOlderBasketsStored(olderStored);
+  return true;
+}
+
+// The id of the first line of the stored basket of this trade time, if there is one; -1 when the
+// read failed.
+int TradeApp::FirstStoredLine(int32 tradeTime, std::optional<int32>* first)
+{
+  BList lines;
+  const int result = stock->GetTradesOfDate(tradeTime, &lines);
+  first->reset();
+  for (int32 i = 0; i < lines.CountItems() && !*first; ++i) {
+    auto* trade = static_cast<trade_f*>(lines.ItemAt(i));
+    if (StoredProduct(trade->productid) != nullptr)
+      *first = trade->id;
+  }
+  DeleteTrades(lines);
+  return result;
+}
+
+// Walks the lines below heldFromId downwards; the first one that is the first line of its basket
+// begins the basket before the first one held. Usually the walk covers that basket's own lines.
+// A failed read ends the walk with nothing read; the next request tries again.
+bool TradeApp::LoadOlderBasket()
+{
+  if (!guard.OlderBasketsStored())
+    return false;
+  std::unordered_map<int32, std::optional<int32>> firstLines;
+  int32 below = heldFromId;
+  for (;;) {
+    BList step;
+    bool failed = stock->GetTradesBefore(below, kStepTrades, &step) != 0;
+    std::optional<int32> found;
+    for (int32 i = 0; i < step.CountItems() && !found && !failed; ++i) {
+      auto* trade = static_cast<trade_f*>(step.ItemAt(i));
+      below = trade->id;
+      if (StoredProduct(trade->productid) == nullptr || FindBasket(trade->date) != nullptr)
+        continue;
+      auto known = firstLines.find(trade->date);
+      if (known == firstLines.end()) {
+        known = firstLines.emplace(trade->date, std::nullopt).first;
+        failed = FirstStoredLine(trade->date, &known->second) != 0;
+      }
+      if (known->second == trade->id)
+        found = trade->id;
+    }
+    const bool exhausted = step.IsEmpty();
+    DeleteTrades(step);
+    if (failed)
+      return false;
+    if (found)
+      return HoldStoredBaskets(*found, heldFromId);
+    if (exhausted) {
+      BAutolock lock(guard.Lock());
+      guard.SetOlderBasketsStored(false);
+      return false;
+    }
+  }
+}
+
+// A sale whose trade time is that of a stored basket not held (the clock was set back onto it)
+// joins that basket, as it would had the whole history been read: everything from it up to the
+// first basket held is read, so that the list stays one unbroken end of the history.
+void TradeApp::HoldStoredBasketOf(int32 tradeTime)
+{
+  if (tradeTime > lastStoredDate || !guard.OlderBasketsStored() || FindBasket(tradeTime) != nullptr)
+    return;
+  std::optional<int32> first;
+  if (FirstStoredLine(tradeTime, &first) == 0 && first && *first < heldFromId)
+    HoldStoredBaskets(*first, heldFromId);
+}

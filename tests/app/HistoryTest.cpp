@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Records.h"
+#include "app/TradeApp.h"
+#include "kit/support/Locker.h"
+#include "tests/support/DatabaseRows.h"
+#include "tests/support/FakeWindowSide.h"
+#include "tests/support/HistoryFixture.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TillHarness.h"
+
+namespace {
+
+using namespace history_fixture;
+
+// The application object is driven from the test thread, which is its thread here (no loop
+// runs); reading an older basket is the call LOAD_OLDER_BASKET makes.
+class Till {
+public:
+  Till(const std::string& programDir, int32 recentTrades)
+  {
+    StartupOptions options;
+    options.programDirectory = programDir;
+    options.recentTrades = recentTrades;
+    app = std::make_unique<TradeApp>(kAppSignature, std::make_unique<FakeWindowSide>(window), options);
+  }
+
+  int32 Held() const { return app->BasketsList().CountItems(); }
+  // Pages back until the basket of this trade time is held; false if it never is.
+  bool HoldBasket(int32 tradeTime)
+  {
+    while (app->FindBasket(tradeTime) == nullptr)
+      if (!app->LoadOlderBasket())
+        return false;
+    return true;
+  }
+  // Reads every older basket, checking that each read puts exactly one basket in front.
+  void LoadAll()
+  {
+    for (;;) {
+      const int32 before = Held();
+      const void* front = app->BasketsList().FirstItem();
+      if (!app->LoadOlderBasket())
+        break;
+      ASSERT_EQ(Held(), before + 1);
+      if (front != nullptr) {
+        ASSERT_EQ(app->BasketsList().ItemAt(1), front);
+      }
+    }
+    EXPECT_FALSE(app->LoadOlderBasket());
+  }
+  trade_info* Line(int32 tradeTime, const char* barcode)
+  {
+    basket_f* basket = app->FindBasket(tradeTime);
+    product_f* product = app->FindProduct(BString(barcode));
+    return basket && product ? app->FindTrade(product->id, basket) : nullptr;
+  }
+  // Every basket and line in the list is held by the guard and found by its trade time.
+  void ExpectTracked()
+  {
+    BAutolock lock(app->Guard().Lock());
+    const BList& baskets = app->BasketsList();
+    EXPECT_EQ(app->Guard().CountBaskets(), static_cast<size_t>(baskets.CountItems()));
+    for (int32 i = 0; i < baskets.CountItems(); ++i) {
+      auto* basket = static_cast<basket_f*>(baskets.ItemAt(i));
+      EXPECT_TRUE(app->Guard().HoldsBasket(basket));
+      EXPECT_EQ(app->FindBasket(basket->id), basket);
+      for (int32 j = 0; j < basket->trades.CountItems(); ++j) {
+        EXPECT_TRUE(app->Guard().HoldsLine(basket->LineAt(j)));
+        EXPECT_EQ(basket->LineAt(j)->basket, basket);
+      }
+    }
+  }
+
+  std::shared_ptr<FakeWindowState> window = std::make_shared<FakeWindowState>();
+  std::unique_ptr<TradeApp> app;
+};
+
+int CountBaskets(const std::string& description)
+{
+  int count = 0;
+  for (size_t at = description.find("basket "); at != std::string::npos; at = description.find("basket ", at + 1))
+    ++count;
+  return count;
+}
+
+class HistoryTest : public ::testing::Test {
+protected:
+  TestClock clock{kExportTime};
+};
+
+// Wherever the start-up's part of the history ends, paging back reads the rest one basket at a
+// time and ends with the list a start-up that read everything had: same baskets, same order,
+// same lines, sums and states.
+class HistoryBoundary : public HistoryTest, public ::testing::WithParamInterface<int32> {};
+
+TEST_P(HistoryBoundary, PagingBackReachesEveryStoredBasketInOrder)
+{
+  TillDirectory dir;
+  CopyDatabase(dir.Path(), clock);
+  const std::string expected = ReadWholeFile(ExpectedDir() + "/Baskets.txt");
+  ASSERT_FALSE(expected.empty());
+
+  Till till(dir.Path(), GetParam());
+  if (GetParam() > 0 && GetParam() < 10) {
+    EXPECT_LT(till.Held(), CountBaskets(expected)) << "start-up read more than the end of the history";
+  }
+  till.LoadAll();
+  EXPECT_EQ(Describe(till.app->BasketsList()), expected);
+  till.ExpectTracked();
+}
+
+INSTANTIATE_TEST_SUITE_P(RecentLines, HistoryBoundary, ::testing::Values(1, 2, 3, 4, 5, 7, 9, 12, 16, 24, 0, 1000));
+
+// What a till that held only the end of the history leaves behind, after some work on old
+// baskets, must be what a till that read all of it leaves: the baskets in the list (once every
+// older one is read) and the rows of the database.
+struct WorkCase {
+  const char* name;
+  std::function<void(Till&)> work;
+};
+
+// Runs work on a till that read the last recentTrades stored lines at start-up (0: all), then
+// reads every older basket; gives the basket list and the database's rows after.
+std::string Outcome(TestClock& clock, int32 recentTrades, const std::function<void(Till&)>& work)
+{
+  TillDirectory dir;
+  CopyDatabase(dir.Path(), clock);
+  std::string outcome;
+  {
+    Till till(dir.Path(), recentTrades);
+    work(till);
+    till.LoadAll();
+    till.ExpectTracked();
+    outcome = Describe(till.app->BasketsList());
+  }
+  for (const char* query : {"SELECT * FROM trades ORDER BY id", "SELECT * FROM products ORDER BY id"})
+    for (const auto& row : QueryRows(dir.DatabaseFile(), query)) {
+      for (const std::string& value : row)
+        outcome += value + "\t";
+      outcome += "\n";
+    }
+  return outcome;
+}
+
+class HistoryWork : public HistoryTest, public ::testing::WithParamInterface<WorkCase> {};
+
+TEST_P(HistoryWork, LeavesWhatAFullStartLeaves)
+{
+  const std::string full = Outcome(clock, 0, GetParam().work);
+  for (int32 recent : {1, 3, 6}) {
+    SCOPED_TRACE("recent lines " + std::to_string(recent));
+    EXPECT_EQ(Outcome(clock, recent, GetParam().work), full);
+  }
+}
+
+void Save(Till& till, int32 tradeTime)
+{
+  basket_f* basket = till.app->FindBasket(tradeTime);
+  ASSERT_NE(basket, nullptr);
+  till.app->SaveBasket(basket);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Cases, HistoryWork,
+  ::testing::Values(
+    WorkCase{"OldBasketChangedAndSaved",
+             [](Till& till) {
+               ASSERT_TRUE(till.HoldBasket(kDec19_0947));
+               till.app->SellProduct("4001", kDec19_0947);
+               till.app->UpdateTrade(till.Line(kDec19_0947, "4004"), 5);
+               Save(till, kDec19_0947);
+             }},
+    WorkCase{"OldBasketChangedNotSaved",
+             [](Till& till) {
+               ASSERT_TRUE(till.HoldBasket(kDec19_1402));
+               till.app->SellProduct("4007", kDec19_1402);
+             }},
+    WorkCase{"OldLineRemovedAndSoldAgain",
+             [](Till& till) {
+               ASSERT_TRUE(till.HoldBasket(kDec20_0815));
+               till.app->RemoveTrade(till.Line(kDec20_0815, "4004"));
+               till.app->SellProduct("4004", kDec20_0815);
+               Save(till, kDec20_0815);
+             }},
+    WorkCase{"OldBasketEmptied",
+             [](Till& till) {
+               ASSERT_TRUE(till.HoldBasket(kDec20_0815));
+               for (const char* barcode : {"4002", "4004", "4001"})
+                 till.app->RemoveTrade(till.Line(kDec20_0815, barcode));
+               Save(till, kDec20_0815);
+               EXPECT_EQ(till.app->FindBasket(kDec20_0815), nullptr);
+             }},
+    WorkCase{"SaleIntoAnOldBasketNotHeld",
+             [](Till& till) {
+               // The clock set back onto an old sale's second: the sale joins that basket.
+               till.app->SellProduct("4003", kDec19_0947);
+               Save(till, kDec19_0947);
+             }},
+    WorkCase{"SaleAtTheTimeOfAnEmptiedBasket",
+             [](Till& till) { till.app->SellProduct("4001", kDec20_1620); }},
+    WorkCase{"NewSaleAbandoned", [](Till& till) { till.app->SellProduct("4005", kExportTime); }},
+    WorkCase{"NewSaleStored",
+             [](Till& till) {
+               till.app->SellProduct("4005", kExportTime);
+               Save(till, kExportTime);
+             }}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+void Empty(Till& till, int32 tradeTime)
+{
+  basket_f* basket = till.app->FindBasket(tradeTime);
+  ASSERT_NE(basket, nullptr);
+  for (int32 j = 0; j < basket->trades.CountItems(); ++j)
+    till.app->RemoveTrade(basket->LineAt(j));
+  till.app->SaveBasket(basket);
+  EXPECT_EQ(till.app->FindBasket(tradeTime), nullptr);
+}
+
+// The first basket held is emptied and so dropped; paging back still finds the one before it.
+// (With 1, start-up holds nothing: the last stored line is not the first of its basket.)
+TEST_F(HistoryTest, EmptyingTheFirstBasketHeldKeepsThePlaceInTheHistory)
+{
+  for (int32 recent : {2, 3, 6}) {
+    SCOPED_TRACE("recent lines " + std::to_string(recent));
+    int32 first = 0;
+    const std::string partial = Outcome(clock, recent, [&](Till& till) {
+      ASSERT_GT(till.Held(), 0);
+      first = static_cast<basket_f*>(till.app->BasketsList().FirstItem())->id;
+      Empty(till, first);
+    });
+    EXPECT_EQ(partial, Outcome(clock, 0, [&](Till& till) { Empty(till, first); }));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// A till that cannot start: the database cannot be opened, or reading it fails part-way (a
+// damaged page). No window of the till appears; the reason goes to standard error and onto the
+// whole screen, with the database path, until a key is pressed; the status is 1.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "app/Constants.h"
+#include "app/Stock.h"
+#include "kit/display/HeadlessDisplay.h"
+#include "kit/interface/InterfaceDefs.h"
+#include "kit/app/Messenger.h"
+#include "main/Program.h"
+#include "tests/support/DatabaseRows.h"
+#include "tests/support/SameColor.h"
+#include "tests/support/TillHarness.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/Watchdog.h"
+#include "tests/support/WindowLocker.h"
+#include "ui/StartupErrorWindow.h"
+
+namespace {
+
+using kit::HeadlessDisplay;
+
+// A database whose trades table spans many pages; one of its leaf pages among the recent sales,
+// which start-up reads, is then overwritten, so that reading the products works and reading the
+// trades fails part-way.
+void DamageTheTrades(const std::string& file)
+{
+  {
+    Stock schema(file.c_str());
+  }
+  ASSERT_TRUE(ExecSql(file,
+                      "INSERT INTO products (id, name, barcode, comment, prize, supplies, valid, insertdate) "
+                      "VALUES (1, 'Apfel', '4001', '', 2.5, 10, 1, 0);"
+                      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
+                      "INSERT INTO trades (productid, prize, date, number) SELECT 1, 2.5, 1134946800 + i, 1 FROM n;"));
+  const std::string page = QueryValue(file, "SELECT pageno FROM dbstat WHERE name = 'trades' AND pagetype = 'leaf' "
+                                            "ORDER BY pageno DESC LIMIT 1 OFFSET 20");
+  const std::string size = QueryValue(file, "PRAGMA page_size");
+  ASSERT_FALSE(page.empty());
+  const int fd = open(file.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  const std::string garbage(static_cast<size_t>(std::stoi(size)), '\x5a');
+  ASSERT_EQ(pwrite(fd, garbage.data(), garbage.size(), off_t(std::stoi(page) - 1) * std::stoi(size)),
+            ssize_t(garbage.size()));
+  close(fd);
+}
+
+struct FailureCase {
+  const char* name;
+  const char* databaseSetting;  // "" for the default
+  bool damage;
+  const char* reason;
+};
+
+class StartupFailureTest : public ::testing::TestWithParam<FailureCase> {
+protected:
+  kit::HeadlessDisplayScope display{1024, 768};
+  Watchdog watchdog{std::chrono::seconds(60), "a start that fails"};
+  TillDirectory dir;
+};
+
+TEST_P(StartupFailureTest, ShowsTheReasonUntilAKeyAndEndsWithStatusOne)
+{
+  const FailureCase& param = GetParam();
+  if (*param.databaseSetting)
+    dir.SetSetting("databasePath", param.databaseSetting);
+  if (param.damage)
+    DamageTheTrades(dir.DatabaseFile());
+
+  std::atomic<int> status{-1};
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  std::thread program([&] {
+    StartupOptions options;
+    options.programDirectory = dir.Path();
+    status = RunTill(options);
+  });
+
+  StartupErrorWindow* screen = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    screen = dynamic_cast<StartupErrorWindow*>(HeadlessDisplay::ActiveWindow());
+    return screen != nullptr;
+  }));
+  ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  EXPECT_EQ(HeadlessDisplay::WindowsFrontToBack().size(), 1u) << "no window of the till";
+  EXPECT_EQ(status.load(), -1) << "it waits for a key";
+
+  const BRect frame = HeadlessDisplay::WindowFrame(screen);
+  EXPECT_EQ(frame.Width(), 1023);
+  EXPECT_EQ(frame.Height(), 767);
+  BRect titleFrame;
+  {
+    BMessenger messenger(screen);
+    WindowLocker lock(messenger, screen);
+    ASSERT_TRUE(lock.IsLocked());
+    EXPECT_STREQ(screen->TitleText(), "Die Kasse kann nicht starten.");
+    EXPECT_EQ(std::string(screen->ReasonText()), std::string("Grund: ") + param.reason);
+    const std::string shownPath = screen->PathText();
+    EXPECT_TRUE(shownPath.starts_with("Datenbank: /")) << shownPath;
+    EXPECT_TRUE(shownPath.ends_with(*param.databaseSetting ? "missing/deeper/ladora.db" : "/ladora.db")) << shownPath;
+    EXPECT_STREQ(screen->PromptText(), "Bitte eine Taste drücken.");
+  }
+  // The texts are drawn: the title in red on the green screen.
+  int red = 0;
+  for (int32 y = 0; y < 768; y += 2)
+    for (int32 x = 0; x < 1024; x += 2)
+      red += SameColor(HeadlessDisplay::Pixel(x, y), kTradeAbortColor);
+  EXPECT_GT(red, 50);
+  EXPECT_TRUE(SameColor(HeadlessDisplay::Pixel(5, 5), kViewColor));
+
+  HeadlessDisplay::PressKey(B_SPACE);
+  program.join();
+  testing::internal::GetCapturedStdout();
+  const std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status.load(), 1);
+  EXPECT_TRUE(error.starts_with("ladora: /")) << error;
+  EXPECT_TRUE(error.ends_with(std::string(": ") + param.reason + "\n")) << error;
+  EXPECT_NE(error.find(*param.databaseSetting ? "missing/deeper/ladora.db" : "/ladora.db"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Causes, StartupFailureTest,
+  ::testing::Values(
+    FailureCase{"CannotBeOpened", "missing/deeper/ladora.db", false, "SQLite error opening database."},
+    FailureCase{"DamagedPartWay", "", true, "SQLite error reading database: database disk image is malformed"}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

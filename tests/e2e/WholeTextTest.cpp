@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Constants.h"
+#include "kit/app/Message.h"
+#include "kit/columnlistview/Column.h"
+#include "kit/columnlistview/ColumnListView.h"
+#include "kit/columnlistview/Field.h"
+#include "kit/display/HeadlessDisplay.h"
+#include "kit/interface/Alert.h"
+#include "kit/interface/StringView.h"
+#include "kit/interface/TextControl.h"
+#include "kit/interface/TextView.h"
+#include "kit/interface/Window.h"
+#include "kit/kernel/OS.h"
+#include "tests/support/TextInk.h"
+#include "tests/support/Timing.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/WholeTill.h"
+#include "ui/BarcodeFilter.h"
+#include "ui/EditProductWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/ProductView.h"
+#include "ui/SellListView.h"
+#include "ui/SellView.h"
+
+// What the cashier reads is all there: every amount, count and text of the screens drawn whole
+// in its cell (by its pixels), the alerts' texts on the screen, and no key or scan that leaves
+// the till in a state the keyboard cannot get out of.
+
+using kit::HeadlessDisplay;
+using Rows = std::vector<std::vector<std::string>>;
+
+namespace {
+
+constexpr uint32 kOpening = 1200000000;
+const std::string kLongName = "Bio-Vollkornbrot mit Sonnenblumenkernen und Leinsamen, 750 g, vom Baecker am Markt";
+const std::string kWelcome1 = "Herzlich willkommen im Dorfladen am Marktplatz von Oberhausen-Rheinhausen";
+const std::string kWelcome2 = "Frische Brötchen, Eier vom Hof und die Zeitung von heute gibt es gleich hier vorne";
+
+struct ScreenSize {
+  int32 width;
+  int32 height;
+};
+
+void PrintTo(const ScreenSize& size, std::ostream* out)
+{
+  *out << size.width << "x" << size.height;
+}
+
+// The part of a view that is on the screen: its frame cut by every parent's.
+BRect VisibleFrame(const BView* view)
+{
+  BRect visible = HeadlessDisplay::ViewFrame(view);
+  for (const BView* parent = view->Parent(); parent; parent = parent->Parent())
+    visible = visible & HeadlessDisplay::ViewFrame(parent);
+  return visible;
+}
+
+void CollectTexts(BView* view, std::vector<BStringView*>& out)
+{
+  if (view->IsHidden())
+    return;
+  if (auto* text = dynamic_cast<BStringView*>(view))
+    out.push_back(text);
+  for (int32 i = 0; i < view->CountChildren(); ++i)
+    CollectTexts(view->ChildAt(i), out);
+}
+
+// Every glyph of the view's text on the screen, in the size it is drawn in, within the part of
+// the view that is shown. Call with the window locked.
+void ExpectWhole(const BStringView* view)
+{
+  const std::string text = view->Text();
+  SCOPED_TRACE("\"" + text + "\"");
+  if (text.find_first_not_of(' ') == std::string::npos)
+    return;
+  const BFont font = view->DrawnFont();
+  EXPECT_LE(font.StringWidth(text.c_str()), view->Bounds().Width() + 1);
+  const GlyphCount glyphs = GlyphPixels(font, text);
+  const int32 ink = InkPixels(VisibleFrame(view), view->ViewColor());
+  EXPECT_GE(ink, glyphs.strong) << "every glyph is on the screen";
+  EXPECT_LE(ink, glyphs.any);
+}
+
+std::string FieldText(BField* field)
+{
+  if (auto* text = dynamic_cast<BStringField*>(field))
+    return text->String();
+  if (auto* number = dynamic_cast<BIntegerField*>(field))
+    return std::to_string(number->Value());
+  return "";
+}
+
+// Every cell of every row shown: its text whole inside the cell, and nothing of it outside.
+// Call with the window locked. Returns how many cells were checked.
+int32 ExpectCellsWhole(BColumnListView* table)
+{
+  int32 checked = 0;
+  const BRect data = table->DataRect();
+  for (int32 r = 0; BRow* row = table->RowAt(r); ++r) {
+    const BRect rowRect = table->RowRect(r);
+    if (rowRect.top < data.top || rowRect.bottom > data.bottom)
+      continue;
+    const rgb_color background = table->Color(row->IsSelected() ? B_COLOR_SELECTION : B_COLOR_BACKGROUND);
+    // One pixel in from every edge: the focus row's frame and the row divider lie there.
+    const auto onScreen = [&](BRect r) { return table->ConvertToScreen(r).InsetByCopy(1, 1); };
+    float left = rowRect.left - table->ScrollOffsetX();
+    int32 total = 0;
+    for (int32 c = 0; c < table->CountColumns(); ++c) {
+      auto* column = dynamic_cast<BTitledColumn*>(table->ColumnAt(c));
+      if (!column)
+        continue;
+      const BRect cell(left, rowRect.top, left + column->Width() - 1, rowRect.bottom - 1);
+      left += column->Width();
+      const std::string text = FieldText(row->GetField(column->LogicalFieldNum()));
+      SCOPED_TRACE("row " + std::to_string(r) + " \"" + text + "\"");
+      const BFont font = column->CellFont(text.c_str(), cell);
+      EXPECT_LE(font.StringWidth(text.c_str()), cell.Width() + 1 - 2 * BColumn::kTextMargin);
+      const GlyphCount glyphs = GlyphPixels(font, text);
+      const int32 ink = InkPixels(onScreen(cell), background);
+      EXPECT_GE(ink, glyphs.strong) << "every glyph is in the cell";
+      EXPECT_LE(ink, glyphs.any);
+      total += ink;
+      ++checked;
+    }
+    EXPECT_EQ(InkPixels(onScreen(BRect(rowRect.left, rowRect.top, rowRect.right, rowRect.bottom - 1)), background),
+              total)
+      << "no glyph of row " << r << " outside its cell";
+  }
+  return checked;
+}
+
+// An entry field that does not have the focus (no selection, no caret): its text whole.
+void ExpectFieldWhole(const BTextView* field)
+{
+  const std::string text = field->Text();
+  SCOPED_TRACE("field \"" + text + "\"");
+  const BFont font = field->TextFont();
+  EXPECT_LE(font.StringWidth(text.c_str()), field->Bounds().Width() + 1);
+  EXPECT_EQ(field->Bounds().left, 0) << "not scrolled sideways";
+  const GlyphCount glyphs = GlyphPixels(font, text);
+  const int32 ink = InkPixels(VisibleFrame(field), field->ViewColor());
+  EXPECT_GE(ink, glyphs.strong);
+  EXPECT_LE(ink, glyphs.any);
+}
+
+// The text of the alert in front, all of it on the screen.
+void ExpectAlertTextWhole(BAlert* alert, const char* expected)
+{
+  alert->Lock();
+  BTextView* text = alert->TextView();
+  EXPECT_STREQ(text->Text(), expected);
+  BFont font;
+  text->GetFontAndColor(&font, nullptr);
+  EXPECT_EQ(font.Size(), FONT_SIZE) << "in the editor's font";
+  EXPECT_EQ(text->Bounds().top, 0);
+  const BRect frame = HeadlessDisplay::ViewFrame(text);
+  EXPECT_TRUE(HeadlessDisplay::WindowFrame(alert).Contains(frame));
+  const GlyphCount glyphs = TextViewGlyphs(text);
+  const int32 ink = InkPixels(frame, text->ViewColor());
+  EXPECT_GT(glyphs.strong, 500);
+  EXPECT_GE(ink, glyphs.strong) << "every line of the text is drawn";
+  EXPECT_LE(ink, glyphs.any);
+  alert->Unlock();
+}
+
+BAlert* FrontAlert()
+{
+  BAlert* alert = nullptr;
+  WaitUntil([&] {
+    alert = dynamic_cast<BAlert*>(HeadlessDisplay::ActiveWindow());
+    return alert != nullptr;
+  });
+  return alert;
+}
+
+size_t CountShown(const std::function<bool(BWindow*)>& is)
+{
+  const std::vector<BWindow*> windows = HeadlessDisplay::WindowsFrontToBack();
+  return size_t(std::count_if(windows.begin(), windows.end(), is));
+}
+
+size_t Editors()
+{
+  return CountShown([](BWindow* w) { return dynamic_cast<EditProductWindow*>(w) != nullptr; });
+}
+
+size_t Alerts()
+{
+  return CountShown([](BWindow* w) { return dynamic_cast<BAlert*>(w) != nullptr; });
+}
+
+class WholeTextTest : public ::testing::Test {
+protected:
+  kit::HeadlessDisplayScope display{1024, 768};
+  TestClock clock{kOpening};
+};
+
+TEST_F(WholeTextTest, WidestAmountsAndLongTextsAreDrawnWholeAt1024x768)
+{
+  WholeTillDirectory dir({
+    {1, "Kaffeevollautomat", "4001", 9999.99f, 3, true, ""},
+    {2, kLongName, "4002", 999999.99f, -2147483647, true, "750 g"},
+  });
+  dir.SetSetting("welcomeString1", kWelcome1);
+  dir.SetSetting("welcomeString2", kWelcome2);
+  WholeTill till(dir.Path());
+
+  auto expectTextsWhole = [&](int32 atLeast) {
+    till.WithWindow([&](MainWindow& window) {
+      std::vector<BStringView*> texts;
+      CollectTexts(window.ChildAt(0), texts);
+      EXPECT_GE(int32(texts.size()), atLeast);
+      for (BStringView* text : texts)
+        ExpectWhole(text);
+    });
+  };
+  expectTextsWhole(3);  // the two welcome lines and the scan prompt
+
+  till.Scan("4001");
+  till.Type("99");
+  ASSERT_EQ(till.SaleRows(), (Rows{{"99", "Kaffeevollautomat", "9999.99", "989999.06"}}));
+  ASSERT_EQ(till.SumText(), "989999.06");
+  expectTextsWhole(4);  // title, date, "Summe = " and the total
+  till.WithWindow([&](MainWindow& window) { EXPECT_EQ(ExpectCellsWhole(window.sellView->tradeList), 4); });
+
+  till.Press(B_ESCAPE);
+  till.Press(B_ESCAPE);
+  till.Press(B_DOWN_ARROW);
+  till.Press(B_DOWN_ARROW);
+  till.Press(B_ENTER);
+  ASSERT_EQ(till.Page(), STACK_PRODUCT_VIEW);
+  ASSERT_EQ(till.ProductRows()[0], (std::vector<std::string>{kLongName, "1000000.00", "-2147483647"}));
+  till.WithWindow([&](MainWindow& window) { EXPECT_EQ(ExpectCellsWhole(window.Products()->productList), 6); });
+
+  // The editor for the long name, the widest price and stock: every field whole. The name field
+  // has the focus (its text selected), so the focus moves on before it is looked at.
+  till.Press(B_DOWN_ARROW);
+  till.Press(B_ENTER);
+  ASSERT_NE(till.ShownEditor(), nullptr);
+  till.Press(B_TAB);
+  till.WithEditor([&](EditProductWindow& editor) {
+    EXPECT_EQ(editor.CurrentFocus(), editor.PrizeControl()->TextView());
+    for (BTextControl* control :
+         {editor.NameControl(), editor.BarcodeControl(), editor.SuppliesControl(), editor.CommentControl()})
+      ExpectFieldWhole(control->TextView());
+    const BTextView* price = editor.PrizeControl()->TextView();
+    EXPECT_LE(price->TextFont().StringWidth(price->Text()), price->Bounds().Width() + 1);
+  });
+  till.Press(B_ESCAPE);
+}
+
+// Tab takes the focus off no list on the sales screen: digits still set the count.
+TEST_F(WholeTextTest, TabOnTheSalePageLeavesTheCountKeysWorking)
+{
+  WholeTillDirectory dir({{1, "Apfel", "4001", 0.5f, 10, true, ""}});
+  WholeTill till(dir.Path());
+  till.Press(B_TAB);  // on the welcome page
+  till.Scan("4001");
+  till.Press(B_TAB);
+  till.Press(B_TAB);
+  till.Type("4");
+  EXPECT_EQ(till.SaleRows(), (Rows{{"4", "Apfel", "0.50", "2.00"}}));
+  till.Press(B_TAB);
+  till.Press(B_BACKSPACE);
+  EXPECT_EQ(till.SaleRows(), Rows{});
+}
+
+// Two framing keys in a row (a doubled key, a scanner glitch) are no barcode: no sound, no
+// editor, no sale, on the welcome page as on the sale page.
+TEST_F(WholeTextTest, TwoFramingKeysInARowDoNothing)
+{
+  WholeTillDirectory dir({{1, "Apfel", "4001", 0.5f, 10, true, ""}});
+  WholeTill till(dir.Path());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "welcome page" : "sale page");
+    const bool selling = round == 1;
+    if (selling)
+      till.Scan("4001");
+    thread_id sound = -1;
+    till.WithWindow([&](MainWindow& window) { sound = window.LastScanSound(); });
+    // Each time a whole start gap away from any other framing key the filter has handled (the
+    // scanner's before, the next scan's after), so the first of the two starts a barcode.
+    const auto gapFromNow = [] {
+      const bigtime_t now = system_time();
+      return WaitUntil([&] { return system_time() > now + 2 * BarcodeFilter::kStartGap; });
+    };
+    ASSERT_TRUE(gapFromNow());
+    HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
+    HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
+    till.Idle();
+    ASSERT_TRUE(gapFromNow());
+    EXPECT_TRUE(till.OtherWindows().empty()) << "no editor";
+    EXPECT_EQ(till.SellPage(), selling ? SELL_VIEW : WELCOME_VIEW);
+    EXPECT_EQ(till.SaleRows(), selling ? (Rows{{"1", "Apfel", "0.50", "0.50"}}) : Rows{});
+    till.WithWindow([&](MainWindow& window) { EXPECT_EQ(window.LastScanSound(), sound) << "no click"; });
+  }
+}
+
+// One editor at a time: a barcode that reaches the main window while an editor is open opens
+// no second one and sells nothing; F9 while the removal question is open asks nothing more.
+TEST_F(WholeTextTest, AScanWhileAnEditorIsOpenOpensNoSecondOne)
+{
+  WholeTillDirectory dir({{1, "Apfel", "4001", 0.5f, 10, true, ""}});
+  WholeTill till(dir.Path());
+  till.Scan("7788");
+  ASSERT_EQ(Editors(), 1u);
+  EditProductWindow* editor = till.ShownEditor();
+  ASSERT_EQ(HeadlessDisplay::ActiveWindow(), editor);
+
+  // The main window gets the keys back (a click on it would do the same) and a scan comes.
+  till.Window()->Activate();
+  ASSERT_TRUE(WaitUntil([&] { return HeadlessDisplay::ActiveWindow() == till.Window(); }));
+  till.Scan("7799");
+  EXPECT_EQ(Editors(), 1u);
+  EXPECT_EQ(till.ShownEditor(), editor);
+  till.Scan("4001");
+  EXPECT_EQ(Editors(), 1u);
+  EXPECT_EQ(till.SaleRows(), Rows{}) << "the scan is left to the open editor";
+
+  editor->Activate();
+  ASSERT_TRUE(WaitUntil([&] { return HeadlessDisplay::ActiveWindow() == editor; }));
+  HeadlessDisplay::FunctionKey(9);
+  BAlert* question = FrontAlert();
+  ASSERT_NE(question, nullptr);
+  editor->Activate();  // the question keeps the keys all the same
+  till.Idle();
+  EXPECT_EQ(HeadlessDisplay::ActiveWindow(), question);
+  EXPECT_EQ(HeadlessDisplay::WindowsFrontToBack().front(), question);
+  editor->PostMessage(INVALID_REQUEST);  // F9 once more, as the editor would get it
+  till.Idle();
+  EXPECT_EQ(Alerts(), 1u);
+  HeadlessDisplay::PressKey(B_ESCAPE);  // Abbrechen
+  till.Idle();
+  EXPECT_EQ(Alerts(), 0u);
+  EXPECT_EQ(HeadlessDisplay::ActiveWindow(), editor);
+  till.Press(B_ESCAPE);
+  EXPECT_EQ(Editors(), 0u);
+
+  // With the editor gone, a scan opens one again.
+  till.Scan("7799");
+  EXPECT_EQ(Editors(), 1u);
+}
+
+// The incomplete-form alert no longer holds the editor's thread: quitting while it is open
+// closes it, the editor and the till, within a second.
+TEST_F(WholeTextTest, QuittingWithTheIncompleteFormAlertOpenEndsWithinASecond)
+{
+  WholeTillDirectory dir;
+  WholeTill till(dir.Path());
+  till.Scan("7788");
+  EditProductWindow* editor = till.ShownEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->PostMessage(EDIT_PRODUCT);  // "Produkt speichern" with an empty name
+  BAlert* alert = FrontAlert();
+  ASSERT_NE(alert, nullptr);
+  till.Idle();
+  editor->PostMessage(EDIT_PRODUCT);  // pressed again: still one alert
+  till.Idle();
+  EXPECT_EQ(Alerts(), 1u);
+  const BMessenger editorAlive(editor);
+  const BMessenger alertAlive(alert);
+
+  const auto start = std::chrono::steady_clock::now();
+  till.App().PostMessage(B_QUIT_REQUESTED);
+  EXPECT_TRUE(till.WaitForEnd(std::chrono::milliseconds(int(1000 * kTimeScale))));
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_LT(took.count(), int(1000 * kTimeScale));
+  EXPECT_FALSE(alertAlive.IsValid());
+  EXPECT_FALSE(editorAlive.IsValid());
+}
+
+class EditorAlertTextTest : public ::testing::TestWithParam<ScreenSize> {
+protected:
+  kit::HeadlessDisplayScope display{GetParam().width, GetParam().height};
+  TestClock clock{kOpening};
+};
+
+// Both alerts of the product editor show their whole text, in the editor's font.
+TEST_P(EditorAlertTextTest, BothEditorAlertsShowTheirWholeText)
+{
+  WholeTillDirectory dir;
+  WholeTill till(dir.Path());
+  till.Scan("7788");
+  EditProductWindow* editor = till.ShownEditor();
+  ASSERT_NE(editor, nullptr);
+
+  HeadlessDisplay::FunctionKey(9);
+  BAlert* question = FrontAlert();
+  ASSERT_NE(question, nullptr);
+  till.Idle();
+  ExpectAlertTextWhole(question, "Soll das Produkt bis auf weiters aus der Liste entfernt werden?.");
+  HeadlessDisplay::PressKey(B_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return Alerts() == 0; }));
+
+  editor->PostMessage(EDIT_PRODUCT);
+  BAlert* incomplete = FrontAlert();
+  ASSERT_NE(incomplete, nullptr);
+  till.Idle();
+  ExpectAlertTextWhole(incomplete, "Einige Felder sind nicht korrekt gefüllt.");
+  HeadlessDisplay::PressKey(B_ENTER);
+  ASSERT_TRUE(WaitUntil([&] { return Alerts() == 0; }));
+  till.Idle();
+  EXPECT_EQ(HeadlessDisplay::ActiveWindow(), editor);
+  till.Press(B_ESCAPE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EditorAlertTextTest,
+                         ::testing::Values(ScreenSize{1024, 768}, ScreenSize{1920, 1080}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+}  // namespace
