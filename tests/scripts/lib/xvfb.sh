@@ -1,10 +1,11 @@
 # A virtual X server for the script tests, and a window focus without a window manager.
 # Sourced, not run: it sits below scripts/ so that it is not registered as a test itself.
 #
-#   start_xvfb FIRST LAST GEOMETRY LOG   Starts Xvfb on the first free display number in
-#                                        FIRST..LAST with one screen of GEOMETRY (800x600x24);
-#                                        sets $display and $xvfb_pid. On failure says why and
-#                                        returns 1. The caller kills $xvfb_pid when it is done.
+#   start_xvfb FIRST LAST GEOMETRY LOG   Starts Xvfb on a free display number (the server
+#                                        picks it; FIRST and LAST are no longer used) with one
+#                                        screen of GEOMETRY (800x600x24); sets $display and
+#                                        $xvfb_pid. On failure says why and returns 1. The
+#                                        caller kills $xvfb_pid when it is done.
 #   find_window NAME [PID]               Prints the id of the first visible window named NAME,
 #                                        waiting for one (only while PID runs, if given).
 #   focus_window ID                      Gives the program's window the input focus; returns 1
@@ -33,34 +34,30 @@ wait_until() {
 }
 
 start_xvfb() {
-  local first="$1" last="$2" geometry="$3" log="$4" n
+  local geometry="$3" log="$4" number
   display=""
   xvfb_pid=""
-  for n in $(seq "$first" "$last"); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "$geometry" -nolisten tcp >"$log" 2>&1 &
-    xvfb_pid=$!
-    # Another server may take the number between the look and the start: then try the next one.
-    wait_until 60 xvfb_up_or_gone "$n"
-    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-      display=":$n"
-      return 0
-    fi
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
-    if ! grep -qi "server is already active\|could not create lock file" "$log"; then
-      echo "FAIL: Xvfb did not start"
-      cat "$log"
-      return 1
-    fi
-  done
-  echo "FAIL: no free X display number in $first..$last"
+  # The server takes the first free display number itself and says which: a number chosen here
+  # could be taken by another test between the look and the start.
+  : >"$log.display"
+  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$log.display" >"$log" 2>&1 &
+  xvfb_pid=$!
+  wait_until 60 xvfb_numbered_or_gone "$log.display"
+  number="$(head -n 1 "$log.display" 2>/dev/null)"
+  if [ -n "$number" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    display=":$number"
+    return 0
+  fi
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+  echo "FAIL: Xvfb did not start"
+  cat "$log"
   return 1
 }
 
-xvfb_up_or_gone() {
-  [ -e "/tmp/.X11-unix/X$1" ] || ! kill -0 "$xvfb_pid" 2>/dev/null
+xvfb_numbered_or_gone() {
+  [ -n "$(head -n 1 "$1" 2>/dev/null)" ] || ! kill -0 "$xvfb_pid" 2>/dev/null
 }
 
 # The id of the first visible window named $1 (empty if none); fails once process $2 has ended.
