@@ -5,13 +5,15 @@
 #               with ThreadSanitizer; warnings count as errors there (WERROR=ON)
 # Installing for a shop (program, pictures, klack and ConfigApp/ side by side under the prefix):
 #   cmake --install build --prefix /opt/ladora
+# The Debian package of the same, with the kiosk unit (build/ladora_<version>_<arch>.deb):
+#   make package
 JOBS ?= $(shell nproc)
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 300
 # Warnings as errors: off for a plain build, so that a newer compiler's new warnings do not
 # stop it; `make test` turns it on, since its compilers are the known ones.
 WERROR ?= OFF
 
-.PHONY: setup build run test test-plain test-clang test-asan test-tsan bench clean
+.PHONY: setup build run package test test-plain test-clang test-asan test-tsan bench clean
 
 setup:
 	bash scripts/setup.sh
@@ -22,6 +24,9 @@ build: setup
 
 run: build
 	bash scripts/run.sh build
+
+package: build
+	cmake --build build --target package
 
 test: setup
 	$(MAKE) test-plain test-clang test-asan test-tsan WERROR=ON

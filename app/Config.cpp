@@ -37,6 +37,7 @@ void config::ReadConfig(const BString& file)
   BString shutdown;
   if (ReadSetting(settings, "shutdownOnExit", &shutdown))
     shutdownOnExit = shutdown == "1";
+  ReadSetting(settings, "backupPath", &backupPath);
 }
 
 BString ConfigFilePath(const BString& programDir)

@@ -16,6 +16,8 @@ struct config {
   BString welcomeString1{"Willkommen"};
   BString welcomeString2{"bei der Marlinde"};
   bool shutdownOnExit = true;  // true exactly when the attribute reads "1"
+  // The directory for the database's backups; empty: "backup" beside the database file.
+  BString backupPath;
 };
 
 // Where the configuration lies: programDir + "./ConfigApp/" + "Ladora.cfg", normalised.

@@ -45,6 +45,8 @@ enum : uint32 {
   // The sales screen asks for the stored basket before the first one held (synchronous; the
   // reply's bool "loaded" tells whether one was put at the front of the basket list).
   LOAD_OLDER_BASKET = FourCC("&olb"),
+  // The sales screen tells its window that an older basket could not be read ("error").
+  HISTORY_NOT_READ = FourCC("&hnr"),
 };
 
 // Keys. PRE_POST_FIX is a raw key code (the "key" field of an unmapped key press); the others
@@ -111,5 +113,6 @@ inline constexpr const char* kSumString = "Summe = ";
 // Alerts when storing or the export fails; the reason follows the text.
 inline constexpr const char* kBasketNotSavedString = "Der Verkauf konnte nicht gespeichert werden: ";
 inline constexpr const char* kProductNotSavedString = "Das Produkt konnte nicht gespeichert werden: ";
+inline constexpr const char* kHistoryNotReadString = "Der fruehere Verkauf konnte nicht gelesen werden: ";
 // The export directory, then the reason.
 inline constexpr const char* kExportFailedFormat = "Die Tabellen konnten nicht nach %s geschrieben werden: %s";

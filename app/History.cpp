@@ -152,7 +152,7 @@ int TradeApp::FirstStoredLine(int32 tradeTime, std::optional<int32>* first)
 // Walks the lines below heldFromId downwards; the first one that is the first line of its basket
 // begins the basket before the first one held. Usually the walk covers that basket's own lines.
 // A failed read ends the walk with nothing read; the next request tries again.
-bool TradeApp::LoadOlderBasket()
+bool TradeApp::LoadOlderBasket(BString* reason)
 {
   if (!guard.OlderBasketsStored())
     return false;
@@ -177,10 +177,13 @@ bool TradeApp::LoadOlderBasket()
     }
     const bool exhausted = step.IsEmpty();
     DeleteTrades(step);
-    if (failed)
+    if (!failed && found && HoldStoredBaskets(*found, heldFromId))
+      return true;
+    if (failed || found) {
+      if (reason)
+        *reason = stock->LastError();
       return false;
-    if (found)
-      return HoldStoredBaskets(*found, heldFromId);
+    }
     if (exhausted) {
       BAutolock lock(guard.Lock());
       guard.SetOlderBasketsStored(false);

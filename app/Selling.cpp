@@ -230,10 +230,12 @@ int TradeApp::SaveBasket(basket_f* basket, BString* reason)
   return 0;
 }
 
-// An export that fails stops here: the till neither powers off nor ends, so that the user can
-// mend the cause (plug the stick in, free space) and choose to quit again.
+// A backup or an export that fails stops here: the till neither powers off nor ends, so that the
+// user can mend the cause (plug the stick in, free space) and choose to quit again.
 void TradeApp::HandleQuit()
 {
+  if (!BackUpBeforeQuit())
+    return;
   BString reason;
   if (ExportTable(&reason) != 0) {
     BMessage& failed = Announce(EXPORT_FAILED, nullptr, nullptr);

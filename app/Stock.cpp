@@ -1,6 +1,11 @@
 #include "app/Stock.h"
 
 #include <cstdlib>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "kit/support/Debug.h"
 
@@ -259,23 +264,79 @@ int Stock::ForEachProductOnSale(const std::function<void(const product_f&)>& onP
 }
 
 // The baskets as start-up builds them: the lines of one trade time form a basket, lines whose
-// product is missing are skipped, baskets come in the order of their first line.
+// product is missing are skipped, baskets come in the order of their first line, lines in id
+// order. Sorting a year of lines that way in SQL is slow, so the lines are read once in id order
+// and each basket is handed on as soon as its last line (known from a first, index-only pass)
+// has been read and every basket begun before it is complete. Only baskets whose lines lie
+// between another's are held meanwhile.
 int Stock::ForEachStoredLine(const std::function<void(const StoredLine&)>& onLine)
 {
   BAutolock hold(lock);
 
-  const int result = connection->ExecRows(
-    "SELECT t.date, p.name, p.barcode, t.prize, t.number FROM trades t JOIN products p ON p.id = t.productid "
-    "JOIN (SELECT t2.date AS date, min(t2.id) AS first FROM trades t2 JOIN products p2 ON p2.id = t2.productid "
-    "GROUP BY t2.date) b ON b.date = t.date ORDER BY b.first, t.id",
-    [&](const SQLiteRow& row) {
-      const StoredLine line{static_cast<int32>(row.Int(0)), row.Text(1), row.Text(2),
-                            static_cast<float>(row.Double(3)), static_cast<uint32>(row.Int(4))};
-      onLine(line);
-    });
-  if (result != 0)
+  std::unordered_map<int32, int32> lastLine;
+  int result = connection->ExecRows("SELECT date, max(id) FROM trades GROUP BY date", [&](const SQLiteRow& row) {
+    lastLine[static_cast<int32>(row.Int(0))] = static_cast<int32>(row.Int(1));
+  });
+
+  struct Line {
+    std::string name;
+    std::string barcode;
+    float prize;
+    uint32 number;
+  };
+  struct Basket {
+    int32 date;
+    bool complete = false;
+    std::vector<Line> lines;
+  };
+  std::deque<Basket> open;  // in the order of their first line
+  std::unordered_map<int32, Basket*> openByDate;
+  auto handOn = [&] {
+    while (!open.empty() && open.front().complete) {
+      const Basket& basket = open.front();
+      for (const Line& line : basket.lines)
+        onLine(StoredLine{basket.date, line.name.c_str(), line.barcode.c_str(), line.prize, line.number});
+      openByDate.erase(basket.date);
+      open.pop_front();
+    }
+  };
+
+  if (result == 0) {
+    result = connection->ExecRows(
+      "SELECT t.id, t.date, p.name, p.barcode, t.prize, t.number, p.id FROM trades t LEFT JOIN products p ON "
+      "p.id = t.productid ORDER BY t.id",
+      [&](const SQLiteRow& row) {
+        const auto id = static_cast<int32>(row.Int(0));
+        const auto date = static_cast<int32>(row.Int(1));
+        const bool hasProduct = std::string_view(row.Text(6)).size() > 0;
+        auto found = openByDate.find(date);
+        Basket* basket = found == openByDate.end() ? nullptr : found->second;
+        if (basket == nullptr && hasProduct) {
+          basket = &open.emplace_back(Basket{date, false, {}});
+          openByDate.emplace(date, basket);
+        }
+        if (basket == nullptr)
+          return;  // a line without its product, in no basket yet
+        if (hasProduct) {
+          basket->lines.push_back(Line{row.Text(2), row.Text(3), static_cast<float>(row.Double(4)),
+                                       static_cast<uint32>(row.Int(5))});
+        }
+        auto last = lastLine.find(date);
+        if (last == lastLine.end() || last->second <= id) {
+          basket->complete = true;
+          handOn();
+        }
+      });
+  }
+  if (result != 0) {
     lastError = connection->GetLastError();
-  return result;
+    return result;
+  }
+  // Lines written by someone else between the two passes: what is left is complete now.
+  for (Basket& basket : open)
+    basket.complete = true;
+  handOn();
+  return 0;
 }
 
 namespace {

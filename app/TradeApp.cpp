@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "app/Backup.h"
 #include "app/Constants.h"
 #include "app/Stock.h"
 #include "kit/storage/Entry.h"
@@ -88,10 +89,13 @@ TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, Star
   windowSide->SetBasketsList(&basketsList);
   windowSide->ShowMainWindow();
   AnnounceProducts();
+  StartBackup();
 }
 
 TradeApp::~TradeApp()
 {
+  // A backup still running still tells the window how it went.
+  backup.reset();
   // The window side goes first, so that no window thread reads what is deleted below.
   windowSide.reset();
   windowMessenger = BMessenger();
@@ -311,7 +315,10 @@ void TradeApp::MessageReceived(BMessage* msg)
     }
     case LOAD_OLDER_BASKET: {
       BMessage reply(LOAD_OLDER_BASKET);
-      reply.AddBool("loaded", LoadOlderBasket());
+      BString reason;
+      reply.AddBool("loaded", LoadOlderBasket(&reason));
+      if (!reason.IsEmpty())
+        reply.AddString("error", reason);
       msg->SendReply(&reply);
       break;
     }

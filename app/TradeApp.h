@@ -20,6 +20,7 @@
 #include "kit/support/List.h"
 #include "kit/support/String.h"
 
+class Backup;
 class Stock;
 
 inline constexpr const char* kAppSignature = "application/x-vnd.Be-INDEXSERVER";
@@ -95,8 +96,9 @@ public:
   basket_f* FindBasket(int32 id) const;
 
   // The stored history (History.cpp). Reads the stored basket that comes before the first one
-  // held and puts it at the front of the basket list; false when there is none.
-  bool LoadOlderBasket();
+  // held and puts it at the front of the basket list; false when there is none, or when the
+  // read failed (then with SQLite's reason in *reason, and a later call tries again).
+  bool LoadOlderBasket(BString* reason = nullptr);
 
   // Selling (Selling.cpp).
   void SellProduct(const BString& barcode, int32 tradetime);
@@ -126,6 +128,7 @@ public:
   const BString& ProgramDirectory() const { return programDirectory; }
   const BString& DatabasePath() const { return databasePath; }
   const BString& ExportPath() const { return exportPath; }
+  const BString& BackupPath() const { return backupPath; }
   RecordGuard& Guard() { return guard; }
 
 private:
@@ -139,6 +142,10 @@ private:
   int FirstStoredLine(int32 tradeTime, std::optional<int32>* first);
   product_f* StoredProduct(int32 id) const;
   void HandleQuit();
+  // Backups of the database (TradeBackup.cpp): one in the background once loading is done, one
+  // before the export on quitting, which stops the quit when it fails. Failures go to the window.
+  void StartBackup();
+  bool BackUpBeforeQuit();
   void ShutDownComputer();
 
   // Keeps the look-up indexes and the guard in step with the lists; call with the lock held.
@@ -164,6 +171,8 @@ private:
   BString databasePath;
   BString exportPath;
   std::function<int(const char* path)> openExportFile;
+  BString backupPath;
+  std::unique_ptr<Backup> backup;
 
   std::unordered_map<int32, product_f*> productsById;
   std::unordered_map<BString, product_f*> productsByBarcode;

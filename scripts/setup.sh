@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   attr xvfb xdotool tzdata
   libx11-dev libxtst-dev  # bench_RealScreen: keys through XTest, the screen read back from Xvfb
+  lintian cage xwayland  # package test: lint; kiosk test: the compositor and the X server it needs
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/Backup.h"
 #include "app/Config.h"
 #include "app/Constants.h"
 #include "kit/app/Application.h"
@@ -177,6 +178,9 @@ void MainWindow::MessageReceived(BMessage* message)
     case TRADE_TIME_EXPIRED:
       sellView->statusStack->SelectView(STATUS_VIEW);
       break;
+    case BACKUP_FAILED:
+      ShowBackupFailed(message);
+      break;
     case BASKET_SAVED:
       BasketSaved(message);
       break;
@@ -185,12 +189,28 @@ void MainWindow::MessageReceived(BMessage* message)
       break;
     case PRODUCT_NOT_SAVED:
     case EXPORT_FAILED:
+    case HISTORY_NOT_READ:
       StoringFailed(message);
       break;
     default:
       BWindow::MessageReceived(message);
       break;
   }
+}
+
+void MainWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+  if (message->what == B_KEY_DOWN && uint8(message->GetInt8("byte", 0)) == B_TAB)
+    return;
+  BWindow::DispatchMessage(message, handler);
+}
+
+void MainWindow::ShowBackupFailed(const BMessage* message)
+{
+  char text[1024];
+  std::snprintf(text, sizeof text, kBackupFailedFormat, message->GetString("directory", ""),
+                message->GetString("error", ""));
+  ShowAlert(BString(text));
 }
 
 void MainWindow::MainMenuChosen(BMessage* message)
@@ -352,6 +372,8 @@ void MainWindow::StoringFailed(BMessage* message)
     std::snprintf(text, sizeof text, kExportFailedFormat, message->GetString("directory", ""),
                   message->GetString("error", ""));
     ShowAlert(BString(text));
+  } else if (message->what == HISTORY_NOT_READ) {
+    ShowAlert(BString(kHistoryNotReadString) << message->GetString("error", ""));
   } else {
     ShowAlert(BString(kProductNotSavedString) << message->GetString("error", ""));
   }

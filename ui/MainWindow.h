@@ -49,6 +49,9 @@ public:
   ~MainWindow() override;
 
   void MessageReceived(BMessage* message) override;
+  // Tab moves no focus here: every screen of this window is worked by its list's keys, and a
+  // focus moved off the list (the main menu's is navigable) would leave them dead.
+  void DispatchMessage(BMessage* message, BHandler* handler) override;
   // Posts B_QUIT_REQUESTED to the application object (no export on this path) and agrees.
   bool QuitRequested() override;
   void WorkspaceActivated(int32 workspace, bool active) override;
@@ -90,6 +93,7 @@ private:
   void NextBasket();
   void PrevBasket();
   void SaveBasket();
+  void ShowBackupFailed(const BMessage* message);
   void EscapePressed();
   void OpenSale();  // welcome page to sale page, focus on the sale list
   // The application object's answer to a basket save, and its other storing failures.

@@ -13,6 +13,7 @@
 #include "kit/columnlistview/Column.h"
 #include "kit/columnlistview/Field.h"
 #include "kit/interface/StringView.h"
+#include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
 #include "kit/support/List.h"
 #include "kit/support/String.h"
@@ -274,8 +275,15 @@ void SellView::ShowPrevBasket()
   }
   // The basket before is in the database: the application object reads it into the front of
   // the list before it answers. The list is then looked at afresh, the current basket included.
-  if (AskForOlderBasket())
+  // A read that failed is not taken for the first sale: the window says why.
+  BString reason;
+  if (AskForOlderBasket(&reason)) {
     ShowHeldPrevBasket();
+  } else if (!reason.IsEmpty() && Window() != nullptr) {
+    BMessage failed(HISTORY_NOT_READ);
+    failed.AddString("error", reason);
+    Window()->PostMessage(&failed);
+  }
 }
 
 bool SellView::ShowHeldPrevBasket()
@@ -294,13 +302,16 @@ bool SellView::ShowHeldPrevBasket()
   return false;
 }
 
-bool SellView::AskForOlderBasket()
+bool SellView::AskForOlderBasket(BString* reason)
 {
   if (be_app == nullptr)
     return false;
   BMessage request(LOAD_OLDER_BASKET);
   BMessage reply;
-  return BMessenger(be_app).SendMessage(&request, &reply) == B_OK && reply.GetBool("loaded", false);
+  if (BMessenger(be_app).SendMessage(&request, &reply) != B_OK)
+    return false;
+  *reason = reply.GetString("error", "");
+  return reply.GetBool("loaded", false);
 }
 
 void SellView::ShowNextBasket()

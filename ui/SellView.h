@@ -49,7 +49,8 @@ public:
   // Shows basket from scratch, or a new empty basket when it is null (or no longer held).
   void ShowBasket(basket_f* basket);
   // Before the first basket of the list, asks the application object (synchronously, with no
-  // lock held) for the stored basket before it, when the guard says there are older ones.
+  // lock held) for the stored basket before it, when the guard says there are older ones; when
+  // that read fails, posts HISTORY_NOT_READ with the reason to the window.
   void ShowPrevBasket();
   void ShowNextBasket();
   void ShowNewBasket();
@@ -87,7 +88,7 @@ private:
   // Paging back: shows the basket before the current one in the list (false when there is
   // none held before it), or asks the application object to read an older one from the store.
   bool ShowHeldPrevBasket();
-  bool AskForOlderBasket();
+  bool AskForOlderBasket(BString* reason);
 
   bool Holds(const basket_f* basket) const;
   bool Holds(const trade_info* line) const;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <thread>
 #include <vector>
@@ -104,6 +105,10 @@ private:
       opened.set_value(std::string("SDL: ") + SDL_GetError());
       return;
     }
+    // SDL 2 draws into a Wayland window only through a renderer: its Wayland driver has no
+    // window surface of its own, and without the texture route the window stays empty.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "wayland") == 0)
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
       mode.w = 1024, mode.h = 768;

@@ -9,11 +9,6 @@
 
 namespace {
 
-bool IsContinuationByte(char c)
-{
-  return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
-}
-
 // The modifier keys of the key message being handled.
 uint32 CurrentModifiers(const BView* view)
 {
@@ -85,7 +80,7 @@ void BTextView::GetText(int32 offset, int32 length, char* buffer) const
 {
   if (!buffer)
     return;
-  offset = ClampOffset(offset);
+  offset = Layout().ClampOffset(offset);
   length = std::clamp(length, 0, TextLength() - offset);
   std::memcpy(buffer, fText.data() + offset, size_t(length));
   buffer[length] = '\0';
@@ -105,7 +100,7 @@ void BTextView::Insert(int32 offset, const char* text, int32 length)
 {
   if (!text || length <= 0)
     return;
-  offset = ClampOffset(offset);
+  offset = Layout().ClampOffset(offset);
   fText.insert(size_t(offset), text, size_t(length));
   if (fAnchor >= offset)
     fAnchor += length;
@@ -121,8 +116,8 @@ void BTextView::Delete()
 
 void BTextView::Delete(int32 from, int32 to)
 {
-  from = ClampOffset(from);
-  to = ClampOffset(to);
+  from = Layout().ClampOffset(from);
+  to = Layout().ClampOffset(to);
   if (to <= from)
     return;
   fText.erase(size_t(from), size_t(to - from));
@@ -138,7 +133,7 @@ void BTextView::Delete(int32 from, int32 to)
 
 void BTextView::TextEdited()
 {
-  fLinesValid = false;
+  fLayout.TextChanged();
   ScrollToCaret();
   Invalidate();
   TextChanged();
@@ -157,8 +152,8 @@ void BTextView::ReplaceSelection(const char* bytes, int32 length)
 
 void BTextView::Select(int32 from, int32 to)
 {
-  from = ClampOffset(from);
-  to = ClampOffset(to);
+  from = Layout().ClampOffset(from);
+  to = Layout().ClampOffset(to);
   if (to < from)
     std::swap(from, to);
   if (from == std::min(fAnchor, fCaret) && to == std::max(fAnchor, fCaret))
@@ -184,7 +179,7 @@ void BTextView::GetSelection(int32* from, int32* to) const
 
 void BTextView::SetCaret(int32 caret, bool extend)
 {
-  fCaret = ClampOffset(caret);
+  fCaret = Layout().ClampOffset(caret);
   if (!extend)
     fAnchor = fCaret;
   ScrollToCaret();
@@ -216,7 +211,6 @@ void BTextView::SetWordWrap(bool wrap)
   if (fWordWrap == wrap)
     return;
   fWordWrap = wrap;
-  fLinesValid = false;
   Invalidate();
 }
 
@@ -225,7 +219,6 @@ void BTextView::SetSingleLine(bool singleLine)
   if (fSingleLine == singleLine)
     return;
   fSingleLine = singleLine;
-  fLinesValid = false;
   ScrollToCaret();
   Invalidate();
 }
@@ -235,7 +228,6 @@ void BTextView::SetTextFit(TextFit fit)
   if (fFit == fit)
     return;
   fFit = fit;
-  fLinesValid = false;
   ScrollToCaret();
   Invalidate();
 }
@@ -246,7 +238,6 @@ void BTextView::SetInsets(float left, float top, float right, float bottom)
   fInsetTop = std::max(0.0f, top);
   fInsetRight = std::max(0.0f, right);
   fInsetBottom = std::max(0.0f, bottom);
-  fLinesValid = false;
   Invalidate();
 }
 
@@ -258,7 +249,6 @@ void BTextView::SetFontAndColor(const BFont* font, uint32 properties, const rgb_
     BView::SetFont(font, properties);
   if (color)
     fTextColor = *color;
-  fLinesValid = false;
   ScrollToCaret();
   Invalidate();
 }
@@ -285,199 +275,51 @@ float BTextView::LineHeight() const
   return std::ceil(fh.ascent + fh.descent + fh.leading);
 }
 
-BFont BTextView::TextFont() const
+// The layout follows the view: its font, its size (which may change without a FrameResized
+// when the view has no B_FRAME_EVENTS), its insets and modes are handed over on every use; the
+// layout breaks the lines again only when one of them, or the text, changed.
+const TextLayout& BTextView::Layout() const
 {
-  if (fSingleLine && fFit == TextFit::kShrink) {
-    Lines();  // brings fFitFont up to date
-    return fFitFont;
-  }
   BFont font;
   GetFont(&font);
-  return font;
+  const BRect bounds = Bounds();
+  TextLayout::Room room;
+  room.width = bounds.Width() + 1;
+  room.height = bounds.Height() + 1;
+  room.insetLeft = fInsetLeft;
+  room.insetTop = fInsetTop;
+  room.insetRight = fInsetRight;
+  room.insetBottom = fInsetBottom;
+  room.singleLine = fSingleLine;
+  room.wordWrap = fWordWrap;
+  room.fit = fFit;
+  fLayout.Update(font, room);
+  return fLayout;
 }
 
-float BTextView::TextLineHeight() const
+BFont BTextView::TextFont() const
 {
-  if (!fSingleLine || fFit != TextFit::kShrink)
-    return LineHeight();
-  font_height fh;
-  TextFont().GetHeight(&fh);
-  return std::ceil(fh.ascent + fh.descent + fh.leading);
-}
-
-float BTextView::TextAreaWidth() const
-{
-  return std::max(0.0f, Bounds().Width() + 1 - fInsetLeft - fInsetRight);
-}
-
-float BTextView::WidthOf(int32 from, int32 to) const
-{
-  if (to <= from)
-    return 0;
-  if (fSingleLine && fFit == TextFit::kShrink)
-    return TextFont().StringWidth(fText.data() + from, to - from);
-  return StringWidth(fText.data() + from, to - from);
-}
-
-int32 BTextView::ClampOffset(int32 offset) const
-{
-  return std::clamp(offset, 0, TextLength());
-}
-
-int32 BTextView::PreviousCharacter(int32 offset) const
-{
-  if (offset <= 0)
-    return 0;
-  --offset;
-  while (offset > 0 && IsContinuationByte(fText[size_t(offset)]))
-    --offset;
-  return offset;
-}
-
-int32 BTextView::NextCharacter(int32 offset) const
-{
-  int32 length = TextLength();
-  if (offset >= length)
-    return length;
-  ++offset;
-  while (offset < length && IsContinuationByte(fText[size_t(offset)]))
-    ++offset;
-  return offset;
-}
-
-const std::vector<BTextView::Line>& BTextView::Lines() const
-{
-  float width = TextAreaWidth();
-  if (fLinesValid && width == fLinesWidth)
-    return fLines;
-  fLines.clear();
-  fLinesWidth = width;
-  fLinesValid = true;
-  int32 length = TextLength();
-  if (fSingleLine) {
-    fLines.push_back({0, length});
-    if (fFit == TextFit::kShrink) {
-      BFont font;
-      GetFont(&font);
-      const float height = Bounds().Height() + 1 - fInsetTop - fInsetBottom;
-      fFitFont = FittingFont(font, fText.c_str(), width, height);
-    }
-    return fLines;
-  }
-  bool wrap = fWordWrap && width > 0;
-  int32 paragraph = 0;
-  while (true) {
-    int32 paragraphEnd = paragraph;
-    while (paragraphEnd < length && fText[size_t(paragraphEnd)] != '\n')
-      ++paragraphEnd;
-    int32 start = paragraph;
-    while (true) {
-      if (!wrap || WidthOf(start, paragraphEnd) <= width) {
-        fLines.push_back({start, paragraphEnd});
-        break;
-      }
-      // Take whole words (with the blanks after them) while they fit.
-      int32 lineEnd = start;
-      int32 i = start;
-      while (i < paragraphEnd) {
-        int32 wordEnd = i;
-        while (wordEnd < paragraphEnd && fText[size_t(wordEnd)] != ' ')
-          ++wordEnd;
-        if (WidthOf(start, wordEnd) > width)
-          break;
-        while (wordEnd < paragraphEnd && fText[size_t(wordEnd)] == ' ')
-          ++wordEnd;
-        lineEnd = i = wordEnd;
-      }
-      if (lineEnd == start) {
-        // A word wider than the line: break it between characters, at least one per line.
-        lineEnd = NextCharacter(start);
-        while (lineEnd < paragraphEnd && WidthOf(start, NextCharacter(lineEnd)) <= width)
-          lineEnd = NextCharacter(lineEnd);
-      }
-      fLines.push_back({start, lineEnd});
-      start = lineEnd;
-      if (start >= paragraphEnd)
-        break;
-    }
-    if (paragraphEnd >= length)
-      break;
-    paragraph = paragraphEnd + 1;
-  }
-  return fLines;
+  return Layout().Font();
 }
 
 int32 BTextView::CountLines() const
 {
-  return int32(Lines().size());
+  return Layout().CountLines();
 }
 
 float BTextView::NaturalWidth() const
 {
-  float widest = 0;
-  int32 length = TextLength();
-  int32 start = 0;
-  while (start <= length) {
-    int32 end = start;
-    while (end < length && fText[size_t(end)] != '\n')
-      ++end;
-    widest = std::max(widest, WidthOf(start, end));
-    start = end + 1;
-  }
-  return std::ceil(widest);
-}
-
-int32 BTextView::LineOf(int32 offset) const
-{
-  const std::vector<Line>& lines = Lines();
-  int32 line = 0;
-  for (int32 i = 1; i < int32(lines.size()); ++i)
-    if (lines[size_t(i)].start <= offset)
-      line = i;
-  return line;
-}
-
-float BTextView::LineTop(int32 line) const
-{
-  float lineHeight = TextLineHeight();
-  if (fSingleLine) {
-    float area = Bounds().Height() + 1 - fInsetTop - fInsetBottom;
-    return std::floor(fInsetTop + (area - lineHeight) / 2);
-  }
-  return fInsetTop + line * lineHeight;
+  return Layout().NaturalWidth();
 }
 
 BPoint BTextView::PointAt(int32 offset, float* height) const
 {
-  offset = ClampOffset(offset);
-  int32 line = LineOf(offset);
-  const Line& l = Lines()[size_t(line)];
-  if (height)
-    *height = TextLineHeight();
-  return BPoint(fInsetLeft + WidthOf(l.start, std::min(offset, l.end)), LineTop(line));
+  return Layout().PointAt(offset, height);
 }
 
 int32 BTextView::OffsetAt(BPoint point) const
 {
-  const std::vector<Line>& lines = Lines();
-  int32 line = 0;
-  if (!fSingleLine) {
-    float lineHeight = LineHeight();
-    line = lineHeight > 0 ? int32(std::floor((point.y - fInsetTop) / lineHeight)) : 0;
-    line = std::clamp(line, 0, int32(lines.size()) - 1);
-  }
-  const Line& l = lines[size_t(line)];
-  float x = point.x - fInsetLeft;
-  int32 offset = l.start;
-  while (offset < l.end) {
-    int32 next = NextCharacter(offset);
-    float left = WidthOf(l.start, offset);
-    float right = WidthOf(l.start, next);
-    if (x < (left + right) / 2)
-      break;
-    offset = next;
-  }
-  return offset;
+  return Layout().OffsetAt(point);
 }
 
 void BTextView::ScrollToCaret()
@@ -533,9 +375,10 @@ void BTextView::ScrollToCaret()
 
 void BTextView::Draw(BRect updateRect)
 {
-  const std::vector<Line>& lines = Lines();
-  float lineHeight = TextLineHeight();
-  const BFont textFont = TextFont();
+  const TextLayout& layout = Layout();
+  const std::vector<TextLayout::Line>& lines = layout.Lines();
+  float lineHeight = layout.LineHeight();
+  const BFont textFont = layout.Font();
   font_height fh;
   textFont.GetHeight(&fh);
   int32 from = std::min(fAnchor, fCaret);
@@ -549,8 +392,8 @@ void BTextView::Draw(BRect updateRect)
   PushState();
   BView::SetFont(&textFont);  // for drawing only; a shrunk line keeps the view's font as set
   for (int32 i = 0; i < int32(lines.size()); ++i) {
-    const Line& line = lines[size_t(i)];
-    float top = LineTop(i);
+    const TextLayout::Line& line = lines[size_t(i)];
+    float top = layout.LineTop(i);
     if (top > updateRect.bottom || top + lineHeight < updateRect.top)
       continue;
     if (showSelection) {
@@ -558,7 +401,7 @@ void BTextView::Draw(BRect updateRect)
       int32 b = std::min(to, line.end);
       if (a < b) {
         SetHighColor(highlight);
-        FillRect(BRect(fInsetLeft + WidthOf(line.start, a), top, fInsetLeft + WidthOf(line.start, b) - 1,
+        FillRect(BRect(fInsetLeft + layout.WidthOf(line.start, a), top, fInsetLeft + layout.WidthOf(line.start, b) - 1,
                        top + lineHeight - 1));
       }
     }
@@ -583,28 +426,28 @@ bool BTextView::HandleMovementKey(uint8 key, bool extend)
   int32 to = std::max(fAnchor, fCaret);
   switch (key) {
     case B_LEFT_ARROW:
-      SetCaret(!extend && from != to ? from : PreviousCharacter(fCaret), extend);
+      SetCaret(!extend && from != to ? from : Layout().PreviousCharacter(fCaret), extend);
       return true;
     case B_RIGHT_ARROW:
-      SetCaret(!extend && from != to ? to : NextCharacter(fCaret), extend);
+      SetCaret(!extend && from != to ? to : Layout().NextCharacter(fCaret), extend);
       return true;
     case B_HOME:
-      SetCaret(Lines()[size_t(LineOf(fCaret))].start, extend);
+      SetCaret(Layout().Lines()[size_t(Layout().LineOf(fCaret))].start, extend);
       return true;
     case B_END:
-      SetCaret(Lines()[size_t(LineOf(fCaret))].end, extend);
+      SetCaret(Layout().Lines()[size_t(Layout().LineOf(fCaret))].end, extend);
       return true;
     case B_UP_ARROW:
     case B_DOWN_ARROW: {
       if (fSingleLine)
         return false;
-      int32 line = LineOf(fCaret) + (key == B_UP_ARROW ? -1 : 1);
+      int32 line = Layout().LineOf(fCaret) + (key == B_UP_ARROW ? -1 : 1);
       if (line < 0 || line >= CountLines()) {
         SetCaret(line < 0 ? 0 : TextLength(), extend);
         return true;
       }
       BPoint caret = PointAt(fCaret);
-      SetCaret(OffsetAt(BPoint(caret.x, LineTop(line) + LineHeight() / 2)), extend);
+      SetCaret(OffsetAt(BPoint(caret.x, Layout().LineTop(line) + Layout().LineHeight() / 2)), extend);
       return true;
     }
     default:
@@ -634,13 +477,13 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
       if (fAnchor != fCaret)
         Delete();
       else
-        Delete(PreviousCharacter(fCaret), fCaret);
+        Delete(Layout().PreviousCharacter(fCaret), fCaret);
       return;
     case B_DELETE:
       if (fAnchor != fCaret)
         Delete();
       else
-        Delete(fCaret, NextCharacter(fCaret));
+        Delete(fCaret, Layout().NextCharacter(fCaret));
       return;
     case B_ENTER:
       if (fSingleLine)
@@ -701,7 +544,6 @@ void BTextView::MakeFocus(bool focus)
 
 void BTextView::FrameResized(float newWidth, float newHeight)
 {
-  fLinesValid = false;
   ScrollToCaret();
   Invalidate();
   BView::FrameResized(newWidth, newHeight);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kit/interface/TextFit.h"
+#include "kit/interface/TextLayout.h"
 #include "kit/interface/View.h"
 
 // An area of text in one font and colour that the user may select and edit. Offsets are byte
@@ -25,7 +26,8 @@
 // is laid out and drawn whole in the largest size of its font that fits the text rectangle,
 // scrolling only once even the smallest size is too wide. The text rectangle keeps the
 // distances to the view's edges it had at construction (or that SetInsets gives) when the view
-// is resized.
+// is resized. The line breaking and the positions of offsets are TextLayout's; this class does
+// the editing, selecting, scrolling and drawing.
 class BTextView : public BView {
 public:
   BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags);
@@ -101,25 +103,13 @@ protected:
   virtual void TextChanged() {}
 
 private:
-  struct Line {
-    int32 start;
-    int32 end;  // excluding a line-ending '\n'
-  };
-
   void Init(BRect textRect, const BFont* font, const rgb_color* color);
-  const std::vector<Line>& Lines() const;
+  // The line layout, brought in line with the view's font, size, insets and modes.
+  const TextLayout& Layout() const;
   void TextEdited();  // after a change: relayout, scroll, redraw, notify
   void ReplaceSelection(const char* bytes, int32 length);
   void SetCaret(int32 caret, bool extend);
   bool HandleMovementKey(uint8 key, bool extend);
-  int32 LineOf(int32 offset) const;
-  float LineTop(int32 line) const;
-  float TextLineHeight() const;  // LineHeight() of TextFont()
-  float TextAreaWidth() const;
-  float WidthOf(int32 from, int32 to) const;
-  int32 PreviousCharacter(int32 offset) const;
-  int32 NextCharacter(int32 offset) const;
-  int32 ClampOffset(int32 offset) const;
   void ScrollToCaret();
 
   std::string fText;
@@ -137,9 +127,5 @@ private:
   float fInsetBottom = 0;
   rgb_color fTextColor = {0, 0, 0, 255};
 
-  // Line breaks, recomputed lazily when the text, the font or the width changed.
-  mutable std::vector<Line> fLines;
-  mutable bool fLinesValid = false;
-  mutable float fLinesWidth = -1;
-  mutable BFont fFitFont;  // with the lines: the size a shrinking single line is set in
+  TextLayout fLayout{fText};  // reads fText, so it comes after it
 };

@@ -221,7 +221,8 @@ TEST(ConfigDirectoryTest, ReadmeNamesEveryAttributeTheTillReads)
   const std::string text(bytes.begin(), bytes.end());
   ASSERT_FALSE(text.empty()) << "ConfigApp/README.txt is missing";
   EXPECT_NE(text.find("Ladora.cfg"), std::string::npos);
-  for (const char* name : {"databasePath", "csvExportPath", "welcomeString1", "welcomeString2", "shutdownOnExit"})
+  for (const char* name :
+       {"databasePath", "csvExportPath", "welcomeString1", "welcomeString2", "shutdownOnExit", "backupPath"})
     EXPECT_NE(text.find(std::string("user.") + name), std::string::npos) << name;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Records.h"
+#include "app/Stock.h"
 #include "app/TradeApp.h"
 #include "kit/support/Locker.h"
 #include "tests/support/DatabaseRows.h"
@@ -236,6 +237,39 @@ TEST_F(HistoryTest, EmptyingTheFirstBasketHeldKeepsThePlaceInTheHistory)
     });
     EXPECT_EQ(partial, Outcome(clock, 0, [&](Till& till) { Empty(till, first); }));
   }
+}
+
+// Damage in the old history does not stop the start (start-up does not read it); paging back
+// to it fails with the reason, holds no part of a basket, and a later try fails again.
+TEST_F(HistoryTest, ADamagedOldPageFailsThePagingNotTheStart)
+{
+  TillDirectory dir;
+  {
+    Stock schema(dir.DatabaseFile().c_str());
+  }
+  ASSERT_TRUE(ExecSql(dir.DatabaseFile(),
+                      "INSERT INTO products (id, name, barcode, comment, prize, supplies, valid, insertdate) "
+                      "VALUES (1, 'Apfel', '4001', '', 2.5, 10, 1, 0);"
+                      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
+                      "INSERT INTO trades (productid, prize, date, number) SELECT 1, 2.5, 1134946800 + i / 2, 1 FROM n;"));
+  ASSERT_TRUE(DamageLeafPage(dir.DatabaseFile(), "trades", 20, true));  // a little before what start-up reads
+
+  Till till(dir.Path(), 2000);
+  const int32 atStart = till.Held();
+  EXPECT_EQ(atStart, 1000);
+  BString reason;
+  while (till.app->LoadOlderBasket(&reason))
+    ASSERT_TRUE(reason.IsEmpty());
+  EXPECT_EQ(std::string(reason.String()), "database disk image is malformed");
+  EXPECT_GT(till.Held(), atStart) << "the baskets up to the damage are read";
+  EXPECT_LT(till.Held(), 10000);
+  BAutolock lock(till.app->Guard().Lock());
+  for (int32 i = 0; i < till.Held(); ++i)
+    EXPECT_EQ(static_cast<basket_f*>(till.app->BasketsList().ItemAt(i))->trades.CountItems(), 2) << "basket " << i;
+  EXPECT_TRUE(till.app->Guard().OlderBasketsStored());
+  reason = "";
+  EXPECT_FALSE(till.app->LoadOlderBasket(&reason));
+  EXPECT_FALSE(reason.IsEmpty());
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -263,6 +265,61 @@ TEST_F(SQLConnectionTest, ExecRowsFinishesItsStatementWhenTheCallbackThrows)
     EXPECT_EQ(connection->Exec("DROP TABLE t"), 0);
   });
   EXPECT_EQ(connection->GetLastError(), "not an error");
+}
+
+// The test seam: a statement failed before it runs is traced like one SQLite failed, with
+// SQLite's text for the code, and changes nothing; the hook after sees every statement's code.
+TEST_F(SQLConnectionTest, AHookFailsAStatementWithoutRunningItAndSeesEveryResult)
+{
+  std::vector<std::pair<std::string, int>> after;
+  StatementHooks hooks;
+  hooks.before = [](const char* sql) { return std::string(sql).starts_with("DELETE") ? 13 : 0; };  // SQLITE_FULL
+  hooks.after = [&](const char* sql, int result) { after.emplace_back(sql, result); };
+  connection->SetHooksForTesting(hooks);
+
+  int result = 0;
+  std::string trace = Captured([&] { result = connection->Exec("DELETE FROM t"); });
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(trace, "SQLiteConnection::Exec(DELETE FROM t);\n   result: database or disk is full\n");
+  EXPECT_EQ(connection->GetLastError(), "database or disk is full");
+  trace = Captured([&] {
+    result = connection->ExecRows("SELECT count(*) FROM t", [&](const SQLiteRow& row) { EXPECT_EQ(row.Int(0), 2); });
+  });
+  EXPECT_EQ(result, 0) << "nothing was deleted, and the next statement runs";
+  EXPECT_EQ(connection->GetLastError(), "not an error");
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0], (std::pair<std::string, int>{"DELETE FROM t", 13}));
+  EXPECT_EQ(after[1], (std::pair<std::string, int>{"SELECT count(*) FROM t", 0}));
+}
+
+// Replaced, renamed away or deleted: the path no longer names the file that was opened.
+TEST(SQLConnectionFileTest, TellsWhenThePathNoLongerNamesTheOpenFile)
+{
+  TempDir dir;
+  const std::string path = dir.File("till.db");
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool same;
+  };
+  const Case cases[] = {
+    {"untouched", [] {}, true},
+    {"written by another connection", [&] { SQLiteConnection(path.c_str()).Exec("CREATE TABLE x (y)"); }, true},
+    {"renamed away", [&] { std::rename(path.c_str(), (path + ".old").c_str()); }, false},
+    {"replaced", [&] {
+       std::rename(path.c_str(), (path + ".old").c_str());
+       SQLiteConnection fresh(path.c_str());
+     }, false},
+    {"deleted", [&] { std::remove(path.c_str()); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove((path + ".old").c_str());
+    std::remove(path.c_str());
+    SQLiteConnection connection(path.c_str());
+    Captured(c.act);
+    EXPECT_EQ(connection.CheckFileIdentity() == 0, c.same);
+  }
 }
 
 }  // namespace

@@ -650,4 +650,58 @@ TEST_F(StockTest, ConcurrentCallersAreSerialisedOneOperationAtATime)
   EXPECT_EQ(loads, kThreads);
 }
 
+// Between Begin and Commit the changes are one: no "COMMIT" after each of them, and a Rollback
+// takes them all back. Outside a transaction each change is still followed by "COMMIT".
+TEST_F(StockTest, ATransactionWritesItsChangesTogetherOrNotAtAll)
+{
+  ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
+  product_f changed = MakeProduct("Brot", "4001", 2.5f);
+  changed.supplies = 7;
+  std::string trace = Captured([&] {
+    ASSERT_EQ(stock->Begin(), 0);
+    EXPECT_TRUE(stock->InTransaction());
+    EXPECT_EQ(stock->AddTrade(trade_f{0, 1, 2.5f, 1700000000, 3}), 1);
+    EXPECT_EQ(stock->UpdateProduct(1, changed), 0);
+    stock->Rollback();
+  });
+  EXPECT_FALSE(stock->InTransaction());
+  EXPECT_EQ(trace.find("Exec(COMMIT)"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("SQLiteConnection::Exec(BEGIN IMMEDIATE);\n   result: not an error\n"), std::string::npos);
+  EXPECT_NE(trace.find("SQLiteConnection::Exec(ROLLBACK);\n   result: not an error\n"), std::string::npos);
+  EXPECT_TRUE(Trades().empty());
+  EXPECT_EQ(Products().at(0)->supplies, 10);
+
+  trace = Captured([&] {
+    ASSERT_EQ(stock->Begin(), 0);
+    EXPECT_EQ(stock->AddTrade(trade_f{0, 1, 2.5f, 1700000000, 3}), 1);
+    EXPECT_EQ(stock->Commit(), 0);
+  });
+  EXPECT_EQ(Lines(trace).back(), "   result: not an error");
+  EXPECT_EQ(Trades().size(), 1u);
+
+  trace = Captured([&] { EXPECT_EQ(stock->RemoveTrade(1), 0); });
+  EXPECT_NE(trace.find("SQLiteConnection::Exec(COMMIT);\n   result: cannot commit - no transaction is active\n"),
+            std::string::npos);
+  EXPECT_TRUE(Trades().empty());
+}
+
+// A change that fails says so, and the store keeps SQLite's reason.
+TEST_F(StockTest, FailedChangesReportTheirReason)
+{
+  ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
+  Direct("DROP TABLE trades");
+  Captured([&] {
+    EXPECT_EQ(stock->UpdateTrade(1, trade_f{}), -1);
+    EXPECT_EQ(stock->LastError(), "no such table: trades");
+    EXPECT_EQ(stock->RemoveTrade(1), -1);
+    BList list;
+    EXPECT_EQ(stock->GetTrades(&list), -1);
+    EXPECT_EQ(stock->Begin(), 0);
+    EXPECT_EQ(stock->AddTrade(trade_f{0, 1, 1.0f, 1, 1}), -1);
+    stock->Rollback();
+    EXPECT_EQ(stock->UpdateProduct(1, MakeProduct("Brot", "4001", 2.0f)), 0);
+  });
+  EXPECT_EQ(stock->CheckFile(), 0);
+}
+
 }  // namespace

@@ -265,6 +265,20 @@ void Read(const std::string& text, Ledger& ledger)
   }
 }
 
+// What the child tells, up to and including the first line that starts with `word` (or all of
+// it, should it end before).
+std::string ReadUntil(int fd, const std::string& word)
+{
+  std::string text;
+  char c;
+  while (read(fd, &c, 1) == 1) {
+    text += c;
+    if (c == '\n' && (text.starts_with(word) || text.find("\n" + word) != std::string::npos))
+      break;
+  }
+  return text;
+}
+
 std::string Drain(int fd)
 {
   std::string text;
@@ -362,8 +376,9 @@ TEST(CrashTest, AKillAtAnyMomentLosesNoConfirmedSale)
     RunPlan plan;
     plan.seed = uint32(random());
     plan.firstTradeTime = 1300000000 + run * 1000;
-    // Every third run dies right after a chosen statement of a save (BEGIN is 0; a save of
-    // three lines has eight statements).
+    // A third of the runs die right after a chosen statement of a save (BEGIN is 0; a save of
+    // three lines has eight statements), a third at a random moment after their first confirmed
+    // sale, a third at a random moment from their start.
     if (run % 3 == 2)
       plan.killAfterStatement = int(random() % 8);
     const auto delay = std::chrono::microseconds(random() % 450000);
@@ -380,19 +395,24 @@ TEST(CrashTest, AKillAtAnyMomentLosesNoConfirmedSale)
     close(pipeFds[1]);
     int status = 0;
     bool reaped = false;
-    if (plan.killAfterStatement < 0) {
-      std::this_thread::sleep_for(delay);
-    } else {
-      // It kills itself; should the save come late, the kill from outside is the limit.
-      const auto deadline = Clock::now() + std::chrono::seconds(20);
+    std::string told;
+    if (plan.killAfterStatement >= 0) {
+      // It kills itself; should the save come very late, the kill from outside is the limit.
+      const auto deadline = Clock::now() + std::chrono::seconds(60);
       while (!(reaped = waitpid(child, &status, WNOHANG) == child) && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } else if (run % 3 == 1) {
+      // Killed a random moment after its first confirmed sale, however long that took.
+      told = ReadUntil(pipeFds[0], "confirmed");
+      std::this_thread::sleep_for(delay / 2);
+    } else {
+      std::this_thread::sleep_for(delay);
     }
     if (!reaped) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
     }
-    const std::string told = Drain(pipeFds[0]);
+    told += Drain(pipeFds[0]);
     close(pipeFds[0]);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
       << "the child ended by itself, status " << status << ", after: " << told;

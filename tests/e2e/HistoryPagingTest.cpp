@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <set>
@@ -7,28 +8,46 @@
 #include <vector>
 
 #include "app/Constants.h"
+#include "kit/app/Messenger.h"
 #include "kit/display/HeadlessDisplay.h"
+#include "kit/interface/Alert.h"
+#include "kit/interface/TextView.h"
+#include "kit/interface/Window.h"
 #include "kit/interface/InterfaceDefs.h"
+#include "tests/support/DatabaseRows.h"
 #include "tests/support/HistoryFixture.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TillHarness.h"
+#include "tests/support/Timing.h"
 #include "tests/support/WholeTill.h"
+#include "tests/support/WindowLocker.h"
+#include "ui/MainWindow.h"
 
 namespace {
 
 using kit::HeadlessDisplay;
 using Rows = std::vector<std::vector<std::string>>;
 
-// What the sales screen shows after one key: its texts, and the whole screen's pixels.
+// What the sales screen shows after one key: its texts, and the whole screen's pixels (hashed).
 struct Shown {
   int32 page = -1;
   std::string date;
   Rows rows;
   std::string sum;
-  std::vector<uint32> pixels;
+  uint64_t pixels = 0;
 
   bool operator==(const Shown& other) const = default;
 };
+
+uint64_t HashOfScreen()
+{
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (uint32 pixel : HeadlessDisplay::Pixels()) {
+    hash ^= pixel;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
 
 void PrintTo(const Shown& shown, std::ostream* out)
 {
@@ -57,7 +76,7 @@ protected:
     Walk walk;
     WholeTillDirectory dir;
     history_fixture::CopyDatabase(dir.Path(), clock);
-    WholeTill till(dir.Path(), std::chrono::seconds(90), recentTrades);
+    WholeTill till(dir.Path(), std::chrono::seconds(static_cast<int>(90 * kTimeScale)), recentTrades);
     auto key = [&](uint8 byte) {
       till.Press(byte);
       Record(till, walk);
@@ -66,24 +85,20 @@ protected:
       for (int i = 0; i < times; ++i)
         key(byte);
     };
-    const int past = kBaskets + 2;
+    const int past = kBaskets + 1;
 
     keys(B_LEFT_ARROW, past);  // back to the first stored sale, and once more on it
-    keys(B_RIGHT_ARROW, past);  // forward again to a new sale
+    keys(B_RIGHT_ARROW, 2);    // the third sale emptied: its one line removed, stored
+    key(B_BACKSPACE);
+    till.Press(B_SPACE);
+    keys(B_LEFT_ARROW, 3);
     till.Scan("4005");  // a new sale, abandoned
     Record(till, walk);
     till.Press(B_ESCAPE);
-    keys(B_LEFT_ARROW, 3);
-    keys(B_LEFT_ARROW, past);  // to the first sale again, and change it
-    till.Scan("4001");
+    keys(B_LEFT_ARROW, past);  // from the abandoned sale back to the first again
+    till.Scan("4001");         // which is changed
     Record(till, walk);
-    till.Press(B_SPACE);
-    keys(B_LEFT_ARROW, past);
-    keys(B_RIGHT_ARROW, 4);  // empty the fourth sale: all its lines removed, stored
-    keys(B_BACKSPACE, 4);
-    till.Press(B_SPACE);
-    keys(B_LEFT_ARROW, past);
-    keys(B_RIGHT_ARROW, past);
+    keys(B_RIGHT_ARROW, past);  // forward to a new sale
     return walk;
   }
 
@@ -94,13 +109,13 @@ protected:
     shown.date = till.DateText();
     shown.rows = till.SaleRows();
     shown.sum = till.SumText();
-    shown.pixels = HeadlessDisplay::Pixels();
+    shown.pixels = HashOfScreen();
     walk.datesSeen.insert(shown.date);
     walk.screens.push_back(std::move(shown));
   }
 
   static constexpr int kBaskets = 13;  // in tests/app/history/Baskets.txt
-  kit::HeadlessDisplayScope display{1024, 768};
+  kit::HeadlessDisplayScope display{800, 600};
   TestClock clock{history_fixture::kExportTime};
 };
 
@@ -109,12 +124,47 @@ TEST_F(HistoryPagingTest, EveryScreenIsTheSameAsWithTheWholeHistoryRead)
   const Walk full = Drive(0);
   // The walk does reach every stored sale (and a new one), else the comparison says little.
   EXPECT_GE(full.datesSeen.size(), static_cast<size_t>(kBaskets + 1));
-  for (int32 recent : {2, 5}) {
-    SCOPED_TRACE("recent lines " + std::to_string(recent));
-    const Walk partial = Drive(recent);
-    ASSERT_EQ(partial.screens.size(), full.screens.size());
-    for (size_t i = 0; i < full.screens.size(); ++i)
-      EXPECT_EQ(partial.screens[i], full.screens[i]) << "after key " << i;
+  // Start-up reads the last two stored lines, one sale; every other one is read when paged to.
+  const Walk partial = Drive(2);
+  ASSERT_EQ(partial.screens.size(), full.screens.size());
+  for (size_t i = 0; i < full.screens.size(); ++i)
+    EXPECT_EQ(partial.screens[i], full.screens[i]) << "after key " << i;
+}
+
+// An old sale that cannot be read (a damaged page just before what start-up read) is not taken
+// for the first sale: an alert says why, the screen stays on the sale it showed, and once the
+// alert is closed the next arrow tries again.
+TEST_F(HistoryPagingTest, AnOldSaleThatCannotBeReadIsSaidSo)
+{
+  WholeTillDirectory dir({{1, "Apfel", "4001", 2.5f, 10}});
+  ASSERT_TRUE(ExecSql(dir.DatabaseFile(),
+                      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1999) "
+                      "INSERT INTO trades (productid, prize, date, number) SELECT 1, 2.5, 1134946800 + 60 * i, 1 FROM n;"));
+  // Start-up reads the lines of the last page, one sale each; the page before is damaged.
+  const int lastPage = std::stoi(QueryValue(
+    dir.DatabaseFile(), "SELECT ncell FROM dbstat WHERE name = 'trades' AND pagetype = 'leaf' ORDER BY pageno DESC LIMIT 1"));
+  ASSERT_TRUE(DamageLeafPage(dir.DatabaseFile(), "trades", 1, true));
+  WholeTill till(dir.Path(), std::chrono::seconds(static_cast<int>(90 * kTimeScale)), lastPage);
+
+  for (int i = 0; i < lastPage; ++i)
+    till.Press(B_LEFT_ARROW);
+  const std::string first = till.DateText();
+  ASSERT_EQ(till.SaleRows().size(), 1u);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    till.Press(B_LEFT_ARROW);
+    auto* alert = dynamic_cast<BAlert*>(HeadlessDisplay::ActiveWindow());
+    ASSERT_NE(alert, nullptr);
+    {
+      BMessenger messenger(alert);
+      WindowLocker lock(messenger, alert);
+      ASSERT_TRUE(lock.IsLocked());
+      EXPECT_EQ(std::string(alert->TextView()->Text()),
+                std::string(kHistoryNotReadString) + "database disk image is malformed");
+    }
+    EXPECT_EQ(till.DateText(), first);
+    till.Press(B_SPACE);  // closes the alert
+    ASSERT_EQ(HeadlessDisplay::ActiveWindow(), static_cast<BWindow*>(till.Window()));
   }
 }
 

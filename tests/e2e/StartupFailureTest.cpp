@@ -42,16 +42,7 @@ void DamageTheTrades(const std::string& file)
                       "VALUES (1, 'Apfel', '4001', '', 2.5, 10, 1, 0);"
                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
                       "INSERT INTO trades (productid, prize, date, number) SELECT 1, 2.5, 1134946800 + i, 1 FROM n;"));
-  const std::string page = QueryValue(file, "SELECT pageno FROM dbstat WHERE name = 'trades' AND pagetype = 'leaf' "
-                                            "ORDER BY pageno DESC LIMIT 1 OFFSET 20");
-  const std::string size = QueryValue(file, "PRAGMA page_size");
-  ASSERT_FALSE(page.empty());
-  const int fd = open(file.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  const std::string garbage(static_cast<size_t>(std::stoi(size)), '\x5a');
-  ASSERT_EQ(pwrite(fd, garbage.data(), garbage.size(), off_t(std::stoi(page) - 1) * std::stoi(size)),
-            ssize_t(garbage.size()));
-  close(fd);
+  ASSERT_TRUE(DamageLeafPage(file, "trades", 20, true));
 }
 
 struct FailureCase {
@@ -78,7 +69,6 @@ TEST_P(StartupFailureTest, ShowsTheReasonUntilAKeyAndEndsWithStatusOne)
 
   std::atomic<int> status{-1};
   testing::internal::CaptureStderr();
-  testing::internal::CaptureStdout();
   std::thread program([&] {
     StartupOptions options;
     options.programDirectory = dir.Path();
@@ -109,17 +99,18 @@ TEST_P(StartupFailureTest, ShowsTheReasonUntilAKeyAndEndsWithStatusOne)
     EXPECT_TRUE(shownPath.ends_with(*param.databaseSetting ? "missing/deeper/ladora.db" : "/ladora.db")) << shownPath;
     EXPECT_STREQ(screen->PromptText(), "Bitte eine Taste drücken.");
   }
-  // The texts are drawn: the title in red on the green screen.
-  int red = 0;
-  for (int32 y = 0; y < 768; y += 2)
-    for (int32 x = 0; x < 1024; x += 2)
-      red += SameColor(HeadlessDisplay::Pixel(x, y), kTradeAbortColor);
-  EXPECT_GT(red, 50);
-  EXPECT_TRUE(SameColor(HeadlessDisplay::Pixel(5, 5), kViewColor));
+  // The texts are drawn: the title in red on the green screen (once the first frame is out).
+  auto redPixels = [] {
+    int red = 0;
+    for (int32 y = 0; y < 768; y += 2)
+      for (int32 x = 0; x < 1024; x += 2)
+        red += SameColor(HeadlessDisplay::Pixel(x, y), kTradeAbortColor);
+    return red;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return SameColor(HeadlessDisplay::Pixel(5, 5), kViewColor) && redPixels() > 50; }));
 
   HeadlessDisplay::PressKey(B_SPACE);
   program.join();
-  testing::internal::GetCapturedStdout();
   const std::string error = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status.load(), 1);
   EXPECT_TRUE(error.starts_with("ladora: /")) << error;

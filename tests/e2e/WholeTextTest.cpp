@@ -256,7 +256,8 @@ TEST_F(WholeTextTest, WidestAmountsAndLongTextsAreDrawnWholeAt1024x768)
   till.Press(B_ESCAPE);
 }
 
-// Tab takes the focus off no list on the sales screen: digits still set the count.
+// Tab takes the focus off no list of the main window: digits still set the count, the arrows
+// still move the menu's selection.
 TEST_F(WholeTextTest, TabOnTheSalePageLeavesTheCountKeysWorking)
 {
   WholeTillDirectory dir({{1, "Apfel", "4001", 0.5f, 10, true, ""}});
@@ -270,6 +271,16 @@ TEST_F(WholeTextTest, TabOnTheSalePageLeavesTheCountKeysWorking)
   till.Press(B_TAB);
   till.Press(B_BACKSPACE);
   EXPECT_EQ(till.SaleRows(), Rows{});
+
+  // Nor on the main menu, whose list is navigable: the arrows still move its selection.
+  till.Press(B_ESCAPE);
+  till.Press(B_ESCAPE);
+  ASSERT_EQ(till.Page(), STACK_MAIN_VIEW);
+  till.Press(B_DOWN_ARROW);
+  ASSERT_EQ(till.MenuSelection(), 0);
+  till.Press(B_TAB);
+  till.Press(B_DOWN_ARROW);
+  EXPECT_EQ(till.MenuSelection(), 1);
 }
 
 // Two framing keys in a row (a doubled key, a scanner glitch) are no barcode: no sound, no

@@ -1,6 +1,8 @@
 #include "tests/support/DatabaseRows.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 std::vector<std::vector<std::string>> QueryRows(const std::string& databaseFile, const std::string& sql)
 {
@@ -41,4 +43,22 @@ bool ExecSql(const std::string& databaseFile, const std::string& sql)
             sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close(db);
   return ok;
+}
+
+bool DamageLeafPage(const std::string& databaseFile, const std::string& table, int offset, bool fromEnd)
+{
+  const std::string page =
+    QueryValue(databaseFile, "SELECT pageno FROM dbstat WHERE name = '" + table + "' AND pagetype = 'leaf' ORDER BY pageno " +
+                               (fromEnd ? "DESC" : "ASC") + " LIMIT 1 OFFSET " + std::to_string(offset));
+  const std::string size = QueryValue(databaseFile, "PRAGMA page_size");
+  if (page.empty() || size.empty())
+    return false;
+  const int fd = open(databaseFile.c_str(), O_WRONLY);
+  if (fd < 0)
+    return false;
+  const std::string garbage(static_cast<size_t>(std::stoi(size)), '\x5a');
+  const bool written = pwrite(fd, garbage.data(), garbage.size(), off_t(std::stoi(page) - 1) * std::stoi(size)) ==
+                       ssize_t(garbage.size());
+  close(fd);
+  return written;
 }

@@ -88,18 +88,26 @@ WholeTillDirectory::WholeTillDirectory(const std::vector<StoredProduct>& product
 
 WholeTill::WholeTill(const std::string& programDirectory, std::chrono::milliseconds limit,
                      std::optional<int32> recentTrades)
-  : fWatchdog(limit, "the whole till")
+  : WholeTill(
+      [&] {
+        StartupOptions options;
+        options.programDirectory = programDirectory;
+        if (recentTrades)
+          options.recentTrades = *recentTrades;
+        return options;
+      }(),
+      limit)
+{
+}
+
+WholeTill::WholeTill(StartupOptions options, std::chrono::milliseconds limit) : fWatchdog(limit, "the whole till")
 {
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd) != nullptr)
     fWorkingDirectory = cwd;
   auto side = std::make_unique<MainWindowSide>();
   fSide = side.get();
-  StartupOptions options;
-  options.programDirectory = programDirectory;
-  if (recentTrades)
-    options.recentTrades = *recentTrades;
-  fApp = std::make_unique<TradeApp>(kAppSignature, std::move(side), options);
+  fApp = std::make_unique<TradeApp>(kAppSignature, std::move(side), std::move(options));
   fWindow = fSide->Window();
   fWindow->TradeTimer()->SetClock(fTimerClock.Clock());
   fLoop = std::thread([this] {

@@ -65,6 +65,8 @@ public:
   // recentTrades: how much of the stored history start-up reads (StartupOptions), when given.
   explicit WholeTill(const std::string& programDirectory, std::chrono::milliseconds limit = std::chrono::seconds(90),
                      std::optional<int32> recentTrades = std::nullopt);
+  // With start-up options of the test's own (they name the program directory).
+  explicit WholeTill(StartupOptions options, std::chrono::milliseconds limit = std::chrono::seconds(90));
   ~WholeTill();
   WholeTill(const WholeTill&) = delete;
   WholeTill& operator=(const WholeTill&) = delete;

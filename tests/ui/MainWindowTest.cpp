@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Backup.h"
 #include "app/Config.h"
 #include "app/Constants.h"
 #include "app/RecordGuard.h"
@@ -524,6 +525,7 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheSaleAndSaysWhy)
   sent->Clear();
   Scan("4002");
 
+  const std::vector<uint32> screenBefore = HeadlessDisplay::Pixels();
   testing::internal::CaptureStdout();
   BMessage failed(BASKET_NOT_SAVED);
   failed.AddPointer("basket", basket);
@@ -534,15 +536,25 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheSaleAndSaysWhy)
   ASSERT_TRUE(Idle());
   const std::string trace = testing::internal::GetCapturedStdout();
   EXPECT_NE(trace.find("4002"), std::string::npos) << "the dropped scan is named: " << trace;
+  BRect textFrame;
   {
     BMessenger alertMessenger(alert);
     WindowLocker lock(alertMessenger, alert);
     ASSERT_TRUE(lock.IsLocked());
     EXPECT_STREQ(alert->TextView()->Text(), "Der Verkauf konnte nicht gespeichert werden: database or disk is full");
+    textFrame = HeadlessDisplay::ViewFrame(alert->TextView());
   }
-  // The alert is in front, on the screen: its frame is not the sales screen's green.
-  const BRect frame = HeadlessDisplay::WindowFrame(alert);
-  EXPECT_FALSE(SameColor(HeadlessDisplay::Pixel(int32(frame.left + 5), int32(frame.top + 5)), kBorderColor));
+  // The alert is in front, on the screen: where its text stands, the screen has changed.
+  EXPECT_EQ(HeadlessDisplay::WindowsFrontToBack().front(), alert);
+  auto changedInText = [&] {
+    const std::vector<uint32> now = HeadlessDisplay::Pixels();
+    int changed = 0;
+    for (int32 y = int32(textFrame.top); y <= int32(textFrame.bottom); ++y)
+      for (int32 x = int32(textFrame.left); x <= int32(textFrame.right); ++x)
+        changed += now[size_t(y) * 1024 + size_t(x)] != screenBefore[size_t(y) * 1024 + size_t(x)];
+    return changed;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return changedInText() > 200; })) << changedInText();
 
   const State state = Now();
   EXPECT_EQ(state.sellPage, SELL_VIEW);
@@ -560,6 +572,29 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheSaleAndSaysWhy)
   std::vector<BMessage> saves = Posted(SAVE_TRADE);
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_EQ(saves[0].GetPointer("basket"), basket);
+}
+
+TEST_F(MainWindowTest, AFailedBackupSaysWhereAndWhy)
+{
+  BMessage failed(BACKUP_FAILED);
+  failed.AddString("directory", "/var/lib/ladora/backup");
+  failed.AddString("error", "No space left on device");
+  Answer(failed);
+  BAlert* alert = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (alert = dynamic_cast<BAlert*>(HeadlessDisplay::ActiveWindow())) != nullptr; }));
+  {
+    BMessenger alertMessenger(alert);
+    WindowLocker lock(alertMessenger, alert);
+    ASSERT_TRUE(lock.IsLocked());
+    EXPECT_STREQ(alert->TextView()->Text(),
+                 "Die Datenbank konnte nicht nach /var/lib/ladora/backup gesichert werden: No space left on device");
+  }
+  const BRect frame = HeadlessDisplay::WindowFrame(alert);
+  EXPECT_FALSE(SameColor(HeadlessDisplay::Pixel(int32(frame.left + 5), int32(frame.top + 5)), kBorderColor));
+  // Space closes it, and the till goes on where it was.
+  HeadlessDisplay::PressKey(B_SPACE);
+  ASSERT_TRUE(WaitUntil([&] { return HeadlessDisplay::ActiveWindow() == window; }));
+  EXPECT_EQ(Now().status, STATUS_VIEW);
 }
 
 TEST_F(MainWindowTest, EscapeOnTheSalePageAbortsWithoutStoring)

@@ -1,0 +1,408 @@
+#include "app/Backup.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Constants.h"
+#include "app/Stock.h"
+#include "kit/app/AppDefs.h"
+#include "kit/kernel/Shutdown.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TillHarness.h"
+#include "tests/support/WaitUntil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// 21 December 2026, 08:05:09 UTC: 09:05:09 in the test clock's central European zone.
+constexpr uint32 kWinterMorning = 1797840309;
+constexpr int kLinesPerBasket = 5;
+
+std::vector<std::string> FilesIn(const std::string& directory)
+{
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(directory, error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A connection of the test's own to a database file.
+class Db {
+public:
+  explicit Db(const std::string& path)
+  {
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &fDb, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK) << path;
+    sqlite3_busy_timeout(fDb, 10000);
+  }
+  ~Db() { sqlite3_close(fDb); }
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+
+  bool Exec(const std::string& sql) { return sqlite3_exec(fDb, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+  // The first column of every row, as text.
+  std::vector<std::string> Column(const std::string& sql)
+  {
+    std::vector<std::string> values;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(fDb, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+      return {"prepare failed: " + std::string(sqlite3_errmsg(fDb))};
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(statement, 0);
+      values.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    sqlite3_finalize(statement);
+    return values;
+  }
+  std::string One(const std::string& sql)
+  {
+    auto values = Column(sql);
+    return values.empty() ? "" : values.front();
+  }
+
+private:
+  sqlite3* fDb = nullptr;
+};
+
+// A basket of kLinesPerBasket lines stored in one transaction, as a basket save is, with the
+// stock counts lowered in the same transaction.
+bool StoreBasket(Db& db, int32 tradeTime)
+{
+  std::string sql = "BEGIN;";
+  for (int line = 0; line < kLinesPerBasket; ++line) {
+    sql += "INSERT INTO trades (productid, prize, date, number) VALUES (" + std::to_string(line + 1) + ", 1.50, " +
+           std::to_string(tradeTime) + ", 1);";
+    sql += "UPDATE products SET supplies = supplies - 1 WHERE id = " + std::to_string(line + 1) + ";";
+  }
+  sql += "COMMIT;";
+  return db.Exec(sql);
+}
+
+class BackupTest : public ::testing::Test {
+public:
+  BackupTest()
+  {
+    Stock stock(database);  // the till's schema
+    for (int i = 1; i <= kLinesPerBasket; ++i)
+      stock.AddProduct(MakeProduct("Ware " + std::to_string(i), "40" + std::to_string(i), 1.5f, 1000000));
+  }
+
+  // Enough stored baskets that a copy takes many steps.
+  void FillBaskets(int count)
+  {
+    Db db(database);
+    std::string sql = "BEGIN;";
+    for (int basket = 0; basket < count; ++basket)
+      for (int line = 0; line < kLinesPerBasket; ++line)
+        sql += "INSERT INTO trades (productid, prize, date, number) VALUES (" + std::to_string(line + 1) +
+               ", 1.50, " + std::to_string(1000 + basket) + ", 1);";
+    sql += "COMMIT;";
+    ASSERT_TRUE(db.Exec(sql));
+  }
+
+  TempDir dir;
+  std::string database = dir.File("ladora.db");
+  std::string backups = dir.File("backup");
+};
+
+TEST(BackupNames, FromTheDatabaseAndTheLocalTime)
+{
+  TestClock clock(kWinterMorning);
+  struct Case {
+    const char* database;
+    const char* name;
+    const char* directory;
+  } cases[] = {
+    {"/var/lib/ladora/ladora.db", "ladora_2026-12-21_09-05-09.db", "/var/lib/ladora/backup"},
+    {"/srv/shop.sqlite", "shop_2026-12-21_09-05-09.sqlite", "/srv/backup"},
+    {"/srv/kasse", "kasse_2026-12-21_09-05-09", "/srv/backup"},
+    {"/laden.db", "laden_2026-12-21_09-05-09.db", "/backup"},
+    {"ladora.db", "ladora_2026-12-21_09-05-09.db", "./backup"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Backup::FileName(c.database, kWinterMorning), c.name) << c.database;
+    EXPECT_EQ(Backup::DefaultDirectory(c.database), c.directory) << c.database;
+  }
+  // Summer time: the clock shows 10 o'clock for 08:00 UTC.
+  EXPECT_EQ(Backup::FileName("ladora.db", 1782288000), "ladora_2026-06-24_10-00-00.db");
+}
+
+TEST_F(BackupTest, TheCopyHoldsWhatTheDatabaseHolds)
+{
+  FillBaskets(10);
+  TestClock clock(kWinterMorning);
+  Backup backup(database, backups);
+  std::string reason;
+  std::string made;
+  ASSERT_EQ(backup.TakeNow(&reason, &made), 0) << reason;
+  EXPECT_EQ(made, backups + "/ladora_2026-12-21_09-05-09.db");
+  EXPECT_EQ(FilesIn(backups), std::vector<std::string>{"ladora_2026-12-21_09-05-09.db"});
+  Db copy(made);
+  EXPECT_EQ(copy.One("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(copy.One("SELECT count(*) FROM trades"), "50");
+  EXPECT_EQ(copy.One("SELECT group_concat(name) FROM (SELECT name FROM products ORDER BY id)"),
+            "Ware 1,Ware 2,Ware 3,Ware 4,Ware 5");
+}
+
+// Baskets are stored through another connection the whole time, a little more often than a
+// busy till stores them; every copy must be a state the database was in between two of them. At
+// least three copies must have been taken while baskets were being stored, or the test has not
+// shown anything.
+TEST_F(BackupTest, ACopyTakenWhileBasketsAreStoredHoldsWholeBasketsOnly)
+{
+  FillBaskets(1000);
+  std::atomic<int32> stored{0};
+  std::jthread seller([&](std::stop_token stop) {
+    Db db(database);
+    for (int32 tradeTime = 2000000; !stop.stop_requested(); ++tradeTime) {
+      if (StoreBasket(db, tradeTime))
+        stored.fetch_add(1);
+      std::this_thread::sleep_for(50ms);
+    }
+  });
+  ASSERT_TRUE(WaitUntil([&] { return stored.load() > 0; }, 10s));
+
+  TestClock clock(kWinterMorning);
+  Backup backup(database, backups, 1000);
+  int overlapping = 0;
+  for (int attempt = 0; attempt < 300 && overlapping < 3; ++attempt) {
+    clock.Advance(1);
+    const int32 before = stored.load();
+    std::string reason;
+    std::string made;
+    ASSERT_EQ(backup.TakeNow(&reason, &made), 0) << reason;
+    if (stored.load() > before)
+      ++overlapping;
+
+    Db copy(made);
+    ASSERT_EQ(copy.One("PRAGMA integrity_check"), "ok") << made;
+    EXPECT_EQ(copy.Column("SELECT date FROM trades GROUP BY date HAVING count(*) <> " +
+                          std::to_string(kLinesPerBasket)),
+              std::vector<std::string>{})
+        << "baskets cut apart in " << made;
+    // The stock counts went down in the same transactions as the lines were stored.
+    const std::string lines = copy.One("SELECT count(*) FROM trades WHERE date >= 2000000");
+    EXPECT_EQ(copy.One("SELECT sum(1000000 - supplies) FROM products"), lines) << made;
+  }
+  EXPECT_GE(overlapping, 3) << "no copy was taken while baskets were being stored";
+}
+
+TEST_F(BackupTest, OnlyTheNewestCopiesStay)
+{
+  TestClock clock(kWinterMorning);
+  fs::create_directories(backups);
+  // Files that are no copies of this database are left alone; a copy cut off half-way goes.
+  const std::vector<std::string> others = {"notes.txt", "shop_2020-01-01_00-00-00.db",
+                                           "ladora_2020-01-01_00-00-00.db.bak", "ladora_latest.db"};
+  for (const std::string& name : others)
+    dir.WriteFile("backup/" + name, "x");
+  dir.WriteFile("backup/ladora_2020-01-01_00-00-00.db.part", "half");
+
+  Backup backup(database, backups);
+  for (int i = 0; i < Backup::kKeep + 2; ++i) {
+    std::string reason;
+    ASSERT_EQ(backup.TakeNow(&reason), 0) << reason;
+    clock.Advance(3600);
+  }
+  std::vector<std::string> expected = others;
+  for (int i = 2; i < Backup::kKeep + 2; ++i)
+    expected.push_back(Backup::FileName(database, kWinterMorning + i * 3600));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesIn(backups), expected);
+}
+
+TEST_F(BackupTest, SeveralCopiesWithinOneSecondLeaveOne)
+{
+  TestClock clock(kWinterMorning);
+  Backup backup(database, backups);
+  ASSERT_EQ(backup.TakeNow(), 0);
+  ASSERT_EQ(backup.TakeNow(), 0);
+  EXPECT_EQ(FilesIn(backups), std::vector<std::string>{"ladora_2026-12-21_09-05-09.db"});
+}
+
+TEST_F(BackupTest, FailuresSayWhy)
+{
+  const std::string plainFile = dir.WriteFile("plain", "not a directory");
+  struct Case {
+    std::string name;
+    std::string database;
+    std::string directory;
+    std::string reason;
+  } cases[] = {
+    {"directory under a file", database, plainFile + "/backup", "Not a directory"},
+    {"directory's parent missing", database, dir.File("missing/backup"), "No such file or directory"},
+    {"no database", dir.File("none.db"), backups, "unable to open database file"},
+  };
+  for (const Case& c : cases) {
+    Backup backup(c.database, c.directory);
+    std::string reason;
+    std::string made;
+    EXPECT_EQ(backup.TakeNow(&reason, &made), -1) << c.name;
+    EXPECT_EQ(reason, c.reason) << c.name;
+    EXPECT_EQ(made, "") << c.name;
+  }
+  EXPECT_EQ(FilesIn(backups), std::vector<std::string>{}) << "a failed copy left something behind";
+}
+
+TEST_F(BackupTest, InTheBackgroundItReportsInItsOwnThread)
+{
+  Backup backup(database, backups);
+  std::atomic<int> status{1};
+  std::thread::id reportedFrom;
+  backup.TakeInBackground([&](int result, const std::string&) {
+    reportedFrom = std::this_thread::get_id();
+    status = result;
+  });
+  backup.Wait();
+  EXPECT_EQ(status.load(), 0);
+  EXPECT_NE(reportedFrom, std::this_thread::get_id());
+  EXPECT_EQ(FilesIn(backups).size(), 1u);
+}
+
+// --- The till's backups -------------------------------------------------------------------
+
+class TillBackupTest : public ::testing::Test {
+public:
+  TillBackupTest()
+  {
+    script = scripts.WriteFile("stand-in.sh", "#!/bin/sh\n: > \"$LADORA_BACKUP_MARKER\"\n");
+    chmod(script.c_str(), 0755);
+    marker = scripts.File("powered-off");
+    setenv("LADORA_BACKUP_MARKER", marker.c_str(), 1);
+    kit::SetShutdownProgramForTesting(script);
+  }
+  ~TillBackupTest() override { kit::SetShutdownProgramForTesting("/bin/true"); }
+
+  TillDirectory dir;
+  TempDir scripts;
+  std::string script;
+  std::string marker;
+};
+
+TEST_F(TillBackupTest, AtStartAndBeforeTheExportOnQuitting)
+{
+  TestClock clock(kWinterMorning);
+  {
+    RunningTill till(dir.Path());
+    EXPECT_EQ(fs::path(till.App().BackupPath().Std()).lexically_normal(), dir.File("backup"));
+    ASSERT_TRUE(WaitUntil([&] { return FilesIn(dir.File("backup")).size() == 1; }, 20s));
+
+    till.SendAndWait(ProductMessage(SAVE_PRODUCT, MakeProduct("Honig", "7711", 4.5f, 10)));
+    till.Post(SellMessage("7711", kWinterMorning));
+    till.Sync();
+    basket_f* basket = till.App().FindBasket(kWinterMorning);
+    ASSERT_NE(basket, nullptr);
+    till.Post(SaveTradeMessage(basket));
+    clock.Advance(60);
+    till.Post(BMessage(QUIT));
+    ASSERT_TRUE(till.WaitForEnd(20s));
+    EXPECT_TRUE(till.Window().log->WithCode(BACKUP_FAILED).empty());
+  }
+  const std::vector<std::string> expected = {"ladora_2026-12-21_09-05-09.db", "ladora_2026-12-21_09-06-09.db"};
+  ASSERT_EQ(FilesIn(dir.File("backup")), expected);
+  Db copy(dir.File("backup/ladora_2026-12-21_09-06-09.db"));
+  EXPECT_EQ(copy.One("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(copy.One("SELECT number FROM trades"), "1");
+  EXPECT_EQ(CountExportFiles(dir.Path()), 3);
+}
+
+// The till stores baskets of three lines while copies are taken beside it: each copy holds
+// whole baskets, with the stock counts of just those.
+TEST_F(TillBackupTest, ACopyTakenWhileTheTillStoresSalesHoldsWholeBaskets)
+{
+  TestClock clock(kWinterMorning);
+  RunningTill till(dir.Path());
+  for (int i = 1; i <= 3; ++i)
+    till.SendAndWait(ProductMessage(SAVE_PRODUCT, MakeProduct("Ware " + std::to_string(i), "77" + std::to_string(i),
+                                                                 2.0f, 1000)));
+  ASSERT_TRUE(WaitUntil([&] { return FilesIn(dir.File("backup")).size() == 1; }, 20s));
+
+  std::atomic<int32> stored{0};
+  std::jthread seller([&](std::stop_token stop) {
+    for (int32 tradeTime = kWinterMorning; !stop.stop_requested(); ++tradeTime) {
+      for (int i = 1; i <= 3; ++i)
+        till.Post(SellMessage("77" + std::to_string(i), tradeTime));
+      till.Sync();
+      till.Post(SaveTradeMessage(till.App().FindBasket(tradeTime)));
+      till.Sync();
+      stored.fetch_add(1);
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+
+  Backup backup(dir.DatabaseFile(), dir.File("beside"), 1000);
+  int overlapping = 0;
+  for (int attempt = 0; attempt < 300 && overlapping < 3; ++attempt) {
+    clock.Advance(1);
+    const int32 before = stored.load();
+    std::string reason;
+    std::string made;
+    ASSERT_EQ(backup.TakeNow(&reason, &made), 0) << reason;
+    if (stored.load() > before)
+      ++overlapping;
+    Db copy(made);
+    ASSERT_EQ(copy.One("PRAGMA integrity_check"), "ok") << made;
+    EXPECT_EQ(copy.Column("SELECT date FROM trades GROUP BY date HAVING count(*) <> 3"), std::vector<std::string>{})
+        << "baskets cut apart in " << made;
+    const std::string baskets = copy.One("SELECT count(DISTINCT date) FROM trades");
+    EXPECT_EQ(copy.Column("SELECT 1000 - supplies FROM products"),
+              std::vector<std::string>(3, baskets))
+        << made;
+  }
+  seller.request_stop();
+  seller.join();
+  EXPECT_GE(overlapping, 3) << "no copy was taken while the till stored sales";
+}
+
+TEST_F(TillBackupTest, TheSettingNamesTheDirectory)
+{
+  struct Case {
+    std::string setting;
+    std::string directory;
+  } cases[] = {
+    {"sicherung", dir.File("sicherung")},
+    {dir.File("anderswo"), dir.File("anderswo")},
+  };
+  for (const Case& c : cases) {
+    dir.SetSetting("backupPath", c.setting);
+    RunningTill till(dir.Path());
+    EXPECT_EQ(fs::path(till.App().BackupPath().Std()).lexically_normal(), c.directory);
+    EXPECT_TRUE(WaitUntil([&] { return FilesIn(c.directory).size() == 1; }, 20s)) << c.setting;
+  }
+}
+
+// A directory that cannot be made: the window hears it at start-up and again on quitting, and
+// then the till neither exports nor powers off nor ends.
+TEST_F(TillBackupTest, AFailedBackupAlertsAndStopsTheQuit)
+{
+  const std::string plainFile = dir.Dir().WriteFile("plain", "a file");
+  dir.SetSetting("backupPath", plainFile + "/backup");
+  dir.SetSetting("shutdownOnExit", "1");
+  RunningTill till(dir.Path());
+  std::vector<BMessage> failed = till.Window().log->WaitForCode(BACKUP_FAILED, 1, 20s);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_STREQ(failed[0].GetString("directory", ""), (plainFile + "/backup").c_str());
+  EXPECT_STREQ(failed[0].GetString("error", ""), "Not a directory");
+
+  till.Post(BMessage(QUIT));
+  till.Sync();
+  failed = till.Window().log->WaitForCode(BACKUP_FAILED, 2, 20s);
+  EXPECT_EQ(failed.size(), 2u);
+  EXPECT_FALSE(till.Ended());
+  EXPECT_EQ(CountExportFiles(dir.Path()), 0);
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+}  // namespace
