@@ -12,8 +12,8 @@
 namespace {
 
 const char* const kSchema[] = {
-  "CREATE TABLE products (id INTEGER PRIMARY KEY, name TEXT, barcode TEXT, comment TEXT, prize FLOAT, "
-  "supplies INTEGER, valid INTEGER, insertdate DATE )",
+  ("CREATE TABLE products (id INTEGER PRIMARY KEY, name TEXT, barcode TEXT, comment TEXT, prize FLOAT, "
+   "supplies INTEGER, valid INTEGER, insertdate DATE )"),
   "CREATE INDEX products_id_index ON products (id)",
   "CREATE INDEX products_name_index ON products (name)",
   "CREATE INDEX products_barcode_index ON products (barcode)",
@@ -30,9 +30,20 @@ const char* const kSchema[] = {
   "CREATE INDEX trades_number_index ON trades (number)",
 };
 
-// An SQL string literal: in single quotes, every quote inside doubled. That alone keeps any
-// text (semicolons, keywords, comment marks, any bytes) inside the literal. A zero byte would
-// end the statement text early, so the value ends at its first one, as a C string would.
+// Numbers are quoted too; the column's type converts them. A float is written as %.2f.
+template <typename Number>
+BString Quoted(Number value)
+{
+  BString literal("'");
+  literal << value << "'";
+  return literal;
+}
+
+}  // namespace
+
+// Every quote inside doubled: that alone keeps any text (semicolons, keywords, comment marks,
+// any bytes) inside the literal. A zero byte would end the statement text early, so the value
+// ends at its first one, as a C string would.
 BString Quoted(const BString& text)
 {
   const char* bytes = text.String();
@@ -46,17 +57,6 @@ BString Quoted(const BString& text)
   literal += '\'';
   return literal;
 }
-
-// Numbers are quoted too; the column's type converts them. A float is written as %.2f.
-template <typename Number>
-BString Quoted(Number value)
-{
-  BString literal("'");
-  literal << value << "'";
-  return literal;
-}
-
-}  // namespace
 
 Stock::Stock(const BString& file, std::chrono::milliseconds busyTimeout)
   : lock("stock"), connection(std::make_unique<SQLiteConnection>(file.String(), busyTimeout))

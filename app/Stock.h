@@ -19,6 +19,9 @@ struct StoredLine {
   uint32 number;
 };
 
+// An SQL string literal: the text in single quotes, as the store writes every text it stores.
+BString Quoted(const BString& text);
+
 // The till's store: products and sale lines in one SQLite file. It creates the schema at every
 // start (the statements simply fail once it exists), writes single rows on request and loads
 // both tables whole at start-up. Outside a transaction every change is its own committed

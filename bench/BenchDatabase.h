@@ -80,6 +80,15 @@ private:
   int fSaved;
 };
 
+// "B" and the number: the barcodes FillDatabase gives. Appended rather than written as
+// "B" + std::to_string(...): GCC 12 warns wrongly (-Wrestrict) about that operator+ once inlined.
+inline std::string Barcode(long long number)
+{
+  std::string barcode = "B";
+  barcode += std::to_string(number);
+  return barcode;
+}
+
 struct FillSize {
   int products = 10000;
   int trades = 1000000;
@@ -161,7 +170,7 @@ inline void FillDatabase(const std::string& path, const FillSize& size = {})
               db, "prepare products");
   for (int id = 1; id <= size.products; id++) {
     std::string name = "Produkt " + std::to_string(id);
-    std::string barcode = "B" + std::to_string(4000000000000LL + id);
+    std::string barcode = Barcode(4000000000000LL + id);
     std::string comment = "Beschreibung von Produkt " + std::to_string(id);
     sqlite3_bind_int(insert, 1, id);
     sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);

@@ -89,7 +89,7 @@ std::string Show(const Spread& s, const char* unit, double scale = 1.0)
 // The barcodes the database filler gives; every 50th product is withdrawn.
 std::string BarcodeOf(int id)
 {
-  return "B" + std::to_string(4000000000000LL + id);
+  return bench::Barcode(4000000000000LL + id);
 }
 
 int SellableId(int n)

@@ -182,7 +182,7 @@ int ProductId(int index)
 
 std::string BarcodeOf(int id)
 {
-  return "B" + std::to_string(4000000000000LL + id);
+  return bench::Barcode(4000000000000LL + id);
 }
 
 // The insert save's statements for the same rows, in one transaction, straight through SQLite.

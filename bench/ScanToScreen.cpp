@@ -51,7 +51,7 @@ constexpr int32 kHeight = 1080;
 // takes the others.
 std::string BarcodeOf(int id)
 {
-  return "B" + std::to_string(4000000000000LL + id);
+  return bench::Barcode(4000000000000LL + id);
 }
 
 int SellableId(int n)
@@ -115,6 +115,9 @@ int main(int argc, char** argv)
     app = std::make_unique<TradeApp>(kAppSignature, std::move(side), options);
     window = sidePointer->Window();
     loop = std::thread([&] { app->Run(); });
+    // Waiting for idle counts only loops that run: the application's must have started.
+    for (int waited = 0; waited < 60000 && !app->IsRunning(); ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     HeadlessDisplay::WaitForIdle(60000000);
 
     Scanner scanner;

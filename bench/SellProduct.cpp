@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     int id = static_cast<int>((state >> 8) % size.products) + 1;
     if (id % 50 == 0)  // the filled store withdraws every 50th product
       id--;
-    barcodes.emplace_back(("B" + std::to_string(4000000000000LL + id)).c_str());
+    barcodes.emplace_back(bench::Barcode(4000000000000LL + id).c_str());
   }
 
   const int32 firstBasket = 1700000000;
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
   {
     bench::QuietStdout quiet;
     for (int i = 1; i <= withdrawnScans; i++)
-      app->SellProduct(("B" + std::to_string(4000000000000LL + 50 * i)).c_str(), firstBasket - 1);
+      app->SellProduct(bench::Barcode(4000000000000LL + 50 * i).c_str(), firstBasket - 1);
   }
   double perWithdrawn = bench::SecondsSince(withdrawnStart) / withdrawnScans * 1e6;
 

@@ -14,27 +14,20 @@ set(rundir_commands
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${LADORA_PICTURES} ${LADORA_RUN_DIR}/pictures/
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${LADORA_DATA_DIR}/klack ${LADORA_RUN_DIR}/klack
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${LADORA_DATA_DIR}/ConfigApp/README.txt
-          ${LADORA_RUN_DIR}/ConfigApp/README.txt)
-if(TARGET ladora)
-  list(APPEND rundir_commands
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:ladora> ${LADORA_RUN_DIR}/ladora)
-endif()
+          ${LADORA_RUN_DIR}/ConfigApp/README.txt
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:ladora> ${LADORA_RUN_DIR}/ladora)
 
 add_custom_target(rundir ALL ${rundir_commands}
   COMMENT "Laying out the run directory ${LADORA_RUN_DIR}"
   VERBATIM)
-if(TARGET ladora)
-  add_dependencies(rundir ladora)
-endif()
+add_dependencies(rundir ladora)
 
 # Installing lays out the same directory under the prefix: the program sits at the top of
 # the prefix, not in bin/, because it looks for pictures/, klack and ConfigApp/ beside itself.
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
   set(CMAKE_INSTALL_PREFIX /opt/ladora CACHE PATH "Where the till is installed" FORCE)
 endif()
-if(TARGET ladora)
-  install(TARGETS ladora RUNTIME DESTINATION .)
-endif()
+install(TARGETS ladora RUNTIME DESTINATION .)
 install(FILES ${LADORA_PICTURES} DESTINATION pictures)
 install(FILES ${LADORA_DATA_DIR}/klack DESTINATION .)
 install(FILES ${LADORA_DATA_DIR}/ConfigApp/README.txt DESTINATION ConfigApp)

@@ -13,18 +13,7 @@ cfg="$run/ConfigApp/Ladora.cfg"
 
 cmake --build "$build" --target rundir
 
-if [ ! -x "$run/ladora" ]; then
-  cat <<EOF
-The till is not yet complete: the program "ladora" has not been built yet (its screens
-are still missing), so there is nothing to start.
-
-What exists: the platform kit, the data store and the application core, with their
-tests. Run them with
-    make test-plain        (or: cd $build && ctest --output-on-failure)
-The run directory $run already holds the pictures, the click sound and ConfigApp/.
-EOF
-  exit 1
-fi
+[ -x "$run/ladora" ] || { echo "run.sh: $run/ladora was not built" >&2; exit 1; }
 
 if [ ! -e "$cfg" ]; then
   if ! command -v setfattr >/dev/null || ! command -v getfattr >/dev/null; then

@@ -17,6 +17,7 @@
 #include "kit/media/Sound.h"
 #include "kit/media/SoundPlayer.h"
 #include "kit/storage/Entry.h"
+#include "kit/support/Debug.h"
 #include "ui/BarcodeFilter.h"
 #include "ui/EditorGate.h"
 #include "ui/HeldInputFilter.h"
@@ -277,8 +278,9 @@ void MainWindow::OpenManualInput()
 {
   if (sellView->IsHidden() && productView->IsHidden())
     return;
-  manualInputWindow = new ManualBCInputWindow(BRect(300, 200, 800, 300), "Barcode Eingabe", this);
-  manualInputWindow->Show();
+  // The window closes itself; nothing here keeps it.
+  auto* input = new ManualBCInputWindow(BRect(300, 200, 800, 300), "Barcode Eingabe", this);
+  input->Show();
 }
 
 void MainWindow::ProductInvoked()
@@ -428,6 +430,12 @@ bool MainWindow::QuitRequested()
 }
 
 void MainWindow::WorkspaceActivated(int32, bool) {}
+
+void MainWindow::WindowActivated(bool active)
+{
+  // The line a script that drives the till waits for before it types into another window.
+  _debugPrintf("main window %s\n", active ? "active" : "inactive");
+}
 
 thread_id MainWindow::StartScanSound()
 {

@@ -10,7 +10,6 @@
 class EditorGate;
 class HeldInputFilter;
 class MainView;
-class ManualBCInputWindow;
 class ProductView;
 class QuorStackView;
 class RecordGuard;
@@ -56,6 +55,7 @@ public:
   // Posts B_QUIT_REQUESTED to the application object (no export on this path) and agrees.
   bool QuitRequested() override;
   void WorkspaceActivated(int32 workspace, bool active) override;
+  void WindowActivated(bool active) override;
 
   // The guard of the application object's records, handed on to the two screens that read them.
   // Set once, before the window is shown.
@@ -105,7 +105,6 @@ private:
 
   MainView* mainView;
   ProductView* productView;
-  ManualBCInputWindow* manualInputWindow = nullptr;  // the last one opened; it closes itself
   QuorStackView* viewStack;
   std::unique_ptr<Timer> timer;
   std::shared_ptr<TradeTimeSource> tradeTimes;

@@ -4,16 +4,7 @@
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/kernel/OS.h"
-
-namespace {
-
-void PostToApplication(BMessage& message)
-{
-  if (be_app)
-    be_app->PostMessage(&message);
-}
-
-}  // namespace
+#include "ui/PostToApplication.h"
 
 TradeRow::TradeRow() : BRow(16) {}
 

@@ -17,6 +17,7 @@
 #include "kit/kernel/OS.h"
 #include "kit/support/List.h"
 #include "kit/support/String.h"
+#include "ui/PostToApplication.h"
 #include "ui/BitmapView.h"
 #include "ui/Layout.h"
 #include "ui/QuorStackView.h"
@@ -102,12 +103,6 @@ void SetNumbers(TradeRow* row, const trade_f& trade)
   SetText(row, sale_list::PRIZE_COLUMN, TwoDecimals(trade.prize));
   const float lineSum = float(trade.number) * trade.prize;
   SetText(row, sale_list::SUM_COLUMN, TwoDecimals(lineSum));
-}
-
-void PostToApplication(BMessage& message)
-{
-  if (be_app)
-    be_app->PostMessage(&message);
 }
 
 }  // namespace

@@ -84,6 +84,13 @@ size_t ThreadRegistry::Count()
   return fRecords.size();
 }
 
+int ThreadRegistry::CountWaiters(thread_id id)
+{
+  std::shared_ptr<ThreadRecord> record = Find(id);
+  std::lock_guard<std::mutex> lock(fMutex);
+  return record ? record->waiters : 0;
+}
+
 std::shared_ptr<ThreadRecord> ThreadRegistry::Current()
 {
   if (tCurrent.record)

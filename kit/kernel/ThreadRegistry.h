@@ -63,6 +63,8 @@ public:
   std::shared_ptr<ThreadRecord> Current();
   // Records held (for tests that check nothing leaks).
   size_t Count();
+  // Threads inside wait_for_thread for this one (for tests that need every waiter in place).
+  int CountWaiters(thread_id id);
 
   status_t Resume(thread_id id);
   status_t Wait(thread_id id, status_t* exitValue);

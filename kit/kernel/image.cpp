@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/kernel/ThreadRegistry.h"
+#include "kit/support/Errors.h"
 
 thread_id load_image(int32 argc, const char** argv, const char** environment)
 {
@@ -21,20 +22,8 @@ thread_id load_image(int32 argc, const char** argv, const char** environment)
 
   pid_t pid;
   int error = posix_spawn(&pid, argv[0], nullptr, nullptr, arguments.data(), env);
-  if (error != 0) {
-    switch (error) {
-      case ENOENT:
-      case ENOTDIR:
-        return B_ENTRY_NOT_FOUND;
-      case EACCES:
-      case EPERM:
-        return B_PERMISSION_DENIED;
-      case ENOMEM:
-        return B_NO_MEMORY;
-      default:
-        return B_ERROR;
-    }
-  }
+  if (error != 0)
+    return kit::StatusFromErrno(error);
   auto& registry = kit::ThreadRegistry::Get();
   auto record = registry.Add(kit::ThreadRecord::Kind::Process, argv[0], B_NORMAL_PRIORITY);
   record->pid = pid;

@@ -6,6 +6,7 @@
 
 #include "kit/storage/Entry.h"
 #include "kit/storage/Path.h"
+#include "kit/support/Errors.h"
 
 BDirectory::BDirectory(const char* path)
 {
@@ -53,22 +54,8 @@ status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir)
   BPath absolute(path);
   if (absolute.InitCheck() != B_OK)
     return absolute.InitCheck();
-  if (mkdir(absolute.Path(), 0777) != 0) {
-    switch (errno) {
-      case EEXIST:
-        return B_FILE_EXISTS;
-      case ENOENT:
-        return B_ENTRY_NOT_FOUND;
-      case ENOTDIR:
-        return B_NOT_A_DIRECTORY;
-      case EACCES:
-      case EPERM:
-      case EROFS:
-        return B_PERMISSION_DENIED;
-      default:
-        return B_ERROR;
-    }
-  }
+  if (mkdir(absolute.Path(), 0777) != 0)
+    return kit::StatusFromErrno(errno);
   if (dir)
     return dir->SetTo(absolute.Path());
   return B_OK;

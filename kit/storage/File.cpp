@@ -8,6 +8,7 @@
 
 #include "kit/storage/Entry.h"
 #include "kit/storage/Path.h"
+#include "kit/support/Errors.h"
 
 namespace {
 
@@ -40,22 +41,7 @@ int OpenFlags(uint32 mode)
 
 status_t OpenError(int error)
 {
-  switch (error) {
-    case ENOENT:
-      return B_ENTRY_NOT_FOUND;
-    case EEXIST:
-      return B_FILE_EXISTS;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return B_PERMISSION_DENIED;
-    case ENOTDIR:
-      return B_NOT_A_DIRECTORY;
-    case ENOMEM:
-      return B_NO_MEMORY;
-    default:
-      return B_FILE_ERROR;
-  }
+  return kit::StatusFromErrno(error, B_FILE_ERROR);
 }
 
 ssize_t IoResult(ssize_t result)

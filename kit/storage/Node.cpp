@@ -12,6 +12,7 @@
 
 #include "kit/storage/Entry.h"
 #include "kit/storage/Path.h"
+#include "kit/support/Errors.h"
 
 namespace {
 
@@ -22,20 +23,7 @@ std::string AttributeName(const char* name)
 
 status_t AttributeError(int error)
 {
-  switch (error) {
-    case ENODATA:
-    case ENOENT:
-      return B_ENTRY_NOT_FOUND;
-    case ENOTSUP:
-      return B_NOT_SUPPORTED;
-    case EACCES:
-    case EPERM:
-      return B_PERMISSION_DENIED;
-    case ENOMEM:
-      return B_NO_MEMORY;
-    default:
-      return B_ERROR;
-  }
+  return kit::StatusFromErrno(error);
 }
 
 }  // namespace

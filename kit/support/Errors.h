@@ -31,3 +31,9 @@ enum : int32_t {
   B_NOT_A_DIRECTORY = B_NO_MEMORY + 0x6000 + 5,
   B_NOT_SUPPORTED = B_NO_MEMORY + 0x7000 + 0x10,
 };
+
+namespace kit {
+// The status for an errno value of the system's file and process calls; `otherwise` for any
+// value without a status of its own.
+int32_t StatusFromErrno(int error, int32_t otherwise = B_ERROR);
+}  // namespace kit

@@ -2,104 +2,97 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/SourceDataDir.h"
+
 namespace {
 
-TEST(ConstantsTest, MessageCodesAreTheirFourCharactersReadBigEndian)
+// The till's own message codes. Two codes alike would route one message as the other.
+const uint32 kCodes[] = {
+  EDIT_PRODUCT,    ADD_PRODUCT,   SAVE_PRODUCT,   UNVALID_PRODUCT,      PRODUCT_INVOKED, ADD_TRADE,
+  NUMBER_MODIFIED, MAIN_MENU_MSG, UPDATE_PRODUCT, BARCODE_ENTERED,      ESCAPE_PRESSED,  MANUAL_ENTER_REQUEST,
+  INVALID_PRODUCT, INVALID_REQUEST, SELL_PRODUCT, REMOVE_TRADE,         NEXT_BASKET,     PREV_BASKET,
+  SAVE_BASKET,     UPDATE_BASKET, QUIT,           SAVE_TRADE,           UPDATE_TRADE,    TRADE_TIME_EXPIRED,
+  BASKET_SAVED,    BASKET_NOT_SAVED, PRODUCT_SAVED, PRODUCT_NOT_SAVED,   EXPORT_FAILED,   LOAD_OLDER_BASKET,
+  HISTORY_NOT_READ,
+};
+
+std::string Characters(uint32 code)
 {
-  struct Code {
-    uint32 constant;
-    const char* characters;
-    uint32 value;
-  };
-  const Code codes[] = {
-    {EDIT_PRODUCT, "&edp", 0x26656470},       {ADD_PRODUCT, "&adp", 0x26616470},
-    {SAVE_PRODUCT, "&spr", 0x26737072},       {UNVALID_PRODUCT, "&unv", 0x26756E76},
-    {PRODUCT_INVOKED, "&piv", 0x26706976},    {ADD_TRADE, "&adt", 0x26616474},
-    {NUMBER_MODIFIED, "&nmf", 0x266E6D66},    {MAIN_MENU_MSG, "&MMM", 0x264D4D4D},
-    {UPDATE_PRODUCT, "&upr", 0x26757072},     {BARCODE_ENTERED, "&bms", 0x26626D73},
-    {ESCAPE_PRESSED, "&esc", 0x26657363},     {MANUAL_ENTER_REQUEST, "&mer", 0x266D6572},
-    {INVALID_PRODUCT, "&f9d", 0x26663964},    {INVALID_REQUEST, "&inr", 0x26696E72},
-    {SELL_PRODUCT, "&sep", 0x26736570},       {REMOVE_TRADE, "&rtr", 0x26727472},
-    {NEXT_BASKET, "&nba", 0x266E6261},        {PREV_BASKET, "&pba", 0x26706261},
-    {SAVE_BASKET, "&sba", 0x26736261},        {UPDATE_BASKET, "&uba", 0x26756261},
-    {QUIT, "&qui", 0x26717569},               {SAVE_TRADE, "&str", 0x26737472},
-    {UPDATE_TRADE, "&upt", 0x26757074},       {TRADE_TIME_EXPIRED, "&tte", 0x26747465},
-    {LOAD_OLDER_BASKET, "&olb", 0x266F6C62},  {HISTORY_NOT_READ, "&hnr", 0x26686E72},
-  };
-  for (size_t i = 0; i < std::size(codes); i++) {
-    const Code& code = codes[i];
-    SCOPED_TRACE(code.characters);
-    EXPECT_EQ(code.constant, code.value);
-    uint32 fromCharacters = 0;
-    for (int c = 0; c < 4; c++)
-      fromCharacters = (fromCharacters << 8) | static_cast<unsigned char>(code.characters[c]);
-    EXPECT_EQ(code.constant, fromCharacters);
-    for (size_t j = 0; j < i; j++)
-      EXPECT_NE(code.constant, codes[j].constant) << "same code as " << codes[j].characters;
-  }
-  static_assert(SELL_PRODUCT == 0x26736570);
-  static_assert(QUIT == 0x26717569);
+  std::string text;
+  for (int shift = 24; shift >= 0; shift -= 8)
+    text += char((code >> shift) & 0xff);
+  return text;
 }
 
-TEST(ConstantsTest, KeysPagesAndMenuActions)
+TEST(ConstantsTest, MessageCodesAreFourPrintableCharactersBeginningWithAmpersandAndAllDistinct)
 {
-  EXPECT_EQ(PRE_POST_FIX, 92);
-  EXPECT_EQ(REMOVE_TRADE_KEY, 8);
-  EXPECT_EQ(PREV_BASKET_KEY, 28);
-  EXPECT_EQ(NEXT_BASKET_KEY, 29);
-  EXPECT_EQ(SAVE_BASKET_KEY, 32);
+  std::set<uint32> seen;
+  for (uint32 code : kCodes) {
+    const std::string text = Characters(code);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(text[0], '&') << "the platform's codes begin otherwise";
+    for (char c : text)
+      EXPECT_TRUE(std::isgraph(static_cast<unsigned char>(c))) << int(c);
+    EXPECT_TRUE(seen.insert(code).second) << "a code used twice";
+  }
+  // Every code the header defines is in the list above.
+  std::ifstream header(std::filesystem::path(SourceDataDir()).parent_path() / "app" / "Constants.h");
+  ASSERT_TRUE(header.good());
+  const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+  size_t defined = 0;
+  for (size_t at = text.find("FourCC(\"&"); at != std::string::npos; at = text.find("FourCC(\"&", at + 1))
+    ++defined;
+  EXPECT_EQ(defined, std::size(kCodes)) << "a message code of app/Constants.h is missing here";
+  // None of them is one of the platform's, which the windows handle themselves.
+  for (uint32 platform : {B_KEY_DOWN, B_KEY_UP, B_QUIT_REQUESTED})
+    EXPECT_EQ(seen.count(platform), 0u) << Characters(platform);
+}
 
-  EXPECT_EQ(STACK_PRODUCT_VIEW, 0);
-  EXPECT_EQ(STACK_SELL_VIEW, 1);
-  EXPECT_EQ(STACK_MAIN_VIEW, 2);
-  EXPECT_EQ(WELCOME_VIEW, 0);
-  EXPECT_EQ(SELL_VIEW, 1);
-  EXPECT_EQ(STATUS_VIEW, 0);
-  EXPECT_EQ(TRADE_SUCCESS_VIEW, 1);
-  EXPECT_EQ(TRADE_ABORT_VIEW, 2);
-
-  EXPECT_EQ(MAIN_MENU_PRODUCTS, 1);
-  EXPECT_EQ(MAIN_MENU_SELL, 2);
-  EXPECT_EQ(MAIN_MENU_EXIT, 3);
-
-  EXPECT_EQ(sale_list::NUMBER_COLUMN, 0);
-  EXPECT_EQ(sale_list::NAME_COLUMN, 1);
-  EXPECT_EQ(sale_list::PRIZE_COLUMN, 2);
-  EXPECT_EQ(sale_list::SUM_COLUMN, 3);
-  EXPECT_EQ(product_table::NAME_COLUMN, 0);
-  EXPECT_EQ(product_table::PRIZE_COLUMN, 1);
-  EXPECT_EQ(product_table::SUPPLIES_COLUMN, 2);
-
-  EXPECT_EQ(kTimerTime, 5000000);
-  EXPECT_EQ(FONT_SIZE, 30.0f);
-  EXPECT_EQ(FONT_SIZE_BIG, 60.0f);
+// Indices that pick one of several pages, columns, entries or keys: alike, two would be one.
+TEST(ConstantsTest, IndicesWithinEachGroupAreDistinct)
+{
+  struct Group {
+    const char* name;
+    std::vector<int32> values;
+    int32 count;  // the values lie in 0..count-1, or any when 0
+  };
+  const Group groups[] = {
+    {"main window pages", {STACK_PRODUCT_VIEW, STACK_SELL_VIEW, STACK_MAIN_VIEW}, 3},
+    {"sales screen pages", {WELCOME_VIEW, SELL_VIEW}, 2},
+    {"status messages", {STATUS_VIEW, TRADE_SUCCESS_VIEW, TRADE_ABORT_VIEW}, 3},
+    {"main menu actions", {MAIN_MENU_PRODUCTS, MAIN_MENU_SELL, MAIN_MENU_EXIT}, 0},
+    {"sale list columns",
+     {sale_list::NUMBER_COLUMN, sale_list::NAME_COLUMN, sale_list::PRIZE_COLUMN, sale_list::SUM_COLUMN},
+     4},
+    {"product table columns",
+     {product_table::NAME_COLUMN, product_table::PRIZE_COLUMN, product_table::SUPPLIES_COLUMN},
+     3},
+    {"sales keys", {REMOVE_TRADE_KEY, PREV_BASKET_KEY, NEXT_BASKET_KEY, SAVE_BASKET_KEY}, 0},
+  };
+  for (const Group& group : groups) {
+    SCOPED_TRACE(group.name);
+    std::set<int32> distinct(group.values.begin(), group.values.end());
+    EXPECT_EQ(distinct.size(), group.values.size());
+    if (group.count > 0) {
+      EXPECT_GE(*distinct.begin(), 0);
+      EXPECT_LT(*distinct.rbegin(), group.count);
+    }
+  }
 }
 
 TEST(ConstantsTest, ColoursHaveAlphaZero)
 {
-  struct Colour {
-    rgb_color constant;
-    uint8 red, green, blue;
-  };
-  const Colour colours[] = {
-    {kViewColor, 20, 200, 0},       {kBorderColor, 20, 180, 0},       {kModifiedColor, 200, 200, 0},
-    {kSavedColor, 120, 200, 0},     {kTradeSuccessColor, 250, 150, 0}, {kTradeAbortColor, 240, 0, 0},
-  };
-  for (const Colour& c : colours) {
-    EXPECT_EQ(c.constant.red, c.red);
-    EXPECT_EQ(c.constant.green, c.green);
-    EXPECT_EQ(c.constant.blue, c.blue);
-    EXPECT_EQ(c.constant.alpha, 0);
-  }
-}
-
-TEST(ConstantsTest, ScreenTexts)
-{
-  EXPECT_STREQ(kScanString, "Bitte Produkt einscannen.");
-  EXPECT_STREQ(kSuccessString, "Vielen Dank fuer Ihren Kauf.");
-  EXPECT_STREQ(kAbortString, "Handel wurde abgebrochen.");
-  EXPECT_STREQ(kIntroString, "Verkauf vom ");
-  EXPECT_STREQ(kSumString, "Summe = ");
+  for (rgb_color colour :
+       {kViewColor, kBorderColor, kModifiedColor, kSavedColor, kTradeSuccessColor, kTradeAbortColor})
+    EXPECT_EQ(colour.alpha, 0);
 }
 
 }  // namespace

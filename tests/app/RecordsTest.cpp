@@ -32,18 +32,20 @@ bool WasFreed(const void* pointer)
 }
 }  // namespace
 
-void* operator new(std::size_t size)
+// Kept out of line: inlined into a test, the pair malloc/free below makes GCC 12 take a new
+// expression and its delete for mismatched (-Wmismatched-new-delete), which they are not.
+[[gnu::noinline]] void* operator new(std::size_t size)
 {
   if (void* memory = std::malloc(size ? size : 1))
     return memory;
   throw std::bad_alloc();
 }
-void operator delete(void* pointer) noexcept
+[[gnu::noinline]] void operator delete(void* pointer) noexcept
 {
   NoteFreed(pointer);
   std::free(pointer);
 }
-void operator delete(void* pointer, std::size_t) noexcept
+[[gnu::noinline]] void operator delete(void* pointer, std::size_t) noexcept
 {
   NoteFreed(pointer);
   std::free(pointer);

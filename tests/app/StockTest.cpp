@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -11,29 +12,46 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/DatabaseRows.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Watchdog.h"
 
 namespace {
 
-const char* const kSchemaStatements[] = {
-  "CREATE TABLE products (id INTEGER PRIMARY KEY, name TEXT, barcode TEXT, comment TEXT, prize FLOAT, supplies "
-  "INTEGER, valid INTEGER, insertdate DATE )",
-  "CREATE INDEX products_id_index ON products (id)",
-  "CREATE INDEX products_name_index ON products (name)",
-  "CREATE INDEX products_barcode_index ON products (barcode)",
-  "CREATE INDEX products_comment_index ON products (comment)",
-  "CREATE INDEX products_prize_index ON products (prize)",
-  "CREATE INDEX products_supplies_index ON products (supplies)",
-  "CREATE INDEX products_valid_index ON products (valid)",
-  "CREATE INDEX products_insertdate_index ON products (insertdate)",
-  "CREATE TABLE trades (id integer primary key, productid integer, prize float, date datetime, number integer)",
-  "CREATE INDEX trades_id_index ON trades (id)",
-  "CREATE INDEX trades_productid_index ON trades (productid)",
-  "CREATE INDEX trades_prize_index ON trades (prize)",
-  "CREATE INDEX trades_date_index ON trades (date)",
-  "CREATE INDEX trades_number_index ON trades (number)",
-};
+// The schema as SQLite reports it: per table its columns (name, declared type in capitals, primary
+// key), and per column one index named after table and column.
+using Rows = std::vector<std::vector<std::string>>;
+const Rows kProductColumns = {{"id", "INTEGER", "1"},     {"name", "TEXT", "0"},     {"barcode", "TEXT", "0"},
+                              {"comment", "TEXT", "0"},   {"prize", "FLOAT", "0"},   {"supplies", "INTEGER", "0"},
+                              {"valid", "INTEGER", "0"},  {"insertdate", "DATE", "0"}};
+const Rows kTradeColumns = {{"id", "INTEGER", "1"},
+                            {"productid", "INTEGER", "0"},
+                            {"prize", "FLOAT", "0"},
+                            {"date", "DATETIME", "0"},
+                            {"number", "INTEGER", "0"}};
+constexpr size_t kSchemaStatements = 2 + 8 + 5;  // two tables, an index per column
+
+Rows Columns(const std::string& file, const std::string& table)
+{
+  return QueryRows(file, "SELECT name, upper(type), pk FROM pragma_table_info('" + table + "') ORDER BY cid");
+}
+
+// Each index of the table with the one column it covers.
+Rows Indexes(const std::string& file, const std::string& table)
+{
+  return QueryRows(file, "SELECT l.name, i.name FROM pragma_index_list('" + table +
+                           "') AS l, pragma_index_info(l.name) AS i WHERE l.origin = 'c' ORDER BY i.name");
+}
+
+Rows ExpectedIndexes(const std::string& table, const Rows& columns)
+{
+  Rows indexes;
+  for (const auto& column : columns)
+    indexes.push_back({table + "_" + column[0] + "_index", column[0]});
+  std::sort(indexes.begin(), indexes.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
+  return indexes;
+}
+
 
 std::string Captured(const std::function<void()>& action)
 {
@@ -163,15 +181,20 @@ TEST(StockStartTest, FirstStartCreatesTheFileAndSchemaSecondStartFailsEveryState
     std::vector<std::string> trace = Lines(Captured([&] { stock = std::make_unique<Stock>(BString(path.c_str())); }));
     ASSERT_EQ(stat(path.c_str(), &info), 0);
 
-    ASSERT_EQ(trace.size(), 2 * std::size(kSchemaStatements));
-    for (size_t i = 0; i < std::size(kSchemaStatements); i++) {
-      EXPECT_EQ(trace[2 * i], std::string("SQLiteConnection::Exec(") + kSchemaStatements[i] + ");");
+    ASSERT_EQ(trace.size(), 2 * kSchemaStatements);
+    for (size_t i = 0; i < kSchemaStatements; i++) {
+      EXPECT_EQ(trace[2 * i].rfind("SQLiteConnection::Exec(CREATE ", 0), 0u) << trace[2 * i];
       if (start == 0) {
         EXPECT_EQ(trace[2 * i + 1], "   result: not an error");
       } else {
         EXPECT_NE(trace[2 * i + 1].find("already exists"), std::string::npos) << trace[2 * i + 1];
       }
     }
+
+    EXPECT_EQ(Columns(path, "products"), kProductColumns);
+    EXPECT_EQ(Columns(path, "trades"), kTradeColumns);
+    EXPECT_EQ(Indexes(path, "products"), ExpectedIndexes("products", kProductColumns));
+    EXPECT_EQ(Indexes(path, "trades"), ExpectedIndexes("trades", kTradeColumns));
 
     BList products;
     BList trades;

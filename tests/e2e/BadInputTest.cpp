@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Constants.h"
+#include "app/Stock.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/TextControl.h"
@@ -26,10 +27,7 @@ constexpr uint32 kOpening = 1200000000;
 
 std::string SqlText(const std::string& text)
 {
-  std::string out = "'";
-  for (char c : text)
-    out += c == '\'' ? std::string("''") : std::string(1, c);
-  return out + "'";
+  return Quoted(BString(text.c_str())).String();
 }
 
 // 1,000 characters as a scanner of long codes might send them (no lower-case b, which the
@@ -99,8 +97,9 @@ TEST_F(BadInputTest, UnknownOddAndLongBarcodesBecomeProductsAndAreSold)
     clock.Set(kOpening + 10 * ++n);
     till.Scan(barcode);
     ASSERT_NE(till.ShownEditor(), nullptr);
+    const std::string& scanned = barcode;  // a lambda cannot capture a structured binding in clang 14
     till.WithEditor([&](EditProductWindow& editor) {
-      EXPECT_EQ(std::string(editor.BarcodeControl()->Text()), barcode);
+      EXPECT_EQ(std::string(editor.BarcodeControl()->Text()), scanned);
     });
     till.Type(name);
     till.Press(B_TAB);

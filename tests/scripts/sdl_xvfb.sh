@@ -6,8 +6,8 @@ build="${1:?usage: sdl_xvfb.sh BUILD_DIR}"
 probe="$build/tests/sdl_probe"
 source "$(dirname "$0")/lib/xvfb.sh"
 
-command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed"; exit 0; }
-command -v xdotool >/dev/null 2>&1 || { echo "SKIP: xdotool is not installed"; exit 0; }
+command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
+command -v xdotool >/dev/null 2>&1 || skip "xdotool is not installed"
 [ -x "$probe" ] || { echo "FAIL: $probe was not built"; exit 1; }
 
 work="$(mktemp -d)"
@@ -26,11 +26,8 @@ export DISPLAY="$display"
 
 "$probe" >"$work/out" 2>"$work/err" &
 probe_pid=$!
-for _ in $(seq 1 200); do
-  grep -q '^ready$' "$work/out" 2>/dev/null && break
-  kill -0 "$probe_pid" 2>/dev/null || break
-  sleep 0.05
-done
+ready_or_gone() { grep -q '^ready$' "$work/out" 2>/dev/null || ! kill -0 "$probe_pid" 2>/dev/null; }
+wait_until 60 ready_or_gone
 if ! grep -q '^ready$' "$work/out"; then
   echo "FAIL: the probe did not open the display"; cat "$work/out" "$work/err"; exit 1
 fi
@@ -40,19 +37,19 @@ window_id="$(find_window '^Ladora$' "$probe_pid")" ||
   { echo "FAIL: no visible SDL window"; cat "$work/out" "$work/err"; exit 1; }
 focus_window "$window_id"
 # SDL takes keys only once its window has the focus: tap Shift (unmapped 75) until one arrives.
-for _ in $(seq 1 100); do
-  timeout 5 xdotool key Shift_L 2>/dev/null
+tap_shift() {
+  timeout 10 xdotool key Shift_L 2>/dev/null
   sleep 0.05
-  grep -q '^unmapped 75$' "$work/out" && break
-done
+  grep -q '^unmapped 75$' "$work/out"
+}
+wait_until 60 tap_shift
 grep -q '^unmapped 75$' "$work/out" || { echo "FAIL: the SDL window never took a key"; cat "$work/out" "$work/err"; exit 1; }
-timeout 10 xdotool key --delay 2 Control_L 4 0 1 2 Control_L
+timeout 30 xdotool key --delay 2 Control_L 4 0 1 2 Control_L
 
+# The probe ends by itself once it has seen the second framing key.
 status=0
-for _ in $(seq 1 200); do
-  kill -0 "$probe_pid" 2>/dev/null || break
-  sleep 0.05
-done
+probe_gone() { ! kill -0 "$probe_pid" 2>/dev/null; }
+wait_until 60 probe_gone
 wait "$probe_pid" || status=$?
 probe_pid=""
 

@@ -5,17 +5,13 @@
 # shutdownOnExit "0" all the same, read back with getfattr before the program is started.
 set -u
 build="${1:?usage: start_failures.sh BUILD_DIR}"
-source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 run="$build/run"
 source "$(dirname "$0")/lib/xvfb.sh"
 
-command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed"; exit 0; }
+command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
 command -v setfattr >/dev/null 2>&1 && command -v getfattr >/dev/null 2>&1 ||
-  { echo "SKIP: setfattr/getfattr (package attr) are not installed"; exit 0; }
-if [ ! -x "$run/ladora" ]; then
-  if [ -e "$source_dir/main/main.cpp" ]; then echo "FAIL: $run/ladora was not built"; exit 1; fi
-  echo "SKIP: the program has no main yet"; exit 0
-fi
+  skip "setfattr/getfattr (package attr) are not installed"
+[ -x "$run/ladora" ] || { echo "FAIL: $run/ladora was not built"; exit 1; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/start_failures.XXXXXX")"
 xvfb_pid=""
@@ -45,7 +41,7 @@ fail=0
 # 1. No screen: X11 is asked for and there is no X server to talk to.
 status=0
 ( cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    timeout 20 "$prog/ladora" ) >"$work/out1" 2>"$work/err1" || status=$?
+    timeout 120 "$prog/ladora" ) >"$work/out1" 2>"$work/err1" || status=$?
 if [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; then
   echo "FAIL: without a screen the till ended with status $status"; fail=1
 fi
@@ -55,10 +51,13 @@ fi
 
 # 2. A screen, but a database that cannot be opened: the reason goes to standard error and onto
 #    the whole screen, which stays until a key is pressed; then the status is 1.
-command -v xdotool >/dev/null 2>&1 || { echo "SKIP: xdotool is not installed (the first run passed: $fail)"; exit "$fail"; }
+if ! command -v xdotool >/dev/null 2>&1; then
+  [ "$fail" -eq 0 ] || exit 1
+  skip "xdotool is not installed (the run without a screen passed)"
+fi
 start_xvfb 231 299 1024x768x24 "$work/xvfb.log" || exit 1
 
-( cd "$work" && DISPLAY="$display" SDL_AUDIODRIVER=dummy exec timeout 30 "$prog/ladora" ) \
+( cd "$work" && DISPLAY="$display" SDL_AUDIODRIVER=dummy exec timeout 120 "$prog/ladora" ) \
   >"$work/out2" 2>"$work/err2" &
 till_pid=$!
 expected="ladora: $prog/missing/deeper/ladora.db: SQLite error opening database."
@@ -67,11 +66,13 @@ if window_id="$(DISPLAY="$display" find_window '^Ladora$' "$till_pid")"; then
   kill -0 "$till_pid" 2>/dev/null || { echo "FAIL: the error screen did not wait for a key"; fail=1; }
   # SDL takes keys only once its window has the focus: press until the program ends.
   DISPLAY="$display" focus_window "$window_id"
-  for _ in $(seq 1 100); do
-    kill -0 "$till_pid" 2>/dev/null || break
-    DISPLAY="$display" timeout 5 xdotool key space 2>/dev/null
+  press_until_gone() {
+    kill -0 "$till_pid" 2>/dev/null || return 0
+    DISPLAY="$display" timeout 10 xdotool key space 2>/dev/null
     sleep 0.1
-  done
+    ! kill -0 "$till_pid" 2>/dev/null
+  }
+  wait_until 120 press_until_gone
 else
   echo "FAIL: no error screen came up"; fail=1
 fi

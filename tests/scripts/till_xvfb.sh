@@ -9,19 +9,15 @@
 # power the computer off when it ends.
 set -u
 build="${1:?usage: till_xvfb.sh BUILD_DIR}"
-source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 run="$build/run"
 source "$(dirname "$0")/lib/xvfb.sh"
 
-command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed"; exit 0; }
-command -v xdotool >/dev/null 2>&1 || { echo "SKIP: xdotool is not installed"; exit 0; }
-command -v sqlite3 >/dev/null 2>&1 || { echo "SKIP: the sqlite3 command is not installed"; exit 0; }
+command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
+command -v xdotool >/dev/null 2>&1 || skip "xdotool is not installed"
+command -v sqlite3 >/dev/null 2>&1 || skip "the sqlite3 command is not installed"
 command -v setfattr >/dev/null 2>&1 && command -v getfattr >/dev/null 2>&1 ||
-  { echo "SKIP: setfattr/getfattr (package attr) are not installed"; exit 0; }
-if [ ! -x "$run/ladora" ]; then
-  if [ -e "$source_dir/main/main.cpp" ]; then echo "FAIL: $run/ladora was not built"; exit 1; fi
-  echo "SKIP: the program has no main yet"; exit 0
-fi
+  skip "setfattr/getfattr (package attr) are not installed"
+[ -x "$run/ladora" ] || { echo "FAIL: $run/ladora was not built"; exit 1; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/till_xvfb.XXXXXX")"
 xvfb_pid=""
@@ -58,7 +54,7 @@ fi
 
 start_xvfb 161 230 1024x768x24 "$work/xvfb.log" || exit 1
 export DISPLAY="$display"
-xdo() { timeout 20 xdotool "$@"; }
+xdo() { timeout 30 xdotool "$@"; }
 
 # Started from elsewhere on purpose: the till makes its own directory the working directory.
 # In a sanitizer build, leak checking is left to the headless tests: the X client libraries
@@ -74,32 +70,32 @@ fi
 focus_window "$window_id"
 
 count() { grep -c "$1" "$work/out" 2>/dev/null; }
+till_gone() { ! kill -0 "$till_pid" 2>/dev/null; }
+lines_or_gone() { [ "$(count "$1")" -ge "$2" ] || till_gone; }
 # Waits until the till's output holds at least $2 lines matching $1.
 wait_lines() {
   local pattern="$1" want="$2" what="$3"
-  for _ in $(seq 1 200); do
-    [ "$(count "$pattern")" -ge "$want" ] && return 0
-    kill -0 "$till_pid" 2>/dev/null || fail "the till ended while waiting for $what"
-    sleep 0.05
-  done
-  fail "timed out waiting for $what"
+  wait_until 120 lines_or_gone "$pattern" "$want" || fail "timed out waiting for $what"
+  [ "$(count "$pattern")" -ge "$want" ] || fail "the till ended while waiting for $what"
 }
-
 # SDL takes keys only once its window has the focus. The scanner's opening framing key is
 # repeated until the till reports it; from then on the barcode filter is reading.
-for _ in $(seq 1 40); do
+framing_key_taken() {
   xdo key Control_L
-  for _ in $(seq 1 10); do
-    [ "$(count '^unmapped barcode key: 92$')" -ge 1 ] && break 2
-    sleep 0.05
-  done
-done
+  # Long enough for a loaded machine: a key sent again while the first is on its way would end
+  # the barcode at once.
+  wait_until 20 lines_or_gone '^unmapped barcode key: 92$' 1
+  [ "$(count '^unmapped barcode key: 92$')" -ge 1 ]
+}
+wait_until 120 framing_key_taken
 [ "$(count '^unmapped barcode key: 92$')" -eq 1 ] || fail "the till did not take exactly one framing key"
 
 # An unknown barcode: the sale page opens and the editor for a new product comes up.
 xdo key --delay 60 7 7 1 1 Control_L
 wait_lines '^barcode readed: 7711$' 1 "the barcode 7711"
-sleep 1
+# The till's windows share one screen window; the main window says when it loses the keys to
+# another of its windows and when it has them back.
+wait_lines '^main window inactive$' 1 "the editor for the new product to open"
 xdo type --delay 60 "Honig"
 xdo key --delay 60 Tab
 xdo type --delay 60 "4,5"
@@ -109,28 +105,23 @@ xdo key --delay 60 Tab
 xdo type --delay 60 "12"
 xdo key --delay 60 Tab Return
 wait_lines '^new id ' 1 "the new product to be stored"
-sleep 1
+wait_lines '^main window active$' 2 "the editor to close after saving"
 
 # The same product scanned again (count 2), then the count 3 typed, then the sale stored.
 xdo key --delay 80 Control_L 7 7 1 1 Control_L
 wait_lines '^barcode readed: 7711$' 2 "the second scan"
-sleep 0.5
+# Keys reach the window in the order typed, and the window hands them on in that order.
 xdo key 3
-sleep 0.5
 xdo key space
-sleep 1
+wait_lines '^save : product id ' 1 "the sale to be stored"
 
 # Escape to the main menu; nothing is selected there yet, so Up lands on the last entry,
 # "Computer ausschalten".
 xdo key Escape
-sleep 0.5
 xdo key --delay 150 Up Return
 
 status=""
-for _ in $(seq 1 300); do
-  kill -0 "$till_pid" 2>/dev/null || break
-  sleep 0.05
-done
+wait_until 120 till_gone
 if kill -0 "$till_pid" 2>/dev/null; then
   kill "$till_pid"; wait "$till_pid" 2>/dev/null; till_pid=""
   fail "the till did not end after \"Computer ausschalten\""

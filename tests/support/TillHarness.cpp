@@ -34,6 +34,8 @@ RunningTill::RunningTill(StartupOptions options, std::chrono::milliseconds limit
     fApp->Run();
     fEnded = true;
   });
+  // A test that waits for idle sees only loops that run: the application's must have started.
+  WaitUntil([this] { return fApp->IsRunning() || fEnded.load(); }, std::chrono::seconds(60));
 }
 
 RunningTill::~RunningTill()

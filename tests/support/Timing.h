@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ctime>
+
 // How much slower this build runs than a plain optimised one. Tests that bound how long
 // something may take multiply their limits by it: a sanitizer build is many times slower,
 // and the limits are there to catch an algorithm that is wrong in kind, not a slow machine.
@@ -8,3 +10,12 @@ inline constexpr double kTimeScale = 10.0;
 #else
 inline constexpr double kTimeScale = 1.0;
 #endif
+
+// Seconds of processor time the calling thread has used. A bound on it holds on a loaded
+// machine too, where the wall clock also counts the time spent waiting for a core.
+inline double ThreadCpuSeconds()
+{
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}

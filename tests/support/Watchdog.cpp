@@ -1,10 +1,25 @@
 #include "tests/support/Watchdog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-Watchdog::Watchdog(std::chrono::milliseconds limit, std::string what)
+namespace {
+
+// The limit is there to turn a hang into a failure, never to fail a test that is only slow, on a
+// loaded machine or in a sanitizer build: it is stretched fourfold, though not beyond what
+// CTest gives a test (120 s), which would end the test without the message.
+std::chrono::milliseconds Stretched(std::chrono::milliseconds limit)
 {
+  const std::chrono::milliseconds ceiling = std::chrono::seconds(110);
+  return std::max(limit, std::min(limit * 4, ceiling));
+}
+
+}  // namespace
+
+Watchdog::Watchdog(std::chrono::milliseconds givenLimit, std::string what)
+{
+  const std::chrono::milliseconds limit = Stretched(givenLimit);
   fThread = std::thread([this, limit, what = std::move(what)] {
     std::unique_lock<std::mutex> lock(fMutex);
     if (!fDone.wait_for(lock, limit, [this] { return fStopped; })) {

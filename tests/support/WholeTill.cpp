@@ -38,16 +38,10 @@ using kit::HeadlessDisplay;
 
 namespace {
 
+// The store's own quoting, so a world laid out here reads back as the till would have written it.
 std::string Quoted(const std::string& text)
 {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'')
-      out += "''";
-    else
-      out += c;
-  }
-  return out + "'";
+  return ::Quoted(BString(text.c_str())).String();
 }
 
 std::string PrizeText(float prize)
@@ -120,6 +114,10 @@ WholeTill::WholeTill(StartupOptions options, std::chrono::milliseconds limit) : 
     fApp->Run();
     fEnded = true;
   });
+  // Waiting for idle counts only loops that run: until the application's has started, a request
+  // in its queue would go unseen.
+  EXPECT_TRUE(WaitUntil([this] { return fApp->IsRunning() || fEnded.load(); }, std::chrono::seconds(60)))
+    << "the application's loop did not start";
   Idle();
 }
 

@@ -28,7 +28,9 @@ std::string WorldSnapshot(TradeApp& app, const std::string& databaseFile)
     text += std::to_string(basket->id) + " " + std::to_string(basket->sum) + " " + (basket->saved ? "s" : "u");
     for (int32 j = 0; j < basket->trades.CountItems(); ++j) {
       trade_info* line = basket->LineAt(j);
-      text += " " + std::to_string(line->trade->number) + "/" + std::to_string(line->state);
+      // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about " " + a temporary string.
+      text += ' ';
+      text += std::to_string(line->trade->number) + "/" + std::to_string(line->state);
     }
     text += "\n";
   }

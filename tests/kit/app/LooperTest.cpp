@@ -320,7 +320,7 @@ TEST(BLooperTest, CommonFiltersRunInOrderOnlyForTheirCodeAndStopAtASkip)
     {"a change in place is seen by later filters and the handler",
      [changed](BLooper* l, auto* log) {
        l->AddCommonFilter(new RecordingFilter(log, "changer", B_DISPATCH_MESSAGE,
-                                              [changed](BMessage* m, BHandler**) {
+                                              [=](BMessage* m, BHandler**) {
                                                 m->what = changed;
                                                 m->AddString("barcode", "123");
                                               }));

@@ -152,7 +152,8 @@ TEST(BMessageTest, CopiesAreIndependent)
   EXPECT_EQ(assigned.what, FourCC("&spr"));
   EXPECT_FALSE(assigned.HasField("gone"));
   EXPECT_STREQ(assigned.GetString("barcode", ""), "111");
-  assigned = assigned;
+  const BMessage& itself = assigned;  // through a reference, as self-assignment happens in practice
+  assigned = itself;
   EXPECT_EQ(assigned.CountNames(), 2);
 }
 

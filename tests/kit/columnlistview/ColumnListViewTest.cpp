@@ -515,15 +515,14 @@ TEST_F(ColumnListViewTest, HundredThousandSortedInsertsAreQuick)
     row->SetField(new BIntegerField(stock(random)), kStockField);
     rows.push_back(row);
   }
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadCpuSeconds();
   for (RecordRow* row : rows)
     list.AddRow(row);
   ASSERT_NE(list.RowAt(50000), nullptr);
   BRow* last = list.RowAt(99999);
   list.SetFocusRow(last, true);
   list.ScrollTo(last);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 1.0 * kTimeScale);
+  EXPECT_LT(ThreadCpuSeconds() - start, 1.0 * kTimeScale);
   EXPECT_EQ(list.CountRows(), 100000);
   std::vector<int32> stocks = Stocks();
   EXPECT_TRUE(std::is_sorted(stocks.begin(), stocks.end()));
@@ -535,9 +534,9 @@ TEST_F(ColumnListViewTest, HundredThousandSortedInsertsAreQuick)
   }
 
   // Reversing the order is one sort, not a sort per row.
-  const auto resort = std::chrono::steady_clock::now();
+  const double resort = ThreadCpuSeconds();
   list.SetSortColumn(stockColumn, false, false);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - resort).count(), 1.0 * kTimeScale);
+  EXPECT_LT(ThreadCpuSeconds() - resort, 1.0 * kTimeScale);
   stocks = Stocks();
   EXPECT_TRUE(std::is_sorted(stocks.rbegin(), stocks.rend()));
   EXPECT_EQ(list.FocusRow(), last);

@@ -187,7 +187,7 @@ std::vector<std::string> Deliver(const std::vector<kit::KeyInput>& events)
   std::vector<std::string> seen;
   for (const BMessage& m : out) {
     if (m.what == B_UNMAPPED_KEY_DOWN)
-      seen.push_back("u" + std::to_string(m.GetInt32("key", 0)));
+      seen.push_back(std::string("u").append(std::to_string(m.GetInt32("key", 0))));
     else if (m.what == B_KEY_DOWN)
       seen.push_back(m.GetString("bytes", "?"));
   }

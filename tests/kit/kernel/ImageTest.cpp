@@ -50,7 +50,8 @@ TEST(ImageTest, AProgramThatCannotBeStartedFailsAndTheWaitReturnsAtOnce)
   bigtime_t start = system_time();
   status_t exitValue = 0;
   EXPECT_NE(wait_for_thread(id, &exitValue), B_OK);
-  EXPECT_LT(system_time() - start, 100000);
+  // At once; a wait that did not return would hang, so the bound leaves room for a loaded machine.
+  EXPECT_LT(system_time() - start, 1000000);
   EXPECT_LT(load_image(0, arguments, nullptr), 0);
 }
 

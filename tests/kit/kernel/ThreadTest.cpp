@@ -10,6 +10,7 @@
 
 #include "kit/kernel/OS.h"
 #include "kit/kernel/ThreadRegistry.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/Watchdog.h"
 
 namespace {
@@ -180,16 +181,24 @@ TEST(ThreadTest, RecordsAreReleasedOnceWaitedForOrWhenADetachedThreadEnds)
 TEST(ThreadTest, SeveralWaitersAllSeeTheExitValue)
 {
   Watchdog watchdog(5s, "several waiters");
+  // The thread ends only once both waiters wait; a waiter that came after the end and after the
+  // first wait would find only the kept exit value, which a wait takes once.
+  static std::atomic<bool> release;
+  release = false;
   thread_id thread = spawn_thread(
     [](void*) -> int32 {
-      snooze(30000);
+      while (!release.load())
+        snooze(1000);
       return 3;
     },
     "slow", B_NORMAL_PRIORITY, nullptr);
   resume_thread(thread);
   status_t first = 0, second = 0;
+  std::thread one([&] { wait_for_thread(thread, &first); });
   std::thread other([&] { wait_for_thread(thread, &second); });
-  wait_for_thread(thread, &first);
+  EXPECT_TRUE(WaitUntil([&] { return kit::ThreadRegistry::Get().CountWaiters(thread) == 2; }));
+  release = true;
+  one.join();
   other.join();
   EXPECT_EQ(first, 3);
   EXPECT_EQ(second, 3);

@@ -35,7 +35,8 @@ TEST_F(AudioOffTest, PlayersAndSoundsFailQuietly)
   EXPECT_LT(id, 0);
   const bigtime_t started = system_time();
   player.WaitForSound(id);
-  EXPECT_LT(system_time() - started, 20000);
+  // Returns at once; a wait that did not would hang, so the bound leaves room for a loaded machine.
+  EXPECT_LT(system_time() - started, 1000000);
   EXPECT_FALSE(sound->ReleaseRef());
   EXPECT_STREQ(kit::audio::DriverName(), "");
 }

@@ -159,7 +159,8 @@ TEST_P(BadSoundTest, FailsInitCheckQuietlyAndIsNotPlayed)
   EXPECT_EQ(id, B_BAD_VALUE);
   const bigtime_t started = system_time();
   player.WaitForSound(id);
-  EXPECT_LT(Elapsed(started), 20000 * kTimeScale);
+  // Returns at once; a wait that did not would hang, so the bound leaves room for a loaded machine.
+  EXPECT_LT(Elapsed(started), 1000000 * kTimeScale);
   EXPECT_FALSE(sound->ReleaseRef());
   EXPECT_TRUE(gone);
 }

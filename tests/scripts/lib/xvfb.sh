@@ -1,66 +1,89 @@
 # A virtual X server for the script tests, and a window focus without a window manager.
 # Sourced, not run: it sits below scripts/ so that it is not registered as a test itself.
 #
-#   start_xvfb FIRST LAST GEOMETRY LOG   Starts Xvfb on the first free display number in
-#                                        FIRST..LAST with one screen of GEOMETRY (800x600x24);
-#                                        sets $display and $xvfb_pid. On failure says why and
-#                                        returns 1. The caller kills $xvfb_pid when it is done.
+#   start_xvfb FIRST LAST GEOMETRY LOG   Starts Xvfb on a free display number (the server
+#                                        picks it; FIRST and LAST are no longer used) with one
+#                                        screen of GEOMETRY (800x600x24); sets $display and
+#                                        $xvfb_pid. On failure says why and returns 1. The
+#                                        caller kills $xvfb_pid when it is done.
 #   find_window NAME [PID]               Prints the id of the first visible window named NAME,
-#                                        waiting up to 10 s (and only while PID runs, if given).
-#   focus_window ID                      Gives the window the input focus; returns 1 if it
-#                                        never takes it.
-# The last two talk to $DISPLAY.
+#                                        waiting for one (only while PID runs, if given).
+#   focus_window ID                      Gives the program's window the input focus; returns 1
+#                                        if it never takes it.
+#   wait_until SECONDS COMMAND...        Runs COMMAND until it succeeds; returns 1 once SECONDS
+#                                        have passed without. Every wait below is for a state,
+#                                        with a limit generous enough for a loaded machine.
+#   skip REASON                          Says why the test cannot run and ends it as skipped
+#                                        (exit code 77, which CTest is told means "skipped").
+# find_window and focus_window talk to $DISPLAY.
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+wait_until() {
+  local limit="$1"
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.05
+  done
+  return 0
+}
 
 start_xvfb() {
-  local first="$1" last="$2" geometry="$3" log="$4" n
+  local geometry="$3" log="$4" number
   display=""
   xvfb_pid=""
-  for n in $(seq "$first" "$last"); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "$geometry" -nolisten tcp >"$log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do
-      if [ -e "/tmp/.X11-unix/X$n" ]; then
-        display=":$n"
-        return 0
-      fi
-      # Another server took the number between the look and the start: try the next one.
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.05
-    done
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
-    if ! grep -qi "server is already active\|could not create lock file" "$log"; then
-      echo "FAIL: Xvfb did not start"
-      cat "$log"
-      return 1
-    fi
-  done
-  echo "FAIL: no free X display number in $first..$last"
+  # The server takes the first free display number itself and says which: a number chosen here
+  # could be taken by another test between the look and the start.
+  : >"$log.display"
+  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$log.display" >"$log" 2>&1 &
+  xvfb_pid=$!
+  wait_until 60 xvfb_numbered_or_gone "$log.display"
+  number="$(head -n 1 "$log.display" 2>/dev/null)"
+  if [ -n "$number" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    display=":$number"
+    return 0
+  fi
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+  echo "FAIL: Xvfb did not start"
+  cat "$log"
   return 1
+}
+
+xvfb_numbered_or_gone() {
+  [ -n "$(head -n 1 "$1" 2>/dev/null)" ] || ! kill -0 "$xvfb_pid" 2>/dev/null
+}
+
+# The id of the first visible window named $1 (empty if none); fails once process $2 has ended.
+window_named() {
+  found_window="$(timeout 10 xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)"
+  [ -n "$found_window" ] || { [ -n "${2:-}" ] && ! kill -0 "$2" 2>/dev/null; }
 }
 
 find_window() {
-  local name="$1" pid="${2:-}" id
-  for _ in $(seq 1 200); do
-    id="$(timeout 5 xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1)"
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null && return 1
-    sleep 0.05
-  done
-  return 1
+  found_window=""
+  wait_until 120 window_named "$1" "${2:-}"
+  [ -n "$found_window" ] || return 1
+  echo "$found_window"
+}
+
+# SDL may hand the focus on to a window of its own beside the one named, which alone carries the
+# process id: the program being the server's only client, a focus on that window or on any
+# window with a process counts as the program's.
+has_focus() {
+  timeout 10 xdotool windowfocus "$1" 2>/dev/null
+  local focus
+  focus="$(timeout 10 xdotool getwindowfocus 2>/dev/null)"
+  [ -n "$focus" ] || return 1
+  [ "$focus" = "$1" ] || [ -n "$(timeout 10 xdotool getwindowpid "$focus" 2>/dev/null)" ]
 }
 
 focus_window() {
-  local id="$1"
-  for _ in $(seq 1 100); do
-    timeout 5 xdotool windowfocus "$id" 2>/dev/null
-    [ "$(timeout 5 xdotool getwindowfocus 2>/dev/null)" = "$id" ] && return 0
-    sleep 0.05
-  done
-  return 1
+  wait_until 120 has_focus "$1"
 }
