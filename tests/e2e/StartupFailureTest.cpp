@@ -87,7 +87,6 @@ TEST_P(StartupFailureTest, ShowsTheReasonUntilAKeyAndEndsWithStatusOne)
   const BRect frame = HeadlessDisplay::WindowFrame(screen);
   EXPECT_EQ(frame.Width(), 1023);
   EXPECT_EQ(frame.Height(), 767);
-  BRect titleFrame;
   {
     BMessenger messenger(screen);
     WindowLocker lock(messenger, screen);
