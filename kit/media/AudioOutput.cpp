@@ -292,7 +292,14 @@ Mix_Chunk* LoadChunk(const char* path)
       std::lock_guard lock(mixer.mutex);
       mixer.lastUse = Clock::now();
     }
-    return Mix_LoadWAV(path);
+    // The file is opened and closed here rather than by SDL_mixer, which leaves it open when
+    // the contents are no sound it knows.
+    SDL_RWops* file = SDL_RWFromFile(path, "rb");
+    if (file == nullptr)
+      return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
+    SDL_RWclose(file);
+    return chunk;
   });
 }
 
