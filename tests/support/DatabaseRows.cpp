@@ -12,6 +12,7 @@ std::vector<std::vector<std::string>> QueryRows(const std::string& databaseFile,
     sqlite3_close(db);
     return rows;
   }
+  sqlite3_busy_timeout(db, 30000);
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
     while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -39,7 +40,9 @@ std::string QueryValue(const std::string& databaseFile, const std::string& sql)
 bool ExecSql(const std::string& databaseFile, const std::string& sql)
 {
   sqlite3* db = nullptr;
-  bool ok = sqlite3_open(databaseFile.c_str(), &db) == SQLITE_OK &&
+  // A till under test may be reading the file at that moment (its start-up backup runs in the
+  // background), so a write waits for it as the till's own connection does.
+  bool ok = sqlite3_open(databaseFile.c_str(), &db) == SQLITE_OK && sqlite3_busy_timeout(db, 30000) == SQLITE_OK &&
             sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close(db);
   return ok;
