@@ -1,6 +1,8 @@
 #include "kit/display/FontEngine.h"
 #include "kit/interface/Font.h"
 
+#include "kit/support/SurfaceThread.h"
+
 #include <SDL2/SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
@@ -29,6 +31,7 @@ struct Engine {
   std::unordered_map<std::string, MaskList::iterator> maskIndex;
   size_t maskBytes = 0;
   std::unordered_map<std::string, float> widths;
+  std::map<std::tuple<std::string, bool, int32>, FontMetrics> metrics;
 };
 
 Engine& TheEngine()
@@ -60,7 +63,7 @@ std::string Match(const std::string& family, bool bold)
   return file;
 }
 
-// Called with the engine locked.
+// Called with the engine locked, on the surface thread.
 TTF_Font* OpenLocked(Engine& e, const FontKey& key)
 {
   const auto id = std::make_tuple(key.family, key.bold, key.size);
@@ -109,35 +112,9 @@ std::string CacheKey(const FontKey& key, std::string_view text)
   return id;
 }
 
-}  // namespace
-
-FontKey KeyFor(const char* family, bool bold, float size)
+// Called with the engine locked, on the surface thread.
+std::shared_ptr<TextMask> Rasterise(Engine& e, const FontKey& key, std::string_view text)
 {
-  FontKey key;
-  key.family = (family && *family) ? family : kDefaultFontFamily;
-  key.bold = bold;
-  key.size = std::max(1, int32(std::lround(size)));
-  return key;
-}
-
-std::string FileFor(const FontKey& key)
-{
-  Engine& e = TheEngine();
-  std::lock_guard lock(e.lock);
-  return Match(key.family, key.bold);
-}
-
-std::shared_ptr<const TextMask> Render(const FontKey& key, std::string_view text)
-{
-  if (text.empty())
-    return nullptr;
-  Engine& e = TheEngine();
-  const std::string id = CacheKey(key, text);
-  std::lock_guard lock(e.lock);
-  if (auto it = e.maskIndex.find(id); it != e.maskIndex.end()) {
-    e.masks.splice(e.masks.begin(), e.masks, it->second);
-    return it->second->second;
-  }
   TTF_Font* font = OpenLocked(e, key);
   std::shared_ptr<TextMask> mask;
   if (font) {
@@ -167,6 +144,39 @@ std::shared_ptr<const TextMask> Render(const FontKey& key, std::string_view text
       SDL_FreeSurface(surface);
     }
   }
+  return mask;
+}
+
+}  // namespace
+
+FontKey KeyFor(const char* family, bool bold, float size)
+{
+  FontKey key;
+  key.family = (family && *family) ? family : kDefaultFontFamily;
+  key.bold = bold;
+  key.size = std::max(1, int32(std::lround(size)));
+  return key;
+}
+
+std::string FileFor(const FontKey& key)
+{
+  Engine& e = TheEngine();
+  std::lock_guard lock(e.lock);
+  return Match(key.family, key.bold);
+}
+
+std::shared_ptr<const TextMask> Render(const FontKey& key, std::string_view text)
+{
+  if (text.empty())
+    return nullptr;
+  Engine& e = TheEngine();
+  const std::string id = CacheKey(key, text);
+  std::lock_guard lock(e.lock);
+  if (auto it = e.maskIndex.find(id); it != e.maskIndex.end()) {
+    e.masks.splice(e.masks.begin(), e.masks, it->second);
+    return it->second->second;
+  }
+  std::shared_ptr<TextMask> mask = SurfaceThread().Run([&] { return Rasterise(e, key, text); });
   if (!mask)
     mask = std::make_shared<TextMask>();  // remembered as "draws nothing"
   e.masks.emplace_front(id, mask);
@@ -190,13 +200,13 @@ float Width(const FontKey& key, std::string_view text)
   std::lock_guard lock(e.lock);
   if (auto it = e.widths.find(id); it != e.widths.end())
     return it->second;
-  TTF_Font* font = OpenLocked(e, key);
-  float width;
-  int w = 0, h = 0;
-  if (font && TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) == 0)
-    width = float(w);
-  else
-    width = 0.55f * float(key.size) * float(CountCharacters(text));
+  const float width = SurfaceThread().Run([&] {
+    TTF_Font* font = OpenLocked(e, key);
+    int w = 0, h = 0;
+    if (font && TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) == 0)
+      return float(w);
+    return 0.55f * float(key.size) * float(CountCharacters(text));
+  });
   if (e.widths.size() >= kWidthCacheEntries)
     e.widths.clear();
   e.widths.emplace(std::move(id), width);
@@ -207,17 +217,24 @@ FontMetrics Metrics(const FontKey& key)
 {
   Engine& e = TheEngine();
   std::lock_guard lock(e.lock);
-  TTF_Font* font = OpenLocked(e, key);
-  FontMetrics m;
-  if (!font) {
-    m.ascent = std::ceil(0.8f * float(key.size));
-    m.descent = std::ceil(0.2f * float(key.size));
+  const auto id = std::make_tuple(key.family, key.bold, key.size);
+  if (auto it = e.metrics.find(id); it != e.metrics.end())
+    return it->second;
+  const FontMetrics metrics = SurfaceThread().Run([&] {
+    TTF_Font* font = OpenLocked(e, key);
+    FontMetrics m;
+    if (!font) {
+      m.ascent = std::ceil(0.8f * float(key.size));
+      m.descent = std::ceil(0.2f * float(key.size));
+      return m;
+    }
+    m.ascent = float(TTF_FontAscent(font));
+    m.descent = float(-TTF_FontDescent(font));
+    m.leading = std::max(0.0f, float(TTF_FontLineSkip(font)) - m.ascent - m.descent);
     return m;
-  }
-  m.ascent = float(TTF_FontAscent(font));
-  m.descent = float(-TTF_FontDescent(font));
-  m.leading = std::max(0.0f, float(TTF_FontLineSkip(font)) - m.ascent - m.descent);
-  return m;
+  });
+  e.metrics.emplace(id, metrics);
+  return metrics;
 }
 
 }  // namespace kit::fonts

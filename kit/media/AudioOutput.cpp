@@ -3,10 +3,13 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -162,9 +165,27 @@ std::optional<Clock::time_point> CloseIfIdle(Mixer& mixer)
   return std::nullopt;
 }
 
+WorkThread& MixerThread();
+
+// The device is closed before the process ends: closing joins SDL's audio thread, and a
+// process that ended while the idle close was between the two left that thread unjoined.
+// A child made by fork has no mixer thread to ask, so only the process that made it closes.
+pid_t gMixerProcess = 0;
+
+void CloseAtExit()
+{
+  if (getpid() == gMixerProcess)
+    MixerThread().Run([] { CloseDevice(TheMixer()); });
+}
+
 WorkThread& MixerThread()
 {
-  static WorkThread* thread = new WorkThread([] { return CloseIfIdle(TheMixer()); });
+  static WorkThread* thread = [] {
+    auto* made = new WorkThread([] { return CloseIfIdle(TheMixer()); });
+    gMixerProcess = getpid();
+    std::atexit(CloseAtExit);
+    return made;
+  }();
   return *thread;
 }
 

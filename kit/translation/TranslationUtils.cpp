@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "kit/interface/Bitmap.h"
-#include "kit/support/WorkThread.h"
+#include "kit/support/SurfaceThread.h"
 
 namespace {
 
@@ -16,21 +16,6 @@ struct SurfaceDeleter {
   void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-// SDL_image and SDL run on one thread of their own (see WorkThread): windows, each on its own
-// thread, build their pictures at the same time and come and go all day. That also serialises
-// SDL_image, which loads its codec libraries on first use.
-kit::WorkThread& PictureThread()
-{
-  static kit::WorkThread* thread = new kit::WorkThread;
-  return *thread;
-}
-
-template <typename Work>
-auto OnPictureThread(Work work) -> decltype(work())
-{
-  return PictureThread().Run(std::move(work));
-}
 
 }  // namespace
 
@@ -40,7 +25,7 @@ bool WritePNG(const char* path, const uint32* pixels, int32 width, int32 height,
 {
   if (path == nullptr || *path == '\0' || pixels == nullptr || width <= 0 || height <= 0)
     return false;
-  return OnPictureThread([=] {
+  return kit::SurfaceThread().Run([=] {
     // SDL only reads the pixels through this surface; it does not write them.
     Surface argb(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32*>(pixels), width, height, 32, width * 4,
                                                     SDL_PIXELFORMAT_ARGB8888));
@@ -59,7 +44,7 @@ BBitmap* BTranslationUtils::GetBitmapFile(const char* path)
 {
   if (path == nullptr || *path == '\0')
     return nullptr;
-  return OnPictureThread([path]() -> BBitmap* {
+  return kit::SurfaceThread().Run([path]() -> BBitmap* {
     Surface loaded(IMG_Load(path));
     if (loaded == nullptr)
       return nullptr;
