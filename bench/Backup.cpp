@@ -70,7 +70,9 @@ double TimedSale(TradeApp& app, int32 tradeTime, int product)
 {
   bench::QuietStdout quiet;
   const auto start = std::chrono::steady_clock::now();
-  app.SellProduct(("B" + std::to_string(4000000000000LL + product)).c_str(), tradeTime);
+  std::string barcode = "B";  // appended, not "B" + ...: GCC 12 warns falsely on that at -O3
+  barcode += std::to_string(4000000000000LL + product);
+  app.SellProduct(barcode.c_str(), tradeTime);
   app.SaveBasket(app.FindBasket(tradeTime));
   return bench::SecondsSince(start);
 }
