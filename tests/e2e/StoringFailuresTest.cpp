@@ -24,6 +24,7 @@
 #include "kit/interface/TextControl.h"
 #include "kit/interface/TextView.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/ShopTillTest.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WholeTill.h"
@@ -38,16 +39,16 @@ using Rows = std::vector<std::vector<std::string>>;
 
 namespace {
 
-constexpr uint32 kOpening = 1200000000;  // 10.1.2008 22:20 in the test zone
+constexpr uint32 kOpening = kShopOpening;
 
 std::vector<StoredProduct> Shop()
 {
   return {{1, "Apfel", "4001", 0.50f, 10, true, "Elstar"}, {2, "Milch", "4002", 1.20f, 3, true, ""}};
 }
 
-class StoringFailuresTest : public ::testing::Test {
+class StoringFailuresTest : public ShopTillTest {
 protected:
-  StoringFailuresTest()
+  StoringFailuresTest() : ShopTillTest(Shop())
   {
     setenv("TZ", "Europe/Berlin", 1);
     tzset();
@@ -91,13 +92,8 @@ protected:
     till.Idle();
   }
 
-  std::string Db() const { return dir.DatabaseFile(); }
-
   ~StoringFailuresTest() override { testing::internal::GetCapturedStdout(); }
 
-  kit::HeadlessDisplayScope display{1024, 768};
-  TestClock clock{kOpening};
-  WholeTillDirectory dir{Shop()};
   std::atomic<bool> failInsertProduct{false};
   std::atomic<bool> exportFull{false};
 };

@@ -15,6 +15,7 @@
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/TextControl.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/ShopTillTest.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WholeTill.h"
 #include "ui/EditProductWindow.h"
@@ -28,7 +29,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 namespace {
 
-constexpr uint32 kOpening = 1200000000;  // 10.1.2008 22:20 in the test zone
+constexpr uint32 kOpening = kShopOpening;
 
 std::vector<StoredProduct> Shop()
 {
@@ -58,17 +59,9 @@ std::vector<std::vector<int>> HeldCounts(TradeApp& app)
   return counts;
 }
 
-class TillDayTest : public ::testing::Test {
+class TillDayTest : public ShopTillTest {
 protected:
-  kit::HeadlessDisplayScope display{1024, 768};
-  TestClock clock{kOpening};
-  WholeTillDirectory dir{Shop()};
-
-  std::string Db() const { return dir.DatabaseFile(); }
-  std::string Stock(const std::string& barcode) const
-  {
-    return QueryValue(Db(), "SELECT supplies FROM products WHERE barcode = '" + barcode + "'");
-  }
+  TillDayTest() : ShopTillTest(Shop()) {}
 };
 
 // One customer from the first scan to the export: counts by scanning and typing, a product made
