@@ -39,16 +39,9 @@ using Rows = std::vector<std::vector<std::string>>;
 
 namespace {
 
-constexpr uint32 kOpening = kShopOpening;
-
-std::vector<StoredProduct> Shop()
-{
-  return {{1, "Apfel", "4001", 0.50f, 10, true, "Elstar"}, {2, "Milch", "4002", 1.20f, 3, true, ""}};
-}
-
 class StoringFailuresTest : public ShopTillTest {
 protected:
-  StoringFailuresTest() : ShopTillTest(Shop())
+  StoringFailuresTest() : ShopTillTest(ShopProducts(2))
   {
     setenv("TZ", "Europe/Berlin", 1);
     tzset();
@@ -197,7 +190,7 @@ TEST_F(StoringFailuresTest, AStoredSaleChangedAndAbandonedIsExportedAsStored)
   till->Scan("4002");
   till->Press(B_SPACE);
   ASSERT_EQ(till->StatusPage(), TRADE_SUCCESS_VIEW);
-  clock.Set(kOpening + 120);
+  clock.Set(kShopOpening + 120);
   till->Press(B_LEFT_ARROW);
   ASSERT_EQ(till->SaleRows().size(), 2u);
   till->Type("7");
