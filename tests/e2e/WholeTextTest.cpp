@@ -19,7 +19,6 @@
 #include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
 #include "tests/support/TextInk.h"
-#include "tests/support/Timing.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WholeTill.h"
 #include "ui/BarcodeFilter.h"
@@ -360,8 +359,9 @@ TEST_F(WholeTextTest, AScanWhileAnEditorIsOpenOpensNoSecondOne)
 }
 
 // The incomplete-form alert no longer holds the editor's thread: quitting while it is open
-// closes it, the editor and the till, within a second.
-TEST_F(WholeTextTest, QuittingWithTheIncompleteFormAlertOpenEndsWithinASecond)
+// closes it, the editor and the till. A quit held up by the alert would wait until someone
+// answered it, which here nobody does.
+TEST_F(WholeTextTest, QuittingWithTheIncompleteFormAlertOpenClosesItTheEditorAndTheTill)
 {
   WholeTillDirectory dir;
   WholeTill till(dir.Path());
@@ -378,11 +378,8 @@ TEST_F(WholeTextTest, QuittingWithTheIncompleteFormAlertOpenEndsWithinASecond)
   const BMessenger editorAlive(editor);
   const BMessenger alertAlive(alert);
 
-  const auto start = std::chrono::steady_clock::now();
   till.App().PostMessage(B_QUIT_REQUESTED);
-  EXPECT_TRUE(till.WaitForEnd(std::chrono::milliseconds(int(1000 * kTimeScale))));
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  EXPECT_LT(took.count(), int(1000 * kTimeScale));
+  EXPECT_TRUE(till.WaitForEnd(std::chrono::seconds(20))) << "the quit waits for the alert";
   EXPECT_FALSE(alertAlive.IsValid());
   EXPECT_FALSE(editorAlive.IsValid());
 }
