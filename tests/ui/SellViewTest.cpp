@@ -111,6 +111,22 @@ protected:
     });
   }
 
+  // An unstored sale of count apples (2.50 each) with the trade time 4242, shown on the sale
+  // page; with focused, the screen takes the focus first, as "Verkauf" gives it.
+  basket_f* ShowAppleSale(uint32 count, bool focused = false)
+  {
+    product_f* apple = records.Product("Apfel", 2.5f);
+    basket_f* basket = records.Basket(4242, BasketSaved::kNo);
+    records.Line(basket, apple, count);
+    Locked([&] {
+      view->sellStack->SelectView(SELL_VIEW);
+      if (focused)
+        view->MakeFocus(true);
+      view->ShowBasket(basket);
+    });
+    return basket;
+  }
+
   std::string Date() { return Locked([&] { return std::string(view->DateText()); }); }
   std::string Sum() { return Locked([&] { return std::string(view->SumText()); }); }
   rgb_color ListColor() { return Locked([&] { return view->tradeList->Color(B_COLOR_BACKGROUND); }); }
@@ -609,13 +625,7 @@ TEST_F(SellViewTest, AStoredBasketPagedToTakesTheNextScan)
 
 TEST_F(SellViewTest, SavingPostsTheBasketAndLetsGoOfIt)
 {
-  product_f* apple = records.Product("Apfel", 2.5f);
-  basket_f* basket = records.Basket(4242, BasketSaved::kNo);
-  records.Line(basket, apple, 2);
-  Locked([&] {
-    view->sellStack->SelectView(SELL_VIEW);
-    view->ShowBasket(basket);
-  });
+  basket_f* basket = ShowAppleSale(2);
   EXPECT_EQ(view->InitTradeTime(), 4242) << "a paged-to basket takes the next scan";
 
   Locked([&] { view->SaveCurrentBasket(); });
@@ -717,14 +727,7 @@ TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
 
 TEST_F(SellViewTest, DigitsTypedWhileTheListIsHiddenReachNothing)
 {
-  product_f* apple = records.Product("Apfel", 2.5f);
-  basket_f* basket = records.Basket(4242, BasketSaved::kNo);
-  records.Line(basket, apple, 2);
-  Locked([&] {
-    view->sellStack->SelectView(SELL_VIEW);
-    view->MakeFocus(true);
-    view->ShowBasket(basket);
-  });
+  ShowAppleSale(2, true);
   ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   HeadlessDisplay::TypeText("3");
   ASSERT_EQ(Posted(UPDATE_TRADE, 1).size(), 1u) << "the visible list takes digits";
@@ -813,13 +816,7 @@ TEST_F(SellViewWithoutPicturesTest, MissingPicturesLeaveGapsAndTheScreenWorks)
       }
     }
   });
-  product_f* apple = records.Product("Apfel", 2.5f);
-  basket_f* basket = records.Basket(4242, BasketSaved::kNo);
-  records.Line(basket, apple, 3);
-  Locked([&] {
-    view->sellStack->SelectView(SELL_VIEW);
-    view->ShowBasket(basket);
-  });
+  ShowAppleSale(3);
   ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   EXPECT_EQ(Sum(), "7.50");
 }
