@@ -20,6 +20,7 @@ source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 run="$build/run"
 probe="$build/tests/window_colour_probe"
 skip() { echo "SKIP: $*"; exit 77; }
+source "$(dirname "$0")/lib/program_dir.sh"
 
 for tool in cage sqlite3 setfattr getfattr xdotool pgrep; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
@@ -56,18 +57,8 @@ fail() {
 }
 
 prog="$work/till"
-mkdir -p "$prog/ConfigApp"
-cp "$run/ladora" "$prog/ladora"
-cp -r "$run/pictures" "$prog/pictures"
-cp "$run/klack" "$prog/klack"
+make_program_dir "$run" "$prog" || exit 1
 cp "$source_dir/packaging/ladora-kiosk" "$prog/ladora-kiosk"
-cfg="$prog/ConfigApp/Ladora.cfg"
-: > "$cfg"
-setfattr -n user.shutdownOnExit -v 0 "$cfg" 2>/dev/null
-if [ "$(getfattr --only-values -n user.shutdownOnExit "$cfg" 2>/dev/null)" != "0" ]; then
-  echo "FAIL: cannot set user.shutdownOnExit \"0\" on $cfg (no user xattrs on $work?); not starting the till"
-  exit 1
-fi
 runtime="$work/runtime"
 mkdir -m 700 "$runtime"
 [ "$(id -u)" -eq 0 ] && chown -R nobody:nogroup "$work"/*
