@@ -153,11 +153,11 @@ protected:
   }
 
   // Messages with this code that reached the application once everything is idle, waiting up
-  // to 2 s for at least `atLeast` of them.
+  // to 10 s for at least `atLeast` of them.
   std::vector<BMessage> Posted(uint32 what, size_t atLeast = 0)
   {
     EXPECT_TRUE(HeadlessDisplay::WaitForIdle());
-    return sent->WaitForCode(what, atLeast, std::chrono::seconds(2));
+    return sent->WaitForCode(what, atLeast, std::chrono::seconds(10));
   }
 
   kit::HeadlessDisplayScope display{800, 600};

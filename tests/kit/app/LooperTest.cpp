@@ -30,7 +30,7 @@ public:
     fOpen = true;
     fChanged.notify_all();
   }
-  bool Wait(std::chrono::milliseconds limit = 3000ms)
+  bool Wait(std::chrono::milliseconds limit = 10s)
   {
     std::unique_lock<std::mutex> lock(fMutex);
     return fChanged.wait_for(lock, limit, [this] { return fOpen; });

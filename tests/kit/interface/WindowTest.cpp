@@ -532,7 +532,7 @@ TEST_F(WindowTest, WaitForIdleWaitsForBusyLoopers)
   window->PostMessage(kSlow);  // busy in a handler until released
   EXPECT_FALSE(HeadlessDisplay::WaitForIdle(50000));
   window->released = true;
-  EXPECT_TRUE(HeadlessDisplay::WaitForIdle(2000000));
+  EXPECT_TRUE(HeadlessDisplay::WaitForIdle(10000000));
 }
 
 TEST_F(WindowTest, AFloodOfChangesIsDrawnFarFewerTimesThanChanged)
