@@ -314,8 +314,10 @@ void Check(const std::string& db, Ledger& ledger, int run)
 
   std::map<int32, std::string> stored;
   for (const auto& row : Rows(db, "SELECT t.date, p.barcode, t.number FROM trades t JOIN products p ON "
-                                       "p.id = t.productid ORDER BY t.date, t.id"))
+                                       "p.id = t.productid ORDER BY t.date, t.id")) {
+    ASSERT_EQ(row.size(), 3u) << row.front();
     stored[std::stoi(row[0])] += " " + row[1] + "x" + row[2];
+  }
   for (const auto& [time, lines] : ledger.confirmed) {
     auto found = stored.find(time);
     ASSERT_NE(found, stored.end()) << "a confirmed sale is missing: " << time << lines;
