@@ -111,16 +111,18 @@ protected:
     });
   }
 
-  // An unstored sale of count apples (2.50 each) with the trade time 4242, shown on the sale
-  // page; with focused, the screen takes the focus first, as "Verkauf" gives it.
-  basket_f* ShowAppleSale(uint32 count, bool focused = false)
+  // Whether the screen takes the focus before a sale is shown, as "Verkauf" gives it.
+  enum class Focused { kNo, kYes };
+
+  // An unstored sale of count apples (2.50 each) with the trade time 4242, shown on the sale page.
+  basket_f* ShowAppleSale(uint32 count, Focused focused = Focused::kNo)
   {
     product_f* apple = records.Product("Apfel", 2.5f);
     basket_f* basket = records.Basket(4242, BasketSaved::kNo);
     records.Line(basket, apple, count);
     Locked([&] {
       view->sellStack->SelectView(SELL_VIEW);
-      if (focused)
+      if (focused == Focused::kYes)
         view->MakeFocus(true);
       view->ShowBasket(basket);
     });
@@ -727,7 +729,7 @@ TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
 
 TEST_F(SellViewTest, DigitsTypedWhileTheListIsHiddenReachNothing)
 {
-  ShowAppleSale(2, true);
+  ShowAppleSale(2, Focused::kYes);
   ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   HeadlessDisplay::TypeText("3");
   ASSERT_EQ(Posted(UPDATE_TRADE, 1).size(), 1u) << "the visible list takes digits";
