@@ -78,6 +78,27 @@ int Stock::Run(const BString& sql)
   return result;
 }
 
+int Stock::RunRows(const BString& sql, const std::function<void(const SQLiteRow&)>& onRow)
+{
+  const int result = connection->ExecRows(sql, onRow);
+  if (result != 0)
+    lastError = connection->GetLastError();
+  return result;
+}
+
+int Stock::ReadTrades(const BString& sql, BList* list)
+{
+  return RunRows(sql, [list](const SQLiteRow& row) {
+    auto* t = new trade_f;
+    list->AddItem(t);
+    t->id = static_cast<int32>(row.Int(0));
+    t->productid = static_cast<int32>(row.Int(1));
+    t->prize = static_cast<float>(row.Double(2));
+    t->date = static_cast<int32>(row.Int(3));
+    t->number = static_cast<uint32>(row.Int(4));
+  });
+}
+
 void Stock::CommitOutsideTransaction()
 {
   if (!inTransaction)
@@ -205,7 +226,7 @@ int Stock::GetProducts(BList* list)
 {
   BAutolock hold(lock);
 
-  const int result = connection->ExecRows("SELECT * FROM products", [list](const SQLiteRow& row) {
+  return RunRows("SELECT * FROM products", [list](const SQLiteRow& row) {
     auto* p = new product_f;
     list->AddItem(p);
     p->id = static_cast<int32>(row.Int(0));
@@ -217,27 +238,13 @@ int Stock::GetProducts(BList* list)
     p->valid = row.Int(6) != 0;
     p->insertdate = static_cast<int32>(row.Int(7));
   });
-  if (result != 0)
-    lastError = connection->GetLastError();
-  return result;
 }
 
 int Stock::GetTrades(BList* list)
 {
   BAutolock hold(lock);
 
-  const int result = connection->ExecRows("SELECT * FROM trades", [list](const SQLiteRow& row) {
-    auto* t = new trade_f;
-    list->AddItem(t);
-    t->id = static_cast<int32>(row.Int(0));
-    t->productid = static_cast<int32>(row.Int(1));
-    t->prize = static_cast<float>(row.Double(2));
-    t->date = static_cast<int32>(row.Int(3));
-    t->number = static_cast<uint32>(row.Int(4));
-  });
-  if (result != 0)
-    lastError = connection->GetLastError();
-  return result;
+  return ReadTrades("SELECT * FROM trades", list);
 }
 
 // Read as the loader reads a product, so that the export writes what a restart would show.
@@ -246,21 +253,17 @@ int Stock::ForEachProductOnSale(const std::function<void(const product_f&)>& onP
   BAutolock hold(lock);
 
   product_f p;
-  const int result = connection->ExecRows(
-    "SELECT * FROM products WHERE valid != 0 ORDER BY id", [&](const SQLiteRow& row) {
-      p.id = static_cast<int32>(row.Int(0));
-      p.name = row.Text(1);
-      p.barcode = row.Text(2);
-      p.comment = row.Text(3);
-      p.prize = static_cast<float>(row.Double(4));
-      p.supplies = static_cast<int32>(row.Int(5));
-      p.valid = true;
-      p.insertdate = static_cast<int32>(row.Int(7));
-      onProduct(p);
-    });
-  if (result != 0)
-    lastError = connection->GetLastError();
-  return result;
+  return RunRows("SELECT * FROM products WHERE valid != 0 ORDER BY id", [&](const SQLiteRow& row) {
+    p.id = static_cast<int32>(row.Int(0));
+    p.name = row.Text(1);
+    p.barcode = row.Text(2);
+    p.comment = row.Text(3);
+    p.prize = static_cast<float>(row.Double(4));
+    p.supplies = static_cast<int32>(row.Int(5));
+    p.valid = true;
+    p.insertdate = static_cast<int32>(row.Int(7));
+    onProduct(p);
+  });
 }
 
 // The baskets as start-up builds them: the lines of one trade time form a basket, lines whose
@@ -339,22 +342,6 @@ int Stock::ForEachStoredLine(const std::function<void(const StoredLine&)>& onLin
   return 0;
 }
 
-namespace {
-
-// Reads a row of "SELECT * FROM trades ..." into a new trade appended to list.
-void AppendTrade(BList* list, const SQLiteRow& row)
-{
-  auto* t = new trade_f;
-  list->AddItem(t);
-  t->id = static_cast<int32>(row.Int(0));
-  t->productid = static_cast<int32>(row.Int(1));
-  t->prize = static_cast<float>(row.Double(2));
-  t->date = static_cast<int32>(row.Int(3));
-  t->number = static_cast<uint32>(row.Int(4));
-}
-
-}  // namespace
-
 int Stock::TradeIdFromEnd(int32 count, int32* id)
 {
   BAutolock hold(lock);
@@ -362,10 +349,7 @@ int Stock::TradeIdFromEnd(int32 count, int32* id)
   BString sql("SELECT id FROM trades ORDER BY id DESC LIMIT 1 OFFSET ");
   sql << (count > 0 ? count - 1 : 0);
   *id = 0;
-  const int result = connection->ExecRows(sql, [id](const SQLiteRow& row) { *id = static_cast<int32>(row.Int(0)); });
-  if (result != 0)
-    lastError = connection->GetLastError();
-  return result;
+  return RunRows(sql, [id](const SQLiteRow& row) { *id = static_cast<int32>(row.Int(0)); });
 }
 
 int Stock::LastTradeDate(int32* date)
@@ -373,11 +357,8 @@ int Stock::LastTradeDate(int32* date)
   BAutolock hold(lock);
 
   *date = 0;
-  const int result = connection->ExecRows(
-    "SELECT max(date) FROM trades", [date](const SQLiteRow& row) { *date = static_cast<int32>(row.Int(0)); });
-  if (result != 0)
-    lastError = connection->GetLastError();
-  return result;
+  return RunRows("SELECT max(date) FROM trades",
+                 [date](const SQLiteRow& row) { *date = static_cast<int32>(row.Int(0)); });
 }
 
 // The lines of the id range are one scan of the row ids; the few other lines of their baskets
@@ -396,14 +377,11 @@ int Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list)
 
   BList inside;
   BList others;
-  int result = connection->ExecRows(BString("SELECT * FROM trades WHERE ") << range,
-                                    [&inside](const SQLiteRow& row) { AppendTrade(&inside, row); });
+  int result = ReadTrades(BString("SELECT * FROM trades WHERE ") << range, &inside);
   if (result == 0)
-    result = connection->ExecRows(BString("SELECT * FROM trades WHERE date IN (SELECT date FROM trades WHERE ")
-                                    << range << ") AND NOT (" << range << ") ORDER BY id",
-                                  [&others](const SQLiteRow& row) { AppendTrade(&others, row); });
-  if (result != 0)
-    lastError = connection->GetLastError();
+    result = ReadTrades(BString("SELECT * FROM trades WHERE date IN (SELECT date FROM trades WHERE ")
+                          << range << ") AND NOT (" << range << ") ORDER BY id",
+                        &others);
 
   int32 a = 0;
   int32 b = 0;
@@ -427,10 +405,7 @@ int Stock::GetTradesOfDate(int32 date, BList* list)
 
   BString sql("SELECT * FROM trades WHERE date = ");
   sql << date << " ORDER BY id";
-  const int result = connection->ExecRows(sql, [list](const SQLiteRow& row) { AppendTrade(list, row); });
-  if (result != 0)
-    lastError = connection->GetLastError();
-  return result;
+  return ReadTrades(sql, list);
 }
 
 int Stock::GetTradesBefore(int32 id, int32 count, BList* list)
@@ -439,8 +414,5 @@ int Stock::GetTradesBefore(int32 id, int32 count, BList* list)
 
   BString sql("SELECT * FROM trades WHERE id < ");
   sql << id << " ORDER BY id DESC LIMIT " << count;
-  const int result = connection->ExecRows(sql, [list](const SQLiteRow& row) { AppendTrade(list, row); });
-  if (result != 0)
-    lastError = connection->GetLastError();
-  return result;
+  return ReadTrades(sql, list);
 }

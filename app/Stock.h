@@ -93,6 +93,10 @@ public:
 private:
   // Exec, remembering the reason of a failure.
   int Run(const BString& sql);
+  // ExecRows, remembering the reason of a failure.
+  int RunRows(const BString& sql, const std::function<void(const SQLiteRow&)>& onRow);
+  // Runs a "SELECT * FROM trades ..." query; each row becomes a new trade appended to list.
+  int ReadTrades(const BString& sql, BList* list);
   // The "COMMIT" every change is followed by outside a transaction (it fails there, harmlessly).
   void CommitOutsideTransaction();
 

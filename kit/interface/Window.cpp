@@ -475,7 +475,7 @@ void BWindow::RequestUpdate()
 {
   if (fUpdatePending.exchange(true))
     return;
-  fFirstInvalid = system_time();
+  fFirstInvalid = fDrawClock ? fDrawClock() : system_time();
   BMessage update(kUpdateMessage);
   PostMessage(&update, this);
 }
@@ -498,9 +498,14 @@ void BWindow::DrawIfDue()
 {
   if (fInvalid.empty())
     return;
-  if (CountQueuedMessages() > 0 && system_time() - fFirstInvalid < kMaxDrawDelay)
+  if (CountQueuedMessages() > 0 && (fDrawClock ? fDrawClock() : system_time()) - fFirstInvalid < kMaxDrawDelay)
     return;
   DrawNow();
+}
+
+void BWindow::SetDrawClockForTesting(std::function<bigtime_t()> clock)
+{
+  fDrawClock = std::move(clock);
 }
 
 void BWindow::DrawNow()

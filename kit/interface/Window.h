@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +108,9 @@ public:
   std::shared_ptr<kit::WindowLink> Link() const { return fLink; }
   // True while the window has areas it has not drawn yet (for waiting until idle).
   bool HasPendingUpdate() const { return fUpdatePending.load(); }
+  // Test seam: the clock (microseconds) that tells when a queue that never empties is due for a
+  // drawing; set it before Show. An empty function puts system_time back.
+  void SetDrawClockForTesting(std::function<bigtime_t()> clock);
 
 private:
   void Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags, uint32 workspace);
@@ -133,4 +137,5 @@ private:
   std::vector<BRect> fInvalid;
   std::atomic<bool> fUpdatePending{false};  // an update message is queued or areas wait
   bigtime_t fFirstInvalid = 0;
+  std::function<bigtime_t()> fDrawClock;  // empty: system_time
 };

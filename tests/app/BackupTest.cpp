@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,6 +89,28 @@ bool StoreBasket(Db& db, int32 tradeTime)
   }
   sql += "COMMIT;";
   return db.Exec(sql);
+}
+
+// Copies taken a second apart on the test clock while sales are being stored beside them (stored
+// counts those stored so far), until three copies were taken while a sale was stored or 300 were
+// taken. Each copy must be a sound database, and checkCopy checks what it holds. *overlapping:
+// how many copies were taken while a sale was stored.
+void CopyWhileStoring(Backup& backup, TestClock& clock, const std::atomic<int32>& stored,
+                      const std::function<void(Db& copy, const std::string& made)>& checkCopy, int* overlapping)
+{
+  *overlapping = 0;
+  for (int attempt = 0; attempt < 300 && *overlapping < 3; ++attempt) {
+    clock.Advance(1);
+    const int32 before = stored.load();
+    std::string reason;
+    std::string made;
+    ASSERT_EQ(backup.TakeNow(&reason, &made), 0) << reason;
+    if (stored.load() > before)
+      ++*overlapping;
+    Db copy(made);
+    ASSERT_EQ(copy.One("PRAGMA integrity_check"), "ok") << made;
+    checkCopy(copy, made);
+  }
 }
 
 class BackupTest : public ::testing::Test {
@@ -177,25 +200,18 @@ TEST_F(BackupTest, ACopyTakenWhileBasketsAreStoredHoldsWholeBasketsOnly)
   TestClock clock(kWinterMorning);
   Backup backup(database, backups, 1000);
   int overlapping = 0;
-  for (int attempt = 0; attempt < 300 && overlapping < 3; ++attempt) {
-    clock.Advance(1);
-    const int32 before = stored.load();
-    std::string reason;
-    std::string made;
-    ASSERT_EQ(backup.TakeNow(&reason, &made), 0) << reason;
-    if (stored.load() > before)
-      ++overlapping;
-
-    Db copy(made);
-    ASSERT_EQ(copy.One("PRAGMA integrity_check"), "ok") << made;
-    EXPECT_EQ(copy.Column("SELECT date FROM trades GROUP BY date HAVING count(*) <> " +
-                          std::to_string(kLinesPerBasket)),
-              std::vector<std::string>{})
-        << "baskets cut apart in " << made;
-    // The stock counts went down in the same transactions as the lines were stored.
-    const std::string lines = copy.One("SELECT count(*) FROM trades WHERE date >= 2000000");
-    EXPECT_EQ(copy.One("SELECT sum(1000000 - supplies) FROM products"), lines) << made;
-  }
+  ASSERT_NO_FATAL_FAILURE(CopyWhileStoring(
+    backup, clock, stored,
+    [](Db& copy, const std::string& made) {
+      EXPECT_EQ(copy.Column("SELECT date FROM trades GROUP BY date HAVING count(*) <> " +
+                            std::to_string(kLinesPerBasket)),
+                std::vector<std::string>{})
+          << "baskets cut apart in " << made;
+      // The stock counts went down in the same transactions as the lines were stored.
+      const std::string lines = copy.One("SELECT count(*) FROM trades WHERE date >= 2000000");
+      EXPECT_EQ(copy.One("SELECT sum(1000000 - supplies) FROM products"), lines) << made;
+    },
+    &overlapping));
   EXPECT_GE(overlapping, 3) << "no copy was taken while baskets were being stored";
 }
 
@@ -344,23 +360,15 @@ TEST_F(TillBackupTest, ACopyTakenWhileTheTillStoresSalesHoldsWholeBaskets)
 
   Backup backup(dir.DatabaseFile(), dir.File("beside"), 1000);
   int overlapping = 0;
-  for (int attempt = 0; attempt < 300 && overlapping < 3; ++attempt) {
-    clock.Advance(1);
-    const int32 before = stored.load();
-    std::string reason;
-    std::string made;
-    ASSERT_EQ(backup.TakeNow(&reason, &made), 0) << reason;
-    if (stored.load() > before)
-      ++overlapping;
-    Db copy(made);
-    ASSERT_EQ(copy.One("PRAGMA integrity_check"), "ok") << made;
-    EXPECT_EQ(copy.Column("SELECT date FROM trades GROUP BY date HAVING count(*) <> 3"), std::vector<std::string>{})
-        << "baskets cut apart in " << made;
-    const std::string baskets = copy.One("SELECT count(DISTINCT date) FROM trades");
-    EXPECT_EQ(copy.Column("SELECT 1000 - supplies FROM products"),
-              std::vector<std::string>(3, baskets))
-        << made;
-  }
+  ASSERT_NO_FATAL_FAILURE(CopyWhileStoring(
+    backup, clock, stored,
+    [](Db& copy, const std::string& made) {
+      EXPECT_EQ(copy.Column("SELECT date FROM trades GROUP BY date HAVING count(*) <> 3"), std::vector<std::string>{})
+          << "baskets cut apart in " << made;
+      const std::string baskets = copy.One("SELECT count(DISTINCT date) FROM trades");
+      EXPECT_EQ(copy.Column("SELECT 1000 - supplies FROM products"), std::vector<std::string>(3, baskets)) << made;
+    },
+    &overlapping));
   seller.request_stop();
   seller.join();
   EXPECT_GE(overlapping, 3) << "no copy was taken while the till stored sales";

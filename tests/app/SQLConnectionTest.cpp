@@ -1,9 +1,9 @@
 #include "app/SQLConnection.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <utility>
 #include <memory>
@@ -12,25 +12,9 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/Trace.h"
 
 namespace {
-
-std::string ErrorText(const std::function<void()>& action)
-{
-  try {
-    action();
-  } catch (const SQLiteError& error) {
-    return error.what();
-  }
-  return "<nothing thrown>";
-}
-
-std::string Captured(const std::function<void()>& action)
-{
-  testing::internal::CaptureStdout();
-  action();
-  return testing::internal::GetCapturedStdout();
-}
 
 class SQLConnectionTest : public testing::Test {
 protected:
@@ -52,10 +36,9 @@ TEST(SQLConnectionOpenTest, CreatesTheFileWhenMissing)
 {
   TempDir dir;
   std::string path = dir.File("new.db");
-  struct stat info;
-  ASSERT_NE(stat(path.c_str(), &info), 0);
+  ASSERT_FALSE(std::filesystem::exists(path));
   SQLiteConnection connection(path.c_str());
-  EXPECT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST(SQLConnectionOpenTest, FilesThatCannotBeOpenedThrowTheOpeningText)

@@ -1,9 +1,9 @@
 #include "app/Stock.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -14,6 +14,7 @@
 
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Trace.h"
 #include "tests/support/Watchdog.h"
 
 namespace {
@@ -52,32 +53,6 @@ Rows ExpectedIndexes(const std::string& table, const Rows& columns)
   return indexes;
 }
 
-
-std::string Captured(const std::function<void()>& action)
-{
-  testing::internal::CaptureStdout();
-  action();
-  return testing::internal::GetCapturedStdout();
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
-std::string ErrorText(const std::function<void()>& action)
-{
-  try {
-    action();
-  } catch (const SQLiteError& error) {
-    return error.what();
-  }
-  return "<nothing thrown>";
-}
 
 product_f MakeProduct(const BString& name, const BString& barcode, float prize = 1.0f)
 {
@@ -172,14 +147,13 @@ TEST(StockStartTest, FirstStartCreatesTheFileAndSchemaSecondStartFailsEveryState
 {
   TempDir dir;
   std::string path = dir.File("ladora.db");
-  struct stat info;
-  ASSERT_NE(stat(path.c_str(), &info), 0);
+  ASSERT_FALSE(std::filesystem::exists(path));
 
   for (int start = 0; start < 2; start++) {
     SCOPED_TRACE(start == 0 ? "first start" : "second start");
     std::unique_ptr<Stock> stock;
     std::vector<std::string> trace = Lines(Captured([&] { stock = std::make_unique<Stock>(BString(path.c_str())); }));
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    ASSERT_TRUE(std::filesystem::exists(path));
 
     ASSERT_EQ(trace.size(), 2 * kSchemaStatements);
     for (size_t i = 0; i < kSchemaStatements; i++) {

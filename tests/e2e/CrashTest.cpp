@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +35,7 @@
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/kernel/OS.h"
 #include "kit/support/Locker.h"
+#include "tests/support/DatabaseRows.h"
 #include "tests/support/Scanner.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WholeTill.h"
@@ -294,35 +294,15 @@ std::string Drain(int fd)
 
 // Read with a connection that may write: after a kill in the middle of a save the rollback
 // journal is hot, and the first connection to open the file rolls the save back, as the next
-// start of the till would. A read-only connection could not.
+// start of the till would.
 std::vector<std::vector<std::string>> Rows(const std::string& file, const std::string& sql)
 {
-  std::vector<std::vector<std::string>> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(statement) == SQLITE_ROW) {
-        std::vector<std::string> row;
-        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-          const unsigned char* text = sqlite3_column_text(statement, column);
-          row.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
-        }
-        rows.push_back(std::move(row));
-      }
-    } else {
-      rows.push_back({std::string("error: ") + sqlite3_errmsg(db)});
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return rows;
+  return QueryRows(file, sql, RowsAccess::ReadWrite);
 }
 
 std::string Value(const std::string& file, const std::string& sql)
 {
-  auto rows = Rows(file, sql);
-  return rows.empty() || rows.front().empty() ? "" : rows.front().front();
+  return QueryValue(file, sql, RowsAccess::ReadWrite);
 }
 
 // What the database holds now, checked against the ledger. Goods asked for and not confirmed
@@ -334,8 +314,10 @@ void Check(const std::string& db, Ledger& ledger, int run)
 
   std::map<int32, std::string> stored;
   for (const auto& row : Rows(db, "SELECT t.date, p.barcode, t.number FROM trades t JOIN products p ON "
-                                       "p.id = t.productid ORDER BY t.date, t.id"))
+                                       "p.id = t.productid ORDER BY t.date, t.id")) {
+    ASSERT_EQ(row.size(), 3u) << row.front();
     stored[std::stoi(row[0])] += " " + row[1] + "x" + row[2];
+  }
   for (const auto& [time, lines] : ledger.confirmed) {
     auto found = stored.find(time);
     ASSERT_NE(found, stored.end()) << "a confirmed sale is missing: " << time << lines;

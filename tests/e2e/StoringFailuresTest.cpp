@@ -24,6 +24,7 @@
 #include "kit/interface/TextControl.h"
 #include "kit/interface/TextView.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/ShopTillTest.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WholeTill.h"
@@ -38,16 +39,9 @@ using Rows = std::vector<std::vector<std::string>>;
 
 namespace {
 
-constexpr uint32 kOpening = 1200000000;  // 10.1.2008 22:20 in the test zone
-
-std::vector<StoredProduct> Shop()
-{
-  return {{1, "Apfel", "4001", 0.50f, 10, true, "Elstar"}, {2, "Milch", "4002", 1.20f, 3, true, ""}};
-}
-
-class StoringFailuresTest : public ::testing::Test {
+class StoringFailuresTest : public ShopTillTest {
 protected:
-  StoringFailuresTest()
+  StoringFailuresTest() : ShopTillTest(ShopProducts(2))
   {
     setenv("TZ", "Europe/Berlin", 1);
     tzset();
@@ -91,13 +85,8 @@ protected:
     till.Idle();
   }
 
-  std::string Db() const { return dir.DatabaseFile(); }
-
   ~StoringFailuresTest() override { testing::internal::GetCapturedStdout(); }
 
-  kit::HeadlessDisplayScope display{1024, 768};
-  TestClock clock{kOpening};
-  WholeTillDirectory dir{Shop()};
   std::atomic<bool> failInsertProduct{false};
   std::atomic<bool> exportFull{false};
 };
@@ -201,7 +190,7 @@ TEST_F(StoringFailuresTest, AStoredSaleChangedAndAbandonedIsExportedAsStored)
   till->Scan("4002");
   till->Press(B_SPACE);
   ASSERT_EQ(till->StatusPage(), TRADE_SUCCESS_VIEW);
-  clock.Set(kOpening + 120);
+  clock.Set(kShopOpening + 120);
   till->Press(B_LEFT_ARROW);
   ASSERT_EQ(till->SaleRows().size(), 2u);
   till->Type("7");

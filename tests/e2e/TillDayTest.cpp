@@ -15,6 +15,7 @@
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/TextControl.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/ShopTillTest.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WholeTill.h"
 #include "ui/EditProductWindow.h"
@@ -27,18 +28,6 @@ using kit::HeadlessDisplay;
 using Rows = std::vector<std::vector<std::string>>;
 
 namespace {
-
-constexpr uint32 kOpening = 1200000000;  // 10.1.2008 22:20 in the test zone
-
-std::vector<StoredProduct> Shop()
-{
-  return {
-    {1, "Apfel", "4001", 0.50f, 10, true, "Elstar"},
-    {2, "Milch", "4002", 1.20f, 3, true, ""},
-    {3, "Kaese", "4003", 2.50f, 7, true, "Gouda"},
-    {4, "Seife", "4004", 1.99f, 5, false, "aus dem Sortiment"},
-  };
-}
 
 // The counts of every line the application object holds, basket by basket.
 std::vector<std::vector<int>> HeldCounts(TradeApp& app)
@@ -58,17 +47,9 @@ std::vector<std::vector<int>> HeldCounts(TradeApp& app)
   return counts;
 }
 
-class TillDayTest : public ::testing::Test {
+class TillDayTest : public ShopTillTest {
 protected:
-  kit::HeadlessDisplayScope display{1024, 768};
-  TestClock clock{kOpening};
-  WholeTillDirectory dir{Shop()};
-
-  std::string Db() const { return dir.DatabaseFile(); }
-  std::string Stock(const std::string& barcode) const
-  {
-    return QueryValue(Db(), "SELECT supplies FROM products WHERE barcode = '" + barcode + "'");
-  }
+  TillDayTest() : ShopTillTest(ShopProducts()) {}
 };
 
 // One customer from the first scan to the export: counts by scanning and typing, a product made
@@ -86,7 +67,7 @@ TEST_F(TillDayTest, ASaleWithANewProductIsStoredShownAndExported)
   EXPECT_EQ(till.SaleRows(), (Rows{{"1", "Apfel", "0.50", "0.50"}}));
   EXPECT_EQ(till.DateText(), "10.1.2008 22:20");
 
-  clock.Set(kOpening + 20);
+  clock.Set(kShopOpening + 20);
   till.Scan("4001");
   till.Scan("4002");
   till.Type("3");  // the count of the focused line, Milch
@@ -94,7 +75,7 @@ TEST_F(TillDayTest, ASaleWithANewProductIsStoredShownAndExported)
   EXPECT_EQ(till.SumText(), "4.60");
 
   // A barcode nobody knows: the editor opens over the sale with the barcode filled in.
-  clock.Set(kOpening + 60);
+  clock.Set(kShopOpening + 60);
   till.Scan("7711");
   ASSERT_NE(till.ShownEditor(), nullptr);
   till.WithEditor([](EditProductWindow& editor) {
@@ -136,16 +117,16 @@ TEST_F(TillDayTest, ASaleWithANewProductIsStoredShownAndExported)
   EXPECT_EQ(till.StatusPage(), TRADE_SUCCESS_VIEW);
   EXPECT_EQ(QueryRows(Db(), "SELECT p.name, printf('%.2f', t.prize), t.date, t.number FROM trades t "
                             "JOIN products p ON p.id = t.productid ORDER BY t.id"),
-            (Rows{{"Apfel", "0.50", std::to_string(kOpening), "2"},
-                  {"Milch", "1.20", std::to_string(kOpening), "3"},
-                  {"Honig", "4.50", std::to_string(kOpening), "1"}}));
+            (Rows{{"Apfel", "0.50", std::to_string(kShopOpening), "2"},
+                  {"Milch", "1.20", std::to_string(kShopOpening), "3"},
+                  {"Honig", "4.50", std::to_string(kShopOpening), "1"}}));
   EXPECT_EQ(Stock("4001"), "8");
   EXPECT_EQ(Stock("4002"), "0");
   EXPECT_EQ(Stock("4003"), "7") << "the line taken out was never stored";
   EXPECT_EQ(Stock("7711"), "11") << "12 received, 1 sold";
   EXPECT_EQ(QueryRows(Db(), "SELECT name, comment, printf('%.2f', prize), valid, insertdate FROM products "
                             "WHERE barcode = '7711'"),
-            (Rows{{"Honig", "Vom Imker", "4.50", "1", std::to_string(kOpening + 60)}}));
+            (Rows{{"Honig", "Vom Imker", "4.50", "1", std::to_string(kShopOpening + 60)}}));
 
   // Keys no screen uses on the welcome page change nothing.
   auto held = HeldCounts(till.App());
@@ -169,7 +150,7 @@ TEST_F(TillDayTest, ASaleWithANewProductIsStoredShownAndExported)
                                       {"Honig", "4.50", "11"}}));
 
   // "Computer ausschalten": the export, and the program ends.
-  clock.Set(kOpening + 9 * 60 + 30);  // 22:29
+  clock.Set(kShopOpening + 9 * 60 + 30);  // 22:29
   till.Press(B_ESCAPE);
   EXPECT_EQ(till.Page(), STACK_MAIN_VIEW);
   till.Press(B_DOWN_ARROW);
@@ -214,7 +195,7 @@ TEST_F(TillDayTest, AStoredSaleIsPagedBackToChangedAndStoredAgain)
   ASSERT_EQ(Stock("4001"), "9");
   ASSERT_EQ(Stock("4003"), "6");
 
-  clock.Set(kOpening + 120);
+  clock.Set(kShopOpening + 120);
   till.Press(B_LEFT_ARROW);
   EXPECT_EQ(till.SellPage(), SELL_VIEW);
   EXPECT_EQ(till.DateText(), "10.1.2008 22:20") << "the stored sale, not a new one";
@@ -227,7 +208,7 @@ TEST_F(TillDayTest, AStoredSaleIsPagedBackToChangedAndStoredAgain)
   till.Press(B_SPACE);
 
   EXPECT_EQ(QueryRows(Db(), "SELECT productid, date, number FROM trades ORDER BY id"),
-            (Rows{{"1", std::to_string(kOpening), "2"}, {"3", std::to_string(kOpening), "4"}}));
+            (Rows{{"1", std::to_string(kShopOpening), "2"}, {"3", std::to_string(kShopOpening), "4"}}));
   EXPECT_EQ(Stock("4001"), "8");
   EXPECT_EQ(Stock("4003"), "3");
   EXPECT_EQ(HeldCounts(till.App()).size(), 1u) << "the change joined the stored sale";
@@ -259,12 +240,12 @@ TEST_F(TillDayTest, AnAbandonedSaleStoresNothingAndTheWelcomePageIgnoresCountKey
   EXPECT_EQ(till.StatusPage(), STATUS_VIEW);
 
   // The next scan starts a sale of its own.
-  clock.Set(kOpening + 30);
+  clock.Set(kShopOpening + 30);
   till.Scan("4001");
   EXPECT_EQ(till.SaleRows(), (Rows{{"1", "Apfel", "0.50", "0.50"}}));
   till.Press(B_SPACE);
   EXPECT_EQ(QueryRows(Db(), "SELECT productid, date, number FROM trades"),
-            (Rows{{"1", std::to_string(kOpening + 30), "1"}}));
+            (Rows{{"1", std::to_string(kShopOpening + 30), "1"}}));
 }
 
 // Back on the sales screen through the main menu's "Verkauf": the welcome page, where digits

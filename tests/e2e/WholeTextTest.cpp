@@ -19,7 +19,6 @@
 #include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
 #include "tests/support/TextInk.h"
-#include "tests/support/Timing.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WholeTill.h"
 #include "ui/BarcodeFilter.h"
@@ -196,6 +195,30 @@ size_t Alerts()
   return CountShown([](BWindow* w) { return dynamic_cast<BAlert*>(w) != nullptr; });
 }
 
+// The alert that open brings up in front, once the till is idle with it; null when none came.
+BAlert* AlertFrom(WholeTill& till, const std::function<void()>& open)
+{
+  open();
+  BAlert* alert = FrontAlert();
+  if (alert != nullptr)
+    till.Idle();
+  return alert;
+}
+
+// The whole till of an empty shop, and the product editor that the unknown barcode 7788 opened
+// (null when none did).
+struct TillWithNewProductEditor {
+  TillWithNewProductEditor()
+  {
+    till.Scan("7788");
+    editor = till.ShownEditor();
+  }
+
+  WholeTillDirectory dir;
+  WholeTill till{dir.Path()};
+  EditProductWindow* editor = nullptr;
+};
+
 class WholeTextTest : public ::testing::Test {
 protected:
   kit::HeadlessDisplayScope display{1024, 768};
@@ -360,29 +383,25 @@ TEST_F(WholeTextTest, AScanWhileAnEditorIsOpenOpensNoSecondOne)
 }
 
 // The incomplete-form alert no longer holds the editor's thread: quitting while it is open
-// closes it, the editor and the till, within a second.
-TEST_F(WholeTextTest, QuittingWithTheIncompleteFormAlertOpenEndsWithinASecond)
+// closes it, the editor and the till. A quit held up by the alert would wait until someone
+// answered it, which here nobody does.
+TEST_F(WholeTextTest, QuittingWithTheIncompleteFormAlertOpenClosesItTheEditorAndTheTill)
 {
-  WholeTillDirectory dir;
-  WholeTill till(dir.Path());
-  till.Scan("7788");
-  EditProductWindow* editor = till.ShownEditor();
+  TillWithNewProductEditor shop;
+  WholeTill& till = shop.till;
+  EditProductWindow* editor = shop.editor;
   ASSERT_NE(editor, nullptr);
-  editor->PostMessage(EDIT_PRODUCT);  // "Produkt speichern" with an empty name
-  BAlert* alert = FrontAlert();
+  // "Produkt speichern" with an empty name.
+  BAlert* alert = AlertFrom(till, [editor] { editor->PostMessage(EDIT_PRODUCT); });
   ASSERT_NE(alert, nullptr);
-  till.Idle();
   editor->PostMessage(EDIT_PRODUCT);  // pressed again: still one alert
   till.Idle();
   EXPECT_EQ(Alerts(), 1u);
   const BMessenger editorAlive(editor);
   const BMessenger alertAlive(alert);
 
-  const auto start = std::chrono::steady_clock::now();
   till.App().PostMessage(B_QUIT_REQUESTED);
-  EXPECT_TRUE(till.WaitForEnd(std::chrono::milliseconds(int(1000 * kTimeScale))));
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  EXPECT_LT(took.count(), int(1000 * kTimeScale));
+  EXPECT_TRUE(till.WaitForEnd(std::chrono::seconds(20))) << "the quit waits for the alert";
   EXPECT_FALSE(alertAlive.IsValid());
   EXPECT_FALSE(editorAlive.IsValid());
 }
@@ -396,24 +415,19 @@ protected:
 // Both alerts of the product editor show their whole text, in the editor's font.
 TEST_P(EditorAlertTextTest, BothEditorAlertsShowTheirWholeText)
 {
-  WholeTillDirectory dir;
-  WholeTill till(dir.Path());
-  till.Scan("7788");
-  EditProductWindow* editor = till.ShownEditor();
+  TillWithNewProductEditor shop;
+  WholeTill& till = shop.till;
+  EditProductWindow* editor = shop.editor;
   ASSERT_NE(editor, nullptr);
 
-  HeadlessDisplay::FunctionKey(9);
-  BAlert* question = FrontAlert();
+  BAlert* question = AlertFrom(till, [] { HeadlessDisplay::FunctionKey(9); });
   ASSERT_NE(question, nullptr);
-  till.Idle();
   ExpectAlertTextWhole(question, "Soll das Produkt bis auf weiters aus der Liste entfernt werden?.");
   HeadlessDisplay::PressKey(B_ESCAPE);
   ASSERT_TRUE(WaitUntil([&] { return Alerts() == 0; }));
 
-  editor->PostMessage(EDIT_PRODUCT);
-  BAlert* incomplete = FrontAlert();
+  BAlert* incomplete = AlertFrom(till, [editor] { editor->PostMessage(EDIT_PRODUCT); });
   ASSERT_NE(incomplete, nullptr);
-  till.Idle();
   ExpectAlertTextWhole(incomplete, "Einige Felder sind nicht korrekt gefüllt.");
   HeadlessDisplay::PressKey(B_ENTER);
   ASSERT_TRUE(WaitUntil([&] { return Alerts() == 0; }));

@@ -20,6 +20,7 @@ source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 run="$build/run"
 probe="$build/tests/window_colour_probe"
 skip() { echo "SKIP: $*"; exit 77; }
+source "$(dirname "$0")/lib/program_dir.sh"
 
 for tool in cage sqlite3 setfattr getfattr xdotool pgrep; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
@@ -56,18 +57,8 @@ fail() {
 }
 
 prog="$work/till"
-mkdir -p "$prog/ConfigApp"
-cp "$run/ladora" "$prog/ladora"
-cp -r "$run/pictures" "$prog/pictures"
-cp "$run/klack" "$prog/klack"
+make_program_dir "$run" "$prog" || exit 1
 cp "$source_dir/packaging/ladora-kiosk" "$prog/ladora-kiosk"
-cfg="$prog/ConfigApp/Ladora.cfg"
-: > "$cfg"
-setfattr -n user.shutdownOnExit -v 0 "$cfg" 2>/dev/null
-if [ "$(getfattr --only-values -n user.shutdownOnExit "$cfg" 2>/dev/null)" != "0" ]; then
-  echo "FAIL: cannot set user.shutdownOnExit \"0\" on $cfg (no user xattrs on $work?); not starting the till"
-  exit 1
-fi
 runtime="$work/runtime"
 mkdir -m 700 "$runtime"
 [ "$(id -u)" -eq 0 ] && chown -R nobody:nogroup "$work"/*
@@ -152,14 +143,26 @@ wait_for "the till's window on cage's X server" found_window || fail "the till e
 focused() { xdo windowfocus "$window_id" 2>/dev/null; [ "$(xdo getwindowfocus 2>/dev/null)" = "$window_id" ]; }
 wait_for "the till's window to take the focus" focused || fail "the till ended before its window took the focus"
 
-# SDL takes keys only once its window has the focus. The scanner's opening framing key is
-# repeated until the till reports it; from then on the barcode filter is reading.
-framed() { [ "$(count '^unmapped barcode key: 92$' "$work/out")" -ge 1 ]; }
+# SDL takes keys only once its window has the focus and drops those that come before. The
+# scanner's opening framing key is repeated until the till has taken an odd number of them and
+# takes no more: then the barcode filter is reading. On a loaded machine a key may only be slow
+# to be reported, and then it and the repeated one make an empty barcode, which sells nothing;
+# the next repetition opens the barcode.
+framing_keys() { count '^unmapped barcode key: 92$' "$work/out"; }
+reading() {
+  local taken
+  taken="$(framing_keys)"
+  [ $((taken % 2)) -eq 1 ] || return 1
+  # Keys still on their way would be reported by then.
+  sleep 1
+  [ "$(framing_keys)" = "$taken" ]
+}
 for _ in $(seq 1 40); do
+  reading && break
   xdo key Control_L
-  for _ in $(seq 1 10); do framed && break 2; sleep 0.05; done
+  for _ in $(seq 1 10); do [ $(($(framing_keys) % 2)) -eq 1 ] && break; sleep 0.05; done
 done
-[ "$(count '^unmapped barcode key: 92$' "$work/out")" -eq 1 ] || fail "the till did not take exactly one framing key"
+reading || fail "the till took no framing key that opens a barcode"
 xdo key --delay 40 7 7 1 1 Control_L Control_L 7 7 1 1 Control_L
 scanned() { [ "$(count '^barcode readed: 7711$' "$work/out")" -ge 2 ]; }
 wait_for "two scans of 7711" scanned || fail "the till ended while scanning"

@@ -7,6 +7,7 @@ set -u
 build="${1:?usage: start_failures.sh BUILD_DIR}"
 run="$build/run"
 source "$(dirname "$0")/lib/xvfb.sh"
+source "$(dirname "$0")/lib/program_dir.sh"
 
 command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
 command -v setfattr >/dev/null 2>&1 && command -v getfattr >/dev/null 2>&1 ||
@@ -23,18 +24,8 @@ cleanup() {
 trap cleanup EXIT
 
 prog="$work/till"
-mkdir -p "$prog/ConfigApp"
-cp "$run/ladora" "$prog/ladora"
-cfg="$prog/ConfigApp/Ladora.cfg"
-: > "$cfg"
-setfattr -n user.shutdownOnExit -v 0 "$cfg" 2>/dev/null
 # Only one directory level is created, so this database's directory never comes into being.
-setfattr -n user.databasePath -v "missing/deeper/ladora.db" "$cfg" 2>/dev/null
-if [ "$(getfattr --only-values -n user.shutdownOnExit "$cfg" 2>/dev/null)" != "0" ] ||
-   [ "$(getfattr --only-values -n user.databasePath "$cfg" 2>/dev/null)" != "missing/deeper/ladora.db" ]; then
-  echo "FAIL: cannot set the settings on $cfg (no user xattrs on $work?); not starting the till"
-  exit 1
-fi
+make_program_dir "$run" "$prog" databasePath "missing/deeper/ladora.db" || exit 1
 
 fail=0
 

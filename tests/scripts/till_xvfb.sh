@@ -11,6 +11,7 @@ set -u
 build="${1:?usage: till_xvfb.sh BUILD_DIR}"
 run="$build/run"
 source "$(dirname "$0")/lib/xvfb.sh"
+source "$(dirname "$0")/lib/program_dir.sh"
 
 command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
 command -v xdotool >/dev/null 2>&1 || skip "xdotool is not installed"
@@ -37,20 +38,8 @@ fail() {
   exit 1
 }
 
-# The program directory: the program, its pictures and click sound, ConfigApp/Ladora.cfg.
 prog="$work/till"
-mkdir -p "$prog/ConfigApp"
-cp "$run/ladora" "$prog/ladora"
-cp -r "$run/pictures" "$prog/pictures"
-cp "$run/klack" "$prog/klack"
-cfg="$prog/ConfigApp/Ladora.cfg"
-: > "$cfg"
-setfattr -n user.shutdownOnExit -v 0 "$cfg" 2>/dev/null
-setfattr -n user.welcomeString1 -v "Willkommen" "$cfg" 2>/dev/null
-if [ "$(getfattr --only-values -n user.shutdownOnExit "$cfg" 2>/dev/null)" != "0" ]; then
-  echo "FAIL: cannot set user.shutdownOnExit \"0\" on $cfg (no user xattrs on $work?); not starting the till"
-  exit 1
-fi
+make_program_dir "$run" "$prog" welcomeString1 "Willkommen" || exit 1
 
 start_xvfb 161 230 1024x768x24 "$work/xvfb.log" || exit 1
 export DISPLAY="$display"

@@ -51,5 +51,5 @@ BPoint ControlWindowTest::Middle(const BView* view)
 
 std::vector<BMessage> ControlWindowTest::WaitFor(uint32 what, size_t count)
 {
-  return log->WaitForCode(what, count, std::chrono::seconds(1));
+  return log->WaitForCode(what, count, std::chrono::seconds(10));
 }

@@ -4,11 +4,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-std::vector<std::vector<std::string>> QueryRows(const std::string& databaseFile, const std::string& sql)
+std::vector<std::vector<std::string>> QueryRows(const std::string& databaseFile, const std::string& sql,
+                                                RowsAccess access)
 {
   std::vector<std::vector<std::string>> rows;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(databaseFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  const int flags = access == RowsAccess::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+  if (sqlite3_open_v2(databaseFile.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return rows;
   }
@@ -23,15 +25,17 @@ std::vector<std::vector<std::string>> QueryRows(const std::string& databaseFile,
       }
       rows.push_back(std::move(row));
     }
+  } else {
+    rows.push_back({std::string("error: ") + sqlite3_errmsg(db)});
   }
   sqlite3_finalize(statement);
   sqlite3_close(db);
   return rows;
 }
 
-std::string QueryValue(const std::string& databaseFile, const std::string& sql)
+std::string QueryValue(const std::string& databaseFile, const std::string& sql, RowsAccess access)
 {
-  auto rows = QueryRows(databaseFile, sql);
+  auto rows = QueryRows(databaseFile, sql, access);
   if (rows.empty() || rows.front().empty())
     return "";
   return rows.front().front();
@@ -54,7 +58,7 @@ bool DamageLeafPage(const std::string& databaseFile, const std::string& table, i
     QueryValue(databaseFile, "SELECT pageno FROM dbstat WHERE name = '" + table + "' AND pagetype = 'leaf' ORDER BY pageno " +
                                (fromEnd ? "DESC" : "ASC") + " LIMIT 1 OFFSET " + std::to_string(offset));
   const std::string size = QueryValue(databaseFile, "PRAGMA page_size");
-  if (page.empty() || size.empty())
+  if (page.empty() || size.empty() || page.starts_with("error: ") || size.starts_with("error: "))
     return false;
   const int fd = open(databaseFile.c_str(), O_WRONLY);
   if (fd < 0)

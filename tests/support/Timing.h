@@ -19,3 +19,12 @@ inline double ThreadCpuSeconds()
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
+
+// Seconds of processor time all threads of the process have used: for work that is shared
+// between threads (a looper and the thread that feeds it).
+inline double ProcessCpuSeconds()
+{
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}

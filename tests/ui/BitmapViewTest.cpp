@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/display/HeadlessDisplay.h"
@@ -48,6 +49,15 @@ rgb_color Quadrants(int x, int y, int width, int height)
   return bottom ? (right ? kBlack : kWhite) : (right ? kBlue : kRed);
 }
 
+// The width and height the view asks a layout for.
+std::pair<float, float> PreferredSize(BitmapView& view)
+{
+  float width = 0;
+  float height = 0;
+  view.GetPreferredSize(&width, &height);
+  return {width, height};
+}
+
 class BitmapViewTest : public ::testing::Test {
 protected:
   void SetUp() override
@@ -66,16 +76,10 @@ TEST_F(BitmapViewTest, TakesThePicturesSize)
   EXPECT_TRUE(view.HasPicture());
   EXPECT_EQ(view.Bounds(), BRect(0, 0, 63, 31));
   EXPECT_EQ(view.Frame(), BRect(0, 0, 63, 31));
-  float width = 0;
-  float height = 0;
-  view.GetPreferredSize(&width, &height);
-  EXPECT_EQ(width, 63);
-  EXPECT_EQ(height, 31);
+  EXPECT_EQ(PreferredSize(view), std::make_pair(63.0f, 31.0f));
   // Resized by a layout, it still prefers the picture's size.
   view.ResizeTo(200, 100);
-  view.GetPreferredSize(&width, &height);
-  EXPECT_EQ(width, 63);
-  EXPECT_EQ(height, 31);
+  EXPECT_EQ(PreferredSize(view), std::make_pair(63.0f, 31.0f));
 
   EXPECT_STREQ(view.Name(), "picture");
   EXPECT_EQ(view.ResizingMode(), uint32(B_FOLLOW_ALL_SIDES));
@@ -96,15 +100,9 @@ TEST_P(BitmapViewBadFileTest, StaysTenByTenAndPrefersItsCurrentSize)
   BitmapView view(path.c_str());
   EXPECT_FALSE(view.HasPicture());
   EXPECT_EQ(view.Bounds(), BRect(0, 0, 10, 10));
-  float width = 0;
-  float height = 0;
-  view.GetPreferredSize(&width, &height);
-  EXPECT_EQ(width, 10);
-  EXPECT_EQ(height, 10);
+  EXPECT_EQ(PreferredSize(view), std::make_pair(10.0f, 10.0f));
   view.ResizeTo(40, 25);
-  view.GetPreferredSize(&width, &height);
-  EXPECT_EQ(width, 40);
-  EXPECT_EQ(height, 25);
+  EXPECT_EQ(PreferredSize(view), std::make_pair(40.0f, 25.0f));
 }
 
 INSTANTIATE_TEST_SUITE_P(

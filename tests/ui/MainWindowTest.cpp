@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -165,6 +166,27 @@ protected:
   {
     HeadlessDisplay::PressKey(B_RIGHT_ARROW);
     ASSERT_EQ(Now().sellPage, SELL_VIEW);
+  }
+
+  // Two stored sales, of two and then of three apples (Apfel, 4001).
+  std::pair<basket_f*, basket_f*> TwoStoredAppleSales()
+  {
+    product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
+    basket_f* first = records.Basket(1134979500, BasketSaved::kYes);
+    records.Line(first, apple, 2);
+    basket_f* second = records.Basket(1134979600, BasketSaved::kYes);
+    records.Line(second, apple, 3);
+    return {first, second};
+  }
+
+  // A sale of two apples (Apfel, 4001), stored or not, paged back to with the left arrow.
+  basket_f* PageBackToApples(BasketSaved saved)
+  {
+    product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
+    basket_f* basket = records.Basket(1134979500, saved);
+    records.Line(basket, apple, 2);
+    HeadlessDisplay::PressKey(B_LEFT_ARROW);
+    return basket;
   }
 
   void ToMainMenu()
@@ -352,11 +374,7 @@ TEST(ScanSoundTest, EndsWithZeroWithASoundAMissingFileOrNoSound)
 
 TEST_F(MainWindowTest, BasketKeysOnTheWelcomePage)
 {
-  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
-  basket_f* first = records.Basket(1134979500, BasketSaved::kYes);
-  records.Line(first, apple, 2);
-  basket_f* last = records.Basket(1134979600, BasketSaved::kYes);
-  records.Line(last, apple, 3);
+  const auto [first, last] = TwoStoredAppleSales();
 
   struct Case {
     const char* name;
@@ -397,11 +415,7 @@ TEST_F(MainWindowTest, LeftArrowWithoutBasketsShowsAnEmptySalePage)
 
 TEST_F(MainWindowTest, ArrowsPageThroughTheBasketsOnTheSalePage)
 {
-  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
-  basket_f* first = records.Basket(1134979500, BasketSaved::kYes);
-  records.Line(first, apple, 2);
-  basket_f* second = records.Basket(1134979600, BasketSaved::kYes);
-  records.Line(second, apple, 3);
+  const auto [first, second] = TwoStoredAppleSales();
 
   HeadlessDisplay::PressKey(B_LEFT_ARROW);
   EXPECT_EQ(Now().current, second);
@@ -420,10 +434,7 @@ TEST_F(MainWindowTest, ArrowsPageThroughTheBasketsOnTheSalePage)
 
 TEST_F(MainWindowTest, SpaceOnTheSalePageSavesAndLeavesNoFocusForDigits)
 {
-  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
-  basket_f* basket = records.Basket(1134979500, BasketSaved::kYes);
-  records.Line(basket, apple, 2);
-  HeadlessDisplay::PressKey(B_LEFT_ARROW);
+  basket_f* basket = PageBackToApples(BasketSaved::kYes);
   ASSERT_EQ(Now().current, basket);
 
   HeadlessDisplay::PressKey(B_SPACE);
@@ -456,10 +467,7 @@ TEST_F(MainWindowTest, SpaceOnTheSalePageSavesAndLeavesNoFocusForDigits)
 // committed they act, in order, on the welcome page: the scan starts the next sale.
 TEST_F(MainWindowTest, InputDuringAPendingSaveActsAfterTheCommit)
 {
-  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
-  basket_f* basket = records.Basket(1134979500, BasketSaved::kNo);
-  records.Line(basket, apple, 2);
-  HeadlessDisplay::PressKey(B_LEFT_ARROW);
+  basket_f* basket = PageBackToApples(BasketSaved::kNo);
   ASSERT_EQ(Now().current, basket);
   HeadlessDisplay::PressKey(B_SPACE);
   ASSERT_EQ(Posted(SAVE_TRADE).size(), 1u);
@@ -487,10 +495,7 @@ TEST_F(MainWindowTest, InputDuringAPendingSaveActsAfterTheCommit)
 
 TEST_F(MainWindowTest, AScanDuringAPendingSaveStartsTheNextSaleAfterTheCommit)
 {
-  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
-  basket_f* basket = records.Basket(1134979500, BasketSaved::kNo);
-  records.Line(basket, apple, 2);
-  HeadlessDisplay::PressKey(B_LEFT_ARROW);
+  basket_f* basket = PageBackToApples(BasketSaved::kNo);
   HeadlessDisplay::PressKey(B_SPACE);
   ASSERT_EQ(Posted(SAVE_TRADE).size(), 1u);
   sent->Clear();
@@ -599,10 +604,7 @@ TEST_F(MainWindowTest, AFailedBackupSaysWhereAndWhy)
 
 TEST_F(MainWindowTest, EscapeOnTheSalePageAbortsWithoutStoring)
 {
-  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
-  basket_f* basket = records.Basket(1134979500, BasketSaved::kNo);
-  records.Line(basket, apple, 2);
-  HeadlessDisplay::PressKey(B_LEFT_ARROW);
+  basket_f* basket = PageBackToApples(BasketSaved::kNo);
   ASSERT_EQ(Now().current, basket);
 
   HeadlessDisplay::PressKey(B_ESCAPE);
@@ -624,29 +626,27 @@ TEST_F(MainWindowTest, EscapeOnTheSalePageAbortsWithoutStoring)
 
 TEST_F(MainWindowTest, EscapeLeavesTheWelcomePageAndTheProductsForTheMenu)
 {
-  HeadlessDisplay::PressKey(B_ESCAPE);
-  State state = Now();
-  EXPECT_EQ(state.screen, STACK_MAIN_VIEW);
-  EXPECT_FALSE(state.cursorHidden);
-  EXPECT_EQ(state.focus, window->MainMenu()->listView);
-
-  // Escape on the menu does nothing.
-  HeadlessDisplay::PressKey(B_ESCAPE);
-  state = Now();
-  EXPECT_EQ(state.screen, STACK_MAIN_VIEW);
-  EXPECT_EQ(state.focus, window->MainMenu()->listView);
-
-  Choose(1);
-  state = Now();
-  EXPECT_EQ(state.screen, STACK_PRODUCT_VIEW);
-  EXPECT_FALSE(state.cursorHidden);
-  EXPECT_EQ(state.focus, window->Products()->productList);
-
-  HeadlessDisplay::PressKey(B_ESCAPE);
-  state = Now();
-  EXPECT_EQ(state.screen, STACK_MAIN_VIEW);
-  EXPECT_FALSE(state.cursorHidden);
-  EXPECT_EQ(state.focus, window->MainMenu()->listView);
+  BView* menu = window->MainMenu()->listView;
+  BView* products = window->Products()->productList;
+  const auto escape = [] { HeadlessDisplay::PressKey(B_ESCAPE); };
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    int32 screen;
+    BView* focus;
+  } steps[] = {
+    {"escape on the welcome page", escape, STACK_MAIN_VIEW, menu},
+    {"escape on the menu does nothing", escape, STACK_MAIN_VIEW, menu},
+    {"\"Produkt Uebersicht\"", [this] { Choose(1); }, STACK_PRODUCT_VIEW, products},
+    {"escape on the product overview", escape, STACK_MAIN_VIEW, menu},
+  };
+  for (const auto& step : steps) {
+    step.act();
+    const State state = Now();
+    EXPECT_EQ(state.screen, step.screen) << step.step;
+    EXPECT_FALSE(state.cursorHidden) << step.step;
+    EXPECT_EQ(state.focus, step.focus) << step.step;
+  }
   EXPECT_TRUE(Requests().empty());
 }
 
@@ -950,15 +950,12 @@ TEST_F(MainWindowTest, TheApplicationsAnswersReachTheirScreens)
 
 TEST_F(MainWindowTest, AnAnswerForALineThatASaveDeletedIsIgnored)
 {
-  product_f* apple = records.Product("Apfel", "4001", 2.5f, 10);
-  basket_f* basket = records.Basket(1134979500, BasketSaved::kYes);
-  records.Line(basket, apple, 2);
-  HeadlessDisplay::PressKey(B_LEFT_ARROW);
+  basket_f* basket = PageBackToApples(BasketSaved::kYes);
   ASSERT_EQ(Now().current, basket);
 
   // A line the guard no longer holds, as after a save deleted it.
   trade_f trade;
-  trade_info gone{&trade, apple, basket, TRADE_STATE_NONE, 0};
+  trade_info gone{&trade, records.products.front().get(), basket, TRADE_STATE_NONE, 0};
   Answer(Pointing(UPDATE_TRADE, "tradeinfo", &gone));
   Answer(Pointing(ADD_TRADE, "tradeinfo", &gone));
   EXPECT_EQ(RowCounts(), std::vector<std::string>{"2"});

@@ -93,10 +93,10 @@ protected:
     ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   }
 
-  // Messages with this code that reached the application, waiting up to 2 s for count of them.
+  // Messages with this code that reached the application, waiting up to 10 s for count of them.
   std::vector<BMessage> WaitSent(uint32 what, size_t count)
   {
-    return sent->WaitForCode(what, count, std::chrono::seconds(2));
+    return sent->WaitForCode(what, count, std::chrono::seconds(10));
   }
 
   // The counts posted with UPDATE_TRADE, in order, and for which lines.

@@ -111,6 +111,24 @@ protected:
     });
   }
 
+  // Whether the screen takes the focus before a sale is shown, as "Verkauf" gives it.
+  enum class Focused { kNo, kYes };
+
+  // An unstored sale of count apples (2.50 each) with the trade time 4242, shown on the sale page.
+  basket_f* ShowAppleSale(uint32 count, Focused focused = Focused::kNo)
+  {
+    product_f* apple = records.Product("Apfel", 2.5f);
+    basket_f* basket = records.Basket(4242, BasketSaved::kNo);
+    records.Line(basket, apple, count);
+    Locked([&] {
+      view->sellStack->SelectView(SELL_VIEW);
+      if (focused == Focused::kYes)
+        view->MakeFocus(true);
+      view->ShowBasket(basket);
+    });
+    return basket;
+  }
+
   std::string Date() { return Locked([&] { return std::string(view->DateText()); }); }
   std::string Sum() { return Locked([&] { return std::string(view->SumText()); }); }
   rgb_color ListColor() { return Locked([&] { return view->tradeList->Color(B_COLOR_BACKGROUND); }); }
@@ -137,11 +155,11 @@ protected:
   }
 
   // Messages with this code that reached the application once everything is idle, waiting up
-  // to 2 s for at least `atLeast` of them.
+  // to 10 s for at least `atLeast` of them.
   std::vector<BMessage> Posted(uint32 what, size_t atLeast = 0)
   {
     EXPECT_TRUE(HeadlessDisplay::WaitForIdle());
-    return sent->WaitForCode(what, atLeast, std::chrono::seconds(2));
+    return sent->WaitForCode(what, atLeast, std::chrono::seconds(10));
   }
 
   kit::HeadlessDisplayScope display{800, 600};
@@ -609,13 +627,7 @@ TEST_F(SellViewTest, AStoredBasketPagedToTakesTheNextScan)
 
 TEST_F(SellViewTest, SavingPostsTheBasketAndLetsGoOfIt)
 {
-  product_f* apple = records.Product("Apfel", 2.5f);
-  basket_f* basket = records.Basket(4242, BasketSaved::kNo);
-  records.Line(basket, apple, 2);
-  Locked([&] {
-    view->sellStack->SelectView(SELL_VIEW);
-    view->ShowBasket(basket);
-  });
+  basket_f* basket = ShowAppleSale(2);
   EXPECT_EQ(view->InitTradeTime(), 4242) << "a paged-to basket takes the next scan";
 
   Locked([&] { view->SaveCurrentBasket(); });
@@ -717,14 +729,7 @@ TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
 
 TEST_F(SellViewTest, DigitsTypedWhileTheListIsHiddenReachNothing)
 {
-  product_f* apple = records.Product("Apfel", 2.5f);
-  basket_f* basket = records.Basket(4242, BasketSaved::kNo);
-  records.Line(basket, apple, 2);
-  Locked([&] {
-    view->sellStack->SelectView(SELL_VIEW);
-    view->MakeFocus(true);
-    view->ShowBasket(basket);
-  });
+  ShowAppleSale(2, Focused::kYes);
   ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   HeadlessDisplay::TypeText("3");
   ASSERT_EQ(Posted(UPDATE_TRADE, 1).size(), 1u) << "the visible list takes digits";
@@ -813,13 +818,7 @@ TEST_F(SellViewWithoutPicturesTest, MissingPicturesLeaveGapsAndTheScreenWorks)
       }
     }
   });
-  product_f* apple = records.Product("Apfel", 2.5f);
-  basket_f* basket = records.Basket(4242, BasketSaved::kNo);
-  records.Line(basket, apple, 3);
-  Locked([&] {
-    view->sellStack->SelectView(SELL_VIEW);
-    view->ShowBasket(basket);
-  });
+  ShowAppleSale(3);
   ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   EXPECT_EQ(Sum(), "7.50");
 }

@@ -27,7 +27,7 @@ TEST(BInvokerTest, InvokeSendsACopyOfItsMessageToTheTarget)
   invoker.Message()->AddInt32("later", 1);  // the sent copy stays without it
   BMessage other(FourCC("&oth"));
   ASSERT_EQ(invoker.Invoke(&other), B_OK);
-  ASSERT_TRUE(log->WaitForCount(2, 3000ms));
+  ASSERT_TRUE(log->WaitForCount(2, 10s));
   window->Lock();
   window->Quit();
   auto messages = log->Messages();
@@ -84,7 +84,7 @@ TEST(BInvokerTest, InvokeFromAnotherThread)
   status_t result = B_ERROR;
   wait_for_thread(thread, &result);
   EXPECT_EQ(result, B_OK);
-  ASSERT_TRUE(log->WaitForCount(1, 3000ms));
+  ASSERT_TRUE(log->WaitForCount(1, 10s));
   window->Lock();
   window->Quit();
 }

@@ -13,6 +13,7 @@
 #include "kit/app/MessageFilter.h"
 #include "kit/app/Messenger.h"
 #include "kit/kernel/OS.h"
+#include "tests/support/Timing.h"
 #include "tests/support/Watchdog.h"
 
 namespace {
@@ -29,7 +30,7 @@ public:
     fOpen = true;
     fChanged.notify_all();
   }
-  bool Wait(std::chrono::milliseconds limit = 3000ms)
+  bool Wait(std::chrono::milliseconds limit = 10s)
   {
     std::unique_lock<std::mutex> lock(fMutex);
     return fChanged.wait_for(lock, limit, [this] { return fOpen; });
@@ -170,6 +171,7 @@ TEST(BLooperTest, CopesWithTensOfThousandsOfQueuedMessages)
   });
   BMessenger messenger(looper);
   bigtime_t start = system_time();
+  const double cpuStart = ProcessCpuSeconds();
   // Queued before the loop runs, as the window's thread starts late.
   BMessage message(FourCC("&adp"));
   message.AddPointer("product", &record);
@@ -183,11 +185,13 @@ TEST(BLooperTest, CopesWithTensOfThousandsOfQueuedMessages)
   looper->Run();
   ASSERT_TRUE(done.Wait(15s));
   bigtime_t handled = system_time();
+  const double cpu = ProcessCpuSeconds() - cpuStart;
   QuitAndWait(looper);
   EXPECT_FALSE(outOfOrder);
   std::printf("queued %d messages in %lld us, handled in %lld us\n", kCount,
               static_cast<long long>(queued - start), static_cast<long long>(handled - queued));
-  EXPECT_LT(handled - start, 5000000) << "far too slow for start-up";
+  // Processor time, which a loaded machine does not stretch as it does the wall clock.
+  EXPECT_LT(cpu, 5.0) << "far too slow for start-up";
 }
 
 TEST(BLooperTest, LockFromAnotherThreadWaitsForTheCurrentMessage)

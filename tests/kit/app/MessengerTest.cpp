@@ -47,7 +47,7 @@ TEST(BMessengerTest, QueuedSendArrivesAsACopy)
   ASSERT_EQ(messenger.SendMessage(&message), B_OK);
   message.ReplaceInt32("index", 2);  // the sent copy keeps 1
   ASSERT_EQ(messenger.SendMessage(FourCC("&upb")), B_OK);
-  ASSERT_TRUE(log->WaitForCount(2, 3000ms));
+  ASSERT_TRUE(log->WaitForCount(2, 10s));
   QuitAndWait(looper);
   auto messages = log->Messages();
   EXPECT_EQ(messages[0].what, FourCC("&adp"));

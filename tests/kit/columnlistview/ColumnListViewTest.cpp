@@ -153,7 +153,7 @@ TEST_F(ColumnListViewTest, EqualKeysGoAfterTheRowsAlreadyThere)
   SortByStock();
   AddProduct(1, "a", "0", 5);
   AddProduct(2, "b", "0", 3);
-  EXPECT_EQ(list.RowAt(0), list.RowAt(0));  // settles the first two
+  EXPECT_EQ(Ids(), (std::vector<int>{2, 1}));  // looked at before the others come
   AddProduct(3, "c", "0", 5);
   AddProduct(4, "d", "0", 3);
   AddProduct(5, "e", "0", 5);

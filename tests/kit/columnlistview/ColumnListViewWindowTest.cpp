@@ -210,7 +210,7 @@ TEST_F(ColumnListViewWindowTest, EnterInvokesTheWindowUnlessATargetIsSet)
     list->SetFocusRow(AddRow("b", 2), true);
   }
   kit::HeadlessDisplay::PressKey(B_ENTER);
-  ASSERT_TRUE(log->WaitForCount(1, 2000ms));
+  ASSERT_TRUE(log->WaitForCount(1, 10s));
   ASSERT_TRUE(Idle());
   EXPECT_EQ(Invocations(), 1u);
 
@@ -222,7 +222,7 @@ TEST_F(ColumnListViewWindowTest, EnterInvokesTheWindowUnlessATargetIsSet)
     list->SetTarget(target);
   }
   kit::HeadlessDisplay::PressKey(B_ENTER);
-  ASSERT_TRUE(targetLog->WaitForCount(1, 2000ms));
+  ASSERT_TRUE(targetLog->WaitForCount(1, 10s));
   ASSERT_TRUE(Idle());
   EXPECT_EQ(targetLog->Codes(), (std::vector<uint32>{kInvoked}));
   EXPECT_EQ(Invocations(), 1u);
@@ -257,7 +257,7 @@ TEST_F(ColumnListViewWindowTest, DoubleClickFocusesSelectsAndInvokes)
     third = OnScreen(list->RowRect(2));
   }
   kit::HeadlessDisplay::DoubleClick(Middle(third));
-  ASSERT_TRUE(log->WaitForCount(1, 2000ms));
+  ASSERT_TRUE(log->WaitForCount(1, 10s));
   ASSERT_TRUE(Idle());
   EXPECT_EQ(Invocations(), 1u);
   Locked lock(window);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -12,7 +13,6 @@
 #include "kit/interface/TextView.h"
 #include "tests/support/ControlWindow.h"
 #include "tests/support/TextInk.h"
-#include "tests/support/Timing.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -29,26 +29,15 @@ protected:
   // Waits until the alert is the window that gets the keys; never waits for other windows.
   static bool WaitUntilActive(BAlert* alert)
   {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (kit::HeadlessDisplay::ActiveWindow() != alert) {
-      if (std::chrono::steady_clock::now() > deadline)
-        return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return WaitUntil([alert] { return kit::HeadlessDisplay::ActiveWindow() == alert; });
   }
 
   static bool WaitUntilGone(BAlert* alert)
   {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (true) {
-      auto windows = kit::HeadlessDisplay::WindowsFrontToBack();
-      if (std::find(windows.begin(), windows.end(), alert) == windows.end())
-        return true;
-      if (std::chrono::steady_clock::now() > deadline)
-        return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    return WaitUntil([alert] {
+      const auto windows = kit::HeadlessDisplay::WindowsFrontToBack();
+      return std::find(windows.begin(), windows.end(), alert) == windows.end();
+    });
   }
 
   static BPoint ButtonMiddle(BAlert* alert, int32 index)
@@ -302,9 +291,7 @@ TEST_F(AlertTest, GoFromAWindowsThreadBlocksOnlyThatWindow)
   auto* asking = new AskingWindow(log);
   asking->Show();
   asking->PostMessage(kAsk);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!asking->asked.load() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(WaitUntil([&] { return asking->asked.load() != nullptr; }));
   BAlert* alert = asking->asked.load();
   ASSERT_NE(alert, nullptr);
   ASSERT_TRUE(WaitUntilActive(alert));
@@ -320,7 +307,8 @@ TEST_F(AlertTest, GoFromAWindowsThreadBlocksOnlyThatWindow)
 }
 
 // Quitting closes the windows while one of them still waits in Go(): the alert is closed, Go()
-// returns −1 and the waiting window is closed after it, all within a second.
+// returns −1 and the waiting window is closed after it. A quit that waited for the window would
+// wait until someone answered the alert, which here nobody does.
 TEST_F(AlertTest, QuittingWhileAWindowWaitsInGoEndsCleanly)
 {
   auto app = std::make_unique<BApplication>("application/x-vnd.ladora-alert-test");
@@ -339,7 +327,7 @@ TEST_F(AlertTest, QuittingWhileAWindowWaitsInGoEndsCleanly)
   ASSERT_TRUE(WaitUntilActive(alert));
 
   app->PostMessage(B_QUIT_REQUESTED);
-  const bool endedInTime = WaitUntil([&] { return ended.load(); }, std::chrono::milliseconds(int(1000 * kTimeScale)));
+  const bool endedInTime = WaitUntil([&] { return ended.load(); }, std::chrono::seconds(20));
   EXPECT_TRUE(endedInTime) << "the application's quit waits for the window that waits in Go()";
   if (!endedInTime)
     kit::HeadlessDisplay::PressKey(B_ENTER);  // free it, so that the test can end

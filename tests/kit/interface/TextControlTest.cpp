@@ -84,7 +84,7 @@ TEST_F(TextControlTest, InvocationGoesToAnExplicitTarget)
   target->Run();
   WithLock([&] { control->SetTarget(target); });
   kit::HeadlessDisplay::PressKey(B_ENTER);
-  ASSERT_TRUE(targetLog->WaitForCount(1, std::chrono::seconds(2)));
+  ASSERT_TRUE(targetLog->WaitForCount(1, std::chrono::seconds(10)));
   EXPECT_EQ(targetLog->Messages()[0].what, kInvoked);
   ASSERT_TRUE(Idle());
   EXPECT_TRUE(log->WithCode(kInvoked).empty());

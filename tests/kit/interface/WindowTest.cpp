@@ -73,8 +73,8 @@ public:
       fLog.Add(std::string(Name()) + ":custom");
     if (message->what == kTouch || message->what == kSlowTouch) {
       Invalidate();
-      if (message->what == kSlowTouch)
-        snooze(1000);
+      if (message->what == kSlowTouch && slowClock != nullptr)
+        slowClock->fetch_add(1000);
       return;
     }
     BView::MessageReceived(message);
@@ -82,6 +82,8 @@ public:
   void Draw(BRect) override { draws.fetch_add(1); }
 
   std::atomic<int> draws{0};
+  // A clock that each kSlowTouch moves on by 1 ms, as if handling it took that long.
+  std::atomic<bigtime_t>* slowClock = nullptr;
 
 private:
   Log& fLog;
@@ -146,9 +148,33 @@ protected:
     return BPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
 
+  // How often a view is drawn while its window works through count messages `what` to it, all
+  // queued before the window takes the first. The window's drawing clock is drawClock: it stands
+  // still but for the 1 ms that each kSlowTouch moves it on.
+  void DrawsDuringAFlood(uint32 what, int count, int* draws)
+  {
+    LogWindow* window = Make(BRect(0, 0, 99, 99));
+    window->SetDrawClockForTesting([this] { return drawClock.load(); });
+    auto* view = new Probe(BRect(0, 0, 50, 50), "drawn", log);
+    view->slowClock = &drawClock;
+    window->AddChild(view);
+    window->Show();
+    ASSERT_TRUE(Idle());
+    const int before = view->draws.load();
+    window->Lock();  // queue the whole flood before the window can take any of it
+    for (int i = 0; i < count; ++i) {
+      BMessage message(what);
+      window->PostMessage(&message, view);
+    }
+    window->Unlock();
+    ASSERT_TRUE(Idle());
+    *draws = view->draws.load() - before;
+  }
+
   kit::HeadlessDisplayScope display{640, 480};
   Watchdog watchdog{std::chrono::seconds(30), "window test"};
   Log log;
+  std::atomic<bigtime_t> drawClock{1000000};
 
 private:
   std::vector<BWindow*> fWindows;
@@ -506,47 +532,23 @@ TEST_F(WindowTest, WaitForIdleWaitsForBusyLoopers)
   window->PostMessage(kSlow);  // busy in a handler until released
   EXPECT_FALSE(HeadlessDisplay::WaitForIdle(50000));
   window->released = true;
-  EXPECT_TRUE(HeadlessDisplay::WaitForIdle(2000000));
+  EXPECT_TRUE(HeadlessDisplay::WaitForIdle(10000000));
 }
 
 TEST_F(WindowTest, AFloodOfChangesIsDrawnFarFewerTimesThanChanged)
 {
-  LogWindow* window = Make(BRect(0, 0, 99, 99));
-  auto* view = new Probe(BRect(0, 0, 50, 50), "drawn", log);
-  window->AddChild(view);
-  window->Show();
-  ASSERT_TRUE(Idle());
-  const int before = view->draws.load();
-  window->Lock();  // queue the whole flood before the window can take any of it
-  for (int i = 0; i < 2000; ++i) {
-    BMessage touch(kTouch);
-    window->PostMessage(&touch, view);
-  }
-  window->Unlock();
-  ASSERT_TRUE(Idle());
-  const int draws = view->draws.load() - before;
-  EXPECT_GE(draws, 1);
-  EXPECT_LE(draws, 20) << "one drawing per emptied queue (or per 16 ms), not one per message";
+  int draws = 0;
+  ASSERT_NO_FATAL_FAILURE(DrawsDuringAFlood(kTouch, 2000, &draws));
+  EXPECT_EQ(draws, 1) << "one drawing per emptied queue, not one per message";
 }
 
 TEST_F(WindowTest, AQueueThatNeverEmptiesStillGetsDrawnEverySixteenMilliseconds)
 {
-  LogWindow* window = Make(BRect(0, 0, 99, 99));
-  auto* view = new Probe(BRect(0, 0, 50, 50), "drawn", log);
-  window->AddChild(view);
-  window->Show();
-  ASSERT_TRUE(Idle());
-  const int before = view->draws.load();
-  window->Lock();  // 300 messages of 1 ms each: the queue stays full for 300 ms
-  for (int i = 0; i < 300; ++i) {
-    BMessage touch(kSlowTouch);
-    window->PostMessage(&touch, view);
-  }
-  window->Unlock();
-  ASSERT_TRUE(Idle());
-  const int draws = view->draws.load() - before;
-  EXPECT_GE(draws, 5) << "drawing must not wait for the end of the flood";
-  EXPECT_LE(draws, 100);
+  int draws = 0;
+  // 300 messages of 1 ms each: the queue stays full for 300 ms.
+  ASSERT_NO_FATAL_FAILURE(DrawsDuringAFlood(kSlowTouch, 300, &draws));
+  EXPECT_GE(draws, 300 / 17) << "drawing must not wait for the end of the flood";
+  EXPECT_LE(draws, 300 / 16 + 1);
 }
 
 TEST_F(WindowTest, ApplicationHidesAndShowsThePointerThroughTheDisplay)

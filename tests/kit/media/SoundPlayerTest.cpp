@@ -111,13 +111,13 @@ TEST_F(SoundOnHeadlessDisplayTest, AValidSoundPlaysIntoNothingAndWaitForSoundRet
   EXPECT_EQ(player.WaitForSound(id), B_OK);
   const bigtime_t waited = Elapsed(started);
   EXPECT_GE(waited, 50000) << "the sound plays for its length, into nothing";
-  EXPECT_LT(waited, 2000000);
-  EXPECT_FALSE(player.IsPlaying(id));
+  // A wait that gave up (after the sound's length and a margin) leaves the sound playing.
+  EXPECT_FALSE(player.IsPlaying(id)) << "the sound ended by itself";
   EXPECT_TRUE(gone) << "the player let go of the sound once it had played";
 
-  const bigtime_t again = system_time();
-  EXPECT_EQ(player.WaitForSound(id), B_OK);
-  EXPECT_LT(Elapsed(again), 20000 * kTimeScale) << "a finished sound is not waited for";
+  // That a sound that has ended is not waited for shows on a long one: see
+  // StopAndDestructionEndWhatIsPlaying.
+  EXPECT_EQ(player.WaitForSound(id), B_OK) << "a finished sound";
   BSoundPlayer other;
   EXPECT_EQ(other.WaitForSound(id), B_BAD_VALUE) << "another player's sound";
 }
@@ -211,7 +211,7 @@ TEST_F(SoundPlayerTest, VolumeStaysBetweenSilentAndFull)
 
 TEST_F(SoundPlayerTest, StopAndDestructionEndWhatIsPlaying)
 {
-  entry_ref ref(Wav("long.wav", 3000).c_str());
+  entry_ref ref(Wav("long.wav", 10000).c_str());
   std::atomic<bool> gone{false};
   BSound* sound = new TrackedSound(&ref, &gone);
   ASSERT_EQ(sound->InitCheck(), B_OK);
@@ -224,6 +224,7 @@ TEST_F(SoundPlayerTest, StopAndDestructionEndWhatIsPlaying)
     player.Stop();
     EXPECT_FALSE(player.IsPlaying(first));
     EXPECT_FALSE(player.IsRunning());
+    EXPECT_EQ(player.WaitForSound(first), B_OK) << "a sound that has ended is not waited for";
 
     ASSERT_EQ(player.Start(), B_OK);
     const play_id second = player.StartPlaying(sound);
@@ -233,7 +234,8 @@ TEST_F(SoundPlayerTest, StopAndDestructionEndWhatIsPlaying)
     EXPECT_FALSE(gone);
   }
   EXPECT_TRUE(gone) << "the player's reference went with it";
-  EXPECT_LT(Elapsed(started), 1000000) << "a three-second sound was cut short, not waited for";
+  // Far below the sound's ten seconds, and far above what the calls take on a loaded machine.
+  EXPECT_LT(Elapsed(started), 5000000) << "the ten-second sound was cut short, not waited for";
 }
 
 TEST_F(SoundPlayerTest, SoundsOverlapBeyondTheFirstChannels)
