@@ -13,6 +13,7 @@
 
 #include "app/Constants.h"
 #include "app/RecordGuard.h"
+#include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
@@ -84,12 +85,13 @@ public:
         held = fRecords.Find(incoming.barcode);
         if (held) {
           incoming.id = held->id;
+          incoming.serial = held->serial;  // still the same record
           *held = incoming;
         }
       }
       if (held) {
         BMessage update(UPDATE_PRODUCT);
-        update.AddPointer("product", held);
+        AddRecord(update, "product", held, held->serial);
         fWindow.SendMessage(&update);
       }
       storesHandled++;
@@ -117,15 +119,15 @@ public:
 
   void MessageReceived(BMessage* message) override
   {
-    void* pointer = nullptr;
+    uint64 serial = 0;
     switch (message->what) {
       case ADD_PRODUCT:
-        if (message->FindPointer("product", &pointer) == B_OK)
-          view->AddProduct(static_cast<product_f*>(pointer));
+        if (void* pointer = FindRecord(*message, "product", &serial))
+          view->AddProduct(static_cast<product_f*>(pointer), serial);
         break;
       case UPDATE_PRODUCT:
-        if (message->FindPointer("product", &pointer) == B_OK)
-          view->UpdateProduct(static_cast<product_f*>(pointer));
+        if (void* pointer = FindRecord(*message, "product", &serial))
+          view->UpdateProduct(static_cast<product_f*>(pointer), serial);
         break;
       case BARCODE_ENTERED:
         view->BarcodeEntered(BString(message->GetString("barcode", "")));
@@ -261,7 +263,7 @@ protected:
   void Announce(uint32 what, product_f* product)
   {
     BMessage message(what);
-    message.AddPointer("product", product);
+    AddRecord(message, "product", product, product->serial);
     BMessenger(window).SendMessage(&message);
     ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   }
