@@ -2,37 +2,58 @@
 
 #include "app/Records.h"
 
+namespace {
+
+template <typename Map, typename Record>
+bool Holds(const Map& held, const Record* record, uint64 serial)
+{
+  if (record == nullptr)
+    return false;
+  auto found = held.find(record);
+  return found != held.end() && (serial == RecordGuard::kAddressOnly || found->second == serial);
+}
+
+// A record held already keeps its serial; a new one gets the next and carries it itself, so
+// that whoever names it in a message can give it.
+template <typename Map, typename Record>
+void Track(Map& held, Record* record, uint64& lastSerial)
+{
+  auto [entry, added] = held.try_emplace(record, lastSerial + 1);
+  if (added)
+    lastSerial = entry->second;
+  record->serial = entry->second;
+}
+
+}  // namespace
+
 bool RecordGuard::HoldsBasket(const basket_f* basket, uint64 serial) const
 {
-  return HoldsBasket(basket) && (serial == kAddressOnly || basket->serial == serial);
+  return Holds(fBaskets, basket, serial);
 }
 
 bool RecordGuard::HoldsLine(const trade_info* line, uint64 serial) const
 {
-  return HoldsLine(line) && (serial == kAddressOnly || line->serial == serial);
+  return Holds(fLines, line, serial);
 }
 
 bool RecordGuard::HoldsProduct(const product_f* product, uint64 serial) const
 {
-  return HoldsProduct(product) && (serial == kAddressOnly || product->serial == serial);
+  return Holds(fProducts, product, serial);
 }
 
 void RecordGuard::TrackBasket(basket_f* basket)
 {
-  if (fBaskets.insert(basket).second)
-    basket->serial = ++fLastSerial;
+  Track(fBaskets, basket, fLastSerial);
 }
 
 void RecordGuard::TrackLine(trade_info* line)
 {
-  if (fLines.insert(line).second)
-    line->serial = ++fLastSerial;
+  Track(fLines, line, fLastSerial);
 }
 
 void RecordGuard::TrackProduct(product_f* product)
 {
-  if (fProducts.insert(product).second)
-    product->serial = ++fLastSerial;
+  Track(fProducts, product, fLastSerial);
 }
 
 void RecordGuard::Reserve(size_t products, size_t lines, size_t baskets)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "kit/support/Locker.h"
 #include "kit/support/SupportDefs.h"
@@ -43,10 +43,9 @@ public:
   static constexpr uint64 kAddressOnly = ~uint64(0);
 
   // Queries; call them with the lock held (the application thread, the only one that changes
-  // the sets, may ask without it). Whether the guard holds this very record: a record at this
-  // address that has this serial (or any record there, for kAddressOnly). The serial is read
-  // from the record only once the address is known to be held, so a dangling pointer is never
-  // followed.
+  // the maps, may ask without it). Whether the guard holds this very record: a record at this
+  // address that was given this serial (or any record there, for kAddressOnly). Only the
+  // guard's own map is read, never the record, so a dangling pointer is never followed.
   bool HoldsBasket(const basket_f* basket, uint64 serial) const;
   bool HoldsLine(const trade_info* line, uint64 serial) const;
   bool HoldsProduct(const product_f* product, uint64 serial) const;
@@ -54,11 +53,12 @@ public:
   // Whether the guard holds some record at this address, whichever it is. Only for code that
   // holds no serial to compare with (a reader that follows what it has just been told, as the
   // test doubles do); a pointer from a message or a kept one is vetted with its serial.
-  bool HoldsBasket(const basket_f* basket) const { return basket && fBaskets.count(basket) != 0; }
-  bool HoldsLine(const trade_info* line) const { return line && fLines.count(line) != 0; }
-  bool HoldsProduct(const product_f* product) const { return product && fProducts.count(product) != 0; }
+  bool HoldsBasket(const basket_f* basket) const { return HoldsBasket(basket, kAddressOnly); }
+  bool HoldsLine(const trade_info* line) const { return HoldsLine(line, kAddressOnly); }
+  bool HoldsProduct(const product_f* product) const { return HoldsProduct(product, kAddressOnly); }
 
-  // Start holding a record and give it the next serial; a record held already keeps its own.
+  // Start holding a record and give it the next serial (written to its `serial` field too); a
+  // record held already keeps its own.
   void TrackBasket(basket_f* basket);
   void ForgetBasket(const basket_f* basket) { fBaskets.erase(basket); }
   void TrackLine(trade_info* line);
@@ -70,7 +70,7 @@ public:
   bool OlderBasketsStored() const { return fOlderBasketsStored; }
   void SetOlderBasketsStored(bool stored) { fOlderBasketsStored = stored; }
 
-  // Makes room before a large start-up load so the sets do not rehash step by step.
+  // Makes room before a large start-up load so the maps do not rehash step by step.
   void Reserve(size_t products, size_t lines, size_t baskets);
 
   size_t CountBaskets() const { return fBaskets.size(); }
@@ -79,9 +79,10 @@ public:
 
 private:
   BLocker fLock;
-  std::unordered_set<const basket_f*> fBaskets;
-  std::unordered_set<const trade_info*> fLines;
-  std::unordered_set<const product_f*> fProducts;
+  // Each held record's address with the serial it was given: a check reads no record.
+  std::unordered_map<const basket_f*, uint64> fBaskets;
+  std::unordered_map<const trade_info*, uint64> fLines;
+  std::unordered_map<const product_f*, uint64> fProducts;
   uint64 fLastSerial = 0;  // 0 is no record's serial
   bool fOlderBasketsStored = false;
 };
