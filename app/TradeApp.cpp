@@ -233,25 +233,21 @@ BMessage& TradeApp::Announce(uint32 what)
   return announcements.emplace_back(what);
 }
 
-BMessage& TradeApp::Announce(uint32 what, const char* field, const product_f* product)
+BMessage& TradeApp::Announce(uint32 what, const char* field, const void* record, uint64 serial)
 {
   BMessage& message = Announce(what);
-  AddRecord(message, field, product, product->serial);
+  AddRecord(message, field, record, serial);
   return message;
+}
+
+BMessage& TradeApp::Announce(uint32 what, const char* field, const product_f* product)
+{
+  return Announce(what, field, product, product->serial);
 }
 
 BMessage& TradeApp::Announce(uint32 what, const char* field, const trade_info* line)
 {
-  BMessage& message = Announce(what);
-  AddRecord(message, field, line, line->serial);
-  return message;
-}
-
-BMessage& TradeApp::Announce(uint32 what, const char* field, const basket_f* basket)
-{
-  BMessage& message = Announce(what);
-  AddRecord(message, field, basket, basket->serial);
-  return message;
+  return Announce(what, field, line, line->serial);
 }
 
 void TradeApp::SendAnnouncements()
@@ -308,11 +304,13 @@ void TradeApp::MessageReceived(BMessage* msg)
       auto* basket = static_cast<basket_f*>(FindRecord(*msg, "basket", &serial));
       if (!guard.HoldsBasket(basket, serial))
         break;
+      // A save that empties the basket deletes it: the answer names it by what it was.
+      const uint64 basketSerial = basket->serial;
       BString reason;
       if (SaveBasket(basket, &reason) == 0)
-        Announce(BASKET_SAVED, "basket", basket);
+        Announce(BASKET_SAVED, "basket", basket, basketSerial);
       else
-        Announce(BASKET_NOT_SAVED, "basket", basket).AddString("error", reason);
+        Announce(BASKET_NOT_SAVED, "basket", basket, basketSerial).AddString("error", reason);
       break;
     }
     case SAVE_PRODUCT:
