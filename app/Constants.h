@@ -7,7 +7,9 @@
 // Values shared by the application object and the screens: message codes, key codes, page
 // indices, colours, fonts and texts.
 
-// Message codes. All of the till's own codes begin with '&'.
+// Message codes. All of the till's own codes begin with '&'. A message that names a record
+// ("product", "tradeinfo", "basket") carries its serial beside it ("product_serial", ...; see
+// app/RecordMessage.h).
 enum : uint32 {
   EDIT_PRODUCT = FourCC("&edp"),
   ADD_PRODUCT = FourCC("&adp"),

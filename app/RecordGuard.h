@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "kit/support/Locker.h"
+#include "kit/support/SupportDefs.h"
 
 struct basket_f;
 struct product_f;
@@ -15,6 +16,12 @@ struct trade_info;
 // thread holds it while it reads them. A pointer that arrived in a message, or that a view kept
 // from an earlier one, may be followed only after Holds...() has said yes under the lock: a basket
 // save deletes removed lines and emptied baskets, so a kept pointer can dangle.
+//
+// An address alone does not name a record: once a record is deleted, a new one can be allocated
+// at the same address, and a kept pointer would then pass for it. So every record the guard holds
+// gets a serial when it is first tracked (the record's `serial` field), and a serial is never
+// given twice by one guard. A pointer travels and is kept together with its serial, and it is
+// followed only when the guard holds a record at that address with that serial.
 //
 // Rules for the window side:
 //   - never wait for the application thread (a synchronous send) while holding the lock, since
@@ -31,24 +38,39 @@ public:
 
   BLocker& Lock() { return fLock; }
 
-  // Queries; call them with the lock held (the application thread, the only one that changes
-  // the sets, may ask without it).
-  bool HoldsBasket(const basket_f* basket) const { return basket && fBaskets.count(basket) != 0; }
-  bool HoldsLine(const trade_info* line) const { return line && fLines.count(line) != 0; }
-  bool HoldsProduct(const product_f* product) const { return product && fProducts.count(product) != 0; }
+  // The serial of a message that names a record by its pointer alone (see FindRecord): the
+  // record the guard holds at that address counts, whichever it is. Never a record's serial.
+  static constexpr uint64 kAddressOnly = ~uint64(0);
 
-  void TrackBasket(const basket_f* basket) { fBaskets.insert(basket); }
+  // Queries; call them with the lock held (the application thread, the only one that changes
+  // the maps, may ask without it). Whether the guard holds this very record: a record at this
+  // address that was given this serial (or any record there, for kAddressOnly). Only the
+  // guard's own map is read, never the record, so a dangling pointer is never followed.
+  bool HoldsBasket(const basket_f* basket, uint64 serial) const;
+  bool HoldsLine(const trade_info* line, uint64 serial) const;
+  bool HoldsProduct(const product_f* product, uint64 serial) const;
+
+  // Whether the guard holds some record at this address, whichever it is. Only for code that
+  // holds no serial to compare with (a reader that follows what it has just been told, as the
+  // test doubles do); a pointer from a message or a kept one is vetted with its serial.
+  bool HoldsBasket(const basket_f* basket) const { return HoldsBasket(basket, kAddressOnly); }
+  bool HoldsLine(const trade_info* line) const { return HoldsLine(line, kAddressOnly); }
+  bool HoldsProduct(const product_f* product) const { return HoldsProduct(product, kAddressOnly); }
+
+  // Start holding a record and give it the next serial (written to its `serial` field too); a
+  // record held already keeps its own.
+  void TrackBasket(basket_f* basket);
   void ForgetBasket(const basket_f* basket) { fBaskets.erase(basket); }
-  void TrackLine(const trade_info* line) { fLines.insert(line); }
+  void TrackLine(trade_info* line);
   void ForgetLine(const trade_info* line) { fLines.erase(line); }
-  void TrackProduct(const product_f* product) { fProducts.insert(product); }
+  void TrackProduct(product_f* product);
 
   // Whether the database holds baskets before the first one in the basket list (the sales screen
   // then asks the application object for them). Read and set with the lock held.
   bool OlderBasketsStored() const { return fOlderBasketsStored; }
   void SetOlderBasketsStored(bool stored) { fOlderBasketsStored = stored; }
 
-  // Makes room before a large start-up load so the sets do not rehash step by step.
+  // Makes room before a large start-up load so the maps do not rehash step by step.
   void Reserve(size_t products, size_t lines, size_t baskets);
 
   size_t CountBaskets() const { return fBaskets.size(); }
@@ -57,8 +79,10 @@ public:
 
 private:
   BLocker fLock;
-  std::unordered_set<const basket_f*> fBaskets;
-  std::unordered_set<const trade_info*> fLines;
-  std::unordered_set<const product_f*> fProducts;
+  // Each held record's address with the serial it was given: a check reads no record.
+  std::unordered_map<const basket_f*, uint64> fBaskets;
+  std::unordered_map<const trade_info*, uint64> fLines;
+  std::unordered_map<const product_f*, uint64> fProducts;
+  uint64 fLastSerial = 0;  // 0 is no record's serial
   bool fOlderBasketsStored = false;
 };

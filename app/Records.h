@@ -33,6 +33,10 @@ struct product_f {
   int32 supplies = 0;
   bool valid = true;
   int32 insertdate = 0;  // seconds since 1970-01-01 00:00 UTC
+
+  // The running till's own name for this record, given by the RecordGuard when it starts to
+  // hold it (0 until then); not stored, not archived. See RecordGuard.
+  uint64 serial = 0;
 };
 
 // One stored sale line, a row of table trades. The field order is the column order.
@@ -53,6 +57,7 @@ struct trade_info {
   basket_f* basket = nullptr;
   uint8 state = TRADE_STATE_NONE;
   uint32 savedNumber = 0;  // the count the database holds for this line
+  uint64 serial = 0;       // given by the RecordGuard, see product_f::serial
 };
 
 // One sale. Owns the trade_info records in `trades` (not the trades and products they point to).
@@ -68,4 +73,5 @@ struct basket_f {
   BList trades;   // of trade_info*, in the order added
   float sum = 0;  // sum of number * prize over the lines
   bool saved = false;
+  uint64 serial = 0;  // given by the RecordGuard, see product_f::serial
 };

@@ -51,7 +51,7 @@ void TradeApp::SellProduct(const BString& barcode, int32 tradetime)
         product->valid = false;
       }
       _debugPrintf("barcode not sold: %s\n", barcode.String());
-      Announce(PRODUCT_NOT_SAVED, nullptr, nullptr).AddString("error", reason);
+      Announce(PRODUCT_NOT_SAVED).AddString("error", reason);
       return;
     }
   }
@@ -123,7 +123,7 @@ void TradeApp::RemoveTrade(trade_info* line)
   basket->sum -= trade->number * trade->prize;
   basket->saved = false;
   trade->number = 0;
-  Announce(UPDATE_BASKET, nullptr, nullptr);
+  Announce(UPDATE_BASKET);
 }
 
 // The whole save is one transaction, and the records change only once it is committed: until
@@ -238,7 +238,7 @@ void TradeApp::HandleQuit()
     return;
   BString reason;
   if (ExportTable(&reason) != 0) {
-    BMessage& failed = Announce(EXPORT_FAILED, nullptr, nullptr);
+    BMessage& failed = Announce(EXPORT_FAILED);
     failed.AddString("directory", exportPath);
     failed.AddString("error", reason);
     return;

@@ -4,6 +4,7 @@
 
 #include "app/Backup.h"
 #include "app/Constants.h"
+#include "app/RecordMessage.h"
 #include "app/Stock.h"
 #include "kit/storage/Entry.h"
 #include "kit/storage/Path.h"
@@ -141,7 +142,7 @@ void TradeApp::LoadProducts()
 void TradeApp::AnnounceProducts()
 {
   for (int32 i = 0; i < productsList.CountItems(); ++i)
-    Announce(ADD_PRODUCT, "product", productsList.ItemAt(i));
+    Announce(ADD_PRODUCT, "product", static_cast<const product_f*>(productsList.ItemAt(i)));
   SendAnnouncements();
 }
 
@@ -227,12 +228,26 @@ void TradeApp::DropBasket(basket_f* basket)
   delete basket;
 }
 
-BMessage& TradeApp::Announce(uint32 what, const char* field, const void* record)
+BMessage& TradeApp::Announce(uint32 what)
 {
-  BMessage& message = announcements.emplace_back(what);
-  if (field != nullptr)
-    message.AddPointer(field, record);
+  return announcements.emplace_back(what);
+}
+
+BMessage& TradeApp::Announce(uint32 what, const char* field, const void* record, uint64 serial)
+{
+  BMessage& message = Announce(what);
+  AddRecord(message, field, record, serial);
   return message;
+}
+
+BMessage& TradeApp::Announce(uint32 what, const char* field, const product_f* product)
+{
+  return Announce(what, field, product, product->serial);
+}
+
+BMessage& TradeApp::Announce(uint32 what, const char* field, const trade_info* line)
+{
+  return Announce(what, field, line, line->serial);
 }
 
 void TradeApp::SendAnnouncements()
@@ -270,29 +285,32 @@ void TradeApp::MessageReceived(BMessage* msg)
     }
     case UPDATE_TRADE: {
       int8 number = 0;
-      void* line = nullptr;
-      if (msg->FindInt8("number", &number) == B_OK && msg->FindPointer("tradeinfo", &line) == B_OK &&
-          number >= 0 && guard.HoldsLine(static_cast<trade_info*>(line)))
-        UpdateTrade(static_cast<trade_info*>(line), number);
+      uint64 serial = 0;
+      auto* line = static_cast<trade_info*>(FindRecord(*msg, "tradeinfo", &serial));
+      if (msg->FindInt8("number", &number) == B_OK && number >= 0 && guard.HoldsLine(line, serial))
+        UpdateTrade(line, number);
       break;
     }
     case REMOVE_TRADE: {
-      void* line = nullptr;
-      if (msg->FindPointer("tradeinfo", &line) == B_OK && guard.HoldsLine(static_cast<trade_info*>(line)))
-        RemoveTrade(static_cast<trade_info*>(line));
+      uint64 serial = 0;
+      auto* line = static_cast<trade_info*>(FindRecord(*msg, "tradeinfo", &serial));
+      if (guard.HoldsLine(line, serial))
+        RemoveTrade(line);
       break;
     }
     case SAVE_TRADE: {
       // The window sends only a basket it holds and then waits for the answer.
-      void* pointer = nullptr;
-      if (msg->FindPointer("basket", &pointer) != B_OK || !guard.HoldsBasket(static_cast<basket_f*>(pointer)))
+      uint64 serial = 0;
+      auto* basket = static_cast<basket_f*>(FindRecord(*msg, "basket", &serial));
+      if (!guard.HoldsBasket(basket, serial))
         break;
-      auto* basket = static_cast<basket_f*>(pointer);
+      // A save that empties the basket deletes it: the answer names it by what it was.
+      const uint64 basketSerial = basket->serial;
       BString reason;
       if (SaveBasket(basket, &reason) == 0)
-        Announce(BASKET_SAVED, "basket", basket);
+        Announce(BASKET_SAVED, "basket", basket, basketSerial);
       else
-        Announce(BASKET_NOT_SAVED, "basket", basket).AddString("error", reason);
+        Announce(BASKET_NOT_SAVED, "basket", basket, basketSerial).AddString("error", reason);
       break;
     }
     case SAVE_PRODUCT:

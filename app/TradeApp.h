@@ -155,7 +155,13 @@ private:
   void DropBasket(basket_f* basket);
 
   // Messages to the main window wait here until the handler has let go of the lock.
-  BMessage& Announce(uint32 what, const char* field, const void* record);
+  // A message for the window, queued until SendAnnouncements. One that names a record carries
+  // it under field together with its serial (app/RecordMessage.h); a held product or line gives
+  // its own, a record that may be gone by now (a basket a save deleted) is named by both.
+  BMessage& Announce(uint32 what);
+  BMessage& Announce(uint32 what, const char* field, const void* record, uint64 serial);
+  BMessage& Announce(uint32 what, const char* field, const product_f* product);
+  BMessage& Announce(uint32 what, const char* field, const trade_info* line);
   void SendAnnouncements();
 
   std::unique_ptr<WindowSide> windowSide;

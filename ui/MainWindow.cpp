@@ -6,6 +6,8 @@
 #include "app/Backup.h"
 #include "app/Config.h"
 #include "app/Constants.h"
+#include "app/RecordGuard.h"
+#include "app/RecordMessage.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/columnlistview/ColumnListView.h"
@@ -123,8 +125,9 @@ void MainWindow::SetRecordGuard(RecordGuard* guard)
 
 // Records lock: the records behind the pointers of ADD_PRODUCT, UPDATE_PRODUCT, ADD_TRADE and
 // UPDATE_TRADE, and the basket list, belong to the application thread. This window never reads
-// them itself; it only passes the pointers on. SellView and ProductView take the RecordGuard's
-// lock inside each of their operations and follow a pointer only while the guard still holds it,
+// them itself; it only passes the pointers on, each with the serial its message gives beside it.
+// SellView and ProductView take the RecordGuard's lock inside each of their operations and follow
+// a pointer only while the guard still holds that record (pointer and serial),
 // so the handlers below call them without holding the lock (and SellView::InitTradeTime locks
 // for itself too). Nothing here waits for the application thread while holding that lock.
 void MainWindow::MessageReceived(BMessage* message)
@@ -133,24 +136,32 @@ void MainWindow::MessageReceived(BMessage* message)
     case MAIN_MENU_MSG:
       MainMenuChosen(message);
       break;
-    case ADD_PRODUCT:
-      if (auto* product = static_cast<product_f*>(message->GetPointer("product")))
-        productView->AddProduct(product);
+    case ADD_PRODUCT: {
+      uint64 serial = 0;
+      if (auto* product = static_cast<product_f*>(FindRecord(*message, "product", &serial)))
+        productView->AddProduct(product, serial);
       break;
-    case UPDATE_PRODUCT:
-      if (auto* product = static_cast<product_f*>(message->GetPointer("product"))) {
-        productView->UpdateProduct(product);
+    }
+    case UPDATE_PRODUCT: {
+      uint64 serial = 0;
+      if (auto* product = static_cast<product_f*>(FindRecord(*message, "product", &serial))) {
+        productView->UpdateProduct(product, serial);
         sellView->UpdateCurrentBasket();
       }
       break;
-    case ADD_TRADE:
-      if (auto* line = static_cast<trade_info*>(message->GetPointer("tradeinfo")))
-        sellView->AddTrade(line);
+    }
+    case ADD_TRADE: {
+      uint64 serial = 0;
+      if (auto* line = static_cast<trade_info*>(FindRecord(*message, "tradeinfo", &serial)))
+        sellView->AddTrade(line, serial);
       break;
-    case UPDATE_TRADE:
-      if (auto* line = static_cast<trade_info*>(message->GetPointer("tradeinfo")))
-        sellView->UpdateTrade(line);
+    }
+    case UPDATE_TRADE: {
+      uint64 serial = 0;
+      if (auto* line = static_cast<trade_info*>(FindRecord(*message, "tradeinfo", &serial)))
+        sellView->UpdateTrade(line, serial);
       break;
+    }
     case UPDATE_BASKET:
       sellView->UpdateCurrentBasket();
       break;
@@ -287,7 +298,7 @@ void MainWindow::ProductInvoked()
 {
   auto* row = static_cast<ProductRow*>(productView->productList->CurrentSelection(nullptr));
   if (row)
-    productView->EditProduct(row->product);
+    productView->EditProduct(row->product, row->serial);
 }
 
 void MainWindow::NextBasket()
@@ -321,9 +332,11 @@ void MainWindow::SaveBasket()
 {
   if (sellView->IsHidden() || sellView->sellStack->CurrentView() != SELL_VIEW)
     return;
-  if (basket_f* posted = sellView->SaveCurrentBasket()) {
+  uint64 serial = 0;
+  if (basket_f* posted = sellView->SaveCurrentBasket(&serial)) {
     pendingBasket = posted;
-    sellView->currentBasket = posted;
+    pendingSerial = serial;
+    sellView->SetCurrentBasket(posted, serial);
     sellView->tradeList->SetBackgroundColor(kModifiedColor);
     heldInput->Hold();
     return;
@@ -335,12 +348,21 @@ void MainWindow::SaveBasket()
   sellView->sellStack->SelectView(WELCOME_VIEW);
 }
 
+bool MainWindow::AnswersPendingSave(const BMessage* message) const
+{
+  uint64 serial = 0;
+  const void* basket = FindRecord(*message, "basket", &serial);
+  return pendingBasket != nullptr && basket == pendingBasket &&
+         (serial == pendingSerial || serial == RecordGuard::kAddressOnly);
+}
+
 void MainWindow::BasketSaved(BMessage* message)
 {
-  if (pendingBasket == nullptr || message->GetPointer("basket") != pendingBasket)
+  if (!AnswersPendingSave(message))
     return;
   pendingBasket = nullptr;
-  sellView->currentBasket = nullptr;
+  pendingSerial = 0;
+  sellView->SetCurrentBasket(nullptr, 0);
   sellView->tradeList->SetBackgroundColor(kSavedColor);
   sellView->statusStack->SelectView(TRADE_SUCCESS_VIEW);
   timer->Start(kTimerTime);
@@ -355,12 +377,14 @@ void MainWindow::BasketSaved(BMessage* message)
 // typed or scanned meanwhile is dropped: the alert has the keyboard now.
 void MainWindow::BasketNotSaved(BMessage* message)
 {
-  if (pendingBasket == nullptr || message->GetPointer("basket") != pendingBasket)
+  if (!AnswersPendingSave(message))
     return;
   basket_f* basket = pendingBasket;
+  const uint64 serial = pendingSerial;
   pendingBasket = nullptr;
+  pendingSerial = 0;
   heldInput->Drop();
-  sellView->ShowBasket(basket);
+  sellView->ShowBasket(basket, serial);
   sellView->tradeList->MakeFocus(true);
   ShowAlert(BString(kBasketNotSavedString) << message->GetString("error", ""));
 }
@@ -402,7 +426,7 @@ void MainWindow::EscapePressed()
   if (sellView->sellStack->CurrentView() == SELL_VIEW) {
     // The sale is aborted: the basket stays with the application object, unchanged and unsaved.
     sellView->statusStack->SelectView(TRADE_ABORT_VIEW);
-    sellView->currentBasket = nullptr;
+    sellView->SetCurrentBasket(nullptr, 0);
     timer->Start(kTimerTime);
     sellView->sellStack->SelectView(WELCOME_VIEW);
   } else {

@@ -97,6 +97,7 @@ private:
   void EscapePressed();
   void OpenSale();  // welcome page to sale page, focus on the sale list
   // The application object's answer to a basket save, and its other storing failures.
+  bool AnswersPendingSave(const BMessage* message) const;
   void BasketSaved(BMessage* message);
   void BasketNotSaved(BMessage* message);
   void StoringFailed(BMessage* message);
@@ -111,7 +112,9 @@ private:
   std::shared_ptr<EditorGate> editorGate;
   thread_id lastScanSound = -1;
   // While a save is pending (pendingBasket set), the sale stays on display and the input that
-  // would change it is held. The filter belongs to the window; the basket is only compared.
+  // would change it is held. The filter belongs to the window; the basket is only compared, by
+  // pointer and serial, with the one an answer names.
   HeldInputFilter* heldInput;
   basket_f* pendingBasket = nullptr;
+  uint64 pendingSerial = 0;
 };

@@ -35,7 +35,7 @@ BString PrizeText(float prize)
 
 }  // namespace
 
-ProductRow::ProductRow(product_f* product) : BRow(), product(product) {}
+ProductRow::ProductRow(product_f* product, uint64 serial) : BRow(), product(product), serial(serial) {}
 
 ProductView::ProductView(BRect frame)
   : BView(frame, "productview", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS)
@@ -77,6 +77,19 @@ ProductView::~ProductView()
   invalidProducts.MakeEmpty();
 }
 
+bool ProductView::Holds(const product_f* product, uint64 serial) const
+{
+  return product && (guard == nullptr || guard->HoldsProduct(product, serial));
+}
+
+int32 ProductView::IndexOfInvalid(const product_f* product, uint64 serial) const
+{
+  for (int32 index = 0; index < invalidProducts.CountItems(); index++)
+    if (invalidProducts.ItemAt(index) == product && invalidSerials[size_t(index)] == serial)
+      return index;
+  return -1;
+}
+
 void ProductView::SetRecordGuard(RecordGuard* recordGuard)
 {
   guard = recordGuard;
@@ -115,36 +128,40 @@ void ProductView::FillRow(ProductRow* row, const product_f* product)
     row->SetField(new BIntegerField(product->supplies), SUPPLIES_COLUMN);
 }
 
-void ProductView::AddProduct(product_f* product)
+// What is kept (a row, an entry of invalidProducts) keeps the product's own serial, read once the
+// pair from the message has been vetted: serial may be RecordGuard::kAddressOnly.
+void ProductView::AddProduct(product_f* product, uint64 serial)
 {
   if (!product)
     return;
   RecordsLock lock(guard);
-  if (guard && !guard->HoldsProduct(product))
+  if (!Holds(product, serial))
     return;
   if (product->valid) {
-    auto* row = new ProductRow(product);
+    auto* row = new ProductRow(product, product->serial);
     FillRow(row, product);
     productList->AddRow(row);
   } else {
     invalidProducts.AddItem(product);
+    invalidSerials.push_back(product->serial);
   }
 }
 
-void ProductView::UpdateProduct(product_f* product)
+void ProductView::UpdateProduct(product_f* product, uint64 serial)
 {
   if (!product)
     return;
   RecordsLock lock(guard);
-  if (guard && !guard->HoldsProduct(product))
+  if (!Holds(product, serial))
     return;
 
+  // A row or entry with this address but another serial was kept for a record gone since.
   ProductRow* row = nullptr;
   for (int32 index = 0;; index++) {
     auto* candidate = static_cast<ProductRow*>(productList->RowAt(index));
     if (!candidate)
       break;
-    if (candidate->product == product) {
+    if (candidate->product == product && candidate->serial == product->serial) {
       row = candidate;
       break;
     }
@@ -158,13 +175,16 @@ void ProductView::UpdateProduct(product_f* product)
       productList->RemoveRow(row);
       delete row;
       invalidProducts.AddItem(product);
+      invalidSerials.push_back(product->serial);
     }
     return;
   }
 
-  if (invalidProducts.HasItem(product) && product->valid) {
-    invalidProducts.RemoveItem(product);
-    AddProduct(product);
+  const int32 invalid = IndexOfInvalid(product, product->serial);
+  if (invalid >= 0 && product->valid) {
+    invalidProducts.RemoveItem(invalid);
+    invalidSerials.erase(invalidSerials.begin() + invalid);
+    AddProduct(product, product->serial);
   }
 }
 
@@ -173,19 +193,22 @@ void ProductView::BarcodeEntered(BString barcode)
   ProductRow* listed = nullptr;
   product_f withdrawn;
   product_f* withdrawnRecord = nullptr;
+  uint64 withdrawnSerial = 0;
   {
     RecordsLock lock(guard);
     const int32 count = productList->CountRows();
     for (int32 index = 0; index < count && !listed; index++) {
       auto* row = static_cast<ProductRow*>(productList->RowAt(index));
-      if (row && row->product && row->product->barcode == barcode)
+      if (row && Holds(row->product, row->serial) && row->product->barcode == barcode)
         listed = row;
     }
     for (int32 index = 0; index < invalidProducts.CountItems() && !listed; index++) {
       auto* product = static_cast<product_f*>(invalidProducts.ItemAt(index));
-      if (product->barcode == barcode) {
+      const uint64 serial = invalidSerials[size_t(index)];
+      if (Holds(product, serial) && product->barcode == barcode) {
         withdrawn = *product;
         withdrawnRecord = product;
+        withdrawnSerial = serial;
         break;
       }
     }
@@ -194,7 +217,7 @@ void ProductView::BarcodeEntered(BString barcode)
   if (listed) {
     productList->SetFocusRow(listed, true);
     productList->ScrollTo(listed);
-    EditProduct(listed->product);
+    EditProduct(listed->product, listed->serial);
     return;
   }
 
@@ -206,7 +229,7 @@ void ProductView::BarcodeEntered(BString barcode)
     BMessage reply;
     // Sent without the records lock: the application thread takes it while storing.
     if (BMessenger(be_app).SendMessage(&request, &reply) == B_OK) {
-      EditProduct(withdrawnRecord);
+      EditProduct(withdrawnRecord, withdrawnSerial);
       return;
     }
   }
@@ -225,6 +248,18 @@ void ProductView::EditProduct(product_f* product)
   product_f copy;
   {
     RecordsLock lock(guard);
+    copy = *product;
+  }
+  EditProductWindow::OpenOnce(editorGate, kEditorFrame, kEditorTitle, &copy, false, 0);
+}
+
+void ProductView::EditProduct(product_f* product, uint64 serial)
+{
+  product_f copy;
+  {
+    RecordsLock lock(guard);
+    if (!Holds(product, serial))
+      return;
     copy = *product;
   }
   EditProductWindow::OpenOnce(editorGate, kEditorFrame, kEditorTitle, &copy, false, 0);

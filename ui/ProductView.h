@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "kit/columnlistview/Row.h"
 #include "kit/interface/View.h"
@@ -19,9 +20,10 @@ struct product_f;
 // updated, so drawing and sorting never read the shared record.
 class ProductRow : public BRow {
 public:
-  explicit ProductRow(product_f* product = nullptr);
+  explicit ProductRow(product_f* product = nullptr, uint64 serial = 0);
 
   product_f* product;  // not owned; the application object owns it
+  uint64 serial;       // product's serial (see RecordGuard), vetted with it
 };
 
 // The product overview: every product on sale in one table ordered by stock, lowest first.
@@ -43,16 +45,21 @@ public:
   // Hands the focus to the table.
   void MakeFocus(bool focused = true) override;
 
-  // ADD_PRODUCT: a row for a valid product, otherwise into invalidProducts.
-  void AddProduct(product_f* product);
+  // ADD_PRODUCT: a row for a valid product, otherwise into invalidProducts. serial is the one
+  // the message gives beside the pointer (app/RecordMessage.h); a pair the guard does not hold
+  // is ignored.
+  void AddProduct(product_f* product, uint64 serial);
   // UPDATE_PRODUCT: rewrites, removes or restores the product's row.
-  void UpdateProduct(product_f* product);
+  void UpdateProduct(product_f* product, uint64 serial);
   // A scan while the page is shown: edits the listed product, puts a withdrawn one back on sale
   // (synchronous SAVE_PRODUCT to be_app), or opens the editor for a new product.
   void BarcodeEntered(BString barcode);
   // Opens an editor on a copy of product; the caller may destroy a temporary record at once.
   // With an editor gate set, nothing opens while another editor is open.
   void EditProduct(product_f* product);
+  // The same for a record of the application object's, named by pointer and serial: nothing
+  // opens when the guard no longer holds it.
+  void EditProduct(product_f* product, uint64 serial);
   // The main window's gate that keeps to one editor at a time; set once, before the window runs.
   void SetEditorGate(std::shared_ptr<EditorGate> gate);
 
@@ -68,11 +75,15 @@ public:
 
 private:
   void FillRow(ProductRow* row, const product_f* product);
+  // With the lock held: whether product is followed (the guard holds it with serial, or no guard).
+  bool Holds(const product_f* product, uint64 serial) const;
+  int32 IndexOfInvalid(const product_f* product, uint64 serial) const;
 
   BStringColumn* nameColumn;     // owned by productList
   BStringColumn* prizeColumn;    // owned by productList
   BIntegerColumn* suppliesColumn;  // owned by productList
   BList invalidProducts;         // of product_f*, not owned
+  std::vector<uint64> invalidSerials;  // the serials of invalidProducts, in the same order
   RecordGuard* guard = nullptr;  // not owned
   std::shared_ptr<EditorGate> editorGate;
 };

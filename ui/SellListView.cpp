@@ -1,6 +1,7 @@
 #include "ui/SellListView.h"
 
 #include "app/Constants.h"
+#include "app/RecordMessage.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/kernel/OS.h"
@@ -38,15 +39,16 @@ void SellListView::KeyDown(const char* bytes, int32 numBytes)
     }
     BMessage message(UPDATE_TRADE);
     message.AddInt8("number", count);
-    message.AddPointer("tradeinfo", row->line);
+    AddRecord(message, "tradeinfo", row->line, row->serial);
     PostToApplication(message);
     SetBackgroundColor(kModifiedColor);
   } else if (byte == REMOVE_TRADE_KEY) {
     trade_info* line = row->line;
+    const uint64 serial = row->serial;
     RemoveRow(row);
     delete row;
     BMessage message(REMOVE_TRADE);
-    message.AddPointer("tradeinfo", line);
+    AddRecord(message, "tradeinfo", line, serial);
     PostToApplication(message);
     SetBackgroundColor(kModifiedColor);
   }

@@ -6,6 +6,7 @@
 #include "app/Config.h"
 #include "app/Constants.h"
 #include "app/RecordGuard.h"
+#include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
@@ -205,57 +206,59 @@ void SellView::MakeFocus(bool focus)
 
 int32 SellView::InitTradeTime()
 {
-  // The window thread may drop the basket at any moment, so it is read once; the guard then says
-  // whether a save has deleted it meanwhile.
-  basket_f* basket = currentBasket.load();
-  if (basket) {
+  // The window thread changes the current basket and its serial together under the records
+  // lock, so under the lock they are read as one pair; the guard then says whether a save has
+  // deleted that basket meanwhile.
+  if (currentBasket.load() != nullptr) {
     RecordsLock lock(guard);
-    if (Holds(basket))
+    if (basket_f* basket = HeldCurrentBasket())
       return basket->id;
   }
   return int32(real_time_clock());
 }
 
-void SellView::AddTrade(trade_info* line)
+void SellView::AddTrade(trade_info* line, uint64 serial)
 {
   RecordsLock lock(guard);
-  if (!Holds(line) || !Holds(line->basket))
+  // The basket pointer is read from the line just vetted, so its address is the basket's now.
+  if (!Holds(line, serial) || !Holds(line->basket, RecordGuard::kAddressOnly))
     return;
   ShowLine(line);
 }
 
-void SellView::UpdateTrade(trade_info* line)
+void SellView::UpdateTrade(trade_info* line, uint64 serial)
 {
   RecordsLock lock(guard);
-  TradeRow* row = FindRow(line);
-  if (row == nullptr || !Holds(line) || line->trade == nullptr)
+  TradeRow* row = FindRow(line, serial);
+  if (row == nullptr || !Holds(line, serial) || line->trade == nullptr)
     return;
 
   SetNumbers(row, *line->trade);
   tradeList->UpdateRow(row);
-  if (!Holds(line->basket))
+  if (!Holds(line->basket, RecordGuard::kAddressOnly))
     return;
   SetSum(line->basket->sum);
   tradeList->SetBackgroundColor(line->basket->saved ? kSavedColor : kModifiedColor);
 }
 
-void SellView::ShowBasket(basket_f* basket)
+void SellView::ShowBasket(basket_f* basket, uint64 serial)
 {
   RecordsLock lock(guard);
-  // A basket that a save emptied and deleted may still be the one paged to: show a new one.
-  if (basket && !Holds(basket))
+  // A basket that a save emptied and deleted may still be the one paged to, and another may
+  // have taken its address since: show a new one.
+  if (basket && !Holds(basket, serial))
     basket = nullptr;
 
   tradeList->Clear();
   dateLabel->SetText(TitleFor(basket ? basket->id : int32(real_time_clock())).String());
   sumValue->SetText("0");
-  currentBasket = basket;
+  SetCurrent(basket);
   if (basket == nullptr) {
     tradeList->SetBackgroundColor(kModifiedColor);
     return;
   }
   for (int32 i = 0; trade_info* line = basket->LineAt(i); ++i) {
-    if (line->state != TRADE_STATE_REMOVE && Holds(line))
+    if (line->state != TRADE_STATE_REMOVE && Holds(line, RecordGuard::kAddressOnly))
       ShowLine(line);
   }
   tradeList->SetBackgroundColor(basket->saved ? kSavedColor : kModifiedColor);
@@ -289,14 +292,14 @@ void SellView::ShowPrevBasket()
 bool SellView::ShowHeldPrevBasket()
 {
   RecordsLock lock(guard);
-  basket_f* current = currentBasket.load();
+  basket_f* current = HeldCurrentBasket();
   const int32 count = basketsList ? basketsList->CountItems() : 0;
   int32 index = (basketsList && current) ? basketsList->IndexOf(current) : -1;
   if (index == -1)
     index = count;
   if (basketsList && index - 1 >= 0) {
     if (auto* previous = static_cast<basket_f*>(basketsList->ItemAt(index - 1)))
-      ShowBasket(previous);
+      ShowBasket(previous, previous->serial);
     return true;
   }
   return false;
@@ -317,41 +320,54 @@ bool SellView::AskForOlderBasket(BString* reason)
 void SellView::ShowNextBasket()
 {
   RecordsLock lock(guard);
-  basket_f* current = currentBasket.load();
+  basket_f* current = HeldCurrentBasket();
   const int32 count = basketsList ? basketsList->CountItems() : 0;
   const int32 index = (basketsList && current) ? basketsList->IndexOf(current) : -1;
-  if (index == -1 || index + 1 > count - 1)
-    ShowBasket(nullptr);
-  else
-    ShowBasket(static_cast<basket_f*>(basketsList->ItemAt(index + 1)));
+  if (index == -1 || index + 1 > count - 1) {
+    ShowBasket(nullptr, 0);
+  } else {
+    auto* next = static_cast<basket_f*>(basketsList->ItemAt(index + 1));
+    ShowBasket(next, next->serial);
+  }
 }
 
 void SellView::ShowNewBasket()
 {
-  ShowBasket(nullptr);
+  ShowBasket(nullptr, 0);
 }
 
 void SellView::UpdateCurrentBasket()
 {
-  ShowBasket(currentBasket.load());
+  RecordsLock lock(guard);
+  ShowBasket(currentBasket.load(), currentSerial.load());
 }
 
-basket_f* SellView::SaveCurrentBasket()
+basket_f* SellView::SaveCurrentBasket(uint64* serial)
 {
   BMessage message(SAVE_TRADE);
   basket_f* posted = nullptr;
+  uint64 postedSerial = 0;
   {
     RecordsLock lock(guard);
-    basket_f* basket = currentBasket.load();
-    if (basket && Holds(basket)) {
-      message.AddPointer("basket", basket);
+    if (basket_f* basket = HeldCurrentBasket()) {
+      AddRecord(message, "basket", basket, basket->serial);
       posted = basket;
+      postedSerial = basket->serial;
     }
   }
   PostToApplication(message);
   tradeList->SetBackgroundColor(kSavedColor);
-  currentBasket = nullptr;
+  SetCurrentBasket(nullptr, 0);
+  if (serial)
+    *serial = postedSerial;
   return posted;
+}
+
+void SellView::SetCurrentBasket(basket_f* basket, uint64 serial)
+{
+  RecordsLock lock(guard);
+  currentBasket = basket;
+  currentSerial = serial;
 }
 
 void SellView::SetBasketsList(BList* baskets)
@@ -376,19 +392,20 @@ const char* SellView::SumText() const
 
 void SellView::ShowLine(trade_info* line)
 {
-  currentBasket = line->basket;
+  SetCurrent(line->basket);
   if (line->trade == nullptr)
     return;
 
   // The answers of the application object are read when they are handled, not when they were
   // sent: an UPDATE_PRODUCT or UPDATE_BASKET handled first may have shown this line already.
-  TradeRow* row = FindRow(line);
+  TradeRow* row = FindRow(line, line->serial);
   if (row) {
     SetNumbers(row, *line->trade);
     tradeList->UpdateRow(row);
   } else {
     row = new TradeRow();
     row->line = line;
+    row->serial = line->serial;
     SetNumbers(row, *line->trade);
     SetText(row, sale_list::NAME_COLUMN, line->product ? line->product->name : BString());
     tradeList->AddRow(row);
@@ -404,26 +421,40 @@ void SellView::SetSum(float sum)
   sumValue->SetText(TwoDecimals(sum).String());
 }
 
-TradeRow* SellView::FindRow(const trade_info* line) const
+// A row kept from before a save may carry the address of a line deleted since; only the
+// serial tells it from a new line at that address.
+TradeRow* SellView::FindRow(const trade_info* line, uint64 serial) const
 {
   for (int32 i = 0; BRow* row = tradeList->RowAt(i); ++i) {
     auto* tradeRow = static_cast<TradeRow*>(row);
-    if (tradeRow->line == line)
+    if (tradeRow->line == line && (serial == RecordGuard::kAddressOnly || tradeRow->serial == serial))
       return tradeRow;
   }
   return nullptr;
 }
 
-bool SellView::Holds(const basket_f* basket) const
+void SellView::SetCurrent(basket_f* basket)
+{
+  currentBasket = basket;
+  currentSerial = basket ? basket->serial : 0;
+}
+
+basket_f* SellView::HeldCurrentBasket() const
+{
+  basket_f* basket = currentBasket.load();
+  return Holds(basket, currentSerial.load()) ? basket : nullptr;
+}
+
+bool SellView::Holds(const basket_f* basket, uint64 serial) const
 {
   if (basket == nullptr)
     return false;
-  return guard == nullptr || guard->HoldsBasket(basket);
+  return guard == nullptr || guard->HoldsBasket(basket, serial);
 }
 
-bool SellView::Holds(const trade_info* line) const
+bool SellView::Holds(const trade_info* line, uint64 serial) const
 {
   if (line == nullptr)
     return false;
-  return guard == nullptr || guard->HoldsLine(line);
+  return guard == nullptr || guard->HoldsLine(line, serial);
 }

@@ -23,9 +23,10 @@ struct trade_info;
 //
 // Records and the basket list belong to the application thread. Once a RecordGuard is set, every
 // operation reads them under the guard's lock and follows currentBasket or a line only while the
-// guard still holds it: a save can delete a basket that is still current here, and such a basket
-// counts as none (a new basket is shown). Without a guard (a screen used in one thread only) the
-// pointers are trusted as they are.
+// guard still holds that very record, by pointer and serial: a save can delete a basket that is
+// still current here, and a new record may later take its address. Such a basket counts as none
+// (a new basket is shown). Without a guard (a screen used in one thread only) the pointers are
+// trusted as they are.
 //
 // Everything runs in the main window's thread except InitTradeTime, which the application thread
 // calls as well.
@@ -44,10 +45,12 @@ public:
 
   // ADD_TRADE: appends a row, the line's basket becomes current. A line already on display (a
   // rebuild for an earlier message read the records after the line was made) keeps its one row.
-  void AddTrade(trade_info* line);
-  void UpdateTrade(trade_info* line);  // UPDATE_TRADE: rewrites the line's row, if shown
-  // Shows basket from scratch, or a new empty basket when it is null (or no longer held).
-  void ShowBasket(basket_f* basket);
+  // serial is the one the message gives beside the pointer (app/RecordMessage.h).
+  void AddTrade(trade_info* line, uint64 serial);
+  void UpdateTrade(trade_info* line, uint64 serial);  // UPDATE_TRADE: rewrites the line's row, if shown
+  // Shows basket from scratch, or a new empty basket when it is null (or no longer held with
+  // this serial).
+  void ShowBasket(basket_f* basket, uint64 serial);
   // Before the first basket of the list, asks the application object (synchronously, with no
   // lock held) for the stored basket before it, when the guard says there are older ones; when
   // that read fails, posts HISTORY_NOT_READ with the reason to the window.
@@ -55,10 +58,13 @@ public:
   void ShowNextBasket();
   void ShowNewBasket();
   void UpdateCurrentBasket();  // UPDATE_BASKET, UPDATE_PRODUCT
-  // Posts SAVE_TRADE to be_app with "basket" (no field when there is no current basket) and lets
-  // go of the basket; the rows stay until the next basket is shown. Returns the basket it asked
-  // to store, or null.
-  basket_f* SaveCurrentBasket();
+  // Posts SAVE_TRADE to be_app with "basket" and "basket_serial" (no fields when there is no
+  // current basket) and lets go of the basket; the rows stay until the next basket is shown.
+  // Returns the basket it asked to store, or null, and its serial in *serial when given.
+  basket_f* SaveCurrentBasket(uint64* serial = nullptr);
+  // Makes basket (with its serial) the current one without redrawing; the main window keeps a
+  // basket on display this way while its save is pending. Null for none.
+  void SetCurrentBasket(basket_f* basket, uint64 serial);
 
   // The application object's basket list, only read (under the guard's lock). Set once, before
   // the window runs.
@@ -77,21 +83,29 @@ public:
   SellListView* tradeList;
   // The basket on display; null for a new basket. Not owned. Atomic because the application
   // thread reads it (InitTradeTime) while the window thread may set it to null at any moment.
+  // currentSerial is its serial; the pair is vetted together, so a basket set without its serial
+  // counts as none.
   std::atomic<basket_f*> currentBasket{nullptr};
+  std::atomic<uint64> currentSerial{0};
 
 private:
   // Both expect the guard's lock to be held (or no guard) and line to be held by it.
   void ShowLine(trade_info* line);
   void SetSum(float sum);
-  TradeRow* FindRow(const trade_info* line) const;
+  TradeRow* FindRow(const trade_info* line, uint64 serial) const;
 
   // Paging back: shows the basket before the current one in the list (false when there is
   // none held before it), or asks the application object to read an older one from the store.
   bool ShowHeldPrevBasket();
   bool AskForOlderBasket(BString* reason);
 
-  bool Holds(const basket_f* basket) const;
-  bool Holds(const trade_info* line) const;
+  bool Holds(const basket_f* basket, uint64 serial) const;
+  bool Holds(const trade_info* line, uint64 serial) const;
+  // The current basket while the guard holds it, else null; expects the lock held.
+  basket_f* HeldCurrentBasket() const;
+  // Makes a basket just read from the records (or null) current, with its serial; expects the
+  // lock held.
+  void SetCurrent(basket_f* basket);
 
   BStringView* scanPrompt;
   Layout* welcomePage;

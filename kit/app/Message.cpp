@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <variant>
 
 #include "kit/app/MessagePort.h"
@@ -20,12 +22,43 @@ std::string TypeName(type_code type)
 
 }  // namespace
 
-// Values live in a deque so that adding a value never moves the earlier ones: a const char*
-// handed out by FindString stays valid while more values are added.
+// The values of one field. Adding a value never moves the earlier ones, so a const char* handed
+// out by FindString stays valid while more values are added. Nearly every field has exactly one
+// value: it lives in the field itself, and only further ones go to a deque, made when needed (an
+// empty deque already allocates a map and a block of its own).
+class ValueList {
+public:
+  ValueList() = default;
+  ValueList(const ValueList& other)
+    : fFirst(other.fFirst), fMore(other.fMore ? std::make_unique<std::deque<Value>>(*other.fMore) : nullptr)
+  {
+  }
+  ValueList& operator=(const ValueList&) = delete;
+
+  size_t size() const { return fFirst ? 1 + (fMore ? fMore->size() : 0) : 0; }
+  Value& operator[](size_t index) { return index == 0 ? *fFirst : (*fMore)[index - 1]; }
+  const Value& operator[](size_t index) const { return index == 0 ? *fFirst : (*fMore)[index - 1]; }
+  Value& front() { return *fFirst; }
+  void emplace_back(Value value)
+  {
+    if (!fFirst) {
+      fFirst.emplace(std::move(value));
+      return;
+    }
+    if (!fMore)
+      fMore = std::make_unique<std::deque<Value>>();
+    fMore->emplace_back(std::move(value));
+  }
+
+private:
+  std::optional<Value> fFirst;
+  std::unique_ptr<std::deque<Value>> fMore;
+};
+
 struct BMessage::Field {
   std::string name;
   type_code type;
-  std::deque<Value> values;
+  ValueList values;
 };
 
 BMessage::BMessage() = default;

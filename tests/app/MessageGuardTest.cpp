@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Constants.h"
+#include "app/RecordMessage.h"
 #include "app/TradeApp.h"
 #include "kit/support/Locker.h"
 #include "tests/support/DatabaseRows.h"
@@ -56,6 +57,16 @@ trade_info* StoredLine(BadRequests& test)
   return test.App().FindBasket(StockedWorld::kTriple)->LineAt(0);
 }
 
+// A request that names a record by pointer and serial, as the window sends them.
+BMessage Naming(uint32 what, const char* field, const void* record, uint64 serial, int8 number = -1)
+{
+  BMessage message(what);
+  AddRecord(message, field, record, serial);
+  if (number >= 0)
+    message.AddInt8("number", number);
+  return message;
+}
+
 INSTANTIATE_TEST_SUITE_P(
   Requests, BadRequestCases,
   ::testing::Values(
@@ -86,6 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
               return message;
             }},
     BadCase{"UpdateTradeNegativeCount", [](BadRequests& t) { return UpdateTradeMessage(StoredLine(t), -3); }},
+    // A held record's pointer with another held record's serial: what a kept pointer looks like
+    // once a new record has taken a deleted one's address.
+    BadCase{"UpdateTradeHeldLineOtherSerial",
+            [](BadRequests& t) {
+              return Naming(UPDATE_TRADE, "tradeinfo", StoredLine(t), StoredLine(t)->basket->serial, 5);
+            }},
+    BadCase{"UpdateTradeHeldLineNoRecordsSerial",
+            [](BadRequests& t) { return Naming(UPDATE_TRADE, "tradeinfo", StoredLine(t), 0, 5); }},
+    BadCase{"RemoveTradeHeldLineOtherSerial",
+            [](BadRequests& t) {
+              return Naming(REMOVE_TRADE, "tradeinfo", StoredLine(t), StoredLine(t)->basket->serial);
+            }},
+    BadCase{"SaveTradeHeldBasketOtherSerial",
+            [](BadRequests& t) {
+              return Naming(SAVE_TRADE, "basket", StoredLine(t)->basket, StoredLine(t)->serial);
+            }},
     BadCase{"RemoveTradeWithoutLine", [](BadRequests&) { return BMessage(REMOVE_TRADE); }},
     BadCase{"RemoveTradeUnknownLine",
             [](BadRequests&) { return WithPointer(REMOVE_TRADE, "tradeinfo", NeverHeld()); }},
@@ -158,6 +185,42 @@ TEST_F(BadRequests, AStoredLineDeletedByASaveIsNotFollowedAfterwards)
   EXPECT_EQ(CodesOf(NewMessages()), (std::vector<uint32>{UPDATE_PRODUCT, UPDATE_PRODUCT, BASKET_SAVED}));
 }
 
+// The window still names a line and its basket that a save has deleted, and the next sale's
+// records may have been allocated where they were (the allocator hands a freed block of the
+// same size out again): the old pairs are refused, the new records answer to their own.
+TEST_F(BadRequests, PairsKeptFromRecordsASaveDeletedAreRefusedAtAnyAddress)
+{
+  constexpr int32 kOld = StockedWorld::kSingle + 500;
+  constexpr int32 kNew = kOld + 60;
+  Do(SellMessage("4001", kOld));
+  basket_f* oldBasket = Basket(kOld);
+  trade_info* oldLine = oldBasket->LineAt(0);
+  const uint64 oldBasketSerial = oldBasket->serial;
+  const uint64 oldLineSerial = oldLine->serial;
+  Do(Naming(REMOVE_TRADE, "tradeinfo", oldLine, oldLineSerial));
+  Do(Naming(SAVE_TRADE, "basket", oldBasket, oldBasketSerial));  // deletes both
+  ASSERT_EQ(Basket(kOld), nullptr);
+
+  Do(SellMessage("4002", kNew));
+  basket_f* newBasket = Basket(kNew);
+  trade_info* newLine = newBasket->LineAt(0);
+  RecordProperty("line_address_reused", newLine == oldLine ? "yes" : "no");
+  RecordProperty("basket_address_reused", newBasket == oldBasket ? "yes" : "no");
+  const std::string before = WorldSnapshot(App(), dir.DatabaseFile());
+  NewMessages();
+
+  Do(Naming(UPDATE_TRADE, "tradeinfo", oldLine, oldLineSerial, 7));
+  Do(Naming(REMOVE_TRADE, "tradeinfo", oldLine, oldLineSerial));
+  Do(Naming(SAVE_TRADE, "basket", oldBasket, oldBasketSerial));
+  EXPECT_EQ(WorldSnapshot(App(), dir.DatabaseFile()), before);
+  EXPECT_TRUE(NewMessages().empty());
+
+  Do(Naming(UPDATE_TRADE, "tradeinfo", newLine, newLine->serial, 7));
+  EXPECT_EQ(newLine->trade->number, 7u);
+  Do(Naming(SAVE_TRADE, "basket", newBasket, newBasket->serial));
+  EXPECT_EQ(CodesOf(NewMessages()), (std::vector<uint32>{UPDATE_TRADE, UPDATE_PRODUCT, BASKET_SAVED}));
+}
+
 TEST_F(BadRequests, AProductWithEmptyNameAndBarcodeIsStoredAsItComes)
 {
   product_f empty = MakeProduct("", "", 1.5f, -2);
@@ -189,10 +252,11 @@ TEST_F(BadRequests, AWindowThreadReadsOnlyLiveRecordsWhileBasketsComeAndGo)
   std::atomic<long> listMembersNotHeld{0};
   std::thread window([&] {
     const basket_f* kept = nullptr;
+    uint64 keptSerial = 0;
     uint64 sink = 0;
     while (!stop.load()) {
       BAutolock lock(guard.Lock());
-      if (kept != nullptr && !guard.HoldsBasket(kept))
+      if (kept != nullptr && !guard.HoldsBasket(kept, keptSerial))
         kept = nullptr;
       if (kept != nullptr)
         sink += static_cast<uint64>(kept->sum) + kept->trades.CountItems();
@@ -205,8 +269,10 @@ TEST_F(BadRequests, AWindowThreadReadsOnlyLiveRecordsWhileBasketsComeAndGo)
           sink += line->trade->number + line->product->name.Length() + line->state;
         }
       }
-      if (baskets.CountItems() > 0)
+      if (baskets.CountItems() > 0) {
         kept = static_cast<const basket_f*>(baskets.LastItem());
+        keptSerial = kept->serial;
+      }
     }
     EXPECT_NE(sink, 1u);  // keeps the reads
   });

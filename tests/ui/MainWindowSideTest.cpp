@@ -11,6 +11,7 @@
 #include "app/Config.h"
 #include "app/Constants.h"
 #include "app/RecordGuard.h"
+#include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "app/SQLConnection.h"
 #include "app/TradeApp.h"
@@ -338,7 +339,7 @@ TEST(MainWindowSideTest, TheTradeTimeOutlivesTheWindow)
     EXPECT_EQ(side.InitTradeTime(), int32(kClock));
 
     BMessage answer(ADD_TRADE);
-    answer.AddPointer("tradeinfo", line);
+    AddRecord(answer, "tradeinfo", line, line->serial);
     BMessenger(window).SendMessage(&answer);
     ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
     EXPECT_EQ(side.InitTradeTime(), basket.id);

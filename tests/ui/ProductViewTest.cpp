@@ -13,6 +13,7 @@
 
 #include "app/Constants.h"
 #include "app/RecordGuard.h"
+#include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
@@ -84,12 +85,13 @@ public:
         held = fRecords.Find(incoming.barcode);
         if (held) {
           incoming.id = held->id;
+          incoming.serial = held->serial;  // still the same record
           *held = incoming;
         }
       }
       if (held) {
         BMessage update(UPDATE_PRODUCT);
-        update.AddPointer("product", held);
+        AddRecord(update, "product", held, held->serial);
         fWindow.SendMessage(&update);
       }
       storesHandled++;
@@ -117,15 +119,15 @@ public:
 
   void MessageReceived(BMessage* message) override
   {
-    void* pointer = nullptr;
+    uint64 serial = 0;
     switch (message->what) {
       case ADD_PRODUCT:
-        if (message->FindPointer("product", &pointer) == B_OK)
-          view->AddProduct(static_cast<product_f*>(pointer));
+        if (void* pointer = FindRecord(*message, "product", &serial))
+          view->AddProduct(static_cast<product_f*>(pointer), serial);
         break;
       case UPDATE_PRODUCT:
-        if (message->FindPointer("product", &pointer) == B_OK)
-          view->UpdateProduct(static_cast<product_f*>(pointer));
+        if (void* pointer = FindRecord(*message, "product", &serial))
+          view->UpdateProduct(static_cast<product_f*>(pointer), serial);
         break;
       case BARCODE_ENTERED:
         view->BarcodeEntered(BString(message->GetString("barcode", "")));
@@ -258,10 +260,11 @@ protected:
   ProductView* View() { return window->view; }
 
   // Announces products as the application object does, and waits until they are placed.
-  void Announce(uint32 what, product_f* product)
+  void Announce(uint32 what, product_f* product) { Announce(what, product, product->serial); }
+  void Announce(uint32 what, product_f* product, uint64 serial)
   {
     BMessage message(what);
-    message.AddPointer("product", product);
+    AddRecord(message, "product", product, serial);
     BMessenger(window).SendMessage(&message);
     ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   }
@@ -447,14 +450,41 @@ TEST_F(ProductViewTest, WithdrawnProductsHaveNoRowUntilTheyAreBackOnSale)
   }
 }
 
-TEST_F(ProductViewTest, PointersTheGuardDoesNotHoldAreNotFollowed)
+TEST_F(ProductViewTest, PairsTheGuardDoesNotHoldAreNotFollowed)
 {
   product_f loose;  // never tracked: not one of the application object's records
   loose.name = "lose";
-  Announce(ADD_PRODUCT, &loose);
-  Announce(UPDATE_PRODUCT, &loose);
-  EXPECT_TRUE(Rows().empty());
-  EXPECT_TRUE(Invalid().empty());
+  product_f* milk = records.Product("Milch", "4001", 1.2f, 3);
+  product_f* bread = records.Product("Brot", "4002", 2.0f, 5);
+  struct Case {
+    const char* what;
+    product_f* product;
+    uint64 serial;
+  };
+  // A held product's pointer with a serial not its own is what a pointer kept from a record
+  // gone since looks like once another has taken its address.
+  const Case cases[] = {
+    {"never tracked", &loose, loose.serial},
+    {"held, another record's serial", milk, bread->serial},
+    {"held, no record's serial", milk, 0},
+  };
+  for (const Case& c : cases) {
+    Announce(ADD_PRODUCT, c.product, c.serial);
+    Announce(UPDATE_PRODUCT, c.product, c.serial);
+    EXPECT_TRUE(Rows().empty()) << c.what;
+    EXPECT_TRUE(Invalid().empty()) << c.what;
+  }
+
+  // Once listed, the row is rewritten only for the product's own pair.
+  Announce(ADD_PRODUCT, milk);
+  {
+    BAutolock lock(records.guard.Lock());
+    milk->supplies = 9;
+  }
+  Announce(UPDATE_PRODUCT, milk, bread->serial);
+  EXPECT_EQ(Supplies(), std::vector<int32>{3});
+  Announce(UPDATE_PRODUCT, milk);
+  EXPECT_EQ(Supplies(), std::vector<int32>{9});
 }
 
 TEST_F(ProductViewTest, ScanningAListedProductSelectsItsRowAndEditsIt)

@@ -124,7 +124,7 @@ protected:
       view->sellStack->SelectView(SELL_VIEW);
       if (focused == Focused::kYes)
         view->MakeFocus(true);
-      view->ShowBasket(basket);
+      view->ShowBasket(basket, basket->serial);
     });
     return basket;
   }
@@ -330,7 +330,7 @@ TEST_F(SellViewTest, ABasketShowsItsLinesAndTotal)
   trade_info* first = records.Line(basket, apple, 3);
   trade_info* second = records.Line(basket, bread, 2);
 
-  Locked([&] { view->ShowBasket(basket); });
+  Locked([&] { view->ShowBasket(basket, basket->serial); });
 
   const std::vector<std::vector<std::string>> expected = {{"3", "Apfel", "2.50", "7.50"},
                                                           {"2", "Brot", "2.50", "5.00"}};
@@ -344,7 +344,7 @@ TEST_F(SellViewTest, ABasketShowsItsLinesAndTotal)
   Locked([&] { EXPECT_TRUE(view->tradeList->FocusRow()->IsSelected()); });
 
   basket->saved = true;
-  Locked([&] { view->ShowBasket(basket); });
+  Locked([&] { view->ShowBasket(basket, basket->serial); });
   EXPECT_EQ(RowTexts().size(), 2u) << "showing a basket again starts from an empty list";
   EXPECT_TRUE(SameColor(ListColor(), kSavedColor));
 }
@@ -360,13 +360,13 @@ TEST_F(SellViewTest, RemovedLinesAreLeftOut)
   trade_info* kept = records.Line(mixed, apple, 1, TRADE_STATE_UPDATE);
   records.Line(mixed, bread, 4, TRADE_STATE_REMOVE);
 
-  Locked([&] { view->ShowBasket(allRemoved); });
+  Locked([&] { view->ShowBasket(allRemoved, allRemoved->serial); });
   EXPECT_TRUE(RowTexts().empty());
   EXPECT_EQ(Sum(), "0");
   EXPECT_EQ(FocusLine(), nullptr);
   EXPECT_EQ(Current(), allRemoved);
 
-  Locked([&] { view->ShowBasket(mixed); });
+  Locked([&] { view->ShowBasket(mixed, mixed->serial); });
   const std::vector<std::vector<std::string>> expected = {{"1", "Apfel", "2.50", "2.50"}};
   EXPECT_EQ(RowTexts(), expected);
   EXPECT_EQ(Sum(), "2.50");
@@ -390,7 +390,7 @@ TEST_P(SellViewTitleTest, TitleIsDayMonthYearHourAndTwoDigitMinute)
 {
   const TitleCase& c = GetParam();
   basket_f* basket = records.Basket(LocalTime(2006, 3, 5, c.hour, c.minute), BasketSaved::kNo);
-  Locked([&] { view->ShowBasket(basket); });
+  Locked([&] { view->ShowBasket(basket, basket->serial); });
   EXPECT_EQ(Date(), c.title);
 }
 
@@ -406,9 +406,9 @@ TEST_F(SellViewTest, TitleIsInLocalTime)
   // 8:07 UTC is 9:07 in winter and 10:07 in summer in the test zone.
   basket_f* winter = records.Basket(1141546020, BasketSaved::kNo);  // 2006-03-05 08:07 UTC
   basket_f* summer = records.Basket(1151654820, BasketSaved::kNo);  // 2006-06-30 08:07 UTC
-  Locked([&] { view->ShowBasket(winter); });
+  Locked([&] { view->ShowBasket(winter, winter->serial); });
   EXPECT_EQ(Date(), "5.3.2006 9:07");
-  Locked([&] { view->ShowBasket(summer); });
+  Locked([&] { view->ShowBasket(summer, summer->serial); });
   EXPECT_EQ(Date(), "30.6.2006 10:07");
   // A new basket is titled with the clock's present time.
   Locked([&] { view->ShowNewBasket(); });
@@ -459,7 +459,7 @@ TEST_F(SellViewPagingTest, FromANewBasketBackAndForth)
 
 TEST_F(SellViewPagingTest, PreviousOnTheFirstBasketChangesNothing)
 {
-  Locked([&] { view->ShowBasket(baskets[0]); });
+  Locked([&] { view->ShowBasket(baskets[0], baskets[0]->serial); });
   const auto rows = RowTexts();
   const std::string date = Date();
   clock.Set(kClock + 3600);
@@ -475,7 +475,7 @@ TEST_F(SellViewPagingTest, PreviousOnTheFirstBasketChangesNothing)
 TEST_F(SellViewPagingTest, BeforeTheFirstBasketHeldItAsksForAnOlderOne)
 {
   const auto asked = [&] { return sent->WithCode(LOAD_OLDER_BASKET).size(); };
-  Locked([&] { view->ShowBasket(baskets[0]); });
+  Locked([&] { view->ShowBasket(baskets[0], baskets[0]->serial); });
   Locked([&] { view->ShowPrevBasket(); });
   EXPECT_EQ(asked(), 0u) << "nothing older is stored";
 
@@ -488,7 +488,7 @@ TEST_F(SellViewPagingTest, BeforeTheFirstBasketHeldItAsksForAnOlderOne)
   EXPECT_EQ(Current(), baskets[0]) << "no basket came";
   EXPECT_EQ(Sum(), "1.00");
 
-  Locked([&] { view->ShowBasket(baskets[1]); });
+  Locked([&] { view->ShowBasket(baskets[1], baskets[1]->serial); });
   Locked([&] { view->ShowPrevBasket(); });
   EXPECT_EQ(Current(), baskets[0]);
   EXPECT_EQ(asked(), 1u) << "a basket held before the current one needs no question";
@@ -531,10 +531,10 @@ TEST_F(SellViewTest, AddTradeMakesTheLinesBasketCurrent)
   Locked([&] { view->ShowNewBasket(); });
 
   trade_info* first = records.Line(basket, apple, 1, TRADE_STATE_ADD);
-  Locked([&] { view->AddTrade(first); });
+  Locked([&] { view->AddTrade(first, first->serial); });
   EXPECT_EQ(Current(), basket);
   trade_info* second = records.Line(basket, bread, 1, TRADE_STATE_ADD);
-  Locked([&] { view->AddTrade(second); });
+  Locked([&] { view->AddTrade(second, second->serial); });
 
   const std::vector<std::vector<std::string>> expected = {{"1", "Apfel", "2.50", "2.50"},
                                                           {"1", "Brot", "1.20", "1.20"}};
@@ -553,11 +553,11 @@ TEST_F(SellViewTest, ALineAlreadyShownKeepsItsOneRow)
   product_f* soap = records.Product("Seife", 1.99f);
   basket_f* basket = records.Basket(kClock, BasketSaved::kNo);
   records.Line(basket, cheese, 1, TRADE_STATE_ADD);
-  Locked([&] { view->ShowBasket(basket); });
+  Locked([&] { view->ShowBasket(basket, basket->serial); });
   trade_info* soapLine = records.Line(basket, soap, 1, TRADE_STATE_ADD);
   Locked([&] {
     view->UpdateCurrentBasket();
-    view->AddTrade(soapLine);
+    view->AddTrade(soapLine, soapLine->serial);
   });
   const std::vector<std::vector<std::string>> expected = {{"1", "Kaese", "2.50", "2.50"},
                                                           {"1", "Seife", "1.99", "1.99"}};
@@ -573,7 +573,7 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
   basket_f* basket = records.Basket(5000, BasketSaved::kNo);
   trade_info* first = records.Line(basket, apple, 1);
   trade_info* second = records.Line(basket, bread, 1);
-  Locked([&] { view->ShowBasket(basket); });
+  Locked([&] { view->ShowBasket(basket, basket->serial); });
 
   {
     BAutolock lock(records.guard.Lock());
@@ -582,7 +582,7 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
     basket->sum = 7 * 2.5f + 0.3f;
     basket->saved = true;
   }
-  Locked([&] { view->UpdateTrade(first); });
+  Locked([&] { view->UpdateTrade(first, first->serial); });
   const std::vector<std::vector<std::string>> expected = {{"7", "Apfel", "2.50", "17.50"},
                                                           {"1", "Brot", "0.30", "0.30"}};
   EXPECT_EQ(RowTexts(), expected);
@@ -594,7 +594,7 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
   basket_f* other = records.Basket(6000, BasketSaved::kNo);
   trade_info* elsewhere = records.Line(other, apple, 9);
   other->sum = 99;
-  Locked([&] { view->UpdateTrade(elsewhere); });
+  Locked([&] { view->UpdateTrade(elsewhere, elsewhere->serial); });
   EXPECT_EQ(RowTexts(), expected);
   EXPECT_EQ(Sum(), "17.80");
   EXPECT_TRUE(SameColor(ListColor(), kSavedColor));
@@ -619,7 +619,7 @@ TEST_F(SellViewTest, AStoredBasketPagedToTakesTheNextScan)
     stored->sum = 5;
     stored->saved = false;
   }
-  Locked([&] { view->UpdateTrade(line); });
+  Locked([&] { view->UpdateTrade(line, line->serial); });
   EXPECT_TRUE(SameColor(ListColor(), kModifiedColor));
   EXPECT_EQ(Sum(), "5.00");
   EXPECT_EQ(RowTexts().at(0).at(0), "2");
@@ -656,7 +656,7 @@ TEST_F(SellViewTest, UpdateCurrentBasketWithoutABasketShowsANewOne)
   product_f* apple = records.Product("Apfel", 2.5f);
   basket_f* basket = records.Basket(4242, BasketSaved::kYes);
   records.Line(basket, apple, 2);
-  Locked([&] { view->ShowBasket(basket); });
+  Locked([&] { view->ShowBasket(basket, basket->serial); });
   view->currentBasket = nullptr;  // as the main window aborts a sale
 
   clock.Set(kClock + 60);
@@ -675,7 +675,7 @@ TEST_F(SellViewTest, UpdateCurrentBasketRedrawsAfterARemoval)
   basket_f* basket = records.Basket(4242, BasketSaved::kNo);
   trade_info* first = records.Line(basket, apple, 2);
   records.Line(basket, bread, 3);
-  Locked([&] { view->ShowBasket(basket); });
+  Locked([&] { view->ShowBasket(basket, basket->serial); });
   {
     // What the application object does for REMOVE_TRADE.
     BAutolock lock(records.guard.Lock());
@@ -696,34 +696,36 @@ TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
   records.Line(kept, apple, 1);
   basket_f* doomed = records.Basket(2000, BasketSaved::kNo);
   trade_info* doomedLine = records.Line(doomed, apple, 4);
-  Locked([&] { view->ShowBasket(doomed); });
+  Locked([&] { view->ShowBasket(doomed, doomed->serial); });
   ASSERT_EQ(Current(), doomed);
 
+  const uint64 doomedSerial = doomed->serial;
+  const uint64 doomedLineSerial = doomedLine->serial;
   records.DropBasket(doomed);  // the pointers on display now dangle
 
   EXPECT_EQ(view->InitTradeTime(), int32(kClock));
-  Locked([&] { view->UpdateTrade(doomedLine); });
+  Locked([&] { view->UpdateTrade(doomedLine, doomedLineSerial); });
   EXPECT_EQ(RowTexts().at(0).at(0), "4") << "a line no longer held is not read";
-  Locked([&] { view->AddTrade(doomedLine); });
+  Locked([&] { view->AddTrade(doomedLine, doomedLineSerial); });
   EXPECT_EQ(RowTexts().size(), 1u);
   Locked([&] { view->SaveCurrentBasket(); });
   const auto saves = Posted(SAVE_TRADE, 1);
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_FALSE(saves[0].HasField("basket"));
 
-  view->currentBasket = doomed;  // as if paged to just before the save was handled
+  view->SetCurrentBasket(doomed, doomedSerial);  // as if paged to just before the save was handled
   Locked([&] { view->UpdateCurrentBasket(); });
   EXPECT_EQ(Current(), nullptr);
   EXPECT_TRUE(RowTexts().empty());
   EXPECT_EQ(Date(), "10.1.2008 22:20");
 
-  view->currentBasket = doomed;
+  view->SetCurrentBasket(doomed, doomedSerial);
   Locked([&] { view->ShowPrevBasket(); });
   EXPECT_EQ(Current(), kept) << "a basket not in the list pages back to the last one";
-  view->currentBasket = doomed;
+  view->SetCurrentBasket(doomed, doomedSerial);
   Locked([&] { view->ShowNextBasket(); });
   EXPECT_EQ(Current(), nullptr);
-  Locked([&] { view->ShowBasket(doomed); });
+  Locked([&] { view->ShowBasket(doomed, doomedSerial); });
   EXPECT_EQ(Current(), nullptr);
 }
 

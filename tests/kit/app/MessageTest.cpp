@@ -146,6 +146,24 @@ TEST(BMessageTest, CopiesAreIndependent)
   EXPECT_FALSE(original.HasField("valid"));
   EXPECT_EQ(original.what, FourCC("&spr"));
 
+  // A field of several values is copied whole, each copy growing on its own.
+  for (int32 i = 0; i < 3; i++)
+    original.AddInt32("counts", i);
+  BMessage several(original);
+  several.AddInt32("counts", 3);
+  int32 count = 0;
+  ASSERT_EQ(original.GetInfo("counts", nullptr, &count), B_OK);
+  EXPECT_EQ(count, 3);
+  ASSERT_EQ(several.GetInfo("counts", nullptr, &count), B_OK);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(several.GetInt32("counts", -1), 0) << "the first value stays first";
+  int32 value = -1;
+  EXPECT_EQ(several.FindInt32("counts", 2, &value), B_OK);
+  EXPECT_EQ(value, 2);
+  EXPECT_EQ(several.FindInt32("counts", 3, &value), B_OK);
+  EXPECT_EQ(value, 3);
+  original.RemoveName("counts");
+
   BMessage assigned(FourCC("&xxx"));
   assigned.AddFloat("gone", 1);
   assigned = original;
@@ -162,13 +180,17 @@ TEST(BMessageTest, AFoundStringStaysValidWhileTheMessageGrows)
 {
   BMessage message(B_KEY_DOWN);
   message.AddString("bytes", "7");
+  message.AddString("bytes", "8");
   const char* bytes = nullptr;
+  const char* second = nullptr;
   ASSERT_EQ(message.FindString("bytes", &bytes), B_OK);
+  ASSERT_EQ(message.FindString("bytes", 1, &second), B_OK);
   for (int i = 0; i < 100; i++) {
     message.AddString("bytes", "more values under the same name, long enough to leave small-string storage");
     message.AddInt32(("field" + std::to_string(i)).c_str(), i);
   }
   EXPECT_STREQ(bytes, "7");
+  EXPECT_STREQ(second, "8");
 }
 
 TEST(BMessageTest, ReplaceRemoveAndEmpty)

@@ -1,0 +1,34 @@
+#include "app/RecordMessage.h"
+
+#include <cstdio>
+
+#include "app/RecordGuard.h"
+#include "kit/app/Message.h"
+
+namespace {
+
+// The field names are short; a buffer on the stack keeps every message free of another
+// allocation for the name.
+struct SerialField {
+  explicit SerialField(const char* field) { std::snprintf(name, sizeof name, "%s_serial", field); }
+  char name[64];
+};
+
+}  // namespace
+
+void AddRecord(BMessage& message, const char* field, const void* record, uint64 serial)
+{
+  message.AddPointer(field, record);
+  message.AddInt64(SerialField(field).name, static_cast<int64>(serial));
+}
+
+void* FindRecord(const BMessage& message, const char* field, uint64* serial)
+{
+  void* record = nullptr;
+  if (message.FindPointer(field, &record) != B_OK)
+    record = nullptr;
+  int64 value = 0;
+  *serial = message.FindInt64(SerialField(field).name, &value) == B_OK ? static_cast<uint64>(value)
+                                                                       : RecordGuard::kAddressOnly;
+  return record;
+}

@@ -1,0 +1,238 @@
+#include "app/RecordGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Constants.h"
+#include "app/RecordMessage.h"
+#include "app/Records.h"
+#include "kit/app/Message.h"
+#include "kit/support/Locker.h"
+
+namespace {
+
+// Room for any one record; a record made here, destroyed and made again lands at the same
+// address, as the allocator may place a new record where a deleted one was.
+struct Storage {
+  alignas(std::max_align_t) unsigned char bytes[256];
+};
+static_assert(sizeof(basket_f) <= sizeof(Storage::bytes) && sizeof(trade_info) <= sizeof(Storage::bytes) &&
+              sizeof(product_f) <= sizeof(Storage::bytes));
+
+// One kind of record as the guard sees it. Products are never forgotten while the till runs,
+// so they have no forget step.
+struct Kind {
+  const char* name;
+  std::function<void*(RecordGuard&, Storage&)> makeAndTrack;
+  std::function<void(RecordGuard&, void*)> forgetAndDestroy;  // null for products
+  std::function<bool(const RecordGuard&, const void*, uint64)> holds;
+  std::function<void(RecordGuard&, void*)> trackAgain;
+  std::function<uint64(const void*)> serial;
+};
+
+void PrintTo(const Kind& kind, std::ostream* out)
+{
+  *out << kind.name;
+}
+
+template <typename Record>
+Record* As(const void* record)
+{
+  return static_cast<Record*>(const_cast<void*>(record));
+}
+
+const Kind kKinds[] = {
+  {"basket",
+   [](RecordGuard& guard, Storage& storage) -> void* {
+     auto* basket = new (storage.bytes) basket_f(1134979500);
+     guard.TrackBasket(basket);
+     return basket;
+   },
+   [](RecordGuard& guard, void* record) {
+     guard.ForgetBasket(As<basket_f>(record));
+     As<basket_f>(record)->~basket_f();
+   },
+   [](const RecordGuard& guard, const void* record, uint64 serial) {
+     return guard.HoldsBasket(As<basket_f>(record), serial);
+   },
+   [](RecordGuard& guard, void* record) { guard.TrackBasket(As<basket_f>(record)); },
+   [](const void* record) { return As<basket_f>(record)->serial; }},
+  {"line",
+   [](RecordGuard& guard, Storage& storage) -> void* {
+     auto* line = new (storage.bytes) trade_info{};
+     guard.TrackLine(line);
+     return line;
+   },
+   [](RecordGuard& guard, void* record) {
+     guard.ForgetLine(As<trade_info>(record));
+     As<trade_info>(record)->~trade_info();
+   },
+   [](const RecordGuard& guard, const void* record, uint64 serial) {
+     return guard.HoldsLine(As<trade_info>(record), serial);
+   },
+   [](RecordGuard& guard, void* record) { guard.TrackLine(As<trade_info>(record)); },
+   [](const void* record) { return As<trade_info>(record)->serial; }},
+  {"product",
+   [](RecordGuard& guard, Storage& storage) -> void* {
+     auto* product = new (storage.bytes) product_f();
+     guard.TrackProduct(product);
+     return product;
+   },
+   nullptr,
+   [](const RecordGuard& guard, const void* record, uint64 serial) {
+     return guard.HoldsProduct(As<product_f>(record), serial);
+   },
+   [](RecordGuard& guard, void* record) { guard.TrackProduct(As<product_f>(record)); },
+   [](const void* record) { return As<product_f>(record)->serial; }},
+};
+
+class RecordGuardTest : public ::testing::TestWithParam<Kind> {
+protected:
+  void TearDown() override
+  {
+    // Products are never forgotten; they are only destroyed with their storage's end.
+    if (live != nullptr && std::string(GetParam().name) == "product")
+      As<product_f>(live)->~product_f();
+    else if (live != nullptr)
+      GetParam().forgetAndDestroy(guard, live);
+  }
+
+  void* Make()
+  {
+    live = GetParam().makeAndTrack(guard, storage);
+    return live;
+  }
+  void Drop()
+  {
+    GetParam().forgetAndDestroy(guard, live);
+    live = nullptr;
+  }
+  bool Holds(const void* record, uint64 serial) const { return GetParam().holds(guard, record, serial); }
+  uint64 SerialOf(const void* record) const { return GetParam().serial(record); }
+
+  RecordGuard guard;
+  BAutolock lock{guard.Lock()};
+  Storage storage;
+  void* live = nullptr;
+};
+
+TEST_P(RecordGuardTest, AHeldRecordIsKnownByItsOwnSerialOnly)
+{
+  const void* record = Make();
+  const uint64 serial = SerialOf(record);
+  ASSERT_NE(serial, 0u);
+
+  struct Case {
+    const char* what;
+    const void* pointer;
+    uint64 serial;
+    bool held;
+  };
+  const Case cases[] = {
+    {"its pointer and serial", record, serial, true},
+    {"its pointer, never a serial", record, 0, false},
+    {"its pointer, another serial", record, serial + 1, false},
+    {"its pointer by address alone", record, RecordGuard::kAddressOnly, true},
+    {"no pointer", nullptr, serial, false},
+    {"no pointer by address alone", nullptr, RecordGuard::kAddressOnly, false},
+    {"another address", storage.bytes + 8, serial, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Holds(c.pointer, c.serial), c.held) << c.what;
+}
+
+TEST_P(RecordGuardTest, TrackingAHeldRecordAgainKeepsItsSerial)
+{
+  void* record = Make();
+  const uint64 serial = SerialOf(record);
+  GetParam().trackAgain(guard, record);
+  EXPECT_EQ(SerialOf(record), serial);
+  EXPECT_TRUE(Holds(record, serial));
+}
+
+// Baskets and lines: the kinds a basket save deletes.
+using ForgettableRecordTest = RecordGuardTest;
+
+// What a basket save does to a removed line or an emptied basket, and what the next allocation
+// may do with the address.
+TEST_P(ForgettableRecordTest, ARecordMadeWhereAForgottenOneWasHasANewSerial)
+{
+  const void* old = Make();
+  const uint64 oldSerial = SerialOf(old);
+  Drop();
+  EXPECT_FALSE(Holds(old, oldSerial)) << "forgotten";
+  EXPECT_FALSE(Holds(old, RecordGuard::kAddressOnly)) << "forgotten";
+
+  const void* reused = Make();
+  ASSERT_EQ(reused, old) << "the new record has the old one's address";
+  const uint64 newSerial = SerialOf(reused);
+  EXPECT_NE(newSerial, oldSerial);
+  EXPECT_FALSE(Holds(reused, oldSerial)) << "a pointer kept from the old record";
+  EXPECT_TRUE(Holds(reused, newSerial)) << "the new record itself";
+}
+
+TEST_P(ForgettableRecordTest, SerialsAreNeverGivenTwice)
+{
+  std::set<uint64> seen;
+  std::vector<product_f> products(500);
+  for (product_f& product : products) {
+    // Always the same address; the kinds share the one counter, so a product tracked in
+    // between takes a serial too.
+    EXPECT_TRUE(seen.insert(SerialOf(Make())).second);
+    Drop();
+    guard.TrackProduct(&product);
+    EXPECT_TRUE(seen.insert(product.serial).second);
+  }
+  EXPECT_EQ(seen.size(), 1000u);
+}
+
+std::string KindName(const ::testing::TestParamInfo<Kind>& info)
+{
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RecordGuardTest, ::testing::ValuesIn(kKinds), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, ForgettableRecordTest, ::testing::Values(kKinds[0], kKinds[1]), KindName);
+
+TEST(RecordMessageTest, APointerTravelsWithItsSerial)
+{
+  basket_f basket(1134979500);
+  struct Case {
+    const char* what;
+    bool pointer;
+    bool serial;
+    const void* expectedPointer;
+    uint64 expectedSerial;
+  };
+  const Case cases[] = {
+    {"both fields", true, true, &basket, 42},
+    {"the pointer alone, as hand-built messages name a record", true, false, &basket, RecordGuard::kAddressOnly},
+    {"neither", false, false, nullptr, RecordGuard::kAddressOnly},
+  };
+  for (const Case& c : cases) {
+    BMessage message(SAVE_TRADE);
+    if (c.pointer && c.serial)
+      AddRecord(message, "basket", &basket, 42);
+    else if (c.pointer)
+      message.AddPointer("basket", &basket);
+    uint64 serial = 0;
+    EXPECT_EQ(FindRecord(message, "basket", &serial), c.expectedPointer) << c.what;
+    EXPECT_EQ(serial, c.expectedSerial) << c.what;
+  }
+
+  // The serial is its own int64 field beside the pointer, named after it.
+  BMessage message(SAVE_TRADE);
+  AddRecord(message, "tradeinfo", &basket, 7);
+  int64 value = 0;
+  EXPECT_EQ(message.FindInt64("tradeinfo_serial", &value), B_OK);
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(message.GetPointer("tradeinfo"), &basket);
+}
+
+}  // namespace
