@@ -38,8 +38,9 @@ public:
 
   BLocker& Lock() { return fLock; }
 
-  // The serial of a message that names a record by its pointer alone (see FindRecord): the
-  // record the guard holds at that address counts, whichever it is. Never a record's serial.
+  // Asks whether the guard holds any record at that address, whichever it is: for a pointer just
+  // read from a record that was itself vetted (a held line's basket), never for one from a
+  // message or a kept one. Never a record's serial.
   static constexpr uint64 kAddressOnly = ~uint64(0);
 
   // Queries; call them with the lock held (the application thread, the only one that changes

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/RecordGuard.h"
 #include "kit/app/Message.h"
 
 namespace {
@@ -28,7 +27,7 @@ void* FindRecord(const BMessage& message, const char* field, uint64* serial)
   if (message.FindPointer(field, &record) != B_OK)
     record = nullptr;
   int64 value = 0;
-  *serial = message.FindInt64(SerialField(field).name, &value) == B_OK ? static_cast<uint64>(value)
-                                                                       : RecordGuard::kAddressOnly;
+  // Without its serial a pointer names no record: 0 is no record's serial.
+  *serial = message.FindInt64(SerialField(field).name, &value) == B_OK ? static_cast<uint64>(value) : 0;
   return record;
 }

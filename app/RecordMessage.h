@@ -12,6 +12,5 @@ class BMessage;
 void AddRecord(BMessage& message, const char* field, const void* record, uint64 serial);
 
 // The pointer under field, or null when the message has none; *serial gets the serial beside
-// it. A message that has the pointer but no serial names the record by its address alone, as
-// messages built before records had serials do: *serial is then RecordGuard::kAddressOnly.
+// it, or 0 when the message has none, which no record has: a bare pointer is never followed.
 void* FindRecord(const BMessage& message, const char* field, uint64* serial);

@@ -352,8 +352,7 @@ bool MainWindow::AnswersPendingSave(const BMessage* message) const
 {
   uint64 serial = 0;
   const void* basket = FindRecord(*message, "basket", &serial);
-  return pendingBasket != nullptr && basket == pendingBasket &&
-         (serial == pendingSerial || serial == RecordGuard::kAddressOnly);
+  return pendingBasket != nullptr && basket == pendingBasket && serial == pendingSerial;
 }
 
 void MainWindow::BasketSaved(BMessage* message)

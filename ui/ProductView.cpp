@@ -129,7 +129,7 @@ void ProductView::FillRow(ProductRow* row, const product_f* product)
 }
 
 // What is kept (a row, an entry of invalidProducts) keeps the product's own serial, read once the
-// pair from the message has been vetted: serial may be RecordGuard::kAddressOnly.
+// pair from the message has been vetted.
 void ProductView::AddProduct(product_f* product, uint64 serial)
 {
   if (!product)

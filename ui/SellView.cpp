@@ -427,7 +427,7 @@ TradeRow* SellView::FindRow(const trade_info* line, uint64 serial) const
 {
   for (int32 i = 0; BRow* row = tradeList->RowAt(i); ++i) {
     auto* tradeRow = static_cast<TradeRow*>(row);
-    if (tradeRow->line == line && (serial == RecordGuard::kAddressOnly || tradeRow->serial == serial))
+    if (tradeRow->line == line && tradeRow->serial == serial)
       return tradeRow;
   }
   return nullptr;

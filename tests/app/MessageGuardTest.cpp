@@ -71,12 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
   Requests, BadRequestCases,
   ::testing::Values(
     BadCase{"SaveTradeWithoutBasket", [](BadRequests&) { return BMessage(SAVE_TRADE); }},
-    BadCase{"SaveTradeNullBasket", [](BadRequests&) { return WithPointer(SAVE_TRADE, "basket", nullptr); }},
-    BadCase{"SaveTradeUnknownBasket", [](BadRequests&) { return WithPointer(SAVE_TRADE, "basket", NeverHeld()); }},
+    BadCase{"SaveTradeNullBasket", [](BadRequests&) { return Naming(SAVE_TRADE, "basket", nullptr, 1); }},
+    BadCase{"SaveTradeUnknownBasket", [](BadRequests&) { return Naming(SAVE_TRADE, "basket", NeverHeld(), 1); }},
     BadCase{"SaveTradeLineAsBasket",
-            [](BadRequests& t) { return WithPointer(SAVE_TRADE, "basket", StoredLine(t)); }},
+            [](BadRequests& t) { return Naming(SAVE_TRADE, "basket", StoredLine(t), StoredLine(t)->serial); }},
     BadCase{"UpdateTradeWithoutNumber",
-            [](BadRequests& t) { return WithPointer(UPDATE_TRADE, "tradeinfo", StoredLine(t)); }},
+            [](BadRequests& t) { return Naming(UPDATE_TRADE, "tradeinfo", StoredLine(t), StoredLine(t)->serial); }},
     BadCase{"UpdateTradeWithoutLine",
             [](BadRequests&) {
               BMessage message(UPDATE_TRADE);
@@ -84,16 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
               return message;
             }},
     BadCase{"UpdateTradeUnknownLine",
-            [](BadRequests&) { return UpdateTradeMessage(static_cast<trade_info*>(NeverHeld()), 5); }},
+            [](BadRequests&) { return UpdateTradeMessage(static_cast<trade_info*>(NeverHeld()), 1, 5); }},
     BadCase{"UpdateTradeBasketAsLine",
             [](BadRequests& t) {
-              return UpdateTradeMessage(reinterpret_cast<trade_info*>(t.App().FindBasket(StockedWorld::kTriple)), 5);
+              basket_f* basket = t.App().FindBasket(StockedWorld::kTriple);
+              return UpdateTradeMessage(reinterpret_cast<trade_info*>(basket), basket->serial, 5);
             }},
     BadCase{"UpdateTradeNumberOfWrongType",
             [](BadRequests& t) {
               BMessage message(UPDATE_TRADE);
               message.AddInt32("number", 5);
-              message.AddPointer("tradeinfo", StoredLine(t));
+              AddRecord(message, "tradeinfo", StoredLine(t), StoredLine(t)->serial);
               return message;
             }},
     BadCase{"UpdateTradeNegativeCount", [](BadRequests& t) { return UpdateTradeMessage(StoredLine(t), -3); }},
@@ -103,6 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
             [](BadRequests& t) {
               return Naming(UPDATE_TRADE, "tradeinfo", StoredLine(t), StoredLine(t)->basket->serial, 5);
             }},
+    // A held record's bare pointer, as a pointer kept from before its serial was known.
+    BadCase{"UpdateTradeHeldLineWithoutSerial",
+            [](BadRequests& t) {
+              BMessage message = WithPointer(UPDATE_TRADE, "tradeinfo", StoredLine(t));
+              message.AddInt8("number", 5);
+              return message;
+            }},
+    BadCase{"SaveTradeHeldBasketWithoutSerial",
+            [](BadRequests& t) { return WithPointer(SAVE_TRADE, "basket", StoredLine(t)->basket); }},
     BadCase{"UpdateTradeHeldLineNoRecordsSerial",
             [](BadRequests& t) { return Naming(UPDATE_TRADE, "tradeinfo", StoredLine(t), 0, 5); }},
     BadCase{"RemoveTradeHeldLineOtherSerial",
@@ -115,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
             }},
     BadCase{"RemoveTradeWithoutLine", [](BadRequests&) { return BMessage(REMOVE_TRADE); }},
     BadCase{"RemoveTradeUnknownLine",
-            [](BadRequests&) { return WithPointer(REMOVE_TRADE, "tradeinfo", NeverHeld()); }},
+            [](BadRequests&) { return Naming(REMOVE_TRADE, "tradeinfo", NeverHeld(), 1); }},
     BadCase{"SellWithoutBarcode",
             [](BadRequests&) {
               BMessage message(SELL_PRODUCT);
@@ -151,10 +161,13 @@ TEST_F(BadRequests, ASecondSaveOfADeletedBasketIsIgnored)
   int32 basketsBefore = App().BasketsList().CountItems();
   NewMessages();
 
-  till.Post(SaveTradeMessage(basket));
-  till.Post(SaveTradeMessage(basket));
-  till.Post(UpdateTradeMessage(line, 3));
-  till.Post(RemoveTradeMessage(line));
+  // Named by the serials read now: the first save deletes both records.
+  const uint64 basketSerial = basket->serial;
+  const uint64 lineSerial = line->serial;
+  till.Post(SaveTradeMessage(basket, basketSerial));
+  till.Post(SaveTradeMessage(basket, basketSerial));
+  till.Post(UpdateTradeMessage(line, lineSerial, 3));
+  till.Post(RemoveTradeMessage(line, lineSerial));
   till.Sync();
 
   EXPECT_EQ(Basket(kNew), nullptr);
@@ -172,13 +185,14 @@ TEST_F(BadRequests, AStoredLineDeletedByASaveIsNotFollowedAfterwards)
 {
   basket_f* basket = Basket(StockedWorld::kTriple);
   trade_info* apple = basket->LineAt(0);
+  const uint64 appleSerial = apple->serial;  // the save deletes the line
   Do(RemoveTradeMessage(apple));
   Do(SaveTradeMessage(basket));
   std::string before = WorldSnapshot(App(), dir.DatabaseFile());
   NewMessages();
 
-  Do(UpdateTradeMessage(apple, 7));
-  Do(RemoveTradeMessage(apple));
+  Do(UpdateTradeMessage(apple, appleSerial, 7));
+  Do(RemoveTradeMessage(apple, appleSerial));
   Do(SaveTradeMessage(basket));  // still held: two lines left, nothing to write
 
   EXPECT_EQ(WorldSnapshot(App(), dir.DatabaseFile()), before);
@@ -285,11 +299,13 @@ TEST_F(BadRequests, AWindowThreadReadsOnlyLiveRecordsWhileBasketsComeAndGo)
     basket_f* basket = Basket(tradeTime);
     ASSERT_NE(basket, nullptr);
     trade_info* lines[] = {basket->LineAt(0), basket->LineAt(1)};
-    till.Post(SaveTradeMessage(basket));
-    for (trade_info* line : lines)
-      till.Post(RemoveTradeMessage(line));
-    till.Post(SaveTradeMessage(basket));  // deletes the two rows and the basket
-    till.Post(SaveTradeMessage(basket));  // names the deleted basket
+    const uint64 lineSerials[] = {lines[0]->serial, lines[1]->serial};
+    const uint64 basketSerial = basket->serial;
+    till.Post(SaveTradeMessage(basket, basketSerial));
+    for (int i = 0; i < 2; ++i)
+      till.Post(RemoveTradeMessage(lines[i], lineSerials[i]));
+    till.Post(SaveTradeMessage(basket, basketSerial));  // deletes the two rows and the basket
+    till.Post(SaveTradeMessage(basket, basketSerial));  // names the deleted basket
     till.Sync();
     ASSERT_EQ(Basket(tradeTime), nullptr);
   }

@@ -212,8 +212,8 @@ TEST(RecordMessageTest, APointerTravelsWithItsSerial)
   };
   const Case cases[] = {
     {"both fields", true, true, &basket, 42},
-    {"the pointer alone, as hand-built messages name a record", true, false, &basket, RecordGuard::kAddressOnly},
-    {"neither", false, false, nullptr, RecordGuard::kAddressOnly},
+    {"the pointer alone names no record", true, false, &basket, 0},
+    {"neither", false, false, nullptr, 0},
   };
   for (const Case& c : cases) {
     BMessage message(SAVE_TRADE);

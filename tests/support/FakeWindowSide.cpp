@@ -2,6 +2,7 @@
 
 #include "app/Constants.h"
 #include "app/RecordGuard.h"
+#include "app/RecordMessage.h"
 #include "kit/support/Locker.h"
 
 std::vector<std::string> FakeWindowState::Calls() const
@@ -143,18 +144,19 @@ void FakeWindowSide::ReadRecords(const BMessage& message)
 {
   BAutolock lock(fGuard->Lock());
   volatile uint64 sink = 0;
-  if (void* pointer = message.GetPointer("product")) {
+  uint64 serial = 0;
+  if (void* pointer = FindRecord(message, "product", &serial)) {
     auto* product = static_cast<const product_f*>(pointer);
-    if (fGuard->HoldsProduct(product)) {
+    if (fGuard->HoldsProduct(product, serial)) {
       sink = sink + product->name.Length() + static_cast<uint32>(product->supplies) + (product->valid ? 1 : 0);
       fState->pointersFollowed++;
     } else {
       fState->pointersRefused++;
     }
   }
-  if (void* pointer = message.GetPointer("tradeinfo")) {
+  if (void* pointer = FindRecord(message, "tradeinfo", &serial)) {
     auto* line = static_cast<const trade_info*>(pointer);
-    if (fGuard->HoldsLine(line)) {
+    if (fGuard->HoldsLine(line, serial)) {
       sink = sink + line->trade->number + line->state + line->product->name.Length();
       sink = sink + static_cast<uint64>(line->basket->sum) + (line->basket->saved ? 1 : 0);
       fState->pointersFollowed++;

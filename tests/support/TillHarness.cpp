@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "app/Constants.h"
+#include "app/RecordMessage.h"
+#include "app/Records.h"
 #include "kit/app/Messenger.h"
 #include "tests/support/WaitUntil.h"
 
@@ -98,26 +100,41 @@ BMessage SellMessage(const std::string& barcode, int32 tradeTime)
   return message;
 }
 
-BMessage UpdateTradeMessage(const trade_info* line, int8 number)
+BMessage UpdateTradeMessage(const trade_info* line, uint64 serial, int8 number)
 {
   BMessage message(UPDATE_TRADE);
   message.AddInt8("number", number);
-  message.AddPointer("tradeinfo", line);
+  AddRecord(message, "tradeinfo", line, serial);
+  return message;
+}
+
+BMessage UpdateTradeMessage(const trade_info* line, int8 number)
+{
+  return UpdateTradeMessage(line, line->serial, number);
+}
+
+BMessage RemoveTradeMessage(const trade_info* line, uint64 serial)
+{
+  BMessage message(REMOVE_TRADE);
+  AddRecord(message, "tradeinfo", line, serial);
   return message;
 }
 
 BMessage RemoveTradeMessage(const trade_info* line)
 {
-  BMessage message(REMOVE_TRADE);
-  message.AddPointer("tradeinfo", line);
+  return RemoveTradeMessage(line, line->serial);
+}
+
+BMessage SaveTradeMessage(const basket_f* basket, uint64 serial)
+{
+  BMessage message(SAVE_TRADE);
+  AddRecord(message, "basket", basket, serial);
   return message;
 }
 
 BMessage SaveTradeMessage(const basket_f* basket)
 {
-  BMessage message(SAVE_TRADE);
-  message.AddPointer("basket", basket);
-  return message;
+  return SaveTradeMessage(basket, basket->serial);
 }
 
 BMessage ProductMessage(uint32 what, const product_f& product)

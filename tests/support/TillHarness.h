@@ -71,10 +71,16 @@ private:
   std::thread fLoop;
 };
 
-// The requests the window side posts to the application object.
+// The requests the window side posts to the application object. A record is named by its
+// pointer and its serial; the forms without a serial read it from the record, so they are for
+// a record that is alive when the message is made. A record that may be gone by then (a save
+// posted before) or a pointer that is no record is named with the serial taken beforehand.
 BMessage SellMessage(const std::string& barcode, int32 tradeTime);
+BMessage UpdateTradeMessage(const trade_info* line, uint64 serial, int8 number);
 BMessage UpdateTradeMessage(const trade_info* line, int8 number);
+BMessage RemoveTradeMessage(const trade_info* line, uint64 serial);
 BMessage RemoveTradeMessage(const trade_info* line);
+BMessage SaveTradeMessage(const basket_f* basket, uint64 serial);
 BMessage SaveTradeMessage(const basket_f* basket);
 BMessage ProductMessage(uint32 what, const product_f& product);
 

@@ -14,6 +14,7 @@
 #include "app/Config.h"
 #include "app/Constants.h"
 #include "app/RecordGuard.h"
+#include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
@@ -64,10 +65,13 @@ fs::path DataDir()
   return SourceDataDir();
 }
 
-BMessage Pointing(uint32 what, const char* field, const void* record)
+// A record named as the application object names it: its pointer and its serial (0 for one
+// the guard never held).
+template <typename Record>
+BMessage Pointing(uint32 what, const char* field, const Record* record)
 {
   BMessage message(what);
-  message.AddPointer(field, record);
+  AddRecord(message, field, record, record->serial);
   return message;
 }
 
@@ -448,7 +452,7 @@ TEST_F(MainWindowTest, SpaceOnTheSalePageSavesAndLeavesNoFocusForDigits)
   EXPECT_EQ(pending.current, basket);
 
   BMessage saved(BASKET_SAVED);
-  saved.AddPointer("basket", basket);
+  AddRecord(saved, "basket", basket, basket->serial);
   Answer(saved);
   const State state = Now();
   EXPECT_EQ(state.sellPage, WELCOME_VIEW);
@@ -485,7 +489,7 @@ TEST_F(MainWindowTest, InputDuringAPendingSaveActsAfterTheCommit)
   EXPECT_EQ(RowCounts(), std::vector<std::string>{"2"});
 
   BMessage saved(BASKET_SAVED);
-  saved.AddPointer("basket", basket);
+  AddRecord(saved, "basket", basket, basket->serial);
   Answer(saved);
   // Digits, backspace and escape on the welcome page: escape opens the main menu, where a scan
   // only clicks and space does nothing.
@@ -503,7 +507,7 @@ TEST_F(MainWindowTest, AScanDuringAPendingSaveStartsTheNextSaleAfterTheCommit)
   EXPECT_TRUE(Requests().empty());
 
   BMessage saved(BASKET_SAVED);
-  saved.AddPointer("basket", basket);
+  AddRecord(saved, "basket", basket, basket->serial);
   Answer(saved);
   const State state = Now();
   EXPECT_EQ(state.sellPage, SELL_VIEW);
@@ -533,7 +537,7 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheSaleAndSaysWhy)
   const std::vector<uint32> screenBefore = HeadlessDisplay::Pixels();
   testing::internal::CaptureStdout();
   BMessage failed(BASKET_NOT_SAVED);
-  failed.AddPointer("basket", basket);
+  AddRecord(failed, "basket", basket, basket->serial);
   failed.AddString("error", "database or disk is full");
   Answer(failed);
   BAlert* alert = nullptr;
