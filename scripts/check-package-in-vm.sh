@@ -329,7 +329,9 @@ elapsed() { since "$1"; }
 # ACCEL=kvm chooses without trying.
 boot_vm() {
   local accel
-  if [ "$1" = kvm ]; then accel=(-accel kvm -cpu host); else accel=(-accel tcg,thread=multi -cpu max); fi
+  # Under TCG without AVX2: Mesa's software renderer (llvmpipe, in cage and in the till) then
+  # uses no gather instructions, which QEMU 7.2's TCG emulates such that masked-off lanes fault.
+  if [ "$1" = kvm ]; then accel=(-accel kvm -cpu host); else accel=(-accel tcg,thread=multi -cpu max,-avx2); fi
   rm -f "$work/qmp.sock" "$work/qga.sock" "$work/qemu.pid" "$work/serial.log"
   log "booting the virtual machine (${accel[*]})"
   boot_time=$(date +%s.%N)
@@ -337,7 +339,7 @@ boot_vm() {
     -kernel "$work/vmlinuz" -initrd "$work/initrd.img" \
     -append "root=/dev/vda rw console=ttyS0 ${GUEST_KERNEL_ARGS:-}" \
     -drive file="$work/disk.img",format=raw,if=virtio \
-    -vga "${GUEST_VGA:-std}" -display none \
+    -vga "${GUEST_VGA:-virtio}" -display none \
     -serial file:"$work/serial.log" \
     -qmp unix:"$work/qmp.sock",server=on,wait=off \
     -chardev socket,path="$work/qga.sock",server=on,wait=off,id=qga0 \
@@ -404,7 +406,16 @@ else
   fail "the screen never showed the till"
 fi
 vmctl screendump "$work/1-menu-at-boot" > /dev/null || true
-guest_sh 'journalctl -b -u ladora.service --no-pager' > "$work/journal-boot.txt" 2>&1 || true
+restarts=$(guest systemctl show -P NRestarts ladora.service)
+if [ "$restarts" = 0 ]; then
+  pass "the unit started the till at the first try (NRestarts 0)"
+else
+  fail "the unit needed restarts at boot: NRestarts $restarts"
+fi
+if grep -qx seatd "$work/installed-packages.txt"; then
+  log "note: apt installed seatd"
+fi
+guest_sh 'journalctl -b --no-pager' > "$work/journal-boot.txt" 2>&1 || true
 
 guest getfattr -d -e text /opt/ladora/ConfigApp/Ladora.cfg > "$work/cfg-in-guest.txt" 2>&1 || true
 if grep -q 'user.databasePath="/var/lib/ladora/ladora.db"' "$work/cfg-in-guest.txt" &&
@@ -470,6 +481,12 @@ else
 fi
 sleep 1
 vmctl screendump "$work/5-thanks" > /dev/null
+# The till's diagnostics reach the journal under the unit's name for them.
+if guest journalctl -b -t ladora --no-pager | grep -q "barcode readed: $barcode"; then
+  pass "journalctl -t ladora shows the till's diagnostics (the barcode read)"
+else
+  fail "journalctl -t ladora lacks the till's \"barcode readed: $barcode\""
+fi
 
 # --- "Computer ausschalten": Esc to the main menu, down twice, Enter.
 log "keys: Esc (main menu), Down, Down, Enter (Computer ausschalten)"
@@ -511,7 +528,7 @@ if [ "$(backup_count)" -ge 2 ]; then
 else
   fail "no backup from \"Computer ausschalten\""
 fi
-guest_sh "journalctl -b -u ladora.service --no-pager" > "$work/journal-after-exit.txt" 2>&1 || true
+guest_sh "journalctl -b --no-pager" > "$work/journal-after-exit.txt" 2>&1 || true
 
 # --- A crash is restarted.
 log "systemctl start ladora.service; kill -SEGV the till"
@@ -534,7 +551,7 @@ else
   t_restart=-
   fail "the till did not start again for the crash check"
 fi
-guest_sh "journalctl -b -u ladora.service --no-pager" > "$work/journal.txt" 2>&1 || true
+guest_sh "journalctl -b --no-pager" > "$work/journal.txt" 2>&1 || true
 
 log "stopping the virtual machine through its monitor (quit)"
 stop_vm
