@@ -143,10 +143,13 @@ in_root systemctl get-default > "$work/default-target.txt"
 # The guest has no network card; do not wait for one at boot.
 in_root systemctl mask systemd-networkd-wait-online.service apt-daily.timer apt-daily-upgrade.timer \
   > /dev/null 2>&1 || true
-# Settings for the virtual machine only (an environment for the unit, say) go into a drop-in.
-if [ -n "${GUEST_UNIT_DROPIN:-}" ]; then
+# Settings for the virtual machine only go into a drop-in. Its virtio GPU has no 3D (QEMU
+# without virglrenderer and a display), and cage's GL renderer on Mesa's kms_swrast crashes
+# there; cage's own software renderer, pixman, works. GUEST_UNIT_DROPIN=none leaves it out.
+dropin="${GUEST_UNIT_DROPIN:-[Service]\nEnvironment=WLR_RENDERER=pixman}"
+if [ "$dropin" != none ]; then
   mkdir -p "$root/etc/systemd/system/ladora.service.d"
-  printf '%b\n' "$GUEST_UNIT_DROPIN" > "$root/etc/systemd/system/ladora.service.d/vm.conf"
+  printf '%b\n' "$dropin" > "$root/etc/systemd/system/ladora.service.d/vm.conf"
 fi
 
 kernel="$(ls "$root"/boot/vmlinuz-* | sort -V | tail -1)"
@@ -292,13 +295,6 @@ try:
         total = sum(counts.values())
         top = max(counts.values())
         print(len(counts), round(100 * top / total), max(counts, key=counts.get).hex())
-    elif what == "differ":
-        # differ A.ppm B.ppm: percent of pixels that differ
-        _, _, a = read_ppm(args[0])
-        _, _, b = read_ppm(args[1])
-        n = min(len(a), len(b)) // 3
-        changed = sum(1 for i in range(0, n * 3, 3) if a[i:i + 3] != b[i:i + 3])
-        print(round(100 * changed / n, 2))
     else:
         sys.exit(f"vmctl: unknown command {what}")
 except (OSError, RuntimeError) as error:
@@ -379,13 +375,33 @@ log "guest agent answers ($t_agent s after qemu started)"
 
 unit_active() { [ "$(guest systemctl is-active ladora.service)" = active ]; }
 till_pid() { guest pgrep -x -u kasse ladora; }
-# The till is on the screen when the picture is no longer the plain black of an empty screen
-# (or of cage with no window yet): many colours, no one colour covering nearly all of it.
+# What is on the screen, by a few pixels of the till's 1280x800 picture (the virtio GPU's
+# default mode): the dark green frame round every screen of the till, the welcome page's
+# green, the sale page's yellow list, the main menu's white list with its grey highlight.
+frame_colour=14b400 welcome_colour=14c800 sale_colour=c8c800 menu_colour=ffffff highlight_colour=bebebe
+screen() {  # screen NAME: a screenshot NAME.png/.ppm in the work directory
+  vmctl screendump "$work/$1" > /dev/null
+}
+pixel() { vmctl pixel "$work/probe.ppm" "$1" "$2"; }
+screen_is() {  # screen_is X Y COLOUR [X Y COLOUR ...]: a fresh screenshot has these pixels
+  screen probe || return 1
+  while [ $# -ge 3 ]; do
+    [ "$(pixel "$1" "$2")" = "$3" ] || return 1
+    shift 3
+  done
+}
+# The till is on the screen: its frame in two corners, and a picture of many colours (not
+# the black of an empty screen, nor of cage with no window yet).
 screen_shows_till() {
-  vmctl screendump "$work/probe" > /dev/null || return 1
+  screen_is 5 5 $frame_colour 1274 794 $frame_colour || return 1
   read -r n top _ < <(vmctl colours "$work/probe.ppm")
   [ "$n" -ge 8 ] && [ "$top" -lt 97 ]
 }
+welcome_page() { screen_is 5 5 $frame_colour 640 400 $welcome_colour 640 620 $welcome_colour; }
+sale_page() { screen_is 5 5 $frame_colour 640 400 $sale_colour; }
+main_menu() { screen_is 5 5 $frame_colour 640 620 $menu_colour; }
+# The highlight on entry N (1-3) of the main menu, whose entries are 110 pixels high.
+menu_highlight_on() { main_menu && [ "$(pixel 1000 $((80 + 110 * ($1 - 1))))" = $highlight_colour ]; }
 
 if wait_for 120 unit_active; then
   pass "ladora.service is active ($(elapsed "$boot_time") s after qemu started)"
@@ -405,7 +421,7 @@ else
   t_screen=-
   fail "the screen never showed the till"
 fi
-vmctl screendump "$work/1-menu-at-boot" > /dev/null || true
+screen 1-at-boot || true
 restarts=$(guest systemctl show -P NRestarts ladora.service)
 if [ "$restarts" = 0 ]; then
   pass "the unit started the till at the first try (NRestarts 0)"
@@ -455,32 +471,40 @@ if wait_for 60 screen_shows_till && wait_for 30 till_pid; then
 else
   fail "the till did not come back after systemctl start"
 fi
-sleep 2  # the window takes the keyboard once it is shown; give cage a moment to focus it
-vmctl screendump "$work/2-menu" > /dev/null
+vmctl screendump "$work/2-welcome" > /dev/null
+if welcome_page; then
+  pass "the till starts on the welcome page of selling"
+else
+  fail "the till does not show the welcome page"
+fi
 
-# --- Selling with the keyboard: Enter on "Verkauf", the barcode as a scanner sends it (left
-# Control, the digits, left Control), then Space stores the sale.
-log "keys: Enter (Verkauf), ctrl $barcode ctrl (scan), Space (store)"
-vmctl keys ret
-sleep 1
-vmctl screendump "$work/3-welcome" > /dev/null
+# --- Selling with the keyboard: the barcode as a scanner sends it (left Control, the digits,
+# left Control), then Space stores the sale.
+log "keys: ctrl $barcode ctrl (a scan), Space (store)"
 digits=()
 for ((i = 0; i < ${#barcode}; i++)); do digits+=("${barcode:$i:1}"); done
 vmctl keys ctrl "${digits[@]}" ctrl
-sleep 1
-vmctl screendump "$work/4-sale" > /dev/null
-sale_change=$(vmctl differ "$work/3-welcome.ppm" "$work/4-sale.ppm")
+if wait_for 15 sale_page; then
+  pass "the scan opened the sale page"
+else
+  fail "the scan did not open the sale page"
+fi
+screen 3-sale
 vmctl keys spc
 trade_rows() { guest runuser -u kasse -- sqlite3 /var/lib/ladora/ladora.db \
   "SELECT t.number, t.prize FROM trades t JOIN products p ON p.id = t.productid WHERE p.barcode = '$barcode';"; }
 has_trade() { [ -n "$(trade_rows)" ]; }
 if wait_for 15 has_trade; then
-  pass "the sale is stored: trades row (number|prize) $(trade_rows | tr '\n' ' ')(screen changed by $sale_change % on the scan)"
+  pass "the sale is stored: trades row (number|prize) $(trade_rows | tr '\n' ' ')"
 else
-  fail "no trade row for $barcode in /var/lib/ladora/ladora.db (screen changed by $sale_change % on the scan)"
+  fail "no trade row for $barcode in /var/lib/ladora/ladora.db"
 fi
-sleep 1
-vmctl screendump "$work/5-thanks" > /dev/null
+if wait_for 15 welcome_page; then
+  pass "after the sale the welcome page again"
+else
+  fail "the welcome page did not come back after the sale"
+fi
+screen 4-after-sale
 # The till's diagnostics reach the journal under the unit's name for them.
 if guest journalctl -b -t ladora --no-pager | grep -q "barcode readed: $barcode"; then
   pass "journalctl -t ladora shows the till's diagnostics (the barcode read)"
@@ -488,13 +512,27 @@ else
   fail "journalctl -t ladora lacks the till's \"barcode readed: $barcode\""
 fi
 
-# --- "Computer ausschalten": Esc to the main menu, down twice, Enter.
-log "keys: Esc (main menu), Down, Down, Enter (Computer ausschalten)"
+# --- "Computer ausschalten": Esc to the main menu, Down until the third entry is highlighted
+# (the menu shows no highlight at first), Enter.
+log "keys: Esc (main menu), Down until \"Computer ausschalten\" is highlighted, Enter"
 vmctl keys esc
-sleep 1
-vmctl keys down down
-sleep 0.5
-vmctl screendump "$work/6-menu-ausschalten" > /dev/null
+if wait_for 15 main_menu; then
+  pass "Esc: the main menu"
+else
+  fail "Esc did not bring the main menu"
+fi
+downs=0
+while ! menu_highlight_on 3 && [ $downs -lt 4 ]; do
+  vmctl keys down
+  downs=$((downs + 1))
+  wait_for 5 menu_highlight_on $downs || true
+done
+if menu_highlight_on 3; then
+  pass "\"Computer ausschalten\" highlighted after $downs Down keys"
+else
+  fail "\"Computer ausschalten\" not highlighted after $downs Down keys"
+fi
+screen 5-menu-ausschalten
 restarts_before=$(guest systemctl show -P NRestarts ladora.service)
 vmctl keys ret
 if wait_for 30 unit_inactive; then
@@ -546,7 +584,7 @@ if wait_for 60 till_pid && wait_for 60 screen_shows_till; then
     t_restart=-
     fail "the till was not restarted after kill -SEGV"
   fi
-  vmctl screendump "$work/7-after-crash" > /dev/null || true
+  screen 6-after-crash || true
 else
   t_restart=-
   fail "the till did not start again for the crash check"
