@@ -8,22 +8,27 @@
 #   sudo scripts/check-package-in-vm.sh build/ladora_1.0-1_amd64.deb CACHE_DIR [WORK_DIR]
 #
 # Not part of the test suite: it needs root (debootstrap, chroot, mount), qemu-system-x86,
-# debootstrap and e2fsprogs, the Debian mirror (through apt's own settings: MIRROR), about
-# 3 GB of disk and, with KVM, about ten minutes the first time (debootstrap) and three
-# afterwards. Without /dev/kvm it runs under TCG, much slower.
+# debootstrap, e2fsprogs, attr and python3, the Debian mirror (MIRROR, by default the one
+# apt uses on Debian 12) and about 4 GB of disk. The first run spends about three minutes in
+# debootstrap; each run then takes about four minutes under TCG (less under KVM).
 #
 # CACHE_DIR keeps the debootstrapped base system and apt's downloads, so that a rerun is
 # quick; delete it to start from scratch. WORK_DIR (default CACHE_DIR/run) is laid anew each
 # run: the guest's root tree, its disk image, the serial console log (serial.log), the
-# screenshots (*.png) and the timings (timings.txt).
+# journal (journal*.txt), the screenshots (*.png) and the timings (timings.txt).
 #
 # The guest's Ladora.cfg gets shutdownOnExit "0", so "Computer ausschalten" does not power the
 # guest off; the virtual machine is always stopped through its monitor ("quit"). Nothing here
 # powers anything off.
+#
+# Settings, from the environment: ACCEL=kvm|tcg (default: KVM, and TCG if the guest kernel
+# does not start under it), GUEST_CPUS (4), GUEST_VGA (virtio; QEMU's "std" VGA, bochs-drm,
+# has no PRIME, without which cage cannot start), GUEST_UNIT_DROPIN (the unit drop-in for the
+# guest, printf-escaped; "none" for none).
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
-  sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 deb="$(realpath "$1")"
@@ -35,9 +40,9 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "check-package-in-vm: needs root (debootstrap, chroot, mount)" >&2
   exit 2
 fi
-for tool in debootstrap qemu-system-x86_64 mkfs.ext4 python3 tar; do
+for tool in debootstrap qemu-system-x86_64 mkfs.ext4 python3 tar setfattr getfattr chroot; do
   if ! command -v "$tool" > /dev/null; then
-    echo "check-package-in-vm: $tool is missing (apt-get install debootstrap qemu-system-x86 e2fsprogs python3)" >&2
+    echo "check-package-in-vm: $tool is missing (apt-get install debootstrap qemu-system-x86 e2fsprogs attr python3)" >&2
     exit 2
   fi
 done
@@ -593,6 +598,8 @@ guest_sh "journalctl -b --no-pager" > "$work/journal.txt" 2>&1 || true
 
 log "stopping the virtual machine through its monitor (quit)"
 stop_vm
+# The disk image holds the guest's files; the tree it was made from is not needed any more.
+rm -rf --one-file-system "$root"
 
 cat > "$work/timings.txt" << EOF
 accelerator: $accel_used
