@@ -438,6 +438,14 @@ if grep -qx seatd "$work/installed-packages.txt"; then
 fi
 guest_sh 'journalctl -b --no-pager' > "$work/journal-boot.txt" 2>&1 || true
 
+# "Computer ausschalten" with shutdownOnExit "1" runs /sbin/poweroff as kasse: polkit must
+# allow that to the till's process (asked, not done: pkcheck only answers).
+if pid=$(till_pid) && guest pkcheck --action-id org.freedesktop.login1.power-off --process "$pid" > /dev/null; then
+  pass "polkit allows the till (pid $pid) to power off (pkcheck)"
+else
+  fail "polkit does not allow the till to power off (pkcheck)"
+fi
+
 guest getfattr -d -e text /opt/ladora/ConfigApp/Ladora.cfg > "$work/cfg-in-guest.txt" 2>&1 || true
 if grep -q 'user.databasePath="/var/lib/ladora/ladora.db"' "$work/cfg-in-guest.txt" &&
    grep -q 'user.csvExportPath="/var/lib/ladora/export"' "$work/cfg-in-guest.txt"; then
