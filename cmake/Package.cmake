@@ -57,7 +57,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "attr, passwd, fonts-dejavu-core, fonts-dejavu-extra")
 # The kiosk unit's compositor (cage of Debian 12 does not start without Xwayland), and the Mesa
 # drivers through which cage and, on Wayland, SDL draw (software ones where there is no GPU).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cage, xwayland, libgl1-mesa-dri")
+# libpam-systemd makes the unit's PAM session a logind session: the runtime directory cage
+# needs, the seat's screen and keyboard. It comes first: apt would otherwise take seatd for
+# cage's seat library, and on a system without the "standard" packages the session then has
+# none of these. polkitd lets logind grant the active session's user what only root gets
+# without it: to activate the session (cage's seat library asks that) and to power off.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpam-systemd, polkitd, cage, xwayland, libgl1-mesa-dri")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${LADORA_PACKAGING_DIR}/postinst ${LADORA_PACKAGING_DIR}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

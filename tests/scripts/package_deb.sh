@@ -37,6 +37,14 @@ for package in libsqlite3-0 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 
   [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
 
+# The kiosk unit's needs, recommended; libpam-systemd first, so that apt takes it, not seatd,
+# for cage's seat library.
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+[[ "$recommends" == "libpam-systemd, "* ]] || fail "Recommends does not start with libpam-systemd: $recommends"
+for package in polkitd cage xwayland libgl1-mesa-dri; do
+  [[ ", $recommends," == *", $package"[\ ,]* ]] || fail "Recommends lacks $package: $recommends"
+done
+
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
 dpkg-deb -e "$deb" "$work/control" || fail "dpkg-deb -e failed"

@@ -1,0 +1,625 @@
+#!/usr/bin/env bash
+# A developer's manual check of the Debian package on a fresh Debian 12 machine, in a virtual
+# machine: the package installs with apt, the kiosk unit starts the till under cage on tty1
+# at boot, keys typed on the virtual keyboard sell a product, the database, the start-up
+# backup and the export files of "Computer ausschalten" land under /var/lib/ladora, the unit
+# stays ended after "Computer ausschalten", and a crash of the till is restarted.
+#
+#   sudo scripts/check-package-in-vm.sh build/ladora_1.0-1_amd64.deb CACHE_DIR [WORK_DIR]
+#
+# Not part of the test suite: it needs root (debootstrap, chroot, mount), qemu-system-x86,
+# debootstrap, e2fsprogs, attr and python3, the Debian mirror (MIRROR, by default the one
+# apt uses on Debian 12) and about 4 GB of disk. The first run spends about three minutes in
+# debootstrap; each run then takes about four minutes under TCG (less under KVM).
+#
+# CACHE_DIR keeps the debootstrapped base system and apt's downloads, so that a rerun is
+# quick; delete it to start from scratch. WORK_DIR (default CACHE_DIR/run) is laid anew each
+# run: the guest's root tree, its disk image, the serial console log (serial.log), the
+# journal (journal*.txt), the screenshots (*.png) and the timings (timings.txt).
+#
+# The guest's Ladora.cfg gets shutdownOnExit "0", so "Computer ausschalten" does not power the
+# guest off; the virtual machine is always stopped through its monitor ("quit"). Nothing here
+# powers anything off.
+#
+# Settings, from the environment: ACCEL=kvm|tcg (default: KVM, and TCG if the guest kernel
+# does not start under it), GUEST_CPUS (4), GUEST_VGA (virtio; QEMU's "std" VGA, bochs-drm,
+# has no PRIME, without which cage cannot start), GUEST_UNIT_DROPIN (the unit drop-in for the
+# guest, printf-escaped; "none" for none).
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+  sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'
+  exit 2
+fi
+deb="$(realpath "$1")"
+cache="$(realpath -m "$2")"
+work="$(realpath -m "${3:-$cache/run}")"
+mirror="${MIRROR:-http://deb.debian.org/debian}"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "check-package-in-vm: needs root (debootstrap, chroot, mount)" >&2
+  exit 2
+fi
+for tool in debootstrap qemu-system-x86_64 mkfs.ext4 python3 tar setfattr getfattr chroot; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "check-package-in-vm: $tool is missing (apt-get install debootstrap qemu-system-x86 e2fsprogs attr python3)" >&2
+    exit 2
+  fi
+done
+[ -f "$deb" ] || { echo "check-package-in-vm: no package $deb" >&2; exit 2; }
+
+mkdir -p "$cache/apt-archives/partial" "$work"
+start_time=$(date +%s.%N)
+since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
+log() { printf '[%6s s] %s\n' "$(since "$start_time")" "$*"; }
+failures=0
+fail() { log "FAIL: $*"; failures=$((failures + 1)); }
+pass() { log "ok: $*"; }
+
+# --- The base system: Debian 12 as debootstrap lays it, with a kernel, systemd and the guest
+# agent through which this script looks inside. Nothing of the till's needs is added here:
+# apt must bring those from the package's own dependencies.
+base="$cache/base.tar"
+if [ ! -f "$base" ]; then
+  log "debootstrap bookworm from $mirror (once; cached in $base)"
+  rm -rf "$cache/base.tmp"
+  debootstrap --include=systemd-sysv,udev,linux-image-amd64,qemu-guest-agent,sqlite3,procps \
+    bookworm "$cache/base.tmp" "$mirror" > "$cache/debootstrap.log" 2>&1 ||
+    { echo "check-package-in-vm: debootstrap failed, see $cache/debootstrap.log" >&2; exit 1; }
+  tar --xattrs --xattrs-include='*' --numeric-owner -C "$cache/base.tmp" -cf "$base.tmp" .
+  mv "$base.tmp" "$base"
+  rm -rf "$cache/base.tmp"
+fi
+
+# --- The guest's root tree, laid anew from the base, and the package installed into it by apt.
+root="$work/rootfs"
+mounts=()
+unmount_all() {
+  local i
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+    umount -l "${mounts[$i]}" 2> /dev/null || true
+  done
+  mounts=()
+}
+qemu_pid=""
+stop_vm() {
+  if [ -n "$qemu_pid" ] && kill -0 "$qemu_pid" 2> /dev/null; then
+    vmctl qmp quit > /dev/null 2>&1 || true
+    for _ in $(seq 50); do kill -0 "$qemu_pid" 2> /dev/null || break; sleep 0.2; done
+    kill "$qemu_pid" 2> /dev/null || true
+  fi
+  qemu_pid=""
+}
+cleanup() { unmount_all; stop_vm; }
+trap cleanup EXIT
+
+if [ -d "$root" ]; then
+  # Mounts left by an interrupted run first: a bind mount of the cache is on the same file
+  # system, and rm would go into it.
+  awk -v r="$root/" 'index($2, r) == 1 { print $2 }' /proc/mounts | sort -r |
+    while read -r m; do umount -l "$m"; done
+  rm -rf --one-file-system "$root"
+fi
+rm -f "$work"/*.png "$work"/*.ppm "$work"/serial.log "$work"/disk.img
+mkdir -p "$root"
+log "unpacking the base system into $root"
+tar --xattrs --xattrs-include='*' --numeric-owner -C "$root" -xpf "$base"
+
+bind() {
+  mount --bind "$1" "$2"
+  mounts+=("$2")
+}
+mount -t proc proc "$root/proc"; mounts+=("$root/proc")
+mount -t sysfs sysfs "$root/sys"; mounts+=("$root/sys")
+bind /dev "$root/dev"
+bind /dev/pts "$root/dev/pts"
+bind "$cache/apt-archives" "$root/var/cache/apt/archives"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+cp "$deb" "$root/tmp/"
+in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8 "$@"; }
+
+log "apt-get install ./$(basename "$deb") in the guest's tree (with its recommended packages)"
+in_root apt-get update -q > "$work/apt.log" 2>&1
+if ! in_root apt-get install -y -q "/tmp/$(basename "$deb")" >> "$work/apt.log" 2>&1; then
+  tail -30 "$work/apt.log" >&2
+  echo "check-package-in-vm: apt-get install of the package failed, see $work/apt.log" >&2
+  exit 1
+fi
+grep -E '^(Setting up|Unpacking) ' "$work/apt.log" | awk '{ print $3 }' | sort -u > "$work/installed-packages.txt"
+log "apt installed $(wc -l < "$work/installed-packages.txt") packages (list in installed-packages.txt)"
+rm -f "$root/tmp/$(basename "$deb")"
+unmount_all
+
+cfg="$root/opt/ladora/ConfigApp/Ladora.cfg"
+getfattr -d -e text "$cfg" > "$work/cfg-after-install.txt" 2>&1 || true
+# Never power the guest off: the monitor stops it.
+setfattr -n user.shutdownOnExit -v 0 "$cfg"
+
+# The machine itself: a root file system on the virtio disk, no password for root on the serial
+# console (for looking around by hand), and the till's unit enabled as the README says.
+cat > "$root/etc/fstab" << 'EOF'
+/dev/vda / ext4 defaults,errors=remount-ro 0 1
+EOF
+echo ladora-vm > "$root/etc/hostname"
+printf '127.0.0.1 localhost\n127.0.1.1 ladora-vm\n' > "$root/etc/hosts"
+in_root passwd -d root > /dev/null
+in_root systemctl enable ladora.service > "$work/enable.log" 2>&1
+in_root systemctl get-default > "$work/default-target.txt"
+# The guest has no network card; do not wait for one at boot.
+in_root systemctl mask systemd-networkd-wait-online.service apt-daily.timer apt-daily-upgrade.timer \
+  > /dev/null 2>&1 || true
+# Settings for the virtual machine only go into a drop-in. Its virtio GPU has no 3D (QEMU
+# without virglrenderer and a display), and cage's GL renderer on Mesa's kms_swrast crashes
+# there; cage's own software renderer, pixman, works. GUEST_UNIT_DROPIN=none leaves it out.
+dropin="${GUEST_UNIT_DROPIN:-[Service]\nEnvironment=WLR_RENDERER=pixman}"
+if [ "$dropin" != none ]; then
+  mkdir -p "$root/etc/systemd/system/ladora.service.d"
+  printf '%b\n' "$dropin" > "$root/etc/systemd/system/ladora.service.d/vm.conf"
+fi
+
+kernel="$(ls "$root"/boot/vmlinuz-* | sort -V | tail -1)"
+initrd="$(ls "$root"/boot/initrd.img-* | sort -V | tail -1)"
+cp "$kernel" "$work/vmlinuz"
+cp "$initrd" "$work/initrd.img"
+
+log "making the disk image (ext4 from the tree, extended attributes included)"
+truncate -s 4G "$work/disk.img"
+mkfs.ext4 -q -F -L root -d "$root" "$work/disk.img"
+
+# --- Talking to the virtual machine: QMP (the monitor) and the guest agent, both JSON on a
+# unix socket. One small program for both, and for reading screenshots.
+cat > "$work/vmctl.py" << 'EOF'
+import base64, json, socket, struct, sys, time, zlib
+
+def connect(path, timeout):
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.settimeout(timeout)
+    s.connect(path)
+    return s, s.makefile("rwb")
+
+def request(f, command, arguments=None):
+    message = {"execute": command}
+    if arguments is not None:
+        message["arguments"] = arguments
+    f.write(json.dumps(message).encode() + b"\n")
+    f.flush()
+    while True:
+        line = f.readline()
+        if not line:
+            raise RuntimeError("connection closed")
+        reply = json.loads(line)
+        if "return" in reply:
+            return reply["return"]
+        if "error" in reply:
+            raise RuntimeError(reply["error"].get("desc", str(reply["error"])))
+        # QMP events: not for us.
+
+def qmp(command, arguments=None):
+    s, f = connect(sys_argv_socket("qmp"), 30)
+    json.loads(f.readline())  # the greeting
+    request(f, "qmp_capabilities")
+    result = request(f, command, arguments)
+    s.close()
+    return result
+
+def guest(command, arguments=None, timeout=10):
+    s, f = connect(sys_argv_socket("qga"), timeout)
+    token = int(time.time() * 1000) % 2**31
+    # guest-sync skips whatever an earlier client left unread: replies up to the one that
+    # carries this token are not ours.
+    f.write(json.dumps({"execute": "guest-sync", "arguments": {"id": token}}).encode() + b"\n")
+    f.flush()
+    while True:
+        line = f.readline()
+        if not line:
+            raise RuntimeError("connection closed")
+        if json.loads(line).get("return") == token:
+            break
+    result = request(f, command, arguments)
+    s.close()
+    return result
+
+def sys_argv_socket(kind):
+    return f"{WORK}/{kind}.sock"
+
+def guest_exec(argv, timeout=60):
+    pid = guest("guest-exec", {"path": argv[0], "arg": argv[1:], "capture-output": True})["pid"]
+    deadline = time.time() + timeout
+    while True:
+        status = guest("guest-exec-status", {"pid": pid})
+        if status["exited"]:
+            break
+        if time.time() > deadline:
+            raise RuntimeError(f"{argv} did not end within {timeout} s")
+        time.sleep(0.1)
+    sys.stdout.write(base64.b64decode(status.get("out-data", "")).decode(errors="replace"))
+    sys.stderr.write(base64.b64decode(status.get("err-data", "")).decode(errors="replace"))
+    return status.get("exitcode", 128 + status.get("signal", 0))
+
+def read_ppm(path):
+    data = open(path, "rb").read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    assert fields[0] == b"P6" and fields[3] == b"255", "not a P6 picture"
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[pos + 1:pos + 1 + width * height * 3]
+
+def write_png(path, width, height, rgb):
+    raw = b"".join(b"\0" + rgb[y * width * 3:(y + 1) * width * 3] for y in range(height))
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+           + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+    open(path, "wb").write(png)
+
+def colours(rgb):
+    counts = {}
+    for i in range(0, len(rgb), 3 * 7):  # every seventh pixel is plenty
+        key = rgb[i:i + 3]
+        counts[key] = counts.get(key, 0) + 1
+    return counts
+
+WORK = sys.argv[1]
+what = sys.argv[2]
+args = sys.argv[3:]
+try:
+    if what == "qmp":
+        print(json.dumps(qmp(args[0], json.loads(args[1]) if len(args) > 1 else None)))
+    elif what == "ping":
+        guest("guest-ping", timeout=2)
+    elif what == "exec":
+        sys.exit(guest_exec(args))
+    elif what == "keys":
+        # Each argument is one key stroke: qcodes joined by "-" are pressed together.
+        for stroke in args:
+            qmp("send-key", {"keys": [{"type": "qcode", "data": k} for k in stroke.split("-")],
+                             "hold-time": 40})
+            time.sleep(0.06)
+    elif what == "screendump":
+        ppm = args[0] + ".ppm"
+        qmp("screendump", {"filename": ppm})
+        width, height, rgb = read_ppm(ppm)
+        write_png(args[0] + ".png", width, height, rgb)
+        print(width, height)
+    elif what == "pixel":
+        # pixel FILE.ppm X Y: the colour there as RRGGBB
+        width, height, rgb = read_ppm(args[0])
+        x, y = int(args[1]), int(args[2])
+        print(rgb[(y * width + x) * 3:(y * width + x) * 3 + 3].hex())
+    elif what == "colours":
+        # colours FILE.ppm: how many colours, and the share of the commonest one (in percent)
+        width, height, rgb = read_ppm(args[0])
+        counts = colours(rgb)
+        total = sum(counts.values())
+        top = max(counts.values())
+        print(len(counts), round(100 * top / total), max(counts, key=counts.get).hex())
+    else:
+        sys.exit(f"vmctl: unknown command {what}")
+except (OSError, RuntimeError) as error:
+    print(f"vmctl: {error}", file=sys.stderr)
+    sys.exit(125)
+EOF
+vmctl() { python3 "$work/vmctl.py" "$work" "$@"; }
+# Runs a command in the guest as root and prints its output.
+guest() { vmctl exec "$@"; }
+guest_sh() { vmctl exec /bin/sh -c "$*"; }
+
+# Waits until the command succeeds, at most $1 seconds; returns 1 when it never did.
+# Under TCG every limit is four times as long.
+slow=1
+wait_for() {
+  local limit=$(( $1 * slow )); shift
+  local deadline=$(( $(date +%s) + limit ))
+  until "$@" > /dev/null 2>&1; do
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    sleep 0.5
+  done
+}
+elapsed() { since "$1"; }
+
+# --- Boot. KVM where it works; some hosts (nested virtualisation) offer /dev/kvm but a
+# guest kernel never gets past its decompressor there, so a kernel that has not printed its
+# banner within 30 s is given up and the machine booted again under TCG. ACCEL=tcg or
+# ACCEL=kvm chooses without trying.
+boot_vm() {
+  local accel
+  # Under TCG without AVX2: Mesa's software renderer (llvmpipe, in cage and in the till) then
+  # uses no gather instructions, which QEMU 7.2's TCG emulates such that masked-off lanes fault.
+  if [ "$1" = kvm ]; then accel=(-accel kvm -cpu host); else accel=(-accel tcg,thread=multi -cpu max,-avx2); fi
+  rm -f "$work/qmp.sock" "$work/qga.sock" "$work/qemu.pid" "$work/serial.log"
+  log "booting the virtual machine (${accel[*]})"
+  boot_time=$(date +%s.%N)
+  qemu-system-x86_64 "${accel[@]}" -smp "${GUEST_CPUS:-4}" -m 2048 -name ladora-vm \
+    -kernel "$work/vmlinuz" -initrd "$work/initrd.img" \
+    -append "root=/dev/vda rw console=ttyS0 ${GUEST_KERNEL_ARGS:-}" \
+    -drive file="$work/disk.img",format=raw,if=virtio \
+    -vga "${GUEST_VGA:-virtio}" -display none \
+    -serial file:"$work/serial.log" \
+    -qmp unix:"$work/qmp.sock",server=on,wait=off \
+    -chardev socket,path="$work/qga.sock",server=on,wait=off,id=qga0 \
+    -device virtio-serial -device virtserialport,chardev=qga0,name=org.qemu.guest_agent.0 \
+    -nic none -daemonize -pidfile "$work/qemu.pid"
+  qemu_pid="$(cat "$work/qemu.pid")"
+}
+kernel_started() { grep -q 'Linux version' "$work/serial.log"; }
+accel_choice="${ACCEL:-}"
+if [ -z "$accel_choice" ]; then
+  if [ -w /dev/kvm ]; then accel_choice=try-kvm; else accel_choice=tcg; fi
+fi
+case "$accel_choice" in
+  try-kvm)
+    boot_vm kvm
+    if ! wait_for 30 kernel_started; then
+      log "under KVM the guest kernel printed nothing in 30 s: booting again under TCG (slower)"
+      stop_vm
+      accel_used=tcg
+      boot_vm tcg
+    else
+      accel_used=kvm
+    fi
+    ;;
+  kvm|tcg) accel_used=$accel_choice; boot_vm "$accel_choice" ;;
+  *) echo "check-package-in-vm: ACCEL is kvm or tcg" >&2; exit 2 ;;
+esac
+
+[ "$accel_used" = kvm ] || slow=4
+if ! wait_for 120 vmctl ping; then
+  tail -30 "$work/serial.log" >&2
+  echo "check-package-in-vm: the guest agent never answered" >&2
+  exit 1
+fi
+t_agent=$(elapsed "$boot_time")
+log "guest agent answers ($t_agent s after qemu started)"
+
+unit_active() { [ "$(guest systemctl is-active ladora.service)" = active ]; }
+till_pid() { guest pgrep -x -u kasse ladora; }
+# What is on the screen, by a few pixels of the till's 1280x800 picture (the virtio GPU's
+# default mode): the dark green frame round every screen of the till, the welcome page's
+# green, the sale page's yellow list, the main menu's white list with its grey highlight.
+frame_colour=14b400 welcome_colour=14c800 sale_colour=c8c800 menu_colour=ffffff highlight_colour=bebebe
+screen() {  # screen NAME: a screenshot NAME.png/.ppm in the work directory
+  vmctl screendump "$work/$1" > /dev/null
+}
+pixel() { vmctl pixel "$work/probe.ppm" "$1" "$2"; }
+screen_is() {  # screen_is X Y COLOUR [X Y COLOUR ...]: a fresh screenshot has these pixels
+  screen probe || return 1
+  while [ $# -ge 3 ]; do
+    [ "$(pixel "$1" "$2")" = "$3" ] || return 1
+    shift 3
+  done
+}
+# The till is on the screen: its frame in two corners, and a picture of many colours (not
+# the black of an empty screen, nor of cage with no window yet).
+screen_shows_till() {
+  screen_is 5 5 $frame_colour 1274 794 $frame_colour || return 1
+  read -r n top _ < <(vmctl colours "$work/probe.ppm")
+  [ "$n" -ge 8 ] && [ "$top" -lt 97 ]
+}
+welcome_page() { screen_is 5 5 $frame_colour 640 400 $welcome_colour 640 620 $welcome_colour; }
+sale_page() { screen_is 5 5 $frame_colour 640 400 $sale_colour; }
+main_menu() { screen_is 5 5 $frame_colour 640 620 $menu_colour; }
+# The highlight on entry N (1-3) of the main menu, whose entries are 110 pixels high.
+menu_highlight_on() { main_menu && [ "$(pixel 1000 $((80 + 110 * ($1 - 1))))" = $highlight_colour ]; }
+
+if wait_for 120 unit_active; then
+  pass "ladora.service is active ($(elapsed "$boot_time") s after qemu started)"
+else
+  fail "ladora.service is not active"
+fi
+if wait_for 60 till_pid; then
+  t_process=$(elapsed "$boot_time")
+  pass "the till runs as kasse, pid $(till_pid) ($t_process s)"
+else
+  fail "no process ladora of user kasse"
+fi
+if wait_for 120 screen_shows_till; then
+  t_screen=$(elapsed "$boot_time")
+  pass "the till is on the screen ($t_screen s after qemu started)"
+else
+  t_screen=-
+  fail "the screen never showed the till"
+fi
+screen 1-at-boot || true
+restarts=$(guest systemctl show -P NRestarts ladora.service)
+if [ "$restarts" = 0 ]; then
+  pass "the unit started the till at the first try (NRestarts 0)"
+else
+  fail "the unit needed restarts at boot: NRestarts $restarts"
+fi
+if grep -qx seatd "$work/installed-packages.txt"; then
+  log "note: apt installed seatd"
+fi
+guest_sh 'journalctl -b --no-pager' > "$work/journal-boot.txt" 2>&1 || true
+
+# "Computer ausschalten" with shutdownOnExit "1" runs /sbin/poweroff as kasse: polkit must
+# allow that to the till's process (asked, not done: pkcheck only answers).
+if pid=$(till_pid) && guest pkcheck --action-id org.freedesktop.login1.power-off --process "$pid" > /dev/null; then
+  pass "polkit allows the till (pid $pid) to power off (pkcheck)"
+else
+  fail "polkit does not allow the till to power off (pkcheck)"
+fi
+
+guest getfattr -d -e text /opt/ladora/ConfigApp/Ladora.cfg > "$work/cfg-in-guest.txt" 2>&1 || true
+if grep -q 'user.databasePath="/var/lib/ladora/ladora.db"' "$work/cfg-in-guest.txt" &&
+   grep -q 'user.csvExportPath="/var/lib/ladora/export"' "$work/cfg-in-guest.txt"; then
+  pass "Ladora.cfg in the guest points to /var/lib/ladora"
+else
+  fail "Ladora.cfg in the guest: $(tr '\n' ' ' < "$work/cfg-in-guest.txt")"
+fi
+
+backup_count() { guest_sh 'ls /var/lib/ladora/backup/ladora_*.db 2>/dev/null | wc -l'; }
+has_backup() { [ "$(backup_count)" -ge 1 ]; }
+if wait_for 30 has_backup; then
+  pass "start-up backup: $(guest_sh 'ls /var/lib/ladora/backup' | tr '\n' ' ')"
+else
+  fail "no start-up backup in /var/lib/ladora/backup"
+fi
+
+# --- A product, put in while the till is stopped (the till reads the products at start).
+barcode=4006381333931
+log "systemctl stop ladora.service; a product with barcode $barcode; systemctl start"
+guest systemctl stop ladora.service
+unit_inactive() { [ "$(guest systemctl is-active ladora.service)" != active ] &&
+                  [ "$(guest systemctl is-active ladora.service)" != activating ]; }
+sleep 4  # longer than RestartSec: a stop must not come back
+if unit_inactive && ! till_pid > /dev/null 2>&1; then
+  pass "after systemctl stop the unit stays stopped ($(guest systemctl is-active ladora.service))"
+else
+  fail "after systemctl stop: $(guest systemctl is-active ladora.service)"
+fi
+guest runuser -u kasse -- sqlite3 /var/lib/ladora/ladora.db \
+  "INSERT INTO products (name, barcode, comment, prize, supplies, valid, insertdate)
+   VALUES ('Testseife', '$barcode', 'aus dem VM-Test', 2.5, 10, 1, date('now'));"
+guest systemctl start ladora.service
+start_time_till=$(date +%s.%N)
+if wait_for 60 screen_shows_till && wait_for 30 till_pid; then
+  pass "the till is back on the screen after systemctl start ($(elapsed "$start_time_till") s)"
+else
+  fail "the till did not come back after systemctl start"
+fi
+vmctl screendump "$work/2-welcome" > /dev/null
+if welcome_page; then
+  pass "the till starts on the welcome page of selling"
+else
+  fail "the till does not show the welcome page"
+fi
+
+# --- Selling with the keyboard: the barcode as a scanner sends it (left Control, the digits,
+# left Control), then Space stores the sale.
+log "keys: ctrl $barcode ctrl (a scan), Space (store)"
+digits=()
+for ((i = 0; i < ${#barcode}; i++)); do digits+=("${barcode:$i:1}"); done
+vmctl keys ctrl "${digits[@]}" ctrl
+if wait_for 15 sale_page; then
+  pass "the scan opened the sale page"
+else
+  fail "the scan did not open the sale page"
+fi
+screen 3-sale
+vmctl keys spc
+trade_rows() { guest runuser -u kasse -- sqlite3 /var/lib/ladora/ladora.db \
+  "SELECT t.number, t.prize FROM trades t JOIN products p ON p.id = t.productid WHERE p.barcode = '$barcode';"; }
+has_trade() { [ -n "$(trade_rows)" ]; }
+if wait_for 15 has_trade; then
+  pass "the sale is stored: trades row (number|prize) $(trade_rows | tr '\n' ' ')"
+else
+  fail "no trade row for $barcode in /var/lib/ladora/ladora.db"
+fi
+if wait_for 15 welcome_page; then
+  pass "after the sale the welcome page again"
+else
+  fail "the welcome page did not come back after the sale"
+fi
+screen 4-after-sale
+# The till's diagnostics reach the journal under the unit's name for them.
+if guest journalctl -b -t ladora --no-pager | grep -q "barcode readed: $barcode"; then
+  pass "journalctl -t ladora shows the till's diagnostics (the barcode read)"
+else
+  fail "journalctl -t ladora lacks the till's \"barcode readed: $barcode\""
+fi
+
+# --- "Computer ausschalten": Esc to the main menu, Down until the third entry is highlighted
+# (the menu shows no highlight at first), Enter.
+log "keys: Esc (main menu), Down until \"Computer ausschalten\" is highlighted, Enter"
+vmctl keys esc
+if wait_for 15 main_menu; then
+  pass "Esc: the main menu"
+else
+  fail "Esc did not bring the main menu"
+fi
+downs=0
+while ! menu_highlight_on 3 && [ $downs -lt 4 ]; do
+  vmctl keys down
+  downs=$((downs + 1))
+  wait_for 5 menu_highlight_on $downs || true
+done
+if menu_highlight_on 3; then
+  pass "\"Computer ausschalten\" highlighted after $downs Down keys"
+else
+  fail "\"Computer ausschalten\" not highlighted after $downs Down keys"
+fi
+screen 5-menu-ausschalten
+restarts_before=$(guest systemctl show -P NRestarts ladora.service)
+vmctl keys ret
+if wait_for 30 unit_inactive; then
+  pass "the till ended after \"Computer ausschalten\" ($(guest systemctl show -P Result ladora.service))"
+else
+  fail "the unit is still $(guest systemctl is-active ladora.service) after \"Computer ausschalten\""
+fi
+sleep 5  # longer than RestartSec
+restarts_after=$(guest systemctl show -P NRestarts ladora.service)
+if unit_inactive && [ "$restarts_after" = "$restarts_before" ]; then
+  pass "and it stays ended ($(guest systemctl is-active ladora.service), NRestarts $restarts_after)"
+else
+  fail "it did not stay ended: $(guest systemctl is-active ladora.service), NRestarts $restarts_before -> $restarts_after"
+fi
+guest_sh 'ls -l /var/lib/ladora/export' > "$work/export-listing.txt" 2>&1 || true
+for name in Produkte Verkaeufe Verkaeufe_Detailiert; do
+  file=$(guest_sh "ls /var/lib/ladora/export/ | grep -E '^${name}_[0-9]+_[0-9]+_[0-9]{4}_[0-9]+-[0-9]+\.cvs\$'" || true)
+  if [ -n "$file" ]; then
+    pass "export file $file"
+  else
+    fail "no export file ${name}_*.cvs in /var/lib/ladora/export"
+  fi
+done
+if guest_sh "cat /var/lib/ladora/export/Verkaeufe_Detailiert_*.cvs" | grep -q Testseife; then
+  pass "the detailed sales export holds the sale"
+else
+  fail "the detailed sales export lacks the sale"
+fi
+if [ "$(backup_count)" -ge 2 ]; then
+  pass "a second backup from \"Computer ausschalten\" ($(backup_count) in all)"
+else
+  fail "no backup from \"Computer ausschalten\""
+fi
+guest_sh "journalctl -b --no-pager" > "$work/journal-after-exit.txt" 2>&1 || true
+
+# --- A crash is restarted.
+log "systemctl start ladora.service; kill -SEGV the till"
+guest systemctl start ladora.service
+if wait_for 60 till_pid && wait_for 60 screen_shows_till; then
+  old_pid=$(till_pid)
+  restarts_before=$(guest systemctl show -P NRestarts ladora.service)
+  guest kill -SEGV "$old_pid"
+  crash_time=$(date +%s.%N)
+  restarted() { local p; p=$(till_pid) && [ "$p" != "$old_pid" ]; }
+  if wait_for 60 restarted && wait_for 60 screen_shows_till; then
+    t_restart=$(elapsed "$crash_time")
+    pass "after kill -SEGV $old_pid the unit started the till again: pid $(till_pid), NRestarts $restarts_before -> $(guest systemctl show -P NRestarts ladora.service), on screen $t_restart s after the kill"
+  else
+    t_restart=-
+    fail "the till was not restarted after kill -SEGV"
+  fi
+  screen 6-after-crash || true
+else
+  t_restart=-
+  fail "the till did not start again for the crash check"
+fi
+guest_sh "journalctl -b --no-pager" > "$work/journal.txt" 2>&1 || true
+
+log "stopping the virtual machine through its monitor (quit)"
+stop_vm
+# The disk image holds the guest's files; the tree it was made from is not needed any more.
+rm -rf --one-file-system "$root"
+
+cat > "$work/timings.txt" << EOF
+accelerator: $accel_used
+guest agent answering after qemu started: $t_agent s
+till process (kasse) after qemu started: ${t_process:--} s
+till on the screen after qemu started: $t_screen s
+till on the screen again after kill -SEGV: $t_restart s
+EOF
+cat "$work/timings.txt"
+if [ "$failures" -eq 0 ]; then
+  log "all checks passed; screenshots, logs and timings in $work"
+else
+  log "$failures checks failed; see $work (serial.log, journal*.txt, *.png)"
+  exit 1
+fi
