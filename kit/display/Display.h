@@ -108,6 +108,8 @@ protected:
   const std::vector<uint32>& ScreenPixelsLocked() const { return fCompositor.PixelsLocked(); }
   std::mutex& ScreenLock() const { return fCompositor.ScreenLock(); }
   bool HasDirty() const;
+  // Some window's own pixels have been composed (a first real frame exists).
+  bool HasComposedContent() const { return fCompositor.HasComposedContent(); }
   // Called by the backend after a compose round, to wake threads waiting for IsComposed.
   void NotifyComposed();
 

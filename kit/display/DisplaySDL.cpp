@@ -18,6 +18,9 @@ namespace {
 
 // A key press waits this long for its text before it counts as a key without text.
 constexpr bigtime_t kTextWait = 20000;
+// How long (ms) the screen stays still after its first frame before the window turns
+// full-screen (X11 only, see SDLBackend::Run).
+constexpr int kFullScreenQuiet = 200;
 
 // A keyboard event of SDL's in the kit's terms.
 KeyInput InputFor(const SDL_Event& event)
@@ -110,13 +113,20 @@ private:
     }
     // SDL 2 draws into a Wayland window only through a renderer: its Wayland driver has no
     // window surface of its own, and without the texture route the window stays empty.
-    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "wayland") == 0)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "wayland") == 0)
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    // On X11, SDL waits up to a tenth of a second after asking for full screen, for a window
+    // manager to move or resize the window; one that is already the size of the screen is never
+    // moved, so it always waits. The window therefore opens borderless at the size of the screen
+    // and turns full-screen after its first frame (see SwitchToFullScreen).
+    fFullScreenLater = driver && std::strcmp(driver, "x11") == 0;
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
       mode.w = 1024, mode.h = 768;
+    const uint32 fullScreen = fFullScreenLater ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
     fWindow = SDL_CreateWindow("Ladora", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, mode.w, mode.h,
-                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+                               fullScreen | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     if (!fWindow) {
       opened.set_value(std::string("SDL window: ") + SDL_GetError());
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -134,9 +144,12 @@ private:
     while (!fStop.load()) {
       SDL_Event event;
       // Idle, the thread sleeps until an event comes: Wake() pushes one for new frames and
-      // for stopping. Only a key press waiting for its text needs a time-out.
-      const int timeout = fPairer.HasPending() ? 5 : -1;
-      if (SDL_WaitEventTimeout(&event, timeout)) {
+      // for stopping. A key press waiting for its text needs a time-out, and so does a window
+      // that is to turn full-screen once the screen has been still for a moment.
+      const bool fullScreenDue = fFullScreenLater && HasComposedContent();
+      const int timeout = fPairer.HasPending() ? 5 : fullScreenDue ? kFullScreenQuiet : -1;
+      const bool woken = SDL_WaitEventTimeout(&event, timeout) != 0;
+      if (woken) {
         Handle(event);
         while (SDL_PollEvent(&event))
           Handle(event);
@@ -149,6 +162,8 @@ private:
         SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
       }
       Present(Compose());
+      if (fullScreenDue && !woken && !fPairer.HasPending())
+        SwitchToFullScreen();
     }
     fWakeEvent.store(0);
     SDL_StopTextInput();
@@ -199,9 +214,12 @@ private:
             int width = 0, height = 0;
             SDL_GetWindowSize(fWindow, &width, &height);
             ResizeScreen(width, height);
+            fSendAll = true;
             break;
           }
           case SDL_WINDOWEVENT_EXPOSED:
+            // The window's contents are lost, though the window surface still holds them.
+            fSendAll = true;
             DirtyAll();
             break;
           // The till's screen hidden (another desktop, minimised) or shown again.
@@ -222,7 +240,19 @@ private:
     }
   }
 
-  // Copies the composed rectangles into the window surface and shows just those.
+  // Full screen once a first real frame has been shown and the screen has been still for
+  // kFullScreenQuiet: SDL's wait for a window manager (see Run) then delays neither that frame
+  // nor the keys of the first scan.
+  void SwitchToFullScreen()
+  {
+    fFullScreenLater = false;
+    SDL_SetWindowFullscreen(fWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // The window may have been given a new surface, whose pixels are not what was shown.
+    fSendAll = true;
+    DirtyAll();
+  }
+
+  // Copies the composed rectangles into the window surface and shows what changed in them.
   void Present(const std::vector<BRect>& areas)
   {
     if (areas.empty())
@@ -230,6 +260,11 @@ private:
     SDL_Surface* surface = SDL_GetWindowSurface(fWindow);
     if (!surface)
       return;
+    if (surface != fSurface || surface->pixels != fSurfacePixels) {
+      fSurface = surface;
+      fSurfacePixels = surface->pixels;
+      fSendAll = true;
+    }
     fShownRects.clear();
     {
       std::lock_guard lock(ScreenLock());
@@ -242,22 +277,76 @@ private:
         return;
       if (SDL_MUSTLOCK(surface))
         SDL_LockSurface(surface);
+      // The surface's own format, or the same but for the unused alpha byte: rows copy as they
+      // are, and the surface still holds what was last sent, so only what differs is sent.
+      const uint32 format = surface->format->format;
+      const bool sameLayout = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
       const int bpp = surface->format->BytesPerPixel;
       for (const BRect& area : areas) {
         const int32 left = std::clamp(int32(area.left), 0, maxX);
         const int32 top = std::clamp(int32(area.top), 0, maxY);
         const int32 right = std::clamp(int32(area.right), left, maxX);
         const int32 bottom = std::clamp(int32(area.bottom), top, maxY);
+        if (sameLayout) {
+          CopyChanged(screen.data(), width, surface, SDL_Rect{left, top, right - left + 1, bottom - top + 1});
+          continue;
+        }
         SDL_ConvertPixels(right - left + 1, bottom - top + 1, SDL_PIXELFORMAT_ARGB8888,
-                          screen.data() + size_t(top) * size_t(width) + size_t(left), width * 4,
-                          surface->format->format,
+                          screen.data() + size_t(top) * size_t(width) + size_t(left), width * 4, format,
                           static_cast<uint8*>(surface->pixels) + top * surface->pitch + left * bpp, surface->pitch);
         fShownRects.push_back(SDL_Rect{left, top, right - left + 1, bottom - top + 1});
       }
       if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     }
-    SDL_UpdateWindowSurfaceRects(fWindow, fShownRects.data(), int(fShownRects.size()));
+    fSendAll = false;
+    if (!fShownRects.empty())
+      SDL_UpdateWindowSurfaceRects(fWindow, fShownRects.data(), int(fShownRects.size()));
+  }
+
+  // Copies the rows of `area` that differ from the surface into it and adds the bands they form
+  // to fShownRects: a window that redraws a whole list for one changed cell sends the X server
+  // that cell, not the list. Rows of a band lie at most kBandGap unchanged rows apart.
+  void CopyChanged(const uint32* screen, int32 width, SDL_Surface* surface, SDL_Rect area)
+  {
+    constexpr int32 kBandGap = 16;
+    SDL_Rect band{0, 0, 0, 0};
+    int32 bandRight = -1, bandBottom = -1;
+    const auto closeBand = [&] {
+      if (bandBottom < 0)
+        return;
+      band.w = bandRight - band.x + 1;
+      band.h = bandBottom - band.y + 1;
+      fShownRects.push_back(band);
+      bandBottom = -1;
+    };
+    const size_t count = size_t(area.w);
+    for (int32 y = area.y; y < area.y + area.h; ++y) {
+      const uint32* from = screen + size_t(y) * size_t(width) + size_t(area.x);
+      uint32* to = reinterpret_cast<uint32*>(static_cast<uint8*>(surface->pixels) + y * surface->pitch) + area.x;
+      size_t first = 0, last = count - 1;
+      if (!fSendAll) {
+        if (std::memcmp(from, to, count * 4) == 0)
+          continue;
+        while (from[first] == to[first])
+          ++first;
+        while (from[last] == to[last])
+          --last;
+      }
+      std::memcpy(to + first, from + first, (last - first + 1) * 4);
+      const int32 left = area.x + int32(first), right = area.x + int32(last);
+      if (bandBottom >= 0 && y - bandBottom > kBandGap)
+        closeBand();
+      if (bandBottom < 0) {
+        band.x = left, band.y = y;
+        bandRight = right;
+      } else {
+        band.x = std::min(band.x, left);
+        bandRight = std::max(bandRight, right);
+      }
+      bandBottom = y;
+    }
+    closeBand();
   }
 
   SDL_Window* fWindow = nullptr;
@@ -269,6 +358,12 @@ private:
   bool fCursorShown = true;
   uint32 fButtonState = 0;  // SDL's mask of the buttons held
   std::vector<SDL_Rect> fShownRects;
+  // The surface last drawn into, and whether its pixels may differ from what the window shows
+  // (new surface, exposed window): then every composed pixel is sent.
+  SDL_Surface* fSurface = nullptr;
+  void* fSurfacePixels = nullptr;
+  bool fSendAll = true;
+  bool fFullScreenLater = false;  // the window is to turn full-screen after its first frame
 };
 
 }  // namespace
