@@ -135,6 +135,27 @@ private:
   friend class HeadlessDisplay;
 };
 
+// The SDL display opening on a thread of its own from construction on, so that the program can
+// read its data in the meantime. Wait() blocks until it is open, then installs it.
+class SDLDisplayOpening {
+public:
+  SDLDisplayOpening();
+  // A display never waited for is closed again.
+  ~SDLDisplayOpening();
+  SDLDisplayOpening(const SDLDisplayOpening&) = delete;
+  SDLDisplayOpening& operator=(const SDLDisplayOpening&) = delete;
+
+  // True once the display is open and installed; false, with the reason in *error, when it
+  // could not be opened. Every call gives the first call's answer.
+  bool Wait(std::string* error);
+
+private:
+  std::shared_ptr<Display> fDisplay;
+  bool fAnswered = false;
+  bool fOpen = false;
+  std::string fError;
+};
+
 // Opens the SDL display (a borderless full-screen window) and installs it. On failure the
 // program ends with a message on standard error and exit status 1.
 void OpenDisplayOrExit();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/app/AppDefs.h"
+#include "kit/display/ChangedRows.h"
 #include "kit/display/Display.h"
 #include "kit/display/KeyMap.h"
 #include "kit/kernel/OS.h"
@@ -63,12 +64,16 @@ public:
   bool HasAudio() const override { return true; }
   const char* BackendName() const override { return "sdl"; }
 
-  bool Open(std::string* error)
+  // Starts opening the display on the backend's thread; WaitOpened() tells how it went.
+  void StartOpening()
   {
-    std::promise<std::string> opened;
-    std::future<std::string> result = opened.get_future();
-    fThread = std::thread([this, &opened] { Run(opened); });
-    const std::string failure = result.get();
+    fOpenedResult = fOpened.get_future();
+    fThread = std::thread([this] { Run(fOpened); });
+  }
+
+  bool WaitOpened(std::string* error)
+  {
+    const std::string failure = fOpenedResult.get();
     if (!failure.empty()) {
       fThread.join();
       if (error)
@@ -288,7 +293,10 @@ private:
         const int32 right = std::clamp(int32(area.right), left, maxX);
         const int32 bottom = std::clamp(int32(area.bottom), top, maxY);
         if (sameLayout) {
-          CopyChanged(screen.data(), width, surface, SDL_Rect{left, top, right - left + 1, bottom - top + 1});
+          for (const PixelRect& band : CopyChangedRows(screen.data(), width, static_cast<uint32*>(surface->pixels),
+                                                       surface->pitch / 4, PixelRect{left, top, right, bottom},
+                                                       fSendAll))
+            fShownRects.push_back(SDL_Rect{band.left, band.top, band.Width(), band.Height()});
           continue;
         }
         SDL_ConvertPixels(right - left + 1, bottom - top + 1, SDL_PIXELFORMAT_ARGB8888,
@@ -304,52 +312,9 @@ private:
       SDL_UpdateWindowSurfaceRects(fWindow, fShownRects.data(), int(fShownRects.size()));
   }
 
-  // Copies the rows of `area` that differ from the surface into it and adds the bands they form
-  // to fShownRects: a window that redraws a whole list for one changed cell sends the X server
-  // that cell, not the list. Rows of a band lie at most kBandGap unchanged rows apart.
-  void CopyChanged(const uint32* screen, int32 width, SDL_Surface* surface, SDL_Rect area)
-  {
-    constexpr int32 kBandGap = 16;
-    SDL_Rect band{0, 0, 0, 0};
-    int32 bandRight = -1, bandBottom = -1;
-    const auto closeBand = [&] {
-      if (bandBottom < 0)
-        return;
-      band.w = bandRight - band.x + 1;
-      band.h = bandBottom - band.y + 1;
-      fShownRects.push_back(band);
-      bandBottom = -1;
-    };
-    const size_t count = size_t(area.w);
-    for (int32 y = area.y; y < area.y + area.h; ++y) {
-      const uint32* from = screen + size_t(y) * size_t(width) + size_t(area.x);
-      uint32* to = reinterpret_cast<uint32*>(static_cast<uint8*>(surface->pixels) + y * surface->pitch) + area.x;
-      size_t first = 0, last = count - 1;
-      if (!fSendAll) {
-        if (std::memcmp(from, to, count * 4) == 0)
-          continue;
-        while (from[first] == to[first])
-          ++first;
-        while (from[last] == to[last])
-          --last;
-      }
-      std::memcpy(to + first, from + first, (last - first + 1) * 4);
-      const int32 left = area.x + int32(first), right = area.x + int32(last);
-      if (bandBottom >= 0 && y - bandBottom > kBandGap)
-        closeBand();
-      if (bandBottom < 0) {
-        band.x = left, band.y = y;
-        bandRight = right;
-      } else {
-        band.x = std::min(band.x, left);
-        bandRight = std::max(bandRight, right);
-      }
-      bandBottom = y;
-    }
-    closeBand();
-  }
-
   SDL_Window* fWindow = nullptr;
+  std::promise<std::string> fOpened;  // set once by the thread: empty, or why it failed
+  std::future<std::string> fOpenedResult;
   std::thread fThread;
   std::atomic<bool> fStop{false};
   std::atomic<uint32> fWakeEvent{0};
@@ -368,13 +333,36 @@ private:
 
 }  // namespace
 
+SDLDisplayOpening::SDLDisplayOpening() : fDisplay(std::make_shared<SDLBackend>())
+{
+  static_cast<SDLBackend&>(*fDisplay).StartOpening();
+}
+
+SDLDisplayOpening::~SDLDisplayOpening()
+{
+  // Never waited for: the thread is left to finish opening, and the display is closed again
+  // when the last reference goes.
+  if (!fAnswered)
+    static_cast<SDLBackend&>(*fDisplay).WaitOpened(nullptr);
+}
+
+bool SDLDisplayOpening::Wait(std::string* error)
+{
+  if (!fAnswered) {
+    fAnswered = true;
+    fOpen = static_cast<SDLBackend&>(*fDisplay).WaitOpened(&fError);
+    if (fOpen)
+      Display::Install(fDisplay);
+  }
+  if (!fOpen && error)
+    *error = fError;
+  return fOpen;
+}
+
 bool OpenSDLDisplay(std::string* error)
 {
-  auto display = std::make_shared<SDLBackend>();
-  if (!display->Open(error))
-    return false;
-  Display::Install(display);
-  return true;
+  SDLDisplayOpening opening;
+  return opening.Wait(error);
 }
 
 void OpenDisplayOrExit()
