@@ -1,4 +1,7 @@
 #include <SDL2/SDL.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -13,6 +16,9 @@
 #include "kit/display/Display.h"
 #include "kit/display/KeyMap.h"
 #include "kit/kernel/OS.h"
+
+// Last: Xlib's macros (None, Bool, Status, ...) would clash with names in our headers.
+#include <SDL2/SDL_syswm.h>
 
 namespace kit {
 namespace {
@@ -59,7 +65,12 @@ int32 ButtonsFor(uint32 state)
 class SDLBackend : public Display {
 public:
   SDLBackend() : Display(0, 0) {}
-  ~SDLBackend() override { Shutdown(); }
+  ~SDLBackend() override
+  {
+    Shutdown();
+    if (fWakeFd >= 0)
+      close(fWakeFd);
+  }
 
   bool HasAudio() const override { return true; }
   const char* BackendName() const override { return "sdl"; }
@@ -89,6 +100,11 @@ protected:
     const uint32 type = fWakeEvent.load();
     if (type == 0 || fWakePending.exchange(true))
       return;
+    if (fWakeFd >= 0) {
+      const uint64_t one = 1;
+      [[maybe_unused]] const ssize_t written = write(fWakeFd, &one, sizeof one);
+      return;
+    }
     SDL_Event event{};
     event.type = type;
     SDL_PushEvent(&event);
@@ -140,6 +156,15 @@ private:
     int width = 0, height = 0;
     SDL_GetWindowSize(fWindow, &width, &height);
     ResizeScreen(width, height);
+    // On X11 the thread waits on the X connection and an eventfd of its own, which Wake()
+    // writes: SDL's own wake-up from another thread is a message through the X server, one more
+    // round trip (and, on a busy machine, one more wait for the server's turn) before a frame.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(fWindow, &info) && info.subsystem == SDL_SYSWM_X11) {
+      fXConnection = ConnectionNumber(info.info.x11.display);
+      fWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    }
     fWakeEvent.store(SDL_RegisterEvents(1));
     SDL_StartTextInput();
     fCursorShown = !IsCursorHidden();
@@ -153,8 +178,13 @@ private:
       // that is to turn full-screen once the screen has been still for a moment.
       const bool fullScreenDue = fFullScreenLater && HasComposedContent();
       const int timeout = fPairer.HasPending() ? 5 : fullScreenDue ? kFullScreenQuiet : -1;
-      const bool woken = SDL_WaitEventTimeout(&event, timeout) != 0;
-      if (woken) {
+      bool woken = false;
+      if (fWakeFd >= 0) {
+        woken = WaitOnX11(timeout);
+        while (SDL_PollEvent(&event))
+          Handle(event);
+      } else if (SDL_WaitEventTimeout(&event, timeout)) {
+        woken = true;
         Handle(event);
         while (SDL_PollEvent(&event))
           Handle(event);
@@ -175,6 +205,24 @@ private:
     SDL_DestroyWindow(fWindow);
     fWindow = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  // Sleeps until the X server sends something, Wake() is called or `timeout` ms pass (-1:
+  // none); true unless the time ran out. SDL reads the connection only on this thread, so once
+  // it has read everything there is, the connection's socket shows whatever comes next.
+  bool WaitOnX11(int timeout)
+  {
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+      return true;
+    pollfd fds[2] = {{fXConnection, POLLIN, 0}, {fWakeFd, POLLIN, 0}};
+    const int ready = poll(fds, 2, timeout);
+    if (fds[1].revents & POLLIN) {
+      uint64_t count = 0;
+      [[maybe_unused]] const ssize_t got = read(fWakeFd, &count, sizeof count);
+      fWakePending.store(false);
+    }
+    return ready != 0;
   }
 
   void Handle(const SDL_Event& event)
@@ -319,6 +367,9 @@ private:
   std::atomic<bool> fStop{false};
   std::atomic<uint32> fWakeEvent{0};
   std::atomic<bool> fWakePending{false};
+  // X11: the server connection and the eventfd Wake() writes (set before fWakeEvent, -1 else).
+  int fXConnection = -1;
+  int fWakeFd = -1;
   KeyPairer fPairer;
   bool fCursorShown = true;
   uint32 fButtonState = 0;  // SDL's mask of the buttons held
