@@ -17,6 +17,7 @@
 #include "app/TradeApp.h"
 #include "kit/support/Locker.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/OtherProgramLock.h"
 #include "tests/support/StockedWorld.h"
 #include "tests/support/TillHarness.h"
 #include "tests/support/WaitUntil.h"
@@ -234,20 +235,18 @@ TEST_F(StoreFaultsTest, AProductThatCannotBeStoredIsAnsweredWithTheReason)
 // seen waiting.
 TEST_F(StoreFaultsTest, ASaveWaitsForAnotherConnectionsLock)
 {
+  OtherProgramLock other(dir.DatabaseFile());
   Start();
   basket_f* basket = ChangedBasket();
   NewMessages();
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(dir.DatabaseFile().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_TRUE(other.Take());
 
   testing::internal::CaptureStdout();
   till->Post(SaveTradeMessage(basket));
   EXPECT_TRUE(WaitUntil([&] { return faults.busyWaits.load() > 0; }));
-  EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_TRUE(other.Release());
   till->Sync();
   testing::internal::GetCapturedStdout();
-  sqlite3_close(other);
 
   std::vector<BMessage> sent = NewMessages();
   ASSERT_FALSE(sent.empty());
@@ -259,13 +258,12 @@ TEST_F(StoreFaultsTest, ASaveWaitsForAnotherConnectionsLock)
 // save after the lock is gone succeeds. The lock is held until the answer is in.
 TEST_F(StoreFaultsTest, ALockHeldLongerThanTheTimeoutFailsTheSaveAndARetrySucceeds)
 {
+  OtherProgramLock other(dir.DatabaseFile());
   Start(std::chrono::milliseconds(50));
   basket_f* basket = ChangedBasket();
   NewMessages();
   const std::string before = WorldSnapshot(till->App(), dir.DatabaseFile());
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(dir.DatabaseFile().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_TRUE(other.Take());
 
   testing::internal::CaptureStdout();
   const BMessage answer = SaveAnswer(basket);
@@ -273,8 +271,7 @@ TEST_F(StoreFaultsTest, ALockHeldLongerThanTheTimeoutFailsTheSaveAndARetrySuccee
   EXPECT_EQ(answer.what, BASKET_NOT_SAVED);
   EXPECT_STREQ(answer.GetString("error", ""), "database is locked");
   EXPECT_GT(faults.busyWaits.load(), 0);
-  EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(other);
+  EXPECT_TRUE(other.Release());
   EXPECT_EQ(WorldSnapshot(till->App(), dir.DatabaseFile()), before);
 
   testing::internal::CaptureStdout();
