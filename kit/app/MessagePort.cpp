@@ -160,15 +160,16 @@ void MessagePort::Lock()
 
 void MessagePort::Unlock()
 {
-  {
-    std::lock_guard<std::mutex> lock(fLockMutex);
-    if (fCount == 0 || fOwner != std::this_thread::get_id())
-      return;
-    if (--fCount > 0)
-      return;
-    fOwner = std::thread::id();
-    fServing++;
-  }
+  // Notified with the mutex held: the next owner may end the looper and destroy this port as
+  // soon as it has the lock, and it takes the lock through this mutex, so nothing here is
+  // touched after the mutex is let go.
+  std::lock_guard<std::mutex> lock(fLockMutex);
+  if (fCount == 0 || fOwner != std::this_thread::get_id())
+    return;
+  if (--fCount > 0)
+    return;
+  fOwner = std::thread::id();
+  fServing++;
   fLockFree.notify_all();
 }
 
@@ -181,15 +182,13 @@ bool MessagePort::IsLockedByCaller() const
 int32 MessagePort::UnlockFully()
 {
   int32 held;
-  {
-    std::lock_guard<std::mutex> lock(fLockMutex);
-    if (fCount == 0 || fOwner != std::this_thread::get_id())
-      return 0;
-    held = fCount;
-    fCount = 0;
-    fOwner = std::thread::id();
-    fServing++;
-  }
+  std::lock_guard<std::mutex> lock(fLockMutex);  // notified under it, as in Unlock
+  if (fCount == 0 || fOwner != std::this_thread::get_id())
+    return 0;
+  held = fCount;
+  fCount = 0;
+  fOwner = std::thread::id();
+  fServing++;
   fLockFree.notify_all();
   return held;
 }
