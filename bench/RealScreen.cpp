@@ -15,12 +15,15 @@
 //                    OpenGL library is mapped
 //   idle           - CPU time and wake-ups (voluntary and involuntary context switches of
 //                    every thread) over 30 idle seconds after the scans
+// The screen is read without pauses between reads; keys go 2 ms apart (see VirtualScreen::Key).
+// BENCH_IDLE_SECONDS sets the idle time; BENCH_RUN_DIR another build's run directory.
 // Targets: first frame < 0.2 s, key to pixels within 1.5 × the headless figure, idle below
 // 0.1 % CPU and 15 wake-ups a second. Exits with 1 when one is missed, with 0 and "skipped"
 // when Xvfb or the program is missing.
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/select.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +136,8 @@ public:
         if (fs::exists(socket) && (fDisplay = XOpenDisplay(name.c_str())) != nullptr) {
           fName = name;
           XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+          // Top-level windows coming and going, so that the program's window is waited for.
+          XSelectInput(fDisplay, DefaultRootWindow(fDisplay), SubstructureNotifyMask);
           return true;
         }
         if (waitpid(fPid, nullptr, WNOHANG) == fPid)
@@ -191,8 +196,14 @@ public:
     return one.empty() ? 0 : one[0];
   }
 
-  void Key(KeySym sym, bool shift = false) const
+  void Key(KeySym sym, bool shift = false)
   {
+    // Keys a scanner sends come a few milliseconds apart. Struck with no gap, keys carry the
+    // same X server time (milliseconds), and SDL's X11 input takes a release followed by a
+    // press at the same time for the key repeating: the scan is lost (tried: the first scan
+    // never shows). The gap goes before a key, not after it, so that the screen is read from
+    // the moment the last key of a scan is sent.
+    std::this_thread::sleep_until(fLastKey + std::chrono::milliseconds(2));
     const KeyCode code = XKeysymToKeycode(fDisplay, sym);
     const KeyCode shiftCode = XKeysymToKeycode(fDisplay, XK_Shift_L);
     if (shift)
@@ -202,12 +213,10 @@ public:
     if (shift)
       XTestFakeKeyEvent(fDisplay, shiftCode, False, CurrentTime);
     XFlush(fDisplay);
-    // Keys a scanner sends come a few milliseconds apart; SDL's X11 input loses or doubles
-    // some of those struck with no gap at all.
-    SleepMs(2);
+    fLastKey = Clock::now();
   }
 
-  void Type(const std::string& text) const
+  void Type(const std::string& text)
   {
     for (char c : text) {
       const bool upper = c >= 'A' && c <= 'Z';
@@ -217,7 +226,7 @@ public:
 
   // Gives the input focus to the top-level window named `title`; true once it has it. A
   // window not yet mapped refuses it (the error is ignored, see Start), so this is retried.
-  bool Focus(const char* title) const
+  bool Focus(const char* title)
   {
     Window focused = 0;
     int revert = 0;
@@ -244,10 +253,81 @@ public:
     return found;
   }
 
+  // Waits until a top-level window named `title` is mapped (true), or the time-out passes.
+  bool WaitForMappedWindow(const char* title, Clock::time_point deadline)
+  {
+    while (true) {
+      while (XPending(fDisplay) > 0) {
+        XEvent event;
+        XNextEvent(fDisplay, &event);
+        if (event.type == MapNotify && Named(event.xmap.window, title))
+          return true;
+      }
+      if (!WaitForEvent(deadline))
+        return false;
+    }
+  }
+
+  // Waits until no top-level window named `title` is left (true), or the time-out passes.
+  bool WaitForNoWindow(const char* title, Clock::time_point deadline)
+  {
+    while (HasWindow(title)) {
+      // Nothing to read means nothing has changed; a destroyed window is announced.
+      while (XPending(fDisplay) > 0) {
+        XEvent event;
+        XNextEvent(fDisplay, &event);
+      }
+      if (!HasWindow(title))
+        break;
+      if (!WaitForEvent(deadline))
+        return false;
+    }
+    return true;
+  }
+
 private:
+  bool Named(Window window, const char* title) const
+  {
+    char* name = nullptr;
+    if (!XFetchName(fDisplay, window, &name) || !name)
+      return false;
+    const bool same = std::strcmp(name, title) == 0;
+    XFree(name);
+    return same;
+  }
+
+  bool HasWindow(const char* title) const
+  {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (XQueryTree(fDisplay, DefaultRootWindow(fDisplay), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count && !found; ++i)
+        found = Named(children[i], title);
+      XFree(children);
+    }
+    return found;
+  }
+
+  // Blocks until the X server has sent something or the deadline passes.
+  bool WaitForEvent(Clock::time_point deadline) const
+  {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+    if (left <= 0)
+      return false;
+    const int fd = ConnectionNumber(fDisplay);
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    timeval timeout{time_t(left / 1000000), suseconds_t(left % 1000000)};
+    return select(fd + 1, &readable, nullptr, nullptr, &timeout) >= 0;
+  }
+
   pid_t fPid = -1;
   Display* fDisplay = nullptr;
   std::string fName;
+  Clock::time_point fLastKey;
 };
 
 // The program directory: a copy of the program, its pictures and click sound, a configuration
@@ -398,11 +478,15 @@ struct Start {
 };
 
 // Starts the till and times its first frame and its first scan on the screen.
-Start StartAndScan(const VirtualScreen& x, const Till& till, Clock::time_point started, const std::string& barcode)
+Start StartAndScan(VirtualScreen& x, const Till& till, Clock::time_point started, const std::string& barcode)
 {
   Start start;
+  if (!x.WaitForMappedWindow("Ladora", started + std::chrono::seconds(60)))
+    return start;
   // The window takes the focus as soon as it is mapped, as a window manager would give it,
-  // so that keys sent at the first frame are the window's.
+  // so that keys sent at the first frame are the window's. Then the screen is read without a
+  // pause until it shows the sales screen: a read is a round trip to the X server, which
+  // serves the program's requests in between.
   bool focused = false;
   while (MillisecondsSince(started) < 60000 && till.Running()) {
     if (!focused)
@@ -411,7 +495,6 @@ Start StartAndScan(const VirtualScreen& x, const Till& till, Clock::time_point s
       start.firstFrame = MillisecondsSince(started) / 1000;
       break;
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   if (start.firstFrame < 0 || !(focused || x.Focus("Ladora")))
     return start;
@@ -426,7 +509,6 @@ Start StartAndScan(const VirtualScreen& x, const Till& till, Clock::time_point s
       start.ready = MillisecondsSince(started) / 1000;
       break;
     }
-    SleepMs(2);
   }
   return start;
 }
@@ -484,7 +566,8 @@ int main(int argc, char** argv)
   const int idleSeconds = std::getenv("BENCH_IDLE_SECONDS") ? std::atoi(std::getenv("BENCH_IDLE_SECONDS")) : 30;
 
   const std::string xvfb = FindInPath("Xvfb");
-  const fs::path built = LADORA_RUN_DIR;
+  // Another build's run directory may be given, to measure its program with this benchmark.
+  const fs::path built = std::getenv("BENCH_RUN_DIR") ? std::getenv("BENCH_RUN_DIR") : LADORA_RUN_DIR;
   if (xvfb.empty() || !fs::exists(built / "ladora")) {
     std::printf("skipped: %s\n", xvfb.empty() ? "Xvfb is not installed" : "the program is not built");
     return 0;
@@ -513,7 +596,11 @@ int main(int argc, char** argv)
   std::unique_ptr<Till> till;
   for (int run = 0; run < runs; ++run) {
     till.reset();
-    SleepMs(200);  // the old window gone from the screen
+    // The old window gone from the screen, so that its pixels are not taken for the new one's.
+    if (!x.WaitForNoWindow("Ladora", Clock::now() + std::chrono::seconds(30))) {
+      std::printf("run %d: the window of the last run is still on the screen\n", run + 1);
+      return 2;
+    }
     const auto started = Clock::now();
     till = std::make_unique<Till>(program, x.Name());
     const Start start = StartAndScan(x, *till, started, BarcodeOf(SellableId(0)));
@@ -524,7 +611,7 @@ int main(int argc, char** argv)
                   till->Running() ? "running" : "ended");
       return 2;
     }
-    SleepMs(300);
+    SleepMs(300);  // the start's last work done (the window full-screen, the backup begun)
     const ProcessState state = StateOf(till->Pid());
     std::printf("run %d: first frame %.3f s, ready to sell %.3f s; %.1f MiB resident, %d threads\n", run + 1,
                 start.firstFrame, start.ready, state.rssKiB / 1024.0, state.threads);
@@ -539,9 +626,11 @@ int main(int argc, char** argv)
     x.Key(XK_Control_L);
     x.Type(BarcodeOf(SellableId(n)));
     x.Key(XK_Control_L);
-    SleepMs(80);
+    SleepMs(80);  // the barcode filter takes scans at least 50 ms apart
   }
   const std::string focused = BarcodeOf(SellableId(lines - 1));
+  // Settling times for finding the count cell (no figure depends on them): the sale is on the
+  // screen, and then the calibration scan's every change.
   SleepMs(1000);
 
   // Where the focused line's count stands: the topmost band of what one more scan changes.
@@ -581,7 +670,6 @@ int main(int argc, char** argv)
         changed = true;
         break;
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(1000));
     }
     if (!changed) {
       std::printf("scan %d: the count cell (%d,%d %dx%d) did not change on the screen\n", i, cell.x, cell.y,
@@ -591,7 +679,7 @@ int main(int argc, char** argv)
       return 2;
     }
     toScreen.push_back(MillisecondsSince(start));
-    SleepMs(40);
+    SleepMs(40);  // with the 60 ms above, scans at least 50 ms apart, as the barcode filter needs
   }
   const ProcessState afterScans = StateOf(till->Pid());
 

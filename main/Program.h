@@ -1,9 +1,16 @@
 #pragma once
 
+#include <functional>
+
 #include "app/TradeApp.h"
 
-// The till from start to end on the display that is open: the application object with the real
-// windows, run until it quits. When start-up fails (the database cannot be opened or read), the
-// reason goes to standard error and onto the whole screen until a key is pressed. Returns the
-// program's exit status: 0, or 1 when the till could not start.
-int RunTill(StartupOptions options = {});
+// The till from start to end: the application object with the real windows, run until it quits.
+// When start-up fails (the database cannot be opened or read), the reason goes to standard error
+// and onto the whole screen until a key is pressed. Returns the program's exit status: 0, or 1
+// when the till could not start.
+//
+// `displayOpen`, when given, is asked before the first window (and before a start-up failure is
+// shown) whether the display is open; it may wait for it, so that the display opens while the
+// data are read. When it says no, the till ends with status 1 without a window; reporting why
+// is the caller's. Without it the display must be open already.
+int RunTill(StartupOptions options = {}, std::function<bool()> displayOpen = {});

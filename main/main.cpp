@@ -7,12 +7,19 @@
 
 int main()
 {
-  std::string error;
-  if (!kit::OpenSDLDisplay(&error)) {
-    std::fprintf(stderr, "ladora: the display cannot be opened: %s\n", error.c_str());
-    return EXIT_FAILURE;
-  }
-  const int status = RunTill();
+  // The display opens on a thread of its own while the till reads its data; the first window
+  // waits for it.
+  kit::SDLDisplayOpening display;
+  bool reported = false;
+  const int status = RunTill({}, [&display, &reported] {
+    std::string error;
+    if (display.Wait(&error))
+      return true;
+    if (!reported)
+      std::fprintf(stderr, "ladora: the display cannot be opened: %s\n", error.c_str());
+    reported = true;
+    return false;
+  });
   kit::CloseDisplay();
   return status;
 }

@@ -104,6 +104,12 @@ uint32 Compositor::ScreenPixel(int32 x, int32 y) const
   return fScreen[size_t(y) * size_t(fWidth) + size_t(x)] & 0xffffffu;
 }
 
+bool Compositor::HasComposedContent() const
+{
+  std::lock_guard lock(fScreenLock);
+  return fComposedContent;
+}
+
 void Compositor::DrawDecoration(const Layer& layer, BRect clip, uint32* screen, int32 stride, int32 height)
 {
   const window_look look = layer.link->look;
@@ -160,6 +166,7 @@ std::vector<BRect> Compositor::Compose(const std::vector<BRect>& dirty, const st
         painter.FillPixels(shown, kNoContentColor);
         continue;
       }
+      fComposedContent = true;
       for (int32 y = shown.top; y <= shown.bottom; ++y) {
         const uint32* src = link.pixels.data() + size_t(y - content.top) * size_t(link.width) + (shown.left - content.left);
         std::memcpy(pixels + size_t(y) * size_t(width) + shown.left, src, size_t(shown.Width()) * sizeof(uint32));

@@ -53,6 +53,8 @@ public:
   // Copy of the composed screen (0x00RRGGBB); the pixel at (x, y), 0 outside.
   std::vector<uint32> ScreenCopy() const;
   uint32 ScreenPixel(int32 x, int32 y) const;
+  // Whether any window's own pixels (not the grey of a window not drawn yet) have been composed.
+  bool HasComposedContent() const;
 
 private:
   void DrawDecoration(const Layer& layer, BRect clip, uint32* screen, int32 stride, int32 height);
@@ -63,6 +65,7 @@ private:
 
   mutable std::mutex fScreenLock;
   std::vector<uint32> fScreen;
+  bool fComposedContent = false;  // under fScreenLock
 };
 
 }  // namespace kit

@@ -108,6 +108,8 @@ protected:
   const std::vector<uint32>& ScreenPixelsLocked() const { return fCompositor.PixelsLocked(); }
   std::mutex& ScreenLock() const { return fCompositor.ScreenLock(); }
   bool HasDirty() const;
+  // Some window's own pixels have been composed (a first real frame exists).
+  bool HasComposedContent() const { return fCompositor.HasComposedContent(); }
   // Called by the backend after a compose round, to wake threads waiting for IsComposed.
   void NotifyComposed();
 
@@ -131,6 +133,27 @@ private:
   std::atomic<bool> fCursorHidden{false};
 
   friend class HeadlessDisplay;
+};
+
+// The SDL display opening on a thread of its own from construction on, so that the program can
+// read its data in the meantime. Wait() blocks until it is open, then installs it.
+class SDLDisplayOpening {
+public:
+  SDLDisplayOpening();
+  // A display never waited for is closed again.
+  ~SDLDisplayOpening();
+  SDLDisplayOpening(const SDLDisplayOpening&) = delete;
+  SDLDisplayOpening& operator=(const SDLDisplayOpening&) = delete;
+
+  // True once the display is open and installed; false, with the reason in *error, when it
+  // could not be opened. Every call gives the first call's answer.
+  bool Wait(std::string* error);
+
+private:
+  std::shared_ptr<Display> fDisplay;
+  bool fAnswered = false;
+  bool fOpen = false;
+  std::string fError;
 };
 
 // Opens the SDL display (a borderless full-screen window) and installs it. On failure the

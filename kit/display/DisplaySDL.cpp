@@ -1,4 +1,7 @@
 #include <SDL2/SDL.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -9,15 +12,22 @@
 #include <vector>
 
 #include "kit/app/AppDefs.h"
+#include "kit/display/ChangedRows.h"
 #include "kit/display/Display.h"
 #include "kit/display/KeyMap.h"
 #include "kit/kernel/OS.h"
+
+// Last: Xlib's macros (None, Bool, Status, ...) would clash with names in our headers.
+#include <SDL2/SDL_syswm.h>
 
 namespace kit {
 namespace {
 
 // A key press waits this long for its text before it counts as a key without text.
 constexpr bigtime_t kTextWait = 20000;
+// How long (ms) the screen stays still after its first frame before the window turns
+// full-screen (X11 only, see SDLBackend::Run).
+constexpr int kFullScreenQuiet = 200;
 
 // A keyboard event of SDL's in the kit's terms.
 KeyInput InputFor(const SDL_Event& event)
@@ -55,17 +65,26 @@ int32 ButtonsFor(uint32 state)
 class SDLBackend : public Display {
 public:
   SDLBackend() : Display(0, 0) {}
-  ~SDLBackend() override { Shutdown(); }
+  ~SDLBackend() override
+  {
+    Shutdown();
+    if (fWakeFd >= 0)
+      close(fWakeFd);
+  }
 
   bool HasAudio() const override { return true; }
   const char* BackendName() const override { return "sdl"; }
 
-  bool Open(std::string* error)
+  // Starts opening the display on the backend's thread; WaitOpened() tells how it went.
+  void StartOpening()
   {
-    std::promise<std::string> opened;
-    std::future<std::string> result = opened.get_future();
-    fThread = std::thread([this, &opened] { Run(opened); });
-    const std::string failure = result.get();
+    fOpenedResult = fOpened.get_future();
+    fThread = std::thread([this] { Run(fOpened); });
+  }
+
+  bool WaitOpened(std::string* error)
+  {
+    const std::string failure = fOpenedResult.get();
     if (!failure.empty()) {
       fThread.join();
       if (error)
@@ -81,6 +100,11 @@ protected:
     const uint32 type = fWakeEvent.load();
     if (type == 0 || fWakePending.exchange(true))
       return;
+    if (fWakeFd >= 0) {
+      const uint64_t one = 1;
+      [[maybe_unused]] const ssize_t written = write(fWakeFd, &one, sizeof one);
+      return;
+    }
     SDL_Event event{};
     event.type = type;
     SDL_PushEvent(&event);
@@ -110,13 +134,20 @@ private:
     }
     // SDL 2 draws into a Wayland window only through a renderer: its Wayland driver has no
     // window surface of its own, and without the texture route the window stays empty.
-    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "wayland") == 0)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "wayland") == 0)
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    // On X11, SDL waits up to a tenth of a second after asking for full screen, for a window
+    // manager to move or resize the window; one that is already the size of the screen is never
+    // moved, so it always waits. The window therefore opens borderless at the size of the screen
+    // and turns full-screen after its first frame (see SwitchToFullScreen).
+    fFullScreenLater = driver && std::strcmp(driver, "x11") == 0;
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
       mode.w = 1024, mode.h = 768;
+    const uint32 fullScreen = fFullScreenLater ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
     fWindow = SDL_CreateWindow("Ladora", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, mode.w, mode.h,
-                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+                               fullScreen | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     if (!fWindow) {
       opened.set_value(std::string("SDL window: ") + SDL_GetError());
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -125,6 +156,15 @@ private:
     int width = 0, height = 0;
     SDL_GetWindowSize(fWindow, &width, &height);
     ResizeScreen(width, height);
+    // On X11 the thread waits on the X connection and an eventfd of its own, which Wake()
+    // writes: SDL's own wake-up from another thread is a message through the X server, one more
+    // round trip (and, on a busy machine, one more wait for the server's turn) before a frame.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(fWindow, &info) && info.subsystem == SDL_SYSWM_X11) {
+      fXConnection = ConnectionNumber(info.info.x11.display);
+      fWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    }
     fWakeEvent.store(SDL_RegisterEvents(1));
     SDL_StartTextInput();
     fCursorShown = !IsCursorHidden();
@@ -134,9 +174,17 @@ private:
     while (!fStop.load()) {
       SDL_Event event;
       // Idle, the thread sleeps until an event comes: Wake() pushes one for new frames and
-      // for stopping. Only a key press waiting for its text needs a time-out.
-      const int timeout = fPairer.HasPending() ? 5 : -1;
-      if (SDL_WaitEventTimeout(&event, timeout)) {
+      // for stopping. A key press waiting for its text needs a time-out, and so does a window
+      // that is to turn full-screen once the screen has been still for a moment.
+      const bool fullScreenDue = fFullScreenLater && HasComposedContent();
+      const int timeout = fPairer.HasPending() ? 5 : fullScreenDue ? kFullScreenQuiet : -1;
+      bool woken = false;
+      if (fWakeFd >= 0) {
+        woken = WaitOnX11(timeout);
+        while (SDL_PollEvent(&event))
+          Handle(event);
+      } else if (SDL_WaitEventTimeout(&event, timeout)) {
+        woken = true;
         Handle(event);
         while (SDL_PollEvent(&event))
           Handle(event);
@@ -149,12 +197,32 @@ private:
         SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
       }
       Present(Compose());
+      if (fullScreenDue && !woken && !fPairer.HasPending())
+        SwitchToFullScreen();
     }
     fWakeEvent.store(0);
     SDL_StopTextInput();
     SDL_DestroyWindow(fWindow);
     fWindow = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  // Sleeps until the X server sends something, Wake() is called or `timeout` ms pass (-1:
+  // none); true unless the time ran out. SDL reads the connection only on this thread, so once
+  // it has read everything there is, the connection's socket shows whatever comes next.
+  bool WaitOnX11(int timeout)
+  {
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+      return true;
+    pollfd fds[2] = {{fXConnection, POLLIN, 0}, {fWakeFd, POLLIN, 0}};
+    const int ready = poll(fds, 2, timeout);
+    if (fds[1].revents & POLLIN) {
+      uint64_t count = 0;
+      [[maybe_unused]] const ssize_t got = read(fWakeFd, &count, sizeof count);
+      fWakePending.store(false);
+    }
+    return ready != 0;
   }
 
   void Handle(const SDL_Event& event)
@@ -199,9 +267,12 @@ private:
             int width = 0, height = 0;
             SDL_GetWindowSize(fWindow, &width, &height);
             ResizeScreen(width, height);
+            fSendAll = true;
             break;
           }
           case SDL_WINDOWEVENT_EXPOSED:
+            // The window's contents are lost, though the window surface still holds them.
+            fSendAll = true;
             DirtyAll();
             break;
           // The till's screen hidden (another desktop, minimised) or shown again.
@@ -222,7 +293,19 @@ private:
     }
   }
 
-  // Copies the composed rectangles into the window surface and shows just those.
+  // Full screen once a first real frame has been shown and the screen has been still for
+  // kFullScreenQuiet: SDL's wait for a window manager (see Run) then delays neither that frame
+  // nor the keys of the first scan.
+  void SwitchToFullScreen()
+  {
+    fFullScreenLater = false;
+    SDL_SetWindowFullscreen(fWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // The window may have been given a new surface, whose pixels are not what was shown.
+    fSendAll = true;
+    DirtyAll();
+  }
+
+  // Copies the composed rectangles into the window surface and shows what changed in them.
   void Present(const std::vector<BRect>& areas)
   {
     if (areas.empty())
@@ -230,6 +313,11 @@ private:
     SDL_Surface* surface = SDL_GetWindowSurface(fWindow);
     if (!surface)
       return;
+    if (surface != fSurface || surface->pixels != fSurfacePixels) {
+      fSurface = surface;
+      fSurfacePixels = surface->pixels;
+      fSendAll = true;
+    }
     fShownRects.clear();
     {
       std::lock_guard lock(ScreenLock());
@@ -242,44 +330,90 @@ private:
         return;
       if (SDL_MUSTLOCK(surface))
         SDL_LockSurface(surface);
+      // The surface's own format, or the same but for the unused alpha byte: rows copy as they
+      // are, and the surface still holds what was last sent, so only what differs is sent.
+      const uint32 format = surface->format->format;
+      const bool sameLayout = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
       const int bpp = surface->format->BytesPerPixel;
       for (const BRect& area : areas) {
         const int32 left = std::clamp(int32(area.left), 0, maxX);
         const int32 top = std::clamp(int32(area.top), 0, maxY);
         const int32 right = std::clamp(int32(area.right), left, maxX);
         const int32 bottom = std::clamp(int32(area.bottom), top, maxY);
+        if (sameLayout) {
+          for (const PixelRect& band : CopyChangedRows(screen.data(), width, static_cast<uint32*>(surface->pixels),
+                                                       surface->pitch / 4, PixelRect{left, top, right, bottom},
+                                                       fSendAll))
+            fShownRects.push_back(SDL_Rect{band.left, band.top, band.Width(), band.Height()});
+          continue;
+        }
         SDL_ConvertPixels(right - left + 1, bottom - top + 1, SDL_PIXELFORMAT_ARGB8888,
-                          screen.data() + size_t(top) * size_t(width) + size_t(left), width * 4,
-                          surface->format->format,
+                          screen.data() + size_t(top) * size_t(width) + size_t(left), width * 4, format,
                           static_cast<uint8*>(surface->pixels) + top * surface->pitch + left * bpp, surface->pitch);
         fShownRects.push_back(SDL_Rect{left, top, right - left + 1, bottom - top + 1});
       }
       if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     }
-    SDL_UpdateWindowSurfaceRects(fWindow, fShownRects.data(), int(fShownRects.size()));
+    fSendAll = false;
+    if (!fShownRects.empty())
+      SDL_UpdateWindowSurfaceRects(fWindow, fShownRects.data(), int(fShownRects.size()));
   }
 
   SDL_Window* fWindow = nullptr;
+  std::promise<std::string> fOpened;  // set once by the thread: empty, or why it failed
+  std::future<std::string> fOpenedResult;
   std::thread fThread;
   std::atomic<bool> fStop{false};
   std::atomic<uint32> fWakeEvent{0};
   std::atomic<bool> fWakePending{false};
+  // X11: the server connection and the eventfd Wake() writes (set before fWakeEvent, -1 else).
+  int fXConnection = -1;
+  int fWakeFd = -1;
   KeyPairer fPairer;
   bool fCursorShown = true;
   uint32 fButtonState = 0;  // SDL's mask of the buttons held
   std::vector<SDL_Rect> fShownRects;
+  // The surface last drawn into, and whether its pixels may differ from what the window shows
+  // (new surface, exposed window): then every composed pixel is sent.
+  SDL_Surface* fSurface = nullptr;
+  void* fSurfacePixels = nullptr;
+  bool fSendAll = true;
+  bool fFullScreenLater = false;  // the window is to turn full-screen after its first frame
 };
 
 }  // namespace
 
+SDLDisplayOpening::SDLDisplayOpening() : fDisplay(std::make_shared<SDLBackend>())
+{
+  static_cast<SDLBackend&>(*fDisplay).StartOpening();
+}
+
+SDLDisplayOpening::~SDLDisplayOpening()
+{
+  // Never waited for: the thread is left to finish opening, and the display is closed again
+  // when the last reference goes.
+  if (!fAnswered)
+    static_cast<SDLBackend&>(*fDisplay).WaitOpened(nullptr);
+}
+
+bool SDLDisplayOpening::Wait(std::string* error)
+{
+  if (!fAnswered) {
+    fAnswered = true;
+    fOpen = static_cast<SDLBackend&>(*fDisplay).WaitOpened(&fError);
+    if (fOpen)
+      Display::Install(fDisplay);
+  }
+  if (!fOpen && error)
+    *error = fError;
+  return fOpen;
+}
+
 bool OpenSDLDisplay(std::string* error)
 {
-  auto display = std::make_shared<SDLBackend>();
-  if (!display->Open(error))
-    return false;
-  Display::Install(display);
-  return true;
+  SDLDisplayOpening opening;
+  return opening.Wait(error);
 }
 
 void OpenDisplayOrExit()
