@@ -60,6 +60,17 @@ int32 ButtonsFor(uint32 state)
   return buttons;
 }
 
+// Whether SDL's video driver of this name puts its windows on a screen someone looks at.
+bool ShowsOnAScreen(const char* driver)
+{
+  if (!driver)
+    return false;
+  for (const char* memoryOnly : {"offscreen", "dummy", "evdev"})
+    if (std::strcmp(driver, memoryOnly) == 0)
+      return false;
+  return true;
+}
+
 // One borderless full-screen SDL window is the screen. SDL video and events belong to the
 // thread that opened them, so that thread does everything SDL: events in, frames out.
 class SDLBackend : public Display {
@@ -132,9 +143,19 @@ private:
       opened.set_value(std::string("SDL: ") + SDL_GetError());
       return;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    // When SDL reaches no screen (an X server that is restarting or not there, no Wayland
+    // socket), it falls back to a driver that draws into memory. The till would then run unseen
+    // and hold the database, and nothing would start it again: that is no display. Only when
+    // such a driver is asked for by name (SDL_VIDEODRIVER) is it taken.
+    if (!ShowsOnAScreen(driver) && !SDL_getenv("SDL_VIDEODRIVER")) {
+      opened.set_value(std::string("no screen could be reached (SDL offered only its \"") + (driver ? driver : "") +
+                       "\" driver)");
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      return;
+    }
     // SDL 2 draws into a Wayland window only through a renderer: its Wayland driver has no
     // window surface of its own, and without the texture route the window stays empty.
-    const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::strcmp(driver, "wayland") == 0)
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     // On X11, SDL waits up to a tenth of a second after asking for full screen, for a window

@@ -29,16 +29,28 @@ make_program_dir "$run" "$prog" databasePath "missing/deeper/ladora.db" || exit 
 
 fail=0
 
-# 1. No screen: X11 is asked for and there is no X server to talk to.
-status=0
-( cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    timeout 120 "$prog/ladora" ) >"$work/out1" 2>"$work/err1" || status=$?
-if [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; then
-  echo "FAIL: without a screen the till ended with status $status"; fail=1
-fi
-if ! grep -q '^ladora: the display cannot be opened: ' "$work/err1"; then
-  echo "FAIL: without a screen the error output is:"; cat "$work/err1"; fail=1
-fi
+# 1. No screen: X11 asked for and no X server to talk to; then nothing asked for and the X server
+#    named in DISPLAY not there, where SDL on its own would fall back to drawing into memory and
+#    the till would run unseen.
+free_display=90
+while [ -e "/tmp/.X11-unix/X$free_display" ] || [ -e "/tmp/.X$free_display-lock" ]; do
+  free_display=$((free_display + 1))
+done
+mkdir -m 0700 "$work/runtime"
+no_screen() {
+  local name="$1" status=0
+  shift
+  ( cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" \
+      SDL_AUDIODRIVER=dummy "$@" timeout 120 "$prog/ladora" ) >"$work/out1" 2>"$work/err1" || status=$?
+  if [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; then
+    echo "FAIL: without a screen ($name) the till ended with status $status"; fail=1
+  fi
+  if ! grep -q '^ladora: the display cannot be opened: ' "$work/err1"; then
+    echo "FAIL: without a screen ($name) the error output is:"; cat "$work/err1"; fail=1
+  fi
+}
+no_screen "X11 asked for, no DISPLAY" SDL_VIDEODRIVER=x11
+no_screen "no driver asked for, DISPLAY :$free_display not there" DISPLAY=":$free_display"
 
 # 2. A screen, but a database that cannot be opened: the reason goes to standard error and onto
 #    the whole screen, which stays until a key is pressed; then the status is 1.
@@ -65,6 +77,7 @@ if window_id="$(DISPLAY="$display" find_window '^Ladora$' "$till_pid")"; then
   }
   wait_until 120 press_until_gone
 else
+  DISPLAY="$display" describe_windows
   echo "FAIL: no error screen came up"; fail=1
 fi
 status=0
@@ -83,4 +96,4 @@ if [ "$fail" -ne 0 ]; then
   echo "--- output of the second run ---"; tail -n 20 "$work/out2"
   exit 1
 fi
-echo "PASS: no screen and an unopenable database both stop the till with a message and status 1, the second on the screen until a key"
+echo "PASS: no screen (twice) and an unopenable database both stop the till with a message and status 1, the second on the screen until a key"

@@ -54,6 +54,7 @@ till_pid=$!
 
 if ! window_id="$(find_window '^Ladora$' "$till_pid")"; then
   kill -0 "$till_pid" 2>/dev/null || fail "the till ended at start-up"
+  describe_windows
   fail "no visible till window"
 fi
 focus_window "$window_id"

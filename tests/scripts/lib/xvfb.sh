@@ -13,6 +13,8 @@
 #   wait_until SECONDS COMMAND...        Runs COMMAND until it succeeds; returns 1 once SECONDS
 #                                        have passed without. Every wait below is for a state,
 #                                        with a limit generous enough for a loaded machine.
+#   describe_windows                     Prints every window of $DISPLAY with its name, map state
+#                                        and geometry, for a failure's report.
 #   skip REASON                          Says why the test cannot run and ends it as skipped
 #                                        (exit code 77, which CTest is told means "skipped").
 # find_window and focus_window talk to $DISPLAY.
@@ -40,7 +42,10 @@ start_xvfb() {
   # The server takes the first free display number itself and says which: a number chosen here
   # could be taken by another test between the look and the start.
   : >"$log.display"
-  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$log.display" >"$log" 2>&1 &
+  # -noreset: by default the server starts afresh each time its last client leaves, which every
+  # xdotool call does while no program is connected yet; a program connecting in that moment is
+  # turned away.
+  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset 3>"$log.display" >"$log" 2>&1 &
   xvfb_pid=$!
   wait_until 60 xvfb_numbered_or_gone "$log.display"
   number="$(head -n 1 "$log.display" 2>/dev/null)"
@@ -71,6 +76,18 @@ find_window() {
   wait_until 120 window_named "$1" "${2:-}"
   [ -n "$found_window" ] || return 1
   echo "$found_window"
+}
+
+describe_windows() {
+  echo "--- windows of $DISPLAY ---"
+  [ -n "${xvfb_pid:-}" ] && { kill -0 "$xvfb_pid" 2>/dev/null && echo "Xvfb $xvfb_pid runs" || echo "Xvfb $xvfb_pid has ended"; }
+  timeout 10 xwininfo -root -tree 2>&1
+  local id
+  for id in $(timeout 10 xdotool search --name . 2>/dev/null); do
+    echo "window $id:"
+    timeout 10 xwininfo -id "$id" 2>&1 | grep -E 'Map State|Override|Absolute|Width|Height'
+    timeout 10 xprop -id "$id" WM_NAME _NET_WM_NAME WM_STATE _NET_WM_STATE 2>&1
+  done
 }
 
 # SDL may hand the focus on to a window of its own beside the one named, which alone carries the
