@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,9 +21,13 @@ constexpr uint32 kNew = 0xffa0b0c0u;
 std::string Describe(const std::vector<PixelRect>& rects)
 {
   std::string text;
-  for (const PixelRect& r : rects)
-    text += "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
-            std::to_string(r.bottom) + ") ";
+  // Appended piece by piece: GCC 12 takes `"(" + std::to_string(...)` for an overlapping copy
+  // (-Wrestrict) in optimised builds.
+  for (const PixelRect& r : rects) {
+    char rect[80];
+    std::snprintf(rect, sizeof rect, "(%d,%d)-(%d,%d) ", int(r.left), int(r.top), int(r.right), int(r.bottom));
+    text += rect;
+  }
   return text;
 }
 
