@@ -1,4 +1,6 @@
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <errno.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -58,6 +60,29 @@ int32 ButtonsFor(uint32 state)
   if (state & SDL_BUTTON_MMASK)
     buttons |= B_TERTIARY_MOUSE_BUTTON;
   return buttons;
+}
+
+// Xlib ends the process when the connection to the X server breaks, by exit() on the display
+// thread while the others run on: objects they use are destroyed under them and a joinable
+// thread aborts the process. The till ends at once instead, with status 1 and a line saying why,
+// as after a crash, which loses no stored sale; whoever started it can start it again. SDL loads
+// Xlib itself, so the handler is set through the library already loaded, if any.
+void EndAtOnceWhenTheXServerIsLost()
+{
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!xlib)
+    return;
+  using IOErrorHandler = int (*)(void*);
+  using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+  if (auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler")))
+    set([](void*) -> int {
+      std::fprintf(stderr, "%s: the display was lost: the connection to the X server broke\n",
+                   program_invocation_short_name);
+      std::fflush(stdout);
+      std::fflush(stderr);
+      _exit(EXIT_FAILURE);
+    });
+  dlclose(xlib);
 }
 
 // Whether SDL's video driver of this name puts its windows on a screen someone looks at.
@@ -185,6 +210,7 @@ private:
     if (SDL_GetWindowWMInfo(fWindow, &info) && info.subsystem == SDL_SYSWM_X11) {
       fXConnection = ConnectionNumber(info.info.x11.display);
       fWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      EndAtOnceWhenTheXServerIsLost();
     }
     fWakeEvent.store(SDL_RegisterEvents(1));
     SDL_StartTextInput();
