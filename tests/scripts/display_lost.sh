@@ -6,48 +6,17 @@
 set -u
 build="${1:?usage: display_lost.sh BUILD_DIR}"
 run="$build/run"
-source "$(dirname "$0")/lib/xvfb.sh"
-source "$(dirname "$0")/lib/program_dir.sh"
-
-command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
-command -v xdotool >/dev/null 2>&1 || skip "xdotool is not installed"
-command -v sqlite3 >/dev/null 2>&1 || skip "the sqlite3 command is not installed"
-command -v setfattr >/dev/null 2>&1 && command -v getfattr >/dev/null 2>&1 ||
-  skip "setfattr/getfattr (package attr) are not installed"
-[ -x "$run/ladora" ] || { echo "FAIL: $run/ladora was not built"; exit 1; }
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/display_lost.XXXXXX")"
-xvfb_pid=""
-till_pid=""
-cleanup() {
-  [ -n "$till_pid" ] && kill "$till_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- till output (last lines) ---"; tail -n 20 "$work/out" 2>/dev/null
-  echo "--- till errors ---"; cat "$work/err" 2>/dev/null
-  exit 1
-}
+source "$(dirname "$0")/lib/till_on_xvfb.sh"
+till_test_setup display_lost "$run"
 
 prog="$work/till"
 make_program_dir "$run" "$prog" || exit 1
 start_xvfb 0 0 800x600x24 "$work/xvfb.log" || exit 1
 export DISPLAY="$display"
 
-# Ending at once is the point here: in a sanitizer build, what is still allocated and the threads
-# not joined at that moment are not leaks.
-asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-tsan_options="${TSAN_OPTIONS:+$TSAN_OPTIONS }report_thread_leaks=0"
-( cd "$work" && SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$asan_options" TSAN_OPTIONS="$tsan_options" exec "$prog/ladora" ) \
-  >"$work/out" 2>"$work/err" &
-till_pid=$!
-
-till_gone() { ! kill -0 "$till_pid" 2>/dev/null; }
+# Ending at once is the point here: in a ThreadSanitizer build, threads not joined at that
+# moment are no leak.
+start_till TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS }report_thread_leaks=0"
 # The main window comes only once the display is wholly open.
 active_or_gone() { grep -q '^main window active$' "$work/out" 2>/dev/null || till_gone; }
 wait_until 120 active_or_gone

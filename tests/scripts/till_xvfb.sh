@@ -10,33 +10,8 @@
 set -u
 build="${1:?usage: till_xvfb.sh BUILD_DIR}"
 run="$build/run"
-source "$(dirname "$0")/lib/xvfb.sh"
-source "$(dirname "$0")/lib/program_dir.sh"
-
-command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
-command -v xdotool >/dev/null 2>&1 || skip "xdotool is not installed"
-command -v sqlite3 >/dev/null 2>&1 || skip "the sqlite3 command is not installed"
-command -v setfattr >/dev/null 2>&1 && command -v getfattr >/dev/null 2>&1 ||
-  skip "setfattr/getfattr (package attr) are not installed"
-[ -x "$run/ladora" ] || { echo "FAIL: $run/ladora was not built"; exit 1; }
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/till_xvfb.XXXXXX")"
-xvfb_pid=""
-till_pid=""
-cleanup() {
-  [ -n "$till_pid" ] && kill "$till_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- till output (last lines) ---"; tail -n 40 "$work/out" 2>/dev/null
-  echo "--- till errors ---"; cat "$work/err" 2>/dev/null
-  exit 1
-}
+source "$(dirname "$0")/lib/till_on_xvfb.sh"
+till_test_setup till_xvfb "$run"
 
 prog="$work/till"
 make_program_dir "$run" "$prog" welcomeString1 "Willkommen" || exit 1
@@ -45,12 +20,7 @@ start_xvfb 161 230 1024x768x24 "$work/xvfb.log" || exit 1
 export DISPLAY="$display"
 xdo() { timeout 30 xdotool "$@"; }
 
-# Started from elsewhere on purpose: the till makes its own directory the working directory.
-# In a sanitizer build, leak checking is left to the headless tests: the X client libraries
-# leave allocations behind in modules they have unloaded, which no suppression can name.
-asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-( cd "$work" && SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$asan_options" exec "$prog/ladora" ) >"$work/out" 2>"$work/err" &
-till_pid=$!
+start_till
 
 if ! window_id="$(find_window '^Ladora$' "$till_pid")"; then
   kill -0 "$till_pid" 2>/dev/null || fail "the till ended at start-up"
@@ -60,7 +30,6 @@ fi
 focus_window "$window_id"
 
 count() { grep -c "$1" "$work/out" 2>/dev/null; }
-till_gone() { ! kill -0 "$till_pid" 2>/dev/null; }
 lines_or_gone() { [ "$(count "$1")" -ge "$2" ] || till_gone; }
 # Waits until the till's output holds at least $2 lines matching $1.
 wait_lines() {
