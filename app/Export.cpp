@@ -4,10 +4,11 @@
 // the till holds in memory.
 //
 // The export is the longer half of the day's end, so it goes at the pace of reading the
-// database: one query per file through a read-only connection of its own, rows in the order
-// they are written (baskets by their trade time, which is the order the till pages through
-// them, lines by id), every row built straight into the file's buffer, amounts in whole cents.
-// Nothing is held per sale: memory stays the same at any size of history.
+// database: through a read-only connection of its own, the products once (kept by id for the
+// lines), then the sale lines in one query in the order they are written (baskets by their
+// trade time, which is the order the till pages through them, lines by id), every row built
+// straight into the file's buffer, amounts in whole cents. Nothing is held per sale: memory
+// stays the same at any size of history.
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -18,6 +19,8 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "app/ExportFile.h"
 #include "app/ExportFormat.h"
@@ -107,19 +110,64 @@ private:
   std::string fError;
 };
 
-// The columns of the two queries.
-enum ProductColumn { kBarcode, kName, kComment, kPrize, kSupplies, kValid, kInsertDate };
-enum LineColumn { kDate, kLineName, kLineBarcode, kLinePrize, kNumber, kProductStored };
+// What a sale line needs of its product: the name and barcode as the row writes them, and when
+// the product was first stored.
+struct SoldProduct {
+  std::string fields;  // "name\tbarcode\t"
+  std::int64_t stored = 0;
+  bool present = false;
+};
+
+// The products by id. Ids are given one after the other, so they index a table; a database
+// whose ids lie far apart (given by hand) falls back to a hash. Either holds one entry per
+// product, never one per sale.
+class SoldProducts {
+public:
+  SoldProduct& Add(std::int64_t id)
+  {
+    if (id >= 0 && id < kDenseLimit) {
+      if (size_t(id) >= fDense.size())
+        fDense.resize(size_t(id) + 1);
+      return fDense[size_t(id)];
+    }
+    return fSparse[id];
+  }
+  const SoldProduct* Find(std::int64_t id) const
+  {
+    if (id >= 0 && size_t(id) < fDense.size())
+      return fDense[size_t(id)].present ? &fDense[size_t(id)] : nullptr;
+    auto found = fSparse.find(id);
+    return found != fSparse.end() ? &found->second : nullptr;
+  }
+
+private:
+  static constexpr std::int64_t kDenseLimit = 1 << 22;
+  std::vector<SoldProduct> fDense;
+  std::unordered_map<std::int64_t, SoldProduct> fSparse;
+};
+
+enum ProductColumn { kId, kBarcode, kName, kComment, kPrize, kSupplies, kValid, kInsertDate };
+enum LineColumn { kDate, kProductId, kLinePrize, kNumber };
 
 // The products as the loader reads them: `valid` is the column's integer value (so 'abc', 0.5
-// and '0abc' are withdrawn), the stock count a 32-bit number.
-void WriteProducts(Reader& db, ExportFile& file, LocalMinutes& clock)
+// and '0abc' are withdrawn), the stock count a 32-bit number. Every product, withdrawn ones
+// too, is kept for the sale lines.
+void WriteProducts(Reader& db, ExportFile& file, LocalMinutes& clock, SoldProducts* sold)
 {
   std::string& out = file.Out();
   out += "Barcode\tName\tKommentar\tPreis\tBestand\tEingefuegt\n";
-  if (!db.Prepare("SELECT barcode, name, comment, prize, supplies, valid, insertdate FROM products ORDER BY id"))
+  if (!db.Prepare("SELECT id, barcode, name, comment, prize, supplies, valid, insertdate FROM products ORDER BY id"))
     return;
   while (db.Step()) {
+    SoldProduct& product = sold->Add(db.Int(kId));
+    if (!product.present) {  // the first of an id, as the loader keeps it
+      product.present = true;
+      product.stored = db.Int(kInsertDate);
+      AppendField(product.fields, db.Text(kName));
+      product.fields += '\t';
+      AppendField(product.fields, db.Text(kBarcode));
+      product.fields += '\t';
+    }
     if (db.Int(kValid) == 0)
       continue;
     AppendField(out, db.Text(kBarcode));
@@ -139,8 +187,9 @@ void WriteProducts(Reader& db, ExportFile& file, LocalMinutes& clock)
 }
 
 // Every basket in the order of its trade time, lines in id order, each followed by its sum; a day
-// row whenever the day changes from one basket to the next.
-void WriteSales(Reader& db, ExportFile& days, ExportFile& details, LocalMinutes& clock,
+// row whenever the day changes from one basket to the next. The order comes from the index on
+// the trade time, so no basket is held.
+void WriteSales(Reader& db, const SoldProducts& sold, ExportFile& days, ExportFile& details, LocalMinutes& clock,
                 const std::function<void(double)>& progress)
 {
   std::string& dayOut = days.Out();
@@ -151,8 +200,7 @@ void WriteSales(Reader& db, ExportFile& days, ExportFile& details, LocalMinutes&
   std::int64_t expected = 0;
   if (progress && db.Prepare("SELECT max(id) FROM trades") && db.Step())
     expected = db.Int(0);
-  if (!db.Prepare("SELECT t.date, p.name, p.barcode, t.prize, t.number, p.insertdate FROM trades t "
-                  "JOIN products p ON p.id = t.productid ORDER BY t.date, t.id"))
+  if (!db.Prepare("SELECT date, productid, prize, number FROM trades ORDER BY date, id"))
     return;
 
   bool basketOpen = false;
@@ -181,7 +229,8 @@ void WriteSales(Reader& db, ExportFile& days, ExportFile& details, LocalMinutes&
     if (progress && ++read % kLinesPerProgress == 0 && expected > 0)
       progress(double(read) / double(expected));
     const std::int64_t date = db.Int(kDate);
-    if (date < db.Int(kProductStored) - kSoldBeforeStored)
+    const SoldProduct* product = sold.Find(db.Int(kProductId));
+    if (product == nullptr || date < product->stored - kSoldBeforeStored)
       continue;
     const LocalMinutes::Minute& minute = clock.At(date);
     if (!basketOpen || date != basketTime) {
@@ -206,10 +255,7 @@ void WriteSales(Reader& db, ExportFile& days, ExportFile& details, LocalMinutes&
     basketCents += cents * number;
     out += minute.dateTime;
     out += '\t';
-    AppendField(out, db.Text(kLineName));
-    out += '\t';
-    AppendField(out, db.Text(kLineBarcode));
-    out += '\t';
+    out += product->fields;
     AppendCents(out, cents);
     out += '\t';
     AppendInteger(out, number);
@@ -254,8 +300,9 @@ int TradeApp::ExportTable(BString* reason, const std::function<void(double done)
 
   {
     Reader db(databasePath.String());
-    WriteProducts(db, products, clock);
-    WriteSales(db, days, details, clock, progress);
+    SoldProducts sold;
+    WriteProducts(db, products, clock, &sold);
+    WriteSales(db, sold, days, details, clock, progress);
     if (!db.Ok())
       return failed(db.Error().c_str());
   }

@@ -120,6 +120,9 @@ public:
   // `progress` hears now and then how far the sale lines are, 0 to 1.
   int ExportTable(BString* reason = nullptr, const std::function<void(double done)>& progress = {});
 
+  // Returns once a backup running in the background (the start-up one) has finished.
+  void WaitForBackup();
+
   // For inspection: read these in the application thread, or with the guard's lock held.
   const BList& ProductsList() const { return productsList; }
   // The trades held: those of the baskets held, and the stored ones without a product among

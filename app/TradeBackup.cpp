@@ -23,3 +23,8 @@ void TradeApp::StartBackup()
   };
   backup->TakeInBackground(tell, BackupPace::kGiveWay, BackupNeed::kIfChanged);
 }
+
+void TradeApp::WaitForBackup()
+{
+  backup->Wait();
+}

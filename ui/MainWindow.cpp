@@ -6,6 +6,7 @@
 #include "app/Backup.h"
 #include "app/Config.h"
 #include "app/Constants.h"
+#include "app/DayEndProgress.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "kit/app/Application.h"
@@ -21,6 +22,7 @@
 #include "kit/storage/Entry.h"
 #include "kit/support/Debug.h"
 #include "ui/BarcodeFilter.h"
+#include "ui/DayEndView.h"
 #include "ui/EditorGate.h"
 #include "ui/HeldInputFilter.h"
 #include "ui/MainFilter.h"
@@ -93,6 +95,9 @@ MainWindow::MainWindow(BRect frame, const char* title, config& settings)
   viewStack->AddViews(pages);
   AddChild(viewStack);
   viewStack->SelectView(STACK_SELL_VIEW);
+  // Over every screen: the day's end's line and bar, hidden until it runs long.
+  dayEndView = new DayEndView(Bounds());
+  AddChild(dayEndView);
 
   // Common filters run in the order added: the shortcut keys are seen before the barcode filter
   // swallows a scan's keys, so escape works in the middle of a scan.
@@ -191,6 +196,9 @@ void MainWindow::MessageReceived(BMessage* message)
       break;
     case BACKUP_FAILED:
       ShowBackupFailed(message);
+      break;
+    case DAY_END_PROGRESS:
+      dayEndView->Update(message);
       break;
     case BASKET_SAVED:
       BasketSaved(message);
