@@ -151,13 +151,15 @@ void TradeApp::AdoptShopNews()
     Announce(UPDATE_PRODUCT, "product", held);
   }
 
-  const ShopStatus status = shop->Status();
-  const BString notice = ShopNotice(status).c_str();
+  const std::optional<ShopStatus> status = shop->Status();
+  if (!status)
+    return;
+  const BString notice = ShopNotice(*status).c_str();
   if (notice != shopNotice) {
     shopNotice = notice;
     BMessage& message = Announce(SHOP_STATUS);
-    message.AddBool("connected", status.connected);
-    message.AddInt64("waiting", status.waiting);
+    message.AddBool("connected", status->connected);
+    message.AddInt64("waiting", status->waiting);
     message.AddString("notice", notice);
   }
 }

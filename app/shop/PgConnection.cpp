@@ -16,6 +16,11 @@ int PgResult::Rows() const
   return fResult ? PQntuples(fResult.get()) : 0;
 }
 
+int PgResult::Columns() const
+{
+  return fResult ? PQnfields(fResult.get()) : 0;
+}
+
 bool PgResult::Ok() const
 {
   if (!fResult)

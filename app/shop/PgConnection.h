@@ -20,6 +20,7 @@ public:
   // The statement ran: a command completed or rows came back.
   bool Ok() const;
   int Rows() const;
+  int Columns() const;
   // "" for an SQL NULL or a cell outside the result.
   std::string Text(int row, int column) const;
   long long Int(int row, int column) const;

@@ -70,7 +70,7 @@ std::vector<ServerProduct> ShopLink::TakeProducts()
   return std::exchange(fProducts, {});
 }
 
-ShopStatus ShopLink::Status() const
+std::optional<ShopStatus> ShopLink::Status() const
 {
   std::lock_guard<std::mutex> hold(fLock);
   return fStatus;
@@ -86,10 +86,9 @@ void ShopLink::Publish(ShopStatus status)
 {
   {
     std::lock_guard<std::mutex> hold(fLock);
-    if (fPublished && fStatus == status)
+    if (fStatus == status)
       return;
     fStatus = status;
-    fPublished = true;
   }
   Tell();
 }
@@ -99,8 +98,9 @@ void ShopLink::Run()
   while (!fStopping) {
     if (!fServer && !Connect()) {
       // Counted again only when something was queued: the file is not read while idle.
-      ShopStatus offline{false, Status().waiting};
-      if (fQueued.exchange(false) || !fPublished)
+      const std::optional<ShopStatus> before = Status();
+      ShopStatus offline{false, before ? before->waiting : 0};
+      if (fQueued.exchange(false) || !before)
         ShopOutbox(*fFile).WaitingSales(&offline.waiting);
       Publish(offline);
       WaitForWake(fOptions.retry);
@@ -160,6 +160,8 @@ void ShopLink::Disconnect()
 
 bool ShopLink::SendQueue()
 {
+  if (!fQueued)
+    return true;  // nothing new: the file is not read while idle
   ShopOutbox outbox(*fFile);
   while (fQueued.exchange(false) && !fStopping) {
     std::vector<ShopChange> changes;

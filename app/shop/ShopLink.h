@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,7 +61,8 @@ public:
   void Wake();
   // Products changed on the server since the last call, oldest change first.
   std::vector<ServerProduct> TakeProducts();
-  ShopStatus Status() const;
+  // How the link stands; nothing until its first attempt to reach the server has ended.
+  std::optional<ShopStatus> Status() const;
 
 private:
   void Run();
@@ -83,10 +85,9 @@ private:
   std::atomic<bool> fStopping{false};
   std::atomic<bool> fQueued{true};
 
-  mutable std::mutex fLock;  // guards the three below
+  mutable std::mutex fLock;  // guards the two below
   std::vector<ServerProduct> fProducts;
-  ShopStatus fStatus;
-  bool fPublished = false;  // whether fStatus was told yet
+  std::optional<ShopStatus> fStatus;
 
   std::thread fThread;  // last: starts when everything above is ready
 };

@@ -54,7 +54,9 @@ bool ShopServer::Rollback()
 
 bool ShopServer::Prepare(const std::string& tillName)
 {
-  if (!fConnection.ExecAll({"BEGIN", kSchemaLock}) || !fConnection.ExecAll(kSchema))
+  // "already exists, skipping" on every start but the first is no news.
+  if (!fConnection.ExecAll({"SET client_min_messages TO warning", "BEGIN", kSchemaLock}) ||
+      !fConnection.ExecAll(kSchema))
     return Rollback();
   if (!fConnection
          .Exec("INSERT INTO tills (id, name) VALUES ($1, $2) ON CONFLICT (id) DO UPDATE SET name = EXCLUDED.name",
