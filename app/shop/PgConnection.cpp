@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "kit/support/Debug.h"
+
 void PgResult::Clear::operator()(pg_result* result) const
 {
   PQclear(result);
@@ -54,6 +56,10 @@ PgConnection::PgConnection(const std::string& connectionString)
                         "keepalives_count", "tcp_user_timeout", "application_name", "dbname", nullptr};
   const char* values[] = {"3", "1", "2", "1", "2", "4000", "ladora", connectionString.c_str(), nullptr};
   fConnection = PQconnectdbParams(keys, values, 1);
+  // The server's notices and warnings ("terminating connection ...") join the till's own
+  // diagnostic output instead of going to standard error on their own.
+  if (fConnection != nullptr)
+    PQsetNoticeProcessor(fConnection, [](void*, const char* text) { _debugPrintf("shop server: %s", text); }, nullptr);
 }
 
 PgConnection::~PgConnection()
