@@ -184,6 +184,7 @@ int TradeApp::SaveBasket(basket_f* basket, BString* reason)
         break;
     }
   }
+  stored = stored && (!changes || QueueBasketForShop(basket, newIds));
   if (stored) {
     stored = !changes || stock->Commit() == 0;
   } else if (stock->InTransaction()) {
@@ -199,6 +200,7 @@ int TradeApp::SaveBasket(basket_f* basket, BString* reason)
     return -1;
   }
 
+  WakeShopLink();
   BAutolock lock(guard.Lock());
   for (const auto& [product, supplies] : newSupplies)
     product->supplies = supplies;

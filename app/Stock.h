@@ -72,6 +72,9 @@ public:
   // Why the last operation that failed did: SQLite's text, or the file check's.
   const BString& LastError() const { return lastError; }
 
+  // The connection itself, for the shop's queue, which is written inside the store's transactions.
+  SQLiteConnection& Connection() { return *connection; }
+
   // For tests that fail statements or wait for locks.
   SQLiteConnection& ConnectionForTesting() { return *connection; }
 

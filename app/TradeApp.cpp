@@ -6,6 +6,7 @@
 #include "app/Constants.h"
 #include "app/RecordMessage.h"
 #include "app/Stock.h"
+#include "app/shop/ShopLink.h"
 #include "kit/storage/Entry.h"
 #include "kit/storage/Path.h"
 #include "kit/support/Locker.h"
@@ -91,10 +92,13 @@ TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, Star
   windowSide->ShowMainWindow();
   AnnounceProducts();
   StartBackup();
+  StartShopLink();
 }
 
 TradeApp::~TradeApp()
 {
+  // The link's thread stops first; what it has not sent stays queued in the file.
+  shop.reset();
   // A backup still running still tells the window how it went.
   backup.reset();
   // The window side goes first, so that no window thread reads what is deleted below.
@@ -323,7 +327,12 @@ void TradeApp::MessageReceived(BMessage* msg)
       if (msg->what == UNVALID_PRODUCT)
         product.valid = false;
       BString reason;
-      BMessage reply(InsertProductToDatabase(&product, &reason) == 0 ? PRODUCT_SAVED : PRODUCT_NOT_SAVED);
+      int32 opened = 0;
+      const bool fromEditor = msg->FindInt32("openedSupplies", &opened) == B_OK;
+      BMessage reply(InsertProductToDatabase(&product, &reason, fromEditor ? std::optional<int32>(opened)
+                                                                          : std::nullopt) == 0
+                       ? PRODUCT_SAVED
+                       : PRODUCT_NOT_SAVED);
       if (reply.what == PRODUCT_NOT_SAVED)
         reply.AddString("error", reason);
       // The main window hears of the product before the editor goes on.
@@ -343,6 +352,9 @@ void TradeApp::MessageReceived(BMessage* msg)
     }
     case QUIT:
       HandleQuit();
+      break;
+    case SHOP_NEWS:
+      AdoptShopNews();
       break;
     default:
       BApplication::MessageReceived(msg);

@@ -21,6 +21,7 @@
 #include "kit/support/String.h"
 
 class Backup;
+class ShopLink;
 class Stock;
 
 inline constexpr const char* kAppSignature = "application/x-vnd.Be-INDEXSERVER";
@@ -110,7 +111,10 @@ public:
 
   // Product maintenance (ProductMaintenance.cpp).
   // 0 once stored; -1 with the reason when not, and then productsList is as before.
-  int InsertProductToDatabase(product_f* p, BString* reason = nullptr);
+  // openedSupplies: the stock the editor showed when it opened, when the product comes from it;
+  // the shop's server is sent the difference to it.
+  int InsertProductToDatabase(product_f* p, BString* reason = nullptr,
+                              std::optional<int32> openedSupplies = std::nullopt);
   void AddProduct(const BMessage* archive);
   void UpdateProduct(const BMessage* archive);
 
@@ -147,6 +151,15 @@ private:
   void StartBackup();
   bool BackUpBeforeQuit();
   void ShutDownComputer();
+  // The shop's server (ShopTill.cpp); each does nothing in a till without one.
+  void StartShopLink();
+  // Queues the basket's changes for the server, inside the save's transaction.
+  bool QueueBasketForShop(const basket_f* basket, const std::vector<int32>& newIds);
+  // Queues a stored product with how much its stock changed; the link is woken.
+  void QueueProductForShop(const product_f& product, int32 difference);
+  void WakeShopLink();
+  // Takes what the link has brought: products changed on other tills, the link's state.
+  void AdoptShopNews();
 
   // Keeps the look-up indexes and the guard in step with the lists; call with the lock held.
   void AdoptProduct(product_f* product);
@@ -179,6 +192,8 @@ private:
   std::function<int(const char* path)> openExportFile;
   BString backupPath;
   std::unique_ptr<Backup> backup;
+  std::unique_ptr<ShopLink> shop;  // only with a shop server set
+  BString shopNotice;              // what the window was last told of the link
 
   std::unordered_map<int32, product_f*> productsById;
   std::unordered_map<BString, product_f*> productsByBarcode;

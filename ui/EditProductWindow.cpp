@@ -266,6 +266,7 @@ void EditProductWindow::Save()
   }
   BMessage request(SAVE_PRODUCT);
   product.Archive(&request);
+  request.AddInt32("openedSupplies", oldSupplies);  // a shop's till sends the stock as a difference
   BString reason;
   if (!SendAndWait(&request, &reason)) {
     ShowNotSavedAlert(reason);  // the window stays open with everything typed

@@ -8,6 +8,7 @@
 #include "app/Constants.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
+#include "app/shop/ShopLink.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/columnlistview/ColumnListView.h"
@@ -202,6 +203,9 @@ void MainWindow::MessageReceived(BMessage* message)
     case EXPORT_FAILED:
     case HISTORY_NOT_READ:
       StoringFailed(message);
+      break;
+    case SHOP_STATUS:
+      sellView->SetShopNotice(message->GetString("notice", ""));
       break;
     default:
       BWindow::MessageReceived(message);

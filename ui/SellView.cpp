@@ -1,6 +1,7 @@
 #include "ui/SellView.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "app/Config.h"
@@ -190,6 +191,29 @@ SellView::SellView(BRect frame, config& settings)
 }
 
 SellView::~SellView() = default;
+
+void SellView::SetShopNotice(const char* text)
+{
+  if (shopNotice == nullptr) {
+    if (text[0] == '\0')
+      return;
+    const BRect bounds = Bounds();
+    shopNotice = MakeText(BRect(bounds.left, bounds.bottom - 19, bounds.right, bounds.bottom), "shop notice", text,
+                          B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, 15, B_ALIGN_CENTER);
+    shopNotice->SetViewColor(kBorderColor);
+    shopNotice->SetHighColor(kTradeAbortColor);
+    AddChild(shopNotice);
+    return;
+  }
+  if (strcmp(shopNotice->Text(), text) == 0)
+    return;
+  shopNotice->SetText(text);
+}
+
+const char* SellView::ShopNoticeText() const
+{
+  return shopNotice ? shopNotice->Text() : "";
+}
 
 void SellView::MakeFocus(bool focus)
 {

@@ -74,6 +74,11 @@ public:
   // window side). Set once, before the window runs; the guard must outlive the screen.
   void SetRecordGuard(RecordGuard* guard);
 
+  // The line along the screen's foot that tells a shop's till how its link to the shop's server
+  // stands ("" takes it away). Made at the first notice, so a till alone never has one.
+  void SetShopNotice(const char* text);
+  const char* ShopNoticeText() const;
+
   // The texts on display, for the main window's tests and this screen's own.
   const char* DateText() const;
   const char* SumText() const;
@@ -117,6 +122,7 @@ private:
   BStringView* titleLabel;
   BStringView* dateLabel;
   Layout* sellPage;
+  BStringView* shopNotice = nullptr;  // in the view tree once made
   BList* basketsList = nullptr;   // not owned
   RecordGuard* guard = nullptr;   // not owned
 };
