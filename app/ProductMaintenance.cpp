@@ -34,7 +34,7 @@ int TradeApp::InsertProductToDatabase(product_f* p, BString* reason, std::option
     UpdateProduct(&archive);
     QueueProductForShop(*p, difference);
   } else {
-    p->insertdate = static_cast<int32>(real_time_clock());
+    p->insertdate = static_cast<int64>(real_time_clock());
     const int id = stock->AddProduct(*p);
     if (id < 0) {
       if (reason)

@@ -52,7 +52,7 @@ bool TradeApp::QueueBasketForShop(const basket_f* basket, const std::vector<int3
     ShopChange change;
     change.kind = ShopChange::Kind::kLine;
     change.barcode = line->product->barcode.String();
-    change.prize = trade->prize;
+    change.prize = trade->prize.ToDouble();
     change.date = trade->date;
     switch (line->state) {
       case TRADE_STATE_ADD:
@@ -88,7 +88,7 @@ void TradeApp::QueueProductForShop(const product_f& product, int32 difference)
   change.barcode = product.barcode.String();
   change.name = product.name.String();
   change.comment = product.comment.String();
-  change.prize = product.prize;
+  change.prize = product.prize.ToDouble();
   change.valid = product.valid;
   change.insertdate = product.insertdate;
   change.difference = difference;
@@ -118,10 +118,10 @@ void TradeApp::AdoptShopNews()
     row.name = incoming.name.c_str();
     row.barcode = incoming.barcode.c_str();
     row.comment = incoming.comment.c_str();
-    row.prize = static_cast<float>(incoming.prize);
+    row.prize = Money::FromDouble(incoming.prize);
     row.supplies = static_cast<int32>(incoming.supplies + pending);
     row.valid = incoming.valid;
-    row.insertdate = static_cast<int32>(incoming.insertdate);
+    row.insertdate = incoming.insertdate;
 
     product_f* held = FindProduct(row.barcode);
     if (held == nullptr) {

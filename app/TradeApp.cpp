@@ -186,7 +186,7 @@ trade_info* TradeApp::FindTrade(int32 productid, const basket_f* basket) const
   return nullptr;
 }
 
-basket_f* TradeApp::FindBasket(int32 id) const
+basket_f* TradeApp::FindBasket(int64 id) const
 {
   auto found = basketsById.find(id);
   return found == basketsById.end() ? nullptr : found->second;
@@ -201,7 +201,7 @@ void TradeApp::AdoptProduct(product_f* product)
   guard.TrackProduct(product);
 }
 
-basket_f* TradeApp::AdoptNewBasket(int32 tradeTime)
+basket_f* TradeApp::AdoptNewBasket(int64 tradeTime)
 {
   auto* basket = new basket_f(tradeTime);
   basketsList.AddItem(basket);
@@ -268,7 +268,8 @@ bool IsProductArchive(const BMessage* msg)
   return msg->HasField("id", B_INT32_TYPE) && msg->HasField("name", B_STRING_TYPE) &&
          msg->HasField("barcode", B_STRING_TYPE) && msg->HasField("comment", B_STRING_TYPE) &&
          msg->HasField("prize", B_FLOAT_TYPE) && msg->HasField("supplies", B_INT32_TYPE) &&
-         msg->HasField("valid", B_BOOL_TYPE) && msg->HasField("insertdate", B_INT32_TYPE);
+         msg->HasField("valid", B_BOOL_TYPE) &&
+         (msg->HasField("insertdate", B_INT64_TYPE) || msg->HasField("insertdate", B_INT32_TYPE));
 }
 
 }  // namespace
@@ -282,8 +283,8 @@ void TradeApp::MessageReceived(BMessage* msg)
   switch (msg->what) {
     case SELL_PRODUCT: {
       BString barcode;
-      int32 tradeTime = 0;
-      if (msg->FindString("barcode", &barcode) == B_OK && msg->FindInt32("tradetime", &tradeTime) == B_OK)
+      int64 tradeTime = 0;
+      if (msg->FindString("barcode", &barcode) == B_OK && FindTime(*msg, "tradetime", &tradeTime))
         SellProduct(barcode, tradeTime);
       break;
     }

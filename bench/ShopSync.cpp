@@ -85,7 +85,7 @@ public:
     product_f product;
     product.name = "Produkt";
     product.barcode = barcode.c_str();
-    product.prize = 1.5f;
+    product.prize = Money::FromCents(150);
     product.supplies = supplies;
     BMessage message(SAVE_PRODUCT);
     product.Archive(&message);

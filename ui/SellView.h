@@ -12,6 +12,7 @@ class QuorStackView;
 class RecordGuard;
 class SellListView;
 class TradeRow;
+class Money;
 struct basket_f;
 struct config;
 struct trade_info;
@@ -41,7 +42,7 @@ public:
 
   // The id of the current basket, or real_time_clock() when there is none (or the guard no
   // longer holds it). Safe from any thread.
-  int32 InitTradeTime();
+  int64 InitTradeTime();
 
   // ADD_TRADE: appends a row, the line's basket becomes current. A line already on display (a
   // rebuild for an earlier message read the records after the line was made) keeps its one row.
@@ -96,7 +97,7 @@ public:
 private:
   // Both expect the guard's lock to be held (or no guard) and line to be held by it.
   void ShowLine(trade_info* line);
-  void SetSum(float sum);
+  void SetSum(Money sum);
   TradeRow* FindRow(const trade_info* line, uint64 serial) const;
 
   // Paging back: shows the basket before the current one in the list (false when there is
