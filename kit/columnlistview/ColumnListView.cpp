@@ -79,6 +79,7 @@ void BColumnListView::AddRow(BRow* row)
   row->fList = this;
   row->fHeight = fRowHeight;
   row->fSelected = false;
+  ++fRowsAdded;
   // The new row is drawn whole; what changes afterwards is redrawn cell by cell.
   ForgetChanges(row);
   if (Sorted()) {

@@ -142,6 +142,9 @@ public:
   BRect RowRect(int32 index) const;
   float ScrollOffsetY() const { return fScrollY; }
   float ScrollOffsetX() const { return fScrollX; }
+  // A count of work: rows added since the list was made (tests check that a screen does not
+  // rebuild its table once per message of a burst).
+  uint64 RowsAddedCount() const { return fRowsAdded; }
 
 private:
   struct SortKey {
@@ -214,4 +217,5 @@ private:
   float fScrollY = 0;
   // The whole list is already waiting to be redrawn; further invalidation is pointless.
   bool fAllInvalid = false;
+  uint64 fRowsAdded = 0;
 };
