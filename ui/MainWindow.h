@@ -95,7 +95,6 @@ private:
   void SaveBasket();
   void ShowBackupFailed(const BMessage* message);
   void EscapePressed();
-  void OpenSale();  // welcome page to sale page, focus on the sale list
   // The application object's answer to a basket save, and its other storing failures.
   bool AnswersPendingSave(const BMessage* message) const;
   void BasketSaved(BMessage* message);

@@ -29,6 +29,11 @@ struct BadCase {
   std::function<BMessage(BadRequests&)> make;
 };
 
+void PrintTo(const BadCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
 class BadRequestCases : public BadRequests, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(BadRequestCases, AreIgnored)

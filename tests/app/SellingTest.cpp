@@ -218,6 +218,11 @@ struct TransitionCase {
   int32 suppliesAfterSave;
 };
 
+void PrintTo(const TransitionCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
 class LineTransitions : public StockedTillTest, public ::testing::WithParamInterface<TransitionCase> {};
 
 TEST_P(LineTransitions, FollowTheStateTable)

@@ -55,6 +55,11 @@ struct PathCase {
   std::string exportDir;     // below the program's directory
 };
 
+void PrintTo(const PathCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
 class StartupPaths : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(StartupPaths, ResolvesAndCreatesTheDirectories)
@@ -178,6 +183,11 @@ struct RegroupCase {
   std::vector<StoredTrade> trades;
   std::vector<ExpectedBasket> baskets;
 };
+
+void PrintTo(const RegroupCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
 
 class StartupRegrouping : public ::testing::TestWithParam<RegroupCase> {};
 
