@@ -28,7 +28,7 @@ class TradeTimeSource {
 public:
   explicit TradeTimeSource(SellView* view) : fView(view) {}
 
-  int32 InitTradeTime();
+  int64 InitTradeTime();
   // Called by the window before its views are destroyed.
   void Detach();
 

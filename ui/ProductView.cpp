@@ -26,12 +26,6 @@ constexpr const char* kEditorTitle = "edit product";
 // The kit's truncation value that the product table has always used; it names no mode.
 constexpr uint32 kTruncation = 255;
 
-BString PrizeText(float prize)
-{
-  BString text;
-  text << prize;
-  return text;
-}
 
 }  // namespace
 
@@ -116,7 +110,7 @@ void ProductView::FillRow(ProductRow* row, const product_f* product)
   else
     row->SetField(new BStringField(product->name.String()), NAME_COLUMN);
 
-  const BString prize = PrizeText(product->prize);
+  const BString prize = product->prize.Text();
   if (auto* prizeField = static_cast<BStringField*>(row->GetField(PRIZE_COLUMN)))
     prizeField->SetString(prize.String());
   else
@@ -231,7 +225,7 @@ void ProductView::BarcodeEntered(BString barcode)
 
   product_f fresh;
   fresh.barcode = barcode;
-  fresh.prize = 0;
+  fresh.prize = Money();
   fresh.supplies = 0;
   EditProduct(&fresh);
 }

@@ -12,6 +12,7 @@ class QuorStackView;
 class RecordGuard;
 class SellListView;
 class TradeRow;
+class Money;
 struct basket_f;
 struct config;
 struct trade_info;
@@ -41,7 +42,7 @@ public:
 
   // The id of the current basket, or real_time_clock() when there is none (or the guard no
   // longer holds it). Safe from any thread.
-  int32 InitTradeTime();
+  int64 InitTradeTime();
 
   // ADD_TRADE: appends a row, the line's basket becomes current. A line already on display (a
   // rebuild for an earlier message read the records after the line was made) keeps its one row.
@@ -77,6 +78,11 @@ public:
   // window side). Set once, before the window runs; the guard must outlive the screen.
   void SetRecordGuard(RecordGuard* guard);
 
+  // The line along the screen's foot that tells a shop's till how its link to the shop's server
+  // stands ("" takes it away). Made at the first notice, so a till alone never has one.
+  void SetShopNotice(const char* text);
+  const char* ShopNoticeText() const;
+
   // The texts on display, for the main window's tests and this screen's own.
   const char* DateText() const;
   const char* SumText() const;
@@ -97,7 +103,7 @@ private:
   // kFind looks for the line's row first; kNew knows there is none.
   enum class RowLookup { kFind, kNew };
   void ShowLine(trade_info* line, RowLookup lookup = RowLookup::kFind);
-  void SetSum(float sum);
+  void SetSum(Money sum);
   TradeRow* FindRow(const trade_info* line, uint64 serial) const;
 
   // Paging back: shows the basket before the current one in the list (false when there is
@@ -122,6 +128,7 @@ private:
   BStringView* titleLabel;
   BStringView* dateLabel;
   Layout* sellPage;
+  BStringView* shopNotice = nullptr;  // in the view tree once made
   BList* basketsList = nullptr;   // not owned
   RecordGuard* guard = nullptr;   // not owned
   bool rebuildPosted = false;     // an UPDATE_BASKET from UpdateCurrentBasketSoon is on its way

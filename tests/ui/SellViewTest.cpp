@@ -26,6 +26,7 @@
 #include "kit/interface/StringView.h"
 #include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
+#include "tests/support/Price.h"
 #include "tests/support/HeldRecords.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
@@ -542,7 +543,7 @@ TEST_F(SellViewTest, AddTradeMakesTheLinesBasketCurrent)
   EXPECT_EQ(Sum(), "3.70");
   EXPECT_EQ(FocusLine(), second);
   EXPECT_TRUE(SameColor(ListColor(), kModifiedColor)) << "every added line marks the basket as changed";
-  EXPECT_EQ(view->InitTradeTime(), int32(kClock));
+  EXPECT_EQ(view->InitTradeTime(), int64(kClock));
 }
 
 TEST_F(SellViewTest, ALineAlreadyShownKeepsItsOneRow)
@@ -579,7 +580,7 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
     BAutolock lock(records.guard.Lock());
     first->trade->number = 7;
     first->product->name = "renamed";  // the name is set once, when the row is made
-    basket->sum = 7 * 2.5f + 0.3f;
+    basket->sum = Price(7 * 2.5 + 0.3);
     basket->saved = true;
   }
   Locked([&] { view->UpdateTrade(first, first->serial); });
@@ -593,7 +594,7 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
   // A line that has no row on display changes nothing at all.
   basket_f* other = records.Basket(6000, BasketSaved::kNo);
   trade_info* elsewhere = records.Line(other, apple, 9);
-  other->sum = 99;
+  other->sum = Price(99);
   Locked([&] { view->UpdateTrade(elsewhere, elsewhere->serial); });
   EXPECT_EQ(RowTexts(), expected);
   EXPECT_EQ(Sum(), "17.80");
@@ -616,7 +617,7 @@ TEST_F(SellViewTest, AStoredBasketPagedToTakesTheNextScan)
     BAutolock lock(records.guard.Lock());
     line->trade->number = 2;
     line->state = TRADE_STATE_UPDATE;
-    stored->sum = 5;
+    stored->sum = Price(5);
     stored->saved = false;
   }
   Locked([&] { view->UpdateTrade(line, line->serial); });
@@ -636,7 +637,7 @@ TEST_F(SellViewTest, SavingPostsTheBasketAndLetsGoOfIt)
   EXPECT_EQ(saves[0].GetPointer("basket"), basket);
   EXPECT_TRUE(SameColor(ListColor(), kSavedColor));
   EXPECT_EQ(Current(), nullptr);
-  EXPECT_EQ(view->InitTradeTime(), int32(kClock)) << "the next sale starts a new basket";
+  EXPECT_EQ(view->InitTradeTime(), int64(kClock)) << "the next sale starts a new basket";
   EXPECT_EQ(RowTexts().size(), 1u) << "the rows stay until the next basket is shown";
 
   // The list on screen shows the stored colour below its rows.
@@ -680,7 +681,7 @@ TEST_F(SellViewTest, UpdateCurrentBasketRedrawsAfterARemoval)
     // What the application object does for REMOVE_TRADE.
     BAutolock lock(records.guard.Lock());
     first->state = TRADE_STATE_REMOVE;
-    basket->sum -= float(first->trade->number) * first->trade->prize;
+    basket->sum -= first->trade->prize * first->trade->number;
     first->trade->number = 0;
   }
   Locked([&] { view->UpdateCurrentBasket(); });
@@ -703,7 +704,7 @@ TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
   const uint64 doomedLineSerial = doomedLine->serial;
   records.DropBasket(doomed);  // the pointers on display now dangle
 
-  EXPECT_EQ(view->InitTradeTime(), int32(kClock));
+  EXPECT_EQ(view->InitTradeTime(), int64(kClock));
   Locked([&] { view->UpdateTrade(doomedLine, doomedLineSerial); });
   EXPECT_EQ(RowTexts().at(0).at(0), "4") << "a line no longer held is not read";
   Locked([&] { view->AddTrade(doomedLine, doomedLineSerial); });
@@ -776,7 +777,7 @@ TEST_F(SellViewTest, InitTradeTimeFromTheApplicationThreadWhileTheWindowPages)
       } else {
         time = view->InitTradeTime();
       }
-      if (time != int32(kClock) && (time < 100000 || time > 100000 + i))
+      if (time != int64(kClock) && (time < 100000 || time > 100000 + i))
         ++badTimes;
     }
     done = true;
@@ -860,7 +861,7 @@ TEST_F(SellViewTest, ACountChangeRedrawsItsCellsAndTheTotal)
     if (i == 1)
       middle = line;
   }
-  basket->sum = 2.5f + 0.6f;
+  basket->sum = Price(2.5 + 0.6);
   Locked([&] {
     view->sellStack->SelectView(SELL_VIEW);
     view->MakeFocus(true);
@@ -879,7 +880,7 @@ TEST_F(SellViewTest, ACountChangeRedrawsItsCellsAndTheTotal)
     Locked([&] {
       BAutolock lock(records.guard.Lock());
       middle->trade->number = c.count;
-      basket->sum = float(c.count) * 2.5f + 0.6f;
+      basket->sum = Price(double(c.count) * 2.5 + 0.6);
       SellListView* list = view->tradeList;
       const BRect row = list->RowRect(1);
       const float countWidth = list->ColumnAt(0)->Width();
