@@ -147,7 +147,7 @@ void MainWindow::MessageReceived(BMessage* message)
       uint64 serial = 0;
       if (auto* product = static_cast<product_f*>(FindRecord(*message, "product", &serial))) {
         productView->UpdateProduct(product, serial);
-        sellView->UpdateCurrentBasket();
+        sellView->UpdateCurrentBasketSoon();
       }
       break;
     }

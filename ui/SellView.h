@@ -58,7 +58,11 @@ public:
   void ShowPrevBasket();
   void ShowNextBasket();
   void ShowNewBasket();
-  void UpdateCurrentBasket();  // UPDATE_BASKET, UPDATE_PRODUCT
+  void UpdateCurrentBasket();  // UPDATE_BASKET
+  // UPDATE_PRODUCT: the same, once for a burst. A save answers with one UPDATE_PRODUCT per line;
+  // rebuilding the basket for each would cost the square of its lines. Posts UPDATE_BASKET to
+  // the window unless one is on its way already.
+  void UpdateCurrentBasketSoon();
   // Posts SAVE_TRADE to be_app with "basket" and "basket_serial" (no fields when there is no
   // current basket) and lets go of the basket; the rows stay until the next basket is shown.
   // Returns the basket it asked to store, or null, and its serial in *serial when given.
@@ -96,7 +100,9 @@ public:
 
 private:
   // Both expect the guard's lock to be held (or no guard) and line to be held by it.
-  void ShowLine(trade_info* line);
+  // kFind looks for the line's row first; kNew knows there is none.
+  enum class RowLookup { kFind, kNew };
+  void ShowLine(trade_info* line, RowLookup lookup = RowLookup::kFind);
   void SetSum(Money sum);
   TradeRow* FindRow(const trade_info* line, uint64 serial) const;
 
@@ -125,4 +131,5 @@ private:
   BStringView* shopNotice = nullptr;  // in the view tree once made
   BList* basketsList = nullptr;   // not owned
   RecordGuard* guard = nullptr;   // not owned
+  bool rebuildPosted = false;     // an UPDATE_BASKET from UpdateCurrentBasketSoon is on its way
 };

@@ -1007,3 +1007,37 @@ TEST_F(MainWindowTest, AskedToCloseItQuitsTheApplicationWithoutExport)
 }
 
 }  // namespace
+
+// A save answers with one UPDATE_PRODUCT per line. The sale on display is rebuilt once for the
+// burst, not once per answer: counted in rows added to the sale list, so that a 2,000-line sale
+// does not rebuild 2,000 × 2,000 rows before its thank-you.
+TEST_F(MainWindowTest, ABurstOfProductAnswersRebuildsTheSaleOnce)
+{
+  bool first = true;
+  for (int32 lines : {20, 2000}) {
+    basket_f* basket = records.Basket(1134979500 + lines, BasketSaved::kYes);
+    std::vector<product_f*> products;
+    for (int32 i = 0; i < lines; ++i) {
+      products.push_back(records.Product("Ware", std::to_string(5000 + i).c_str(), 1.0f, 10));
+      records.Line(basket, products.back(), 1);
+    }
+    HeadlessDisplay::PressKey(first ? B_LEFT_ARROW : B_RIGHT_ARROW);
+    first = false;
+    ASSERT_EQ(Now().current, basket);
+    ASSERT_EQ(RowCounts().size(), size_t(lines));
+
+    const uint64 before = Locked([&] {
+      for (product_f* product : products) {
+        BMessage update = Pointing(UPDATE_PRODUCT, "product", product);
+        window->PostMessage(&update);
+      }
+      return window->sellView->tradeList->RowsAddedCount();
+    });
+    ASSERT_TRUE(Idle());
+    const uint64 added = Locked([&] { return window->sellView->tradeList->RowsAddedCount(); }) - before;
+    EXPECT_GE(added, uint64(lines)) << "the sale is shown afresh";
+    EXPECT_LE(added, uint64(2 * lines)) << lines << " lines";
+    EXPECT_EQ(RowCounts().size(), size_t(lines));
+    EXPECT_EQ(Now().current, basket);
+  }
+}
