@@ -4,17 +4,18 @@
 // to the row being built.
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "app/Money.h"
+
 namespace exportformat {
 
-// An amount as the database holds it (a FLOAT column) to the nearest cent.
+// An amount as the database holds it (a FLOAT column) to the nearest cent, as the till reads it.
 inline std::int64_t CentsOf(double amount)
 {
-  return std::llround(amount * 100.0);
+  return Money::FromDouble(amount).Cents();
 }
 
 inline void AppendInteger(std::string& out, std::int64_t value)
