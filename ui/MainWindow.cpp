@@ -282,7 +282,7 @@ void MainWindow::BarcodeEntered(BMessage* message)
   }
 
   // The same message goes on, with its "barcode", as the sale request. A new basket becomes
-  // current only with the answer, so until then every scan carries the clock time.
+  // current only with the answer; until then every scan carries the new sale's own time.
   message->what = SELL_PRODUCT;
   AddTime(*message, "tradetime", sellView->InitTradeTime());
   if (be_app)
