@@ -18,6 +18,7 @@ struct config {
   bool shutdownOnExit = true;  // true exactly when the attribute reads "1"
   // The directory for the database's backups; empty: "backup" beside the database file.
   BString backupPath;
+  int reorderLevel = 5;  // the report lists products on sale with at most this stock
 };
 
 // Where the configuration lies: programDir + "./ConfigApp/" + "Ladora.cfg", normalised.

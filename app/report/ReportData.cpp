@@ -1,0 +1,312 @@
+// Reads the report's figures: every chart's bars from one pass over the sale lines of its
+// stretches, the products' figures from aggregates over the last 30 days.
+#include "app/report/ReportData.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "app/report/ReportDatabase.h"
+
+namespace {
+
+// A line's takings as the till reckons them: the price rounded to the cent, times the count.
+constexpr const char* kLineCents = "CAST(round(prize * 100) AS INTEGER) * number";
+
+// At most this many threads besides the caller's read the sale lines.
+constexpr size_t kMostHelpers = 3;
+
+// A stretch of time whose takings go to one figure.
+struct Stretch {
+  std::time_t from;
+  std::time_t to;  // not included
+  Takings* target;
+};
+
+// The products that sale lines name but the products table no longer holds. The export leaves
+// their lines out, and so does the report. The till never deletes a product, so this is almost
+// always empty; it is found by skipping through the index on productid, one step per product.
+std::string MissingProductsFilter(ReportDatabase& database)
+{
+  ReportStatement missing = database.Prepare(
+    "WITH RECURSIVE sold(id) AS (SELECT min(productid) FROM trades UNION ALL "
+    "SELECT (SELECT min(productid) FROM trades WHERE productid > sold.id) FROM sold WHERE sold.id IS NOT NULL) "
+    "SELECT id FROM sold WHERE id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM products WHERE products.id = sold.id)");
+  std::string list;
+  while (missing.Step())
+    list += (list.empty() ? "" : ",") + std::to_string(missing.Int(0));
+  missing.Done();
+  return list.empty() ? std::string() : " AND productid NOT IN (" + list + ")";
+}
+
+// The takings and sales of each listed piece cuts[i]..cuts[i + 1], into (*found)[i]. Reading the
+// sale lines is nearly all of the report's work, and SQLite reads in parallel from several
+// connections, so a few threads share the pieces, each with a read-only connection of its own;
+// the longest pieces go first, so that no thread is left with a long one at the end.
+void ReadPieces(ReportDatabase& database, const std::string& filter, const std::vector<std::time_t>& cuts,
+                std::vector<size_t> pieces, std::vector<Takings>* found)
+{
+  std::sort(pieces.begin(), pieces.end(), [&](size_t a, size_t b) {
+    return cuts[a + 1] - cuts[a] > cuts[b + 1] - cuts[b];
+  });
+  const std::string range = " FROM trades WHERE date >= ?1 AND date < ?2" + filter;
+  const std::string sql = std::string("SELECT (SELECT sum(") + kLineCents + ")" + range +
+                          "), (SELECT count(*) FROM (SELECT DISTINCT date" + range + "))";
+  std::atomic<size_t> next{0};
+  auto work = [&](ReportDatabase& connection) {
+    ReportStatement piece = connection.Prepare(sql);
+    for (size_t at = next++; at < pieces.size() && !connection.Failed(); at = next++) {
+      const size_t i = pieces[at];
+      piece.Bind(1, cuts[i]).Bind(2, cuts[i + 1]);
+      if (piece.Step())
+        (*found)[i] = Takings{piece.Int(0), piece.Int(1)};
+      piece.Done();
+    }
+  };
+
+  const unsigned cores = std::thread::hardware_concurrency();
+  const size_t helpers = std::min<size_t>({cores > 1 ? cores - 1 : 0, kMostHelpers, pieces.size() / 8});
+  std::vector<std::thread> threads;
+  std::vector<std::unique_ptr<ReportDatabase>> connections;
+  for (size_t n = 0; n < helpers; ++n)
+    connections.push_back(std::make_unique<ReportDatabase>(database.Path()));
+  for (auto& connection : connections)
+    threads.emplace_back(work, std::ref(*connection));
+  // This thread works too, on the connection it was given.
+  work(database);
+  for (std::thread& thread : threads)
+    thread.join();
+  for (auto& connection : connections)
+    if (connection->Failed())
+      database.FailWith(connection->Error());
+}
+
+// Adds up every stretch. The stretches overlap (a day lies in its month, an hour in its day),
+// so their ends cut the time into pieces that each are read once: the takings and the number of
+// sales of each piece come from the index on the trade time, and each stretch is the sum of its
+// pieces. A sale is one trade time, so it lies in exactly one piece and is never counted twice.
+void AddUp(ReportDatabase& database, const std::string& filter, const std::vector<Stretch>& stretches)
+{
+  std::vector<std::time_t> cuts;
+  for (const Stretch& stretch : stretches)
+    if (stretch.from < stretch.to) {
+      cuts.push_back(stretch.from);
+      cuts.push_back(stretch.to);
+    }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  if (cuts.empty())
+    return;
+  auto indexOf = [&](std::time_t time) {
+    return static_cast<size_t>(std::lower_bound(cuts.begin(), cuts.end(), time) - cuts.begin());
+  };
+
+  // Which pieces some stretch needs: the gaps between the stretches are not read.
+  std::vector<int> needed(cuts.size(), 0);
+  for (const Stretch& stretch : stretches)
+    if (stretch.from < stretch.to) {
+      needed[indexOf(stretch.from)]++;
+      needed[indexOf(stretch.to)]--;
+    }
+
+  std::vector<size_t> pieces;  // cuts[i]..cuts[i + 1] for each i listed
+  int open = 0;
+  for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+    open += needed[i];
+    if (open > 0)
+      pieces.push_back(i);
+  }
+  std::vector<Takings> found(cuts.size(), Takings{});
+  ReadPieces(database, filter, cuts, pieces, &found);
+
+  std::vector<Takings> sums(cuts.size(), Takings{});  // sums[i]: everything before cuts[i]
+  for (size_t i = 0; i + 1 < cuts.size(); ++i)
+    sums[i + 1] = Takings{sums[i].cents + found[i].cents, sums[i].sales + found[i].sales};
+  for (const Stretch& stretch : stretches)
+    if (stretch.from < stretch.to) {
+      const Takings& to = sums[indexOf(stretch.to)];
+      const Takings& from = sums[indexOf(stretch.from)];
+      *stretch.target += Takings{to.cents - from.cents, to.sales - from.sales};
+    }
+}
+
+std::optional<std::time_t> FirstSale(ReportDatabase& database, const std::string& filter)
+{
+  ReportStatement first = database.Prepare("SELECT min(date) FROM trades WHERE 1" + filter);
+  std::optional<std::time_t> date;
+  if (first.Step() && !first.IsNull(0))
+    date = static_cast<std::time_t>(first.Int(0));
+  first.Done();
+  return date;
+}
+
+
+// The stretch of the days from..to, both included.
+Stretch DaysStretch(const CalendarDay& from, const CalendarDay& to, Takings* target)
+{
+  return {from.Start(), to.Plus(1).Start(), target};
+}
+
+// The bars of the period's days and of the 13 months, each with its stretch a year before.
+void AddBars(ReportData* data, std::optional<std::time_t> firstSale, std::vector<Stretch>* stretches)
+{
+  auto yearBefore = [&](PeriodBar& bar) {
+    const CalendarDay from = bar.first.YearBefore();
+    const CalendarDay to = bar.last.YearBefore();
+    if (firstSale && *firstSale < to.Plus(1).Start()) {
+      bar.yearBefore = Takings{};
+      stretches->push_back(DaysStretch(from, to, &*bar.yearBefore));
+    }
+  };
+  for (CalendarDay day = data->first; day <= data->last; day = day.Plus(1))
+    data->days.push_back(PeriodBar{day, day, {}, std::nullopt});
+  for (int back = ReportData::kMonths - 1; back >= 0; --back) {
+    const CalendarDay first = data->last.FirstOfMonthPlus(-back);
+    const CalendarDay last = back == 0 ? data->last : first.FirstOfMonthPlus(1).Plus(-1);
+    data->months.push_back(PeriodBar{first, last, {}, std::nullopt});
+  }
+  // The bars are complete before any stretch points into them.
+  for (std::vector<PeriodBar>* bars : {&data->days, &data->months})
+    for (PeriodBar& bar : *bars) {
+      stretches->push_back(DaysStretch(bar.first, bar.last, &bar.takings));
+      yearBefore(bar);
+    }
+}
+
+void ReadProducts(ReportDatabase& database, std::map<std::int64_t, ProductFigures>* products)
+{
+  ReportStatement all = database.Prepare(
+    "SELECT id, name, barcode, valid != 0, supplies, CAST(round(prize * 100) AS INTEGER) FROM products");
+  while (all.Step())
+    products->emplace(all.Int(0), ProductFigures{all.Int(0), all.Text(1), all.Text(2), all.Int(3) != 0, all.Int(4),
+                                                 all.Int(5), 0, 0});
+  all.Done();
+}
+
+void ReadSellers(ReportDatabase& database, ReportData* data)
+{
+  std::map<std::int64_t, ProductFigures> products;
+  ReadProducts(database, &products);
+
+  data->firstSellerDay = data->last.Plus(1 - ReportData::kDaysOfSellers);
+  ReportStatement sold = database.Prepare(std::string("SELECT productid, sum(") + kLineCents +
+                                          "), sum(number) FROM trades WHERE date >= ?1 AND date < ?2 "
+                                          "GROUP BY productid");
+  sold.Bind(1, data->firstSellerDay.Start()).Bind(2, data->last.Plus(1).Start());
+  std::map<std::int64_t, bool> hasSold;
+  while (sold.Step()) {
+    auto found = products.find(sold.Int(0));
+    if (found == products.end())
+      continue;  // a line whose product is gone, left out as everywhere
+    found->second.cents = sold.Int(1);
+    found->second.pieces = sold.Int(2);
+    hasSold[sold.Int(0)] = true;
+  }
+  sold.Done();
+  for (const auto& [id, product] : products)
+    if (hasSold.count(id) || (product.onSale && product.stock > 0))
+      data->sellers.push_back(product);
+
+  ReportStatement low = database.Prepare(
+    "SELECT id FROM products WHERE valid != 0 AND supplies <= ?1 ORDER BY supplies, name, id");
+  low.Bind(1, data->reorderLevel);
+  while (low.Step())
+    data->reorder.push_back(products[low.Int(0)]);
+  low.Done();
+
+  ReportStatement value = database.Prepare(
+    "SELECT coalesce(sum(CAST(round(prize * 100) AS INTEGER) * max(supplies, 0)), 0), count(*), "
+    "coalesce(sum(max(supplies, 0)), 0) FROM products WHERE valid != 0");
+  if (value.Step()) {
+    data->stockValueCents = value.Int(0);
+    data->productsOnSale = value.Int(1);
+    data->stockPieces = value.Int(2);
+  }
+  value.Done();
+}
+
+std::vector<ProductFigures> Ranked(std::vector<ProductFigures> products, RankBy by, bool most, size_t count)
+{
+  auto figure = [by](const ProductFigures& p) { return by == RankBy::kTakings ? p.cents : p.pieces; };
+  std::sort(products.begin(), products.end(), [&](const ProductFigures& a, const ProductFigures& b) {
+    if (figure(a) != figure(b))
+      return most ? figure(a) > figure(b) : figure(a) < figure(b);
+    if (a.name != b.name)
+      return a.name < b.name;
+    return a.id < b.id;
+  });
+  if (products.size() > count)
+    products.resize(count);
+  return products;
+}
+
+}  // namespace
+
+std::int64_t Takings::AverageCents() const
+{
+  if (sales <= 0)
+    return 0;
+  const std::int64_t half = sales / 2;
+  return cents >= 0 ? (cents + half) / sales : -((-cents + half) / sales);
+}
+
+Takings& Takings::operator+=(const Takings& other)
+{
+  cents += other.cents;
+  sales += other.sales;
+  return *this;
+}
+
+std::vector<ProductFigures> ReportData::Best(RankBy by, size_t count) const
+{
+  return Ranked(sellers, by, true, count);
+}
+
+std::vector<ProductFigures> ReportData::Slowest(RankBy by, size_t count) const
+{
+  std::vector<ProductFigures> onSale;
+  for (const ProductFigures& product : sellers)
+    if (product.onSale)
+      onSale.push_back(product);
+  return Ranked(std::move(onSale), by, false, count);
+}
+
+bool ReadReportData(ReportDatabase& database, const CalendarDay& first, const CalendarDay& last, int reorderLevel,
+                    ReportData* data, std::string* error)
+{
+  *data = ReportData{};
+  data->first = first;
+  data->last = last;
+  data->reorderLevel = reorderLevel;
+
+  const std::string filter = MissingProductsFilter(database);
+  const std::optional<std::time_t> firstSale = FirstSale(database, filter);
+
+  std::vector<Stretch> stretches;
+  stretches.push_back(DaysStretch(first, last, &data->period));
+  stretches.push_back(DaysStretch(last, last, &data->lastDay));
+  stretches.push_back(DaysStretch(last.Plus(-1), last.Plus(-1), &data->dayBefore));
+  AddBars(data, firstSale, &stretches);
+
+  std::array<std::array<Takings, 24>, 7> hours{};
+  data->firstHourDay = last.Plus(1 - 7 * ReportData::kWeeksOfHours);
+  for (CalendarDay day = data->firstHourDay; day <= last; day = day.Plus(1)) {
+    const std::array<std::time_t, 25> starts = day.HourStarts();
+    for (size_t hour = 0; hour < 24; ++hour)
+      stretches.push_back(Stretch{starts[hour], starts[hour + 1], &hours[static_cast<size_t>(day.Weekday())][hour]});
+  }
+
+  AddUp(database, filter, stretches);
+  for (size_t weekday = 0; weekday < 7; ++weekday)
+    for (size_t hour = 0; hour < 24; ++hour)
+      data->hours[weekday][hour] = hours[weekday][hour].cents;
+
+  ReadSellers(database, data);
+  if (database.Failed()) {
+    *error = database.Error();
+    return false;
+  }
+  return true;
+}
