@@ -38,7 +38,7 @@ svg text { font-family: "DejaVu Sans", "Helvetica Neue", Arial, sans-serif; }
 .legend { font-size: 12px; margin: 2px 0 6px; }
 .swatch { display: inline-block; width: 12px; height: 10px; margin: 0 4px 0 10px; }
 svg.heat { max-width: 560px; }
-@media print { body { padding: 0; } main { max-width: none; } }
+@media print { body { padding: 0; font-size: 12px; } main { max-width: none; } }
 )";
 
 const char* const kWeekdays[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
@@ -87,8 +87,8 @@ std::string Range(const CalendarDay& from, const CalendarDay& to)
 // room for its figure beside it down to a width of 290 pixels.
 constexpr int kLabelWidth = 62;
 constexpr double kLongestBar = 0.55;
-constexpr int kBarHeight = 12;
-constexpr int kYearBeforeHeight = 9;
+constexpr int kBarHeight = kBarPixels;
+constexpr int kYearBeforeHeight = kYearBeforePixels;
 
 void BarChart(std::string& out, const std::vector<PeriodBar>& bars, bool months)
 {
@@ -100,7 +100,7 @@ void BarChart(std::string& out, const std::vector<PeriodBar>& bars, bool months)
     if (bar.yearBefore)
       largest = std::max(largest, bar.yearBefore->cents);
   }
-  const int rowHeight = withYearBefore ? kBarHeight + kYearBeforeHeight + 8 : kBarHeight + 8;
+  const int rowHeight = withYearBefore ? kBarHeight + kYearBeforeHeight + 7 : kBarHeight + 7;
   const int height = rowHeight * static_cast<int>(bars.size()) + 4;
 
   out += "<p class=\"legend\"><span class=\"swatch\" style=\"background:";
@@ -118,7 +118,8 @@ void BarChart(std::string& out, const std::vector<PeriodBar>& bars, bool months)
   for (const PeriodBar& bar : bars) {
     const std::string label = months ? std::string(kMonths[bar.first.month - 1]) + " " + std::to_string(bar.first.year)
                                      : std::string(kWeekdays[bar.first.Weekday()]) + " " + bar.first.GermanDayMonth();
-    out += "<text x=\"0\" y=\"" + std::to_string(y + 10) + "\" font-size=\"11\">" + label + "</text>\n";
+    // Two pixels in: a "J" reaches left of where it starts.
+    out += "<text x=\"2\" y=\"" + std::to_string(y + 10) + "\" font-size=\"11\">" + label + "</text>\n";
     out += "<g transform=\"translate(" + std::to_string(kLabelWidth) + " 0)\">";
     auto oneBar = [&](std::int64_t cents, int top, int barHeight, const char* colour, const char* textColour,
                       int fontSize) {
@@ -203,8 +204,8 @@ void Hours(std::string& out, const ReportData& data)
     out += "<p class=\"empty\">In diesen Wochen wurde nichts verkauft.</p>\n</section>\n";
     return;
   }
-  constexpr int kHourColumn = 32;
-  constexpr int kCell = 44;
+  constexpr int kHourColumn = 38;
+  constexpr int kCell = 43;
   constexpr int kRow = 20;
   const int rows = lastHour - firstHour + 1;
   const int width = kHourColumn + 7 * kCell;
@@ -218,17 +219,23 @@ void Hours(std::string& out, const ReportData& data)
   for (int hour = firstHour; hour <= lastHour; ++hour) {
     const int y = kRow * (hour - firstHour + 1);
     out += "<text x=\"" + std::to_string(kHourColumn - 4) + "\" y=\"" + std::to_string(y + 14) +
-           "\" font-size=\"10\" text-anchor=\"end\">" + std::to_string(hour) + " Uhr</text>";
+           "\" font-size=\"9\" text-anchor=\"end\">" + std::to_string(hour) + " Uhr</text>";
     for (int weekday = 0; weekday < 7; ++weekday) {
       const std::int64_t cents = data.hours[static_cast<size_t>(weekday)][static_cast<size_t>(hour)];
       const int x = kHourColumn + weekday * kCell;
       out += "<rect x=\"" + std::to_string(x + 1) + "\" y=\"" + std::to_string(y + 1) + "\" width=\"" +
              std::to_string(kCell - 2) + "\" height=\"" + std::to_string(kRow - 2) + "\" fill=\"" +
              HeatColour(cents, largest) + "\"/>";
-      if (cents != 0)
-        out += "<text x=\"" + std::to_string(x + kCell / 2) + "\" y=\"" + std::to_string(y + 13) +
-               "\" font-size=\"8\" text-anchor=\"middle\" fill=\"" +
-               (cents * 2 > largest ? "#ffffff" : "#202020") + "\">" + GermanAmount(cents) + "</text>";
+      if (cents != 0) {
+        // From 10.000,00 on a figure is a little wider than its cell, and is pressed into it.
+        const std::string amount = GermanAmount(cents);
+        const std::string fit = amount.size() >= 9 ? " textLength=\"" + std::to_string(kCell - 5) +
+                                                       "\" lengthAdjust=\"spacingAndGlyphs\""
+                                                 : std::string();
+        out += "<text class=\"cell\" x=\"" + std::to_string(x + kCell / 2) + "\" y=\"" + std::to_string(y + 13) +
+               "\" font-size=\"8\" text-anchor=\"middle\"" + fit + " fill=\"" +
+               (cents * 2 > largest ? "#ffffff" : "#202020") + "\">" + amount + "</text>";
+      }
     }
     out += "\n";
   }

@@ -18,6 +18,8 @@ struct PageStamp {
 // screen. The bar charts keep their texts at a fixed size and stretch only their bars.
 std::string RenderReportPage(const ReportData& data, const PageStamp& stamp);
 
-// The colours of the charts' bars, for the tests that find the bars by their pixels.
+// The colours and heights of the charts' bars, for the tests that find the bars by their pixels.
 inline constexpr const char* kBarColour = "#1f6f43";
 inline constexpr const char* kYearBeforeColour = "#e0a030";
+inline constexpr int kBarPixels = 11;
+inline constexpr int kYearBeforePixels = 8;
