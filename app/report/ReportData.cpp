@@ -3,20 +3,15 @@
 #include "app/report/ReportData.h"
 
 #include <algorithm>
-#include <atomic>
 #include <map>
-#include <memory>
-#include <thread>
 
+#include "app/report/ParallelReads.h"
 #include "app/report/ReportDatabase.h"
 
 namespace {
 
 // A line's takings as the till reckons them: the price rounded to the cent, times the count.
 constexpr const char* kLineCents = "CAST(round(prize * 100) AS INTEGER) * number";
-
-// At most this many threads besides the caller's read the sale lines.
-constexpr size_t kMostHelpers = 3;
 
 // A stretch of time whose takings go to one figure.
 struct Stretch {
@@ -42,9 +37,8 @@ std::string MissingProductsFilter(ReportDatabase& database)
 }
 
 // The takings and sales of each listed piece cuts[i]..cuts[i + 1], into (*found)[i]. Reading the
-// sale lines is nearly all of the report's work, and SQLite reads in parallel from several
-// connections, so a few threads share the pieces, each with a read-only connection of its own;
-// the longest pieces go first, so that no thread is left with a long one at the end.
+// sale lines is nearly all of the report's work, so the pieces are read in parallel; the longest
+// go first, so that no worker is left with a long one at the end.
 void ReadPieces(ReportDatabase& database, const std::string& filter, const std::vector<std::time_t>& cuts,
                 std::vector<size_t> pieces, std::vector<Takings>* found)
 {
@@ -54,33 +48,13 @@ void ReadPieces(ReportDatabase& database, const std::string& filter, const std::
   const std::string range = " FROM trades WHERE date >= ?1 AND date < ?2" + filter;
   const std::string sql = std::string("SELECT (SELECT sum(") + kLineCents + ")" + range +
                           "), (SELECT count(*) FROM (SELECT DISTINCT date" + range + "))";
-  std::atomic<size_t> next{0};
-  auto work = [&](ReportDatabase& connection) {
-    ReportStatement piece = connection.Prepare(sql);
-    for (size_t at = next++; at < pieces.size() && !connection.Failed(); at = next++) {
-      const size_t i = pieces[at];
-      piece.Bind(1, cuts[i]).Bind(2, cuts[i + 1]);
-      if (piece.Step())
-        (*found)[i] = Takings{piece.Int(0), piece.Int(1)};
-      piece.Done();
-    }
-  };
-
-  const unsigned cores = std::thread::hardware_concurrency();
-  const size_t helpers = std::min<size_t>({cores > 1 ? cores - 1 : 0, kMostHelpers, pieces.size() / 8});
-  std::vector<std::thread> threads;
-  std::vector<std::unique_ptr<ReportDatabase>> connections;
-  for (size_t n = 0; n < helpers; ++n)
-    connections.push_back(std::make_unique<ReportDatabase>(database.Path()));
-  for (auto& connection : connections)
-    threads.emplace_back(work, std::ref(*connection));
-  // This thread works too, on the connection it was given.
-  work(database);
-  for (std::thread& thread : threads)
-    thread.join();
-  for (auto& connection : connections)
-    if (connection->Failed())
-      database.FailWith(connection->Error());
+  ReadInParallel(database, sql, pieces.size(), [&](ReportStatement& statement, size_t at, size_t) {
+    const size_t i = pieces[at];
+    statement.Bind(1, cuts[i]).Bind(2, cuts[i + 1]);
+    if (statement.Step())
+      (*found)[i] = Takings{statement.Int(0), statement.Int(1)};
+    statement.Done();
+  });
 }
 
 // Adds up every stretch. The stretches overlap (a day lies in its month, an hour in its day),
@@ -190,21 +164,38 @@ void ReadSellers(ReportDatabase& database, ReportData* data)
   std::map<std::int64_t, ProductFigures> products;
   ReadProducts(database, &products);
 
+  // A day a piece: grouping a month of lines by product in one statement means sorting all of
+  // them on one core.
   data->firstSellerDay = data->last.Plus(1 - ReportData::kDaysOfSellers);
-  ReportStatement sold = database.Prepare(std::string("SELECT productid, sum(") + kLineCents +
-                                          "), sum(number) FROM trades WHERE date >= ?1 AND date < ?2 "
-                                          "GROUP BY productid");
-  sold.Bind(1, data->firstSellerDay.Start()).Bind(2, data->last.Plus(1).Start());
+  struct Sold {
+    std::int64_t cents = 0;
+    std::int64_t pieces = 0;
+  };
+  const size_t days = ReportData::kDaysOfSellers;
+  std::vector<std::map<std::int64_t, Sold>> byWorker(ParallelWorkers(days));
+  ReadInParallel(database,
+                 std::string("SELECT productid, sum(") + kLineCents +
+                   "), sum(number) FROM trades WHERE date >= ?1 AND date < ?2 GROUP BY productid",
+                 days, [&](ReportStatement& statement, size_t piece, size_t worker) {
+                   const CalendarDay day = data->firstSellerDay.Plus(static_cast<int>(piece));
+                   statement.Bind(1, day.Start()).Bind(2, day.Plus(1).Start());
+                   while (statement.Step()) {
+                     Sold& sold = byWorker[worker][statement.Int(0)];
+                     sold.cents += statement.Int(1);
+                     sold.pieces += statement.Int(2);
+                   }
+                   statement.Done();
+                 });
   std::map<std::int64_t, bool> hasSold;
-  while (sold.Step()) {
-    auto found = products.find(sold.Int(0));
-    if (found == products.end())
-      continue;  // a line whose product is gone, left out as everywhere
-    found->second.cents = sold.Int(1);
-    found->second.pieces = sold.Int(2);
-    hasSold[sold.Int(0)] = true;
-  }
-  sold.Done();
+  for (const auto& sold : byWorker)
+    for (const auto& [id, figures] : sold) {
+      auto found = products.find(id);
+      if (found == products.end())
+        continue;  // a line whose product is gone, left out as everywhere
+      found->second.cents += figures.cents;
+      found->second.pieces += figures.pieces;
+      hasSold[id] = true;
+    }
   for (const auto& [id, product] : products)
     if (hasSold.count(id) || (product.onSale && product.stock > 0))
       data->sellers.push_back(product);
