@@ -8,7 +8,7 @@
 // the report's 26 months and each chart and the 30 days of sellers are as full as they get),
 // then times, in the same run, the least SQL that reads what the report reads on one
 // connection (one aggregate over the report's whole stretch for the takings, one for the
-// number of sales, the 30 days of sellers grouped by product, the products) and the whole
+// number of sales of its 31 days, the 30 days of sellers grouped by product, the products) and the whole
 // report: figures, page, file in place. Median of three runs each. Exits with 1 when the report
 // takes 2 s or more, or more than 1.5 times the plain aggregates (compared only where those take
 // 0.1 s or more; below that the ratio is noise).
@@ -52,10 +52,12 @@ double PlainAggregates(const std::string& path, const CalendarDay& last, long lo
   // The report's oldest stretch: the month a year before the first of its 13 months.
   const std::time_t start = last.FirstOfMonthPlus(-12).YearBefore().Start();
   const std::time_t sellers = last.Plus(-29).Start();
+  const std::time_t period = last.Plus(1 - kDefaultReportDays).Start();
   const std::string range = " FROM trades WHERE date >= " + std::to_string(start) + " AND date < " + std::to_string(end);
   const std::string statements[] = {
     "SELECT sum(CAST(round(prize * 100) AS INTEGER) * number)" + range,
-    "SELECT count(*) FROM (SELECT DISTINCT date" + range + ")",
+    "SELECT count(*) FROM (SELECT DISTINCT date FROM trades WHERE date >= " + std::to_string(period) +
+      " AND date < " + std::to_string(end) + ")",
     "SELECT productid, sum(CAST(round(prize * 100) AS INTEGER) * number), sum(number) FROM trades WHERE date >= " +
       std::to_string(sellers) + " AND date < " + std::to_string(end) + " GROUP BY productid",
     "SELECT id, name, barcode, valid != 0, supplies, CAST(round(prize * 100) AS INTEGER) FROM products",

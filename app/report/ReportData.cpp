@@ -14,10 +14,19 @@ namespace {
 constexpr const char* kLineCents = "CAST(round(prize * 100) AS INTEGER) * number";
 
 // A stretch of time whose takings go to one figure.
+// The number of sales is wanted only of some (the overview's); counting them is a second pass
+// over the index, which the other pieces are spared.
 struct Stretch {
   std::time_t from;
   std::time_t to;  // not included
-  Takings* target;
+  std::int64_t* cents;
+  std::int64_t* sales;  // null: not counted
+};
+
+// What a piece of time needs read.
+struct Piece {
+  size_t cut;  // from cuts[cut] to cuts[cut + 1]
+  bool sales;
 };
 
 // The products that sale lines name but the products table no longer holds. The export leaves
@@ -40,19 +49,21 @@ std::string MissingProductsFilter(ReportDatabase& database)
 // sale lines is nearly all of the report's work, so the pieces are read in parallel; the longest
 // go first, so that no worker is left with a long one at the end.
 void ReadPieces(ReportDatabase& database, const std::string& filter, const std::vector<std::time_t>& cuts,
-                std::vector<size_t> pieces, std::vector<Takings>* found)
+                std::vector<Piece> pieces, std::vector<Takings>* found)
 {
-  std::sort(pieces.begin(), pieces.end(), [&](size_t a, size_t b) {
-    return cuts[a + 1] - cuts[a] > cuts[b + 1] - cuts[b];
+  std::sort(pieces.begin(), pieces.end(), [&](const Piece& a, const Piece& b) {
+    return cuts[a.cut + 1] - cuts[a.cut] > cuts[b.cut + 1] - cuts[b.cut];
   });
+  // ?3 is constant for a run: SQLite tests it once, before the loop, and skips the count.
   const std::string range = " FROM trades WHERE date >= ?1 AND date < ?2" + filter;
   const std::string sql = std::string("SELECT (SELECT sum(") + kLineCents + ")" + range +
-                          "), (SELECT count(*) FROM (SELECT DISTINCT date" + range + "))";
+                          "), (SELECT count(*) FROM (SELECT DISTINCT date FROM trades WHERE ?3 AND date >= ?1 AND "
+                          "date < ?2" + filter + "))";
   ReadInParallel(database, sql, pieces.size(), [&](ReportStatement& statement, size_t at, size_t) {
-    const size_t i = pieces[at];
-    statement.Bind(1, cuts[i]).Bind(2, cuts[i + 1]);
+    const Piece& piece = pieces[at];
+    statement.Bind(1, cuts[piece.cut]).Bind(2, cuts[piece.cut + 1]).Bind(3, piece.sales ? 1 : 0);
     if (statement.Step())
-      (*found)[i] = Takings{statement.Int(0), statement.Int(1)};
+      (*found)[piece.cut] = Takings{statement.Int(0), statement.Int(1)};
     statement.Done();
   });
 }
@@ -77,20 +88,27 @@ void AddUp(ReportDatabase& database, const std::string& filter, const std::vecto
     return static_cast<size_t>(std::lower_bound(cuts.begin(), cuts.end(), time) - cuts.begin());
   };
 
-  // Which pieces some stretch needs: the gaps between the stretches are not read.
+  // Which pieces some stretch needs, and which of them some stretch needs the sales of: the
+  // gaps between the stretches are not read.
   std::vector<int> needed(cuts.size(), 0);
+  std::vector<int> counted(cuts.size(), 0);
   for (const Stretch& stretch : stretches)
     if (stretch.from < stretch.to) {
       needed[indexOf(stretch.from)]++;
       needed[indexOf(stretch.to)]--;
+      if (stretch.sales) {
+        counted[indexOf(stretch.from)]++;
+        counted[indexOf(stretch.to)]--;
+      }
     }
-
-  std::vector<size_t> pieces;  // cuts[i]..cuts[i + 1] for each i listed
+  std::vector<Piece> pieces;
   int open = 0;
+  int openCounted = 0;
   for (size_t i = 0; i + 1 < cuts.size(); ++i) {
     open += needed[i];
+    openCounted += counted[i];
     if (open > 0)
-      pieces.push_back(i);
+      pieces.push_back(Piece{i, openCounted > 0});
   }
   std::vector<Takings> found(cuts.size(), Takings{});
   ReadPieces(database, filter, cuts, pieces, &found);
@@ -102,7 +120,9 @@ void AddUp(ReportDatabase& database, const std::string& filter, const std::vecto
     if (stretch.from < stretch.to) {
       const Takings& to = sums[indexOf(stretch.to)];
       const Takings& from = sums[indexOf(stretch.from)];
-      *stretch.target += Takings{to.cents - from.cents, to.sales - from.sales};
+      *stretch.cents += to.cents - from.cents;
+      if (stretch.sales)
+        *stretch.sales += to.sales - from.sales;
     }
 }
 
@@ -118,9 +138,14 @@ std::optional<std::time_t> FirstSale(ReportDatabase& database, const std::string
 
 
 // The stretch of the days from..to, both included.
-Stretch DaysStretch(const CalendarDay& from, const CalendarDay& to, Takings* target)
+Stretch DaysStretch(const CalendarDay& from, const CalendarDay& to, std::int64_t* cents, std::int64_t* sales = nullptr)
 {
-  return {from.Start(), to.Plus(1).Start(), target};
+  return {from.Start(), to.Plus(1).Start(), cents, sales};
+}
+
+Stretch DaysStretch(const CalendarDay& from, const CalendarDay& to, Takings* takings)
+{
+  return DaysStretch(from, to, &takings->cents, &takings->sales);
 }
 
 // The bars of the period's days and of the 13 months, each with its stretch a year before.
@@ -130,21 +155,21 @@ void AddBars(ReportData* data, std::optional<std::time_t> firstSale, std::vector
     const CalendarDay from = bar.first.YearBefore();
     const CalendarDay to = bar.last.YearBefore();
     if (firstSale && *firstSale < to.Plus(1).Start()) {
-      bar.yearBefore = Takings{};
-      stretches->push_back(DaysStretch(from, to, &*bar.yearBefore));
+      bar.yearBeforeCents = 0;
+      stretches->push_back(DaysStretch(from, to, &*bar.yearBeforeCents));
     }
   };
   for (CalendarDay day = data->first; day <= data->last; day = day.Plus(1))
-    data->days.push_back(PeriodBar{day, day, {}, std::nullopt});
+    data->days.push_back(PeriodBar{day, day, 0, std::nullopt});
   for (int back = ReportData::kMonths - 1; back >= 0; --back) {
     const CalendarDay first = data->last.FirstOfMonthPlus(-back);
     const CalendarDay last = back == 0 ? data->last : first.FirstOfMonthPlus(1).Plus(-1);
-    data->months.push_back(PeriodBar{first, last, {}, std::nullopt});
+    data->months.push_back(PeriodBar{first, last, 0, std::nullopt});
   }
   // The bars are complete before any stretch points into them.
   for (std::vector<PeriodBar>* bars : {&data->days, &data->months})
     for (PeriodBar& bar : *bars) {
-      stretches->push_back(DaysStretch(bar.first, bar.last, &bar.takings));
+      stretches->push_back(DaysStretch(bar.first, bar.last, &bar.cents));
       yearBefore(bar);
     }
 }
@@ -281,18 +306,15 @@ bool ReadReportData(ReportDatabase& database, const CalendarDay& first, const Ca
   stretches.push_back(DaysStretch(last.Plus(-1), last.Plus(-1), &data->dayBefore));
   AddBars(data, firstSale, &stretches);
 
-  std::array<std::array<Takings, 24>, 7> hours{};
   data->firstHourDay = last.Plus(1 - 7 * ReportData::kWeeksOfHours);
   for (CalendarDay day = data->firstHourDay; day <= last; day = day.Plus(1)) {
     const std::array<std::time_t, 25> starts = day.HourStarts();
     for (size_t hour = 0; hour < 24; ++hour)
-      stretches.push_back(Stretch{starts[hour], starts[hour + 1], &hours[static_cast<size_t>(day.Weekday())][hour]});
+      stretches.push_back(
+        Stretch{starts[hour], starts[hour + 1], &data->hours[static_cast<size_t>(day.Weekday())][hour], nullptr});
   }
 
   AddUp(database, filter, stretches);
-  for (size_t weekday = 0; weekday < 7; ++weekday)
-    for (size_t hour = 0; hour < 24; ++hour)
-      data->hours[weekday][hour] = hours[weekday][hour].cents;
 
   ReadSellers(database, data);
   if (database.Failed()) {

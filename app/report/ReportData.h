@@ -23,13 +23,13 @@ struct Takings {
   bool operator==(const Takings&) const = default;
 };
 
-// One bar of a chart: a day or a month, and the same stretch a year before where the database
-// reaches back that far.
+// One bar of a chart: the takings in cents of a day or a month, and of the same stretch a year
+// before where the database reaches back that far.
 struct PeriodBar {
   CalendarDay first;
   CalendarDay last;
-  Takings takings;
-  std::optional<Takings> yearBefore;
+  std::int64_t cents = 0;
+  std::optional<std::int64_t> yearBeforeCents;
 };
 
 // What a product sold over the last 30 days of the report.

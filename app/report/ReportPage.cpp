@@ -93,12 +93,12 @@ constexpr int kYearBeforeHeight = kYearBeforePixels;
 void BarChart(std::string& out, const std::vector<PeriodBar>& bars, bool months)
 {
   const bool withYearBefore =
-    std::any_of(bars.begin(), bars.end(), [](const PeriodBar& bar) { return bar.yearBefore.has_value(); });
+    std::any_of(bars.begin(), bars.end(), [](const PeriodBar& bar) { return bar.yearBeforeCents.has_value(); });
   std::int64_t largest = 0;
   for (const PeriodBar& bar : bars) {
-    largest = std::max(largest, bar.takings.cents);
-    if (bar.yearBefore)
-      largest = std::max(largest, bar.yearBefore->cents);
+    largest = std::max(largest, bar.cents);
+    if (bar.yearBeforeCents)
+      largest = std::max(largest, *bar.yearBeforeCents);
   }
   const int rowHeight = withYearBefore ? kBarHeight + kYearBeforeHeight + 7 : kBarHeight + 7;
   const int height = rowHeight * static_cast<int>(bars.size()) + 4;
@@ -130,9 +130,9 @@ void BarChart(std::string& out, const std::vector<PeriodBar>& bars, bool months)
       out += "<text x=\"" + width + "\" dx=\"4\" y=\"" + std::to_string(top + barHeight - 2) + "\" font-size=\"" +
              std::to_string(fontSize) + "\" fill=\"" + textColour + "\">" + GermanEuro(cents) + "</text>";
     };
-    oneBar(bar.takings.cents, y, kBarHeight, kBarColour, "#202020", 11);
-    if (bar.yearBefore)
-      oneBar(bar.yearBefore->cents, y + kBarHeight + 2, kYearBeforeHeight, kYearBeforeColour, "#705010", 9);
+    oneBar(bar.cents, y, kBarHeight, kBarColour, "#202020", 11);
+    if (bar.yearBeforeCents)
+      oneBar(*bar.yearBeforeCents, y + kBarHeight + 2, kYearBeforeHeight, kYearBeforeColour, "#705010", 9);
     out += "</g>\n";
     y += rowHeight;
   }

@@ -134,8 +134,12 @@ void ExpectBar(const PeriodBar& bar, int fromKey, int toKey, const Reckoning& re
   SCOPED_TRACE(std::to_string(fromKey) + ".." + std::to_string(toKey));
   EXPECT_EQ(KeyOf(bar.first), fromKey);
   EXPECT_EQ(KeyOf(bar.last), toKey);
-  EXPECT_EQ(bar.takings, reckoning.Between(fromKey, toKey));
-  EXPECT_EQ(bar.yearBefore, reckoning.YearBefore(fromKey, toKey));
+  EXPECT_EQ(bar.cents, reckoning.Between(fromKey, toKey).cents);
+  const std::optional<Takings> before = reckoning.YearBefore(fromKey, toKey);
+  EXPECT_EQ(bar.yearBeforeCents.has_value(), before.has_value());
+  if (before && bar.yearBeforeCents) {
+    EXPECT_EQ(*bar.yearBeforeCents, before->cents);
+  }
 }
 
 class ReportDataTest : public ::testing::Test {
@@ -322,8 +326,8 @@ TEST_F(ReportDataTest, APeriodBeforeAnySaleHasNothingAndNoYearBefore)
   const ReportData data = Read("2020-03-01", "2020-03-31");
   EXPECT_EQ(data.period, Takings{});
   for (const PeriodBar& bar : data.days) {
-    EXPECT_EQ(bar.takings, Takings{});
-    EXPECT_FALSE(bar.yearBefore);
+    EXPECT_EQ(bar.cents, 0);
+    EXPECT_FALSE(bar.yearBeforeCents);
   }
   EXPECT_TRUE(std::all_of(data.sellers.begin(), data.sellers.end(), [](const auto& p) { return p.pieces == 0; }));
 }

@@ -24,15 +24,15 @@ ReportData SampleData()
   data.first = {2026, 12, 4};
   data.last = {2027, 1, 3};
   for (int i = 0; i < 31; ++i) {
-    PeriodBar bar{data.first.Plus(i), data.first.Plus(i), {1000 + i * 4321 + (i % 3) * 20000, 3 + i}, std::nullopt};
+    PeriodBar bar{data.first.Plus(i), data.first.Plus(i), 1000 + i * 4321 + (i % 3) * 20000, std::nullopt};
     if (i >= 10)
-      bar.yearBefore = Takings{90000 - i * 1700, 2};
+      bar.yearBeforeCents = 90000 - i * 1700;
     data.days.push_back(bar);
   }
   for (int i = 0; i < 13; ++i) {
     const CalendarDay first = data.last.FirstOfMonthPlus(i - 12);
     data.months.push_back(PeriodBar{first, i == 12 ? data.last : first.FirstOfMonthPlus(1).Plus(-1),
-                                    {300000 + i * 91234, 100 + i}, Takings{250000 + (12 - i) * 40000, 90}});
+                                    300000 + i * 91234, 250000 + (12 - i) * 40000});
   }
   data.period = {123456789, 1234};
   data.lastDay = {98765, 17};
@@ -211,11 +211,11 @@ TEST_F(ChromiumTest, BarsAreAsLongAsTheirFiguresAtALaptopsAndAPhonesWidth)
       std::vector<std::int64_t> then;
       std::int64_t largest = 0;
       for (const PeriodBar& bar : chart) {
-        now.push_back(bar.takings.cents);
-        largest = std::max(largest, bar.takings.cents);
-        if (bar.yearBefore) {
-          then.push_back(bar.yearBefore->cents);
-          largest = std::max(largest, bar.yearBefore->cents);
+        now.push_back(bar.cents);
+        largest = std::max(largest, bar.cents);
+        if (bar.yearBeforeCents) {
+          then.push_back(*bar.yearBeforeCents);
+          largest = std::max(largest, *bar.yearBeforeCents);
         }
       }
       std::vector<Band> nowBands(bars.begin() + static_cast<long>(first),
@@ -232,7 +232,7 @@ TEST_F(ChromiumTest, BarsAreAsLongAsTheirFiguresAtALaptopsAndAPhonesWidth)
       // Each year-before bar lies under its own day's bar.
       size_t at = 0;
       for (size_t i = 0; i < chart.size(); ++i)
-        if (chart[i].yearBefore) {
+        if (chart[i].yearBeforeCents) {
           EXPECT_GT(thenBands[at].top, nowBands[i].top);
           EXPECT_LT(thenBands[at].top, nowBands[i].top + 3 * kBarPixels);
           ++at;
