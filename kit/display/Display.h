@@ -60,6 +60,9 @@ public:
   // Sends a key message (B_KEY_DOWN, B_UNMAPPED_KEY_DOWN, ...) to the active window.
   void DeliverKey(const BMessage& message);
   void DeliverMouse(uint32 what, BPoint screenPoint, int32 clicks, int32 buttons, uint32 modifiers);
+  // The wheel turned by `notches` (positive towards the user) with the pointer at the screen
+  // point: B_MOUSE_WHEEL_CHANGED to the window under the pointer.
+  void DeliverWheel(BPoint screenPoint, float notches);
   // The screen is being closed: every shown window gets B_QUIT_REQUESTED.
   void DeliverCloseRequest();
   // The screen was hidden (false) or shown again (true): every window gets

@@ -163,6 +163,12 @@ void HeadlessDisplay::MouseMove(BPoint screenPoint)
     display->DeliverMouse(B_MOUSE_MOVED, screenPoint, 0, 0, display->Modifiers());
 }
 
+void HeadlessDisplay::Wheel(BPoint screenPoint, float notches)
+{
+  if (auto display = Headless())
+    display->DeliverWheel(screenPoint, notches);
+}
+
 void HeadlessDisplay::MouseDown(BPoint screenPoint, int32 buttons)
 {
   if (auto display = Headless())

@@ -53,6 +53,8 @@ public:
   static void Click(BPoint screenPoint, int32 clicks = 1, int32 buttons = 1, uint32 modifiers = 0);
   static void DoubleClick(BPoint screenPoint) { Click(screenPoint, 2); }
   static void MouseMove(BPoint screenPoint);
+  // The mouse wheel turned by `notches` at a screen point (positive: towards the user, down).
+  static void Wheel(BPoint screenPoint, float notches);
   // As closing the screen: every shown window gets B_QUIT_REQUESTED.
   static void CloseRequest();
   // A button pressed or released at a screen point without the other half of a click;
