@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Constants.h"
+#include "app/GermanReason.h"
 #include "app/Records.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
@@ -334,7 +335,7 @@ void EditProductWindow::ShowIncompleteAlert()
 void EditProductWindow::ShowNotSavedAlert(const BString& reason)
 {
   BString text(kProductNotSavedString);
-  text << reason;
+  text << GermanReason(reason.String());
   auto* alert = new BAlert("error", text.String(), "ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
   alert->SetShortcut(0, B_SPACE);
   const BFont font = FormFont();

@@ -6,6 +6,7 @@
 #include "app/Backup.h"
 #include "app/Config.h"
 #include "app/Constants.h"
+#include "app/GermanReason.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "kit/app/Application.h"
@@ -220,7 +221,7 @@ void MainWindow::ShowBackupFailed(const BMessage* message)
 {
   char text[1024];
   std::snprintf(text, sizeof text, kBackupFailedFormat, message->GetString("directory", ""),
-                message->GetString("error", ""));
+                GermanReason(message->GetString("error", "")).String());
   ShowAlert(BString(text));
 }
 
@@ -385,7 +386,7 @@ void MainWindow::BasketNotSaved(BMessage* message)
   heldInput->Drop();
   sellView->ShowBasket(basket, serial);
   sellView->tradeList->MakeFocus(true);
-  ShowAlert(BString(kBasketNotSavedString) << message->GetString("error", ""));
+  ShowAlert(BString(kBasketNotSavedString) << GermanReason(message->GetString("error", "")));
 }
 
 void MainWindow::StoringFailed(BMessage* message)
@@ -393,12 +394,12 @@ void MainWindow::StoringFailed(BMessage* message)
   if (message->what == EXPORT_FAILED) {
     char text[1024];
     std::snprintf(text, sizeof text, kExportFailedFormat, message->GetString("directory", ""),
-                  message->GetString("error", ""));
+                  GermanReason(message->GetString("error", "")).String());
     ShowAlert(BString(text));
   } else if (message->what == HISTORY_NOT_READ) {
-    ShowAlert(BString(kHistoryNotReadString) << message->GetString("error", ""));
+    ShowAlert(BString(kHistoryNotReadString) << GermanReason(message->GetString("error", "")));
   } else {
-    ShowAlert(BString(kProductNotSavedString) << message->GetString("error", ""));
+    ShowAlert(BString(kProductNotSavedString) << GermanReason(message->GetString("error", "")));
   }
 }
 

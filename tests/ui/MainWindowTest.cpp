@@ -550,7 +550,7 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheSaleAndSaysWhy)
     BMessenger alertMessenger(alert);
     WindowLocker lock(alertMessenger, alert);
     ASSERT_TRUE(lock.IsLocked());
-    EXPECT_STREQ(alert->TextView()->Text(), "Der Verkauf konnte nicht gespeichert werden: database or disk is full");
+    EXPECT_STREQ(alert->TextView()->Text(), "Der Verkauf konnte nicht gespeichert werden: der Datenträger ist voll");
     textFrame = HeadlessDisplay::ViewFrame(alert->TextView());
   }
   // The alert is in front, on the screen: where its text stands, the screen has changed.
