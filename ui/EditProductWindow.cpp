@@ -179,6 +179,8 @@ EditProductWindow* EditProductWindow::OpenOnce(const std::shared_ptr<EditorGate>
   auto* editor = new EditProductWindow(frame, title, product, sellAfterSave, tradeTime);
   editor->gate = gate;
   editor->Show();
+  if (gate)
+    gate->SetHolder(BMessenger(editor));
   return editor;
 }
 
@@ -190,6 +192,9 @@ void EditProductWindow::MessageReceived(BMessage* msg)
       break;
     case ESCAPE_PRESSED:
       Quit();
+      break;
+    case EditorGate::kToFront:
+      Activate(true);
       break;
     case INVALID_REQUEST:
       AskRemoval();

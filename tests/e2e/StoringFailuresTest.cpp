@@ -169,7 +169,7 @@ TEST_F(StoringFailuresTest, AnExportThatCannotBeWrittenKeepsTheTillRunning)
   HeadlessDisplay::PressKey(B_ENTER);
   const std::string directory = till->App().ExportPath().String();
   EXPECT_EQ(AlertText(),
-            "Die Tabellen konnten nicht nach " + directory + " geschrieben werden: No space left on device");
+            "Die Tabellen konnten nicht nach " + directory + " geschrieben werden: der Datenträger ist voll");
   EXPECT_FALSE(till->Ended());
   EXPECT_EQ(till->Page(), STACK_MAIN_VIEW);
   EXPECT_EQ(CountExportFiles(dir.Path()), 0);
