@@ -132,9 +132,9 @@ EditProductWindow::EditProductWindow(BRect frame, const char* title, const produ
   for (BTextControl* control :
        {barcodeControl, nameControl, prizeControl, commentControl, incomingControl, suppliesControl}) {
     control->SetFont(&font, B_FONT_ALL);
+    // A long name keeps the field's size and scrolls to the caret, as typed text must stay
+    // readable.
     control->TextView()->SetFontAndColor(&font, B_FONT_ALL);
-    // A long name or a large number is shown whole in its field, smaller.
-    control->TextView()->SetTextFit(TextFit::kShrink);
   }
   saveButton->SetFont(&font, B_FONT_ALL);
 

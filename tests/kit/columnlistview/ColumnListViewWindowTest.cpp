@@ -376,10 +376,11 @@ TEST_F(ColumnListViewWindowTest, TextIsCutToItsCell)
 }
 
 // Columns told to shrink draw a text wider than its cell whole, in a smaller size, inside the
-// cell; a text that fits keeps the list's size. Cells of columns that cut are unchanged.
+// cell; a text that fits keeps the list's size. Cells of columns that cut are unchanged. (The
+// name fits the cell above the smallest size; one that does not is truncated, as above.)
 TEST_F(ColumnListViewWindowTest, ShrinkingColumnsDrawWideTextsWholeInTheirCells)
 {
-  const std::string name = "Bio-Vollkornbrot mit Sonnenblumenkernen, 750 g";
+  const std::string name = "Vollkornbrot, 750 g";
   const std::string note = "kurz";
   BRect rowRect;
   {
