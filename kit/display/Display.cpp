@@ -342,4 +342,15 @@ std::vector<BRect> Display::Compose()
   return composed;
 }
 
+std::vector<BRect> Display::ComposeToShow()
+{
+  std::vector<BRect> composed = Compose();
+  if (fFirstFrameShown)
+    return composed;
+  if (!HasComposedContent())
+    return {};
+  fFirstFrameShown = true;
+  return {Frame()};
+}
+
 }  // namespace kit

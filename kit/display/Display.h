@@ -101,6 +101,11 @@ protected:
   // Composes what is dirty into the screen buffer; returns the composed rectangles (none when
   // there was nothing). Runs in the backend's thread.
   std::vector<BRect> Compose();
+  // Composes as Compose() does and returns what the backend is to show: nothing until some
+  // window's own frame has been composed, so that the first frame shown is the program's (never
+  // the bare desktop colour), then the whole screen once, then what was composed. Runs in the
+  // backend's thread.
+  std::vector<BRect> ComposeToShow();
   // Something needs composing (or the cursor changed): wake the backend's thread.
   virtual void Wake() = 0;
   // Changes the screen size (the backend's thread); everything becomes dirty.
@@ -128,6 +133,7 @@ private:
   Compositor fCompositor;
   BPoint fMouse;
   bool fComposing = false;
+  bool fFirstFrameShown = false;  // the backend's thread only
 
   mutable std::condition_variable fComposedCondition;
   std::atomic<uint32> fModifiers{0};

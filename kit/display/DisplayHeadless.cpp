@@ -59,9 +59,29 @@ private:
           return;
         fWake = false;
       }
-      Compose();
+      if (!ComposeToShow().empty() && !fFirstFrameTaken) {
+        fFirstFrameTaken = true;
+        std::lock_guard screen(ScreenLock());
+        std::vector<uint32> frame = ScreenPixelsLocked();
+        for (uint32& pixel : frame)
+          pixel &= 0xffffffu;
+        std::lock_guard lock(fFirstFrameLock);
+        fFirstFrame = std::move(frame);
+      }
     }
   }
+
+public:
+  std::vector<uint32> FirstFrame() const
+  {
+    std::lock_guard lock(fFirstFrameLock);
+    return fFirstFrame;
+  }
+
+private:
+  bool fFirstFrameTaken = false;  // the thread's own
+  mutable std::mutex fFirstFrameLock;
+  std::vector<uint32> fFirstFrame;
 
   std::mutex fWakeLock;
   std::condition_variable fWakeCondition;
@@ -227,6 +247,12 @@ std::vector<uint32> HeadlessDisplay::Pixels()
 {
   auto display = Headless();
   return display ? display->ScreenCopy() : std::vector<uint32>();
+}
+
+std::vector<uint32> HeadlessDisplay::FirstShownFrame()
+{
+  auto display = std::dynamic_pointer_cast<HeadlessBackend>(Headless());
+  return display ? display->FirstFrame() : std::vector<uint32>();
 }
 
 bool HeadlessDisplay::SavePNG(const char* path)

@@ -243,7 +243,7 @@ private:
         fCursorShown = shown;
         SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
       }
-      Present(Compose());
+      Present(ComposeToShow());
       if (fullScreenDue && !woken && !fPairer.HasPending())
         SwitchToFullScreen();
     }

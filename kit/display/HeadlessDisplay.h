@@ -74,6 +74,9 @@ public:
   static rgb_color Pixel(BPoint p) { return Pixel(int32(p.x), int32(p.y)); }
   // The screen as 0x00RRGGBB values, row by row.
   static std::vector<uint32> Pixels();
+  // The first frame the screen showed, as Pixels(); empty while it has shown none (a screen
+  // shows nothing before some window has drawn a frame of its own).
+  static std::vector<uint32> FirstShownFrame();
   static bool SavePNG(const char* path);
   // Frames on screen (content area; inclusive edges, as BRect).
   static BRect WindowFrame(const BWindow* window);

@@ -502,6 +502,13 @@ TEST_P(WelcomeLineTest, ALongWelcomeLineIsDrawnWholeInItsCell)
     EXPECT_LT(ink.right, visible.right) << "nor the last one";
     EXPECT_GE((*line)->DrawnFont().Size(), kSmallestFittingSize);
   });
+  // The first frame the screen showed was the welcome page, with nothing of the bare desktop.
+  const std::vector<uint32> first = HeadlessDisplay::FirstShownFrame();
+  ASSERT_EQ(first.size(), size_t(GetParam().width) * size_t(GetParam().height));
+  const auto rgb = [](rgb_color c) { return (uint32(c.red) << 16) | (uint32(c.green) << 8) | c.blue; };
+  EXPECT_EQ(std::count(first.begin(), first.end(), 0x336698u), 0) << "no pixel in the desktop's blue";
+  EXPECT_GT(std::count(first.begin(), first.end(), rgb(kViewColor)), int64(first.size() / 2));
+  EXPECT_EQ(first[0], rgb(kBorderColor)) << "the welcome page's frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WelcomeLineTest, ::testing::Values(ScreenSize{1024, 768}, ScreenSize{1920, 1080}));
