@@ -338,6 +338,9 @@ void MainWindow::PrevBasket()
     return;
   if (sellView->sellStack->CurrentView() == WELCOME_VIEW) {
     sellView->sellStack->SelectView(SELL_VIEW);
+    // A new sale first: with no sale before it (an empty database) the page then shows today's
+    // new sale instead of a heading that was never filled in.
+    sellView->ShowNewBasket();
     sellView->tradeList->MakeFocus(true);
   }
   sellView->ShowPrevBasket();

@@ -1129,3 +1129,24 @@ TEST_F(MainWindowNoticeTest, AScanKeptByAnOpenEditorClicksCallsItToTheFrontAndSa
 }
 
 }  // namespace
+
+namespace {
+
+// With no sale stored yet, the left arrow on the welcome page shows a new sale of today, as the
+// right arrow does, never the heading's placeholder.
+TEST_F(MainWindowTest, TheLeftArrowWithNoSalesShowsTodaysNewSale)
+{
+  HeadlessDisplay::PressKey(B_LEFT_ARROW);
+  ASSERT_EQ(Now().sellPage, SELL_VIEW);
+  const std::string left = Locked([&] { return std::string(window->sellView->DateText()); });
+  EXPECT_EQ(left.find("date"), std::string::npos) << left;
+  EXPECT_EQ(Now().current, nullptr);
+  HeadlessDisplay::PressKey(B_ESCAPE);
+  ASSERT_EQ(Now().sellPage, WELCOME_VIEW);
+  HeadlessDisplay::PressKey(B_RIGHT_ARROW);
+  ASSERT_EQ(Now().sellPage, SELL_VIEW);
+  EXPECT_EQ(Locked([&] { return std::string(window->sellView->DateText()); }), left);
+  EXPECT_FALSE(left.empty());
+}
+
+}  // namespace
