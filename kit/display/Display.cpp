@@ -320,7 +320,7 @@ void Display::DirtyAll()
   Wake();
 }
 
-std::vector<BRect> Display::Compose()
+std::vector<BRect> Display::ComposeToShow()
 {
   std::vector<Compositor::Layer> layers;
   std::vector<BRect> dirty;
@@ -333,24 +333,23 @@ std::vector<BRect> Display::Compose()
       layers.push_back({entry->link, entry->frame, entry->title});
     fComposing = true;
   }
-  const std::vector<BRect> composed = fCompositor.Compose(dirty, layers);
+  std::vector<BRect> shown = fCompositor.Compose(dirty, layers);
+  if (!fFirstFrameShown) {
+    if (HasComposedContent()) {
+      fFirstFrameShown = true;
+      shown = {Frame()};
+      // Still composing: whoever waits for the screen to be composed finds it taken.
+      FirstFrameComposed();
+    } else {
+      shown.clear();
+    }
+  }
   {
     std::lock_guard lock(fMutex);
     fComposing = false;
   }
   NotifyComposed();
-  return composed;
-}
-
-std::vector<BRect> Display::ComposeToShow()
-{
-  std::vector<BRect> composed = Compose();
-  if (fFirstFrameShown)
-    return composed;
-  if (!HasComposedContent())
-    return {};
-  fFirstFrameShown = true;
-  return {Frame()};
+  return shown;
 }
 
 }  // namespace kit

@@ -98,14 +98,14 @@ protected:
   // object may still be used by windows that hold it, but nothing is composed or shown.
   virtual void Shutdown() {}
 
-  // Composes what is dirty into the screen buffer; returns the composed rectangles (none when
-  // there was nothing). Runs in the backend's thread.
-  std::vector<BRect> Compose();
-  // Composes as Compose() does and returns what the backend is to show: nothing until some
-  // window's own frame has been composed, so that the first frame shown is the program's (never
-  // the bare desktop colour), then the whole screen once, then what was composed. Runs in the
-  // backend's thread.
+  // Composes what is dirty into the screen buffer and returns what the backend is to show:
+  // nothing until some window's own frame has been composed, so that the first frame shown is
+  // the program's (never the bare desktop colour), then the whole screen once, then the
+  // composed rectangles (none when there was nothing). Runs in the backend's thread.
   std::vector<BRect> ComposeToShow();
+  // The first frame to be shown has just been composed (the backend's thread, before anyone
+  // waiting for the screen to be composed goes on).
+  virtual void FirstFrameComposed() {}
   // Something needs composing (or the cursor changed): wake the backend's thread.
   virtual void Wake() = 0;
   // Changes the screen size (the backend's thread); everything becomes dirty.

@@ -59,16 +59,21 @@ private:
           return;
         fWake = false;
       }
-      if (!ComposeToShow().empty() && !fFirstFrameTaken) {
-        fFirstFrameTaken = true;
-        std::lock_guard screen(ScreenLock());
-        std::vector<uint32> frame = ScreenPixelsLocked();
-        for (uint32& pixel : frame)
-          pixel &= 0xffffffu;
-        std::lock_guard lock(fFirstFrameLock);
-        fFirstFrame = std::move(frame);
-      }
+      ComposeToShow();
     }
+  }
+
+  void FirstFrameComposed() override
+  {
+    std::vector<uint32> frame;
+    {
+      std::lock_guard screen(ScreenLock());
+      frame = ScreenPixelsLocked();
+    }
+    for (uint32& pixel : frame)
+      pixel &= 0xffffffu;
+    std::lock_guard lock(fFirstFrameLock);
+    fFirstFrame = std::move(frame);
   }
 
 public:
@@ -79,7 +84,6 @@ public:
   }
 
 private:
-  bool fFirstFrameTaken = false;  // the thread's own
   mutable std::mutex fFirstFrameLock;
   std::vector<uint32> fFirstFrame;
 
