@@ -1,5 +1,7 @@
 #include "app/Config.h"
 
+#include <unistd.h>
+
 #include "kit/app/AppDefs.h"
 #include "kit/storage/Directory.h"
 #include "kit/storage/File.h"
@@ -38,6 +40,18 @@ void config::ReadConfig(const BString& file)
   if (ReadSetting(settings, "shutdownOnExit", &shutdown))
     shutdownOnExit = shutdown == "1";
   ReadSetting(settings, "backupPath", &backupPath);
+  ReadSetting(settings, "shopServer", &shopServer);
+  BString name;
+  if (ReadSetting(settings, "tillName", &name) && !name.IsEmpty())
+    tillName = name;
+}
+
+BString HostName()
+{
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+    return BString("Kasse");
+  return BString(name);
 }
 
 BString ConfigFilePath(const BString& programDir)

@@ -9,7 +9,7 @@
 
 // The in-memory product changes only once the store has taken it, so a failure leaves the
 // product list as it was and can simply be tried again.
-int TradeApp::InsertProductToDatabase(product_f* p, BString* reason)
+int TradeApp::InsertProductToDatabase(product_f* p, BString* reason, std::optional<int32> openedSupplies)
 {
   product_f* held = FindProduct(p->barcode);
   BMessage archive;
@@ -28,10 +28,13 @@ int TradeApp::InsertProductToDatabase(product_f* p, BString* reason)
         *reason = stock->LastError();
       return -1;
     }
+    // A till of a shop sends what the stock changed by, so sales elsewhere meanwhile stay.
+    const int32 difference = p->supplies - openedSupplies.value_or(held->supplies);
     p->Archive(&archive);
     UpdateProduct(&archive);
+    QueueProductForShop(*p, difference);
   } else {
-    p->insertdate = static_cast<int32>(real_time_clock());
+    p->insertdate = static_cast<int64>(real_time_clock());
     const int id = stock->AddProduct(*p);
     if (id < 0) {
       if (reason)
@@ -41,6 +44,7 @@ int TradeApp::InsertProductToDatabase(product_f* p, BString* reason)
     p->id = id;
     p->Archive(&archive);
     AddProduct(&archive);
+    QueueProductForShop(*p, p->supplies);
   }
   return 0;
 }

@@ -17,6 +17,8 @@ set(LADORA_PACKAGE_BUILD_DIR ${CMAKE_BINARY_DIR}/packaging)
 configure_file(${LADORA_PACKAGING_DIR}/ladora.service.in ${LADORA_PACKAGE_BUILD_DIR}/ladora.service @ONLY)
 install(FILES ${LADORA_PACKAGE_BUILD_DIR}/ladora.service DESTINATION /lib/systemd/system)
 install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-kiosk DESTINATION .)
+# The set-up of a shop's database server, run on the machine that holds it.
+install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-shop-server DESTINATION .)
 
 # Debian wants the package's changelog compressed with gzip -9n (no name, no time stamp).
 find_program(LADORA_GZIP gzip REQUIRED)

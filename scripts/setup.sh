@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential clang cmake pkg-config
   libsqlite3-dev sqlite3
+  libpq-dev postgresql  # the shop's shared store; the tests start a server of their own
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -9,6 +9,7 @@
 #include "app/GermanReason.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
+#include "app/shop/ShopLink.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/columnlistview/ColumnListView.h"
@@ -69,10 +70,10 @@ int32 playsound(void*)
   return 0;
 }
 
-int32 TradeTimeSource::InitTradeTime()
+int64 TradeTimeSource::InitTradeTime()
 {
   std::lock_guard<std::mutex> lock(fMutex);
-  return fView ? fView->InitTradeTime() : int32(real_time_clock());
+  return fView ? fView->InitTradeTime() : int64(real_time_clock());
 }
 
 void TradeTimeSource::Detach()
@@ -156,7 +157,7 @@ void MainWindow::MessageReceived(BMessage* message)
       uint64 serial = 0;
       if (auto* product = static_cast<product_f*>(FindRecord(*message, "product", &serial))) {
         productView->UpdateProduct(product, serial);
-        sellView->UpdateCurrentBasket();
+        sellView->UpdateCurrentBasketSoon();
       }
       break;
     }
@@ -215,6 +216,9 @@ void MainWindow::MessageReceived(BMessage* message)
     case EXPORT_FAILED:
     case HISTORY_NOT_READ:
       StoringFailed(message);
+      break;
+    case SHOP_STATUS:
+      sellView->SetShopNotice(message->GetString("notice", ""));
       break;
     default:
       BWindow::MessageReceived(message);
@@ -298,7 +302,7 @@ void MainWindow::BarcodeEntered(BMessage* message)
   // The same message goes on, with its "barcode", as the sale request. A new basket becomes
   // current only with the answer, so until then every scan carries the clock time.
   message->what = SELL_PRODUCT;
-  message->AddInt32("tradetime", sellView->InitTradeTime());
+  AddTime(*message, "tradetime", sellView->InitTradeTime());
   if (be_app)
     be_app->PostMessage(message);
 }

@@ -29,7 +29,7 @@ class TradeTimeSource {
 public:
   explicit TradeTimeSource(SellView* view) : fView(view) {}
 
-  int32 InitTradeTime();
+  int64 InitTradeTime();
   // Called by the window before its views are destroyed.
   void Detach();
 
@@ -102,7 +102,6 @@ private:
   void SaveBasket();
   void ShowBackupFailed(const BMessage* message);
   void EscapePressed();
-  void OpenSale();  // welcome page to sale page, focus on the sale list
   // The application object's answer to a basket save, and its other storing failures.
   bool AnswersPendingSave(const BMessage* message) const;
   void BasketSaved(BMessage* message);

@@ -71,7 +71,8 @@ public:
   void AddRow(BRow* row);
   // Takes the row out; the caller owns it afterwards.
   void RemoveRow(BRow* row);
-  // Redraws the row and, with sorting on, moves it to its sorted place.
+  // Redraws the cells whose fields changed since the row was added or last updated (all of a
+  // field kind that cannot tell) and, with sorting on, moves the row to its sorted place.
   void UpdateRow(BRow* row);
   // Removes and deletes every row.
   void Clear();
@@ -110,7 +111,7 @@ public:
   // False hides both scroll bars.
   void ShowScrollBar(bool show);
   void SetSelectionColor(rgb_color color);
-  // Sets the background slot and redraws.
+  // Sets the background slot and redraws when it changed.
   void SetBackgroundColor(rgb_color color);
   // Sets a colour slot without redrawing.
   void SetColor(ColumnListViewColor index, rgb_color color);
@@ -143,6 +144,9 @@ public:
   BRect RowRect(int32 index) const;
   float ScrollOffsetY() const { return fScrollY; }
   float ScrollOffsetX() const { return fScrollX; }
+  // A count of work: rows added since the list was made (tests check that a screen does not
+  // rebuild its table once per message of a burst).
+  uint64 RowsAddedCount() const { return fRowsAdded; }
 
 private:
   struct SortKey {
@@ -180,6 +184,8 @@ private:
   void TitleClicked(BColumn* column);
   void InvokeRows();
   void InvalidateRow(int32 index);
+  void InvalidateChangedCells(int32 index);
+  void ForgetChanges(BRow* row);
   void InvalidateData();
   void InvalidateScrollBars();
   void DrawTitles(BRect updateRect);
@@ -213,4 +219,5 @@ private:
   float fScrollY = 0;
   // The whole list is already waiting to be redrawn; further invalidation is pointless.
   bool fAllInvalid = false;
+  uint64 fRowsAdded = 0;
 };

@@ -123,15 +123,17 @@ void Display::DeactivateWindow(WindowLink* link)
   ChangeStack([&](WindowStack::Damage& damage) { return fStack.Deactivate(link, damage); });
 }
 
-void Display::WindowDrawn(WindowLink* link, BRect windowRect)
+void Display::WindowDrawn(WindowLink* link, const std::vector<BRect>& windowRects, uint64 pixelsWritten)
 {
+  fDrawnPixels.fetch_add(pixelsWritten);
   {
     std::lock_guard lock(fMutex);
     const WindowStack::Entry* entry = fStack.Find(link);
     if (!entry || !entry->shown)
       return;
     const BPoint origin(float(PixelOf(entry->frame.left)), float(PixelOf(entry->frame.top)));
-    fCompositor.AddDirtyLocked(windowRect.OffsetByCopy(origin));
+    for (const BRect& windowRect : windowRects)
+      fCompositor.AddDirtyLocked(windowRect.OffsetByCopy(origin));
   }
   Wake();
 }

@@ -53,8 +53,9 @@ public:
   // Raises the window within its layer and makes it active if it can take focus.
   void ActivateWindow(WindowLink* link);
   void DeactivateWindow(WindowLink* link);
-  // The window finished drawing this part of itself (window coordinates).
-  void WindowDrawn(WindowLink* link, BRect windowRect);
+  // The window finished drawing these parts of itself (window coordinates), covering
+  // `pixelsWritten` pixels of its buffer while it drew them.
+  void WindowDrawn(WindowLink* link, const std::vector<BRect>& windowRects, uint64 pixelsWritten);
 
   // --- Input (the backend's thread, or a test injecting) ---
   // Sends a key message (B_KEY_DOWN, B_UNMAPPED_KEY_DOWN, ...) to the active window.
@@ -86,6 +87,10 @@ public:
   // Copy of the composed screen (0x00RRGGBB per pixel, row by row).
   std::vector<uint32> ScreenCopy() const;
   uint32 ScreenPixel(int32 x, int32 y) const;
+  // Counts of work since the display opened: pixels the windows wrote while drawing, and
+  // pixels composed into the screen.
+  uint64 DrawnPixels() const { return fDrawnPixels.load(); }
+  uint64 ComposedPixels() const { return fCompositor.ComposedPixels(); }
 
   // --- Installing the process-wide display ---
   static void Install(std::shared_ptr<Display> display);
@@ -140,6 +145,7 @@ private:
   std::atomic<int32> fButtons{0};
   bool fWorkspaceActive = true;  // under fMutex
   std::atomic<bool> fCursorHidden{false};
+  std::atomic<uint64> fDrawnPixels{0};
 
   friend class HeadlessDisplay;
 };

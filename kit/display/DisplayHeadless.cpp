@@ -299,6 +299,18 @@ bool HeadlessDisplay::IsCursorHidden()
   return display && display->IsCursorHidden();
 }
 
+uint64 HeadlessDisplay::DrawnPixels()
+{
+  auto display = Headless();
+  return display ? display->DrawnPixels() : 0;
+}
+
+uint64 HeadlessDisplay::ComposedPixels()
+{
+  auto display = Headless();
+  return display ? display->ComposedPixels() : 0;
+}
+
 int32 HeadlessDisplay::CountPixelsNot(BRect screenRect, rgb_color color)
 {
   auto display = Headless();

@@ -87,6 +87,12 @@ public:
   static bool IsCursorHidden();
   // Counts pixels in a screen rectangle that differ from `color`.
   static int32 CountPixelsNot(BRect screenRect, rgb_color color);
+
+  // --- Counting the work of drawing ---
+  // Since Start(): pixels the windows wrote while drawing (every fill, text and bitmap counts
+  // what it covered), and pixels composed into the screen. Compare two readings taken while idle.
+  static uint64 DrawnPixels();
+  static uint64 ComposedPixels();
 };
 
 // Starts a headless display for a scope (a test fixture member).

@@ -54,6 +54,11 @@ struct FailureCase {
   const char* reason;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
 class StartupFailureTest : public ::testing::TestWithParam<FailureCase> {
 protected:
   kit::HeadlessDisplayScope display{1024, 768};

@@ -270,8 +270,8 @@ TEST_F(WholeTextTest, WidestAmountsAndLongTextsAreDrawnWholeAt1024x768)
 
   till.Scan("4001");
   till.Type("99");
-  ASSERT_EQ(till.SaleRows(), (Rows{{"99", "Kaffeevollautomat", "9999.99", "989999.06"}}));
-  ASSERT_EQ(till.SumText(), "989999.06");
+  ASSERT_EQ(till.SaleRows(), (Rows{{"99", "Kaffeevollautomat", "9999.99", "989999.01"}}));
+  ASSERT_EQ(till.SumText(), "989999.01");
   expectTextsWhole(4);  // title, date, "Summe = " and the total
   till.WithWindow([&](MainWindow& window) { EXPECT_EQ(ExpectCellsWhole(window.sellView->tradeList), 4); });
 

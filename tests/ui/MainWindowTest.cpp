@@ -28,6 +28,7 @@
 #include "kit/media/Sound.h"
 #include "kit/storage/Entry.h"
 #include "kit/support/Locker.h"
+#include "tests/support/TimeField.h"
 #include "tests/support/HeldRecords.h"
 #include "tests/support/ManualTimerClock.h"
 #include "tests/support/RecordingApplication.h"
@@ -297,7 +298,7 @@ TEST_F(MainWindowTest, AScanOnTheWelcomePageStartsASaleWithTheClockTime)
   std::vector<BMessage> sells = Posted(SELL_PRODUCT);
   ASSERT_EQ(sells.size(), 1u);
   EXPECT_STREQ(sells[0].GetString("barcode", "<none>"), "4012");
-  EXPECT_EQ(sells[0].GetInt32("tradetime", 0), int32(kClock));
+  EXPECT_EQ(TimeOf(sells[0], "tradetime"), int64(kClock));
   // It is the framing key's own message, turned into the request.
   EXPECT_EQ(sells[0].GetInt32("key", 0), PRE_POST_FIX);
   // The digit keys of the scan reached no view: the sale list asked for no count.
@@ -318,7 +319,7 @@ TEST_F(MainWindowTest, AfterTheAnswerAScanCarriesTheBasketsTradeTime)
   std::vector<BMessage> sells = Posted(SELL_PRODUCT);
   ASSERT_EQ(sells.size(), 2u);
   EXPECT_STREQ(sells[1].GetString("barcode", ""), "4002");
-  EXPECT_EQ(sells[1].GetInt32("tradetime", 0), int32(kClock));
+  EXPECT_EQ(TimeOf(sells[1], "tradetime"), int64(kClock));
 }
 
 TEST_F(MainWindowTest, EveryBarcodeStartsItsOwnScanSound)
@@ -520,7 +521,7 @@ TEST_F(MainWindowTest, AScanDuringAPendingSaveStartsTheNextSaleAfterTheCommit)
   std::vector<BMessage> sells = Posted(SELL_PRODUCT);
   ASSERT_EQ(sells.size(), 1u);
   EXPECT_STREQ(sells[0].GetString("barcode", ""), "4002");
-  EXPECT_EQ(sells[0].GetInt32("tradetime", 0), int32(kClock));
+  EXPECT_EQ(TimeOf(sells[0], "tradetime"), int64(kClock));
 }
 
 // A save that fails: the alert names the reason, the sale stays on display as not stored with all
@@ -625,7 +626,7 @@ TEST_F(MainWindowTest, EscapeOnTheSalePageAbortsWithoutStoring)
   EXPECT_TRUE(Requests().empty());
   EXPECT_EQ(basket->LineAt(0)->trade->number, 2u);
   // The next sale starts with the clock's time, not the aborted basket's.
-  EXPECT_EQ(window->TradeTimes()->InitTradeTime(), int32(kClock));
+  EXPECT_EQ(window->TradeTimes()->InitTradeTime(), int64(kClock));
 
   sent->Clear();
   HeadlessDisplay::TypeText("7");
@@ -839,7 +840,7 @@ TEST_F(MainWindowTest, ATypedBarcodeTakesTheWayOfAScan)
   std::vector<BMessage> sells = Posted(SELL_PRODUCT);
   ASSERT_EQ(sells.size(), 1u);
   EXPECT_STREQ(sells[0].GetString("barcode", ""), "4012");
-  EXPECT_EQ(sells[0].GetInt32("tradetime", 0), int32(kClock));
+  EXPECT_EQ(TimeOf(sells[0], "tradetime"), int64(kClock));
 }
 
 TEST_F(MainWindowTest, F9AndStrayKeysChangeNothing)
@@ -916,7 +917,7 @@ TEST_F(MainWindowTest, TheApplicationsAnswersReachTheirScreens)
   {
     BAutolock lock(records.guard.Lock());
     line->trade->number = 4;
-    basket->sum = 10;
+    basket->sum = Money::FromCents(1000);
   }
   Answer(Pointing(UPDATE_TRADE, "tradeinfo", line));
   EXPECT_EQ(RowCounts(), std::vector<std::string>{"4"});
@@ -1007,6 +1008,44 @@ TEST_F(MainWindowTest, AskedToCloseItQuitsTheApplicationWithoutExport)
   EXPECT_NE(std::find(codes.begin(), codes.end(), uint32(B_QUIT_REQUESTED)), codes.end());
   EXPECT_TRUE(Requests().empty());  // no QUIT: the export belongs to the menu's entry
   EXPECT_FALSE(windowMessenger.IsValid());
+}
+
+}  // namespace
+
+namespace {
+
+// A save answers with one UPDATE_PRODUCT per line. The sale on display is rebuilt once for the
+// burst, not once per answer: counted in rows added to the sale list, so that a 2,000-line sale
+// does not rebuild 2,000 × 2,000 rows before its thank-you.
+TEST_F(MainWindowTest, ABurstOfProductAnswersRebuildsTheSaleOnce)
+{
+  bool first = true;
+  for (int32 lines : {20, 2000}) {
+    basket_f* basket = records.Basket(1134979500 + lines, BasketSaved::kYes);
+    std::vector<product_f*> products;
+    for (int32 i = 0; i < lines; ++i) {
+      products.push_back(records.Product("Ware", std::to_string(5000 + i).c_str(), 1.0f, 10));
+      records.Line(basket, products.back(), 1);
+    }
+    HeadlessDisplay::PressKey(first ? B_LEFT_ARROW : B_RIGHT_ARROW);
+    first = false;
+    ASSERT_EQ(Now().current, basket);
+    ASSERT_EQ(RowCounts().size(), size_t(lines));
+
+    const uint64 before = Locked([&] {
+      for (product_f* product : products) {
+        BMessage update = Pointing(UPDATE_PRODUCT, "product", product);
+        window->PostMessage(&update);
+      }
+      return window->sellView->tradeList->RowsAddedCount();
+    });
+    ASSERT_TRUE(Idle());
+    const uint64 added = Locked([&] { return window->sellView->tradeList->RowsAddedCount(); }) - before;
+    EXPECT_GE(added, uint64(lines)) << "the sale is shown afresh";
+    EXPECT_LE(added, uint64(2 * lines)) << lines << " lines";
+    EXPECT_EQ(RowCounts().size(), size_t(lines));
+    EXPECT_EQ(Now().current, basket);
+  }
 }
 
 }  // namespace

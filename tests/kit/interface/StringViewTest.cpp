@@ -16,6 +16,11 @@ struct SizeCase {
   float size;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out)
+{
+  *out << "\"" << c.text << "\" at " << c.size;
+}
+
 class StringViewSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(StringViewSizeTest, PreferredSizeComesFromTheFont)
