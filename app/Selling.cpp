@@ -10,6 +10,7 @@
 #include "app/Constants.h"
 #include "app/Stock.h"
 #include "app/TradeApp.h"
+#include "app/report/EveningReport.h"
 #include "kit/kernel/OS.h"
 #include "kit/kernel/Shutdown.h"
 #include "kit/kernel/image.h"
@@ -242,7 +243,7 @@ void TradeApp::HandleQuit()
   if (!BackUpBeforeQuit())
     return;
   BString reason;
-  if (ExportTable(&reason) != 0) {
+  if (ExportTable(&reason) != 0 || !WriteEveningReport(databasePath, exportPath, settings, openExportFile, &reason)) {
     BMessage& failed = Announce(EXPORT_FAILED);
     failed.AddString("directory", exportPath);
     failed.AddString("error", reason);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/Constants.h"
+#include "app/GermanReason.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "kit/app/Application.h"
@@ -176,9 +177,9 @@ EditProductWindow::EditProductWindow(BRect frame, const char* title, const produ
   for (BTextControl* control :
        {barcodeControl, nameControl, prizeControl, commentControl, incomingControl, suppliesControl}) {
     control->SetFont(&font, B_FONT_ALL);
+    // A long name keeps the field's size and scrolls to the caret, as typed text must stay
+    // readable.
     control->TextView()->SetFontAndColor(&font, B_FONT_ALL);
-    // A long name or a large number is shown whole in its field, smaller.
-    control->TextView()->SetTextFit(TextFit::kShrink);
   }
   saveButton->SetFont(&font, B_FONT_ALL);
 
@@ -221,6 +222,8 @@ EditProductWindow* EditProductWindow::OpenOnce(const std::shared_ptr<EditorGate>
   auto* editor = new EditProductWindow(frame, title, product, sellAfterSave, tradeTime);
   editor->gate = gate;
   editor->Show();
+  if (gate)
+    gate->SetHolder(BMessenger(editor));
   return editor;
 }
 
@@ -232,6 +235,9 @@ void EditProductWindow::MessageReceived(BMessage* msg)
       break;
     case ESCAPE_PRESSED:
       Quit();
+      break;
+    case EditorGate::kToFront:
+      Activate(true);
       break;
     case INVALID_REQUEST:
       AskRemoval();
@@ -422,7 +428,7 @@ void EditProductWindow::ShowIncompleteAlert()
 void EditProductWindow::ShowNotSavedAlert(const BString& reason)
 {
   BString text(kProductNotSavedString);
-  text << reason;
+  text << GermanReason(reason.String());
   auto* alert = new BAlert("error", text.String(), "ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
   alert->SetShortcut(0, B_SPACE);
   const BFont font = FormFont();

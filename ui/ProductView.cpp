@@ -135,6 +135,7 @@ void ProductView::AddProduct(product_f* product, uint64 serial)
     auto* row = new ProductRow(product, product->serial);
     FillRow(row, product);
     productList->AddRow(row);
+    rowOf[product] = row;
   } else {
     invalidProducts.AddItem(product);
     invalidSerials.push_back(product->serial);
@@ -151,15 +152,8 @@ void ProductView::UpdateProduct(product_f* product, uint64 serial)
 
   // A row or entry with this address but another serial was kept for a record gone since.
   ProductRow* row = nullptr;
-  for (int32 index = 0;; index++) {
-    auto* candidate = static_cast<ProductRow*>(productList->RowAt(index));
-    if (!candidate)
-      break;
-    if (candidate->product == product && candidate->serial == product->serial) {
-      row = candidate;
-      break;
-    }
-  }
+  if (auto found = rowOf.find(product); found != rowOf.end() && found->second->serial == product->serial)
+    row = found->second;
 
   if (row) {
     if (product->valid) {
@@ -167,6 +161,7 @@ void ProductView::UpdateProduct(product_f* product, uint64 serial)
       productList->UpdateRow(row);
     } else {
       productList->RemoveRow(row);
+      rowOf.erase(product);
       delete row;
       invalidProducts.AddItem(product);
       invalidSerials.push_back(product->serial);

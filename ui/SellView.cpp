@@ -293,9 +293,10 @@ void SellView::ShowBasket(basket_f* basket, uint64 serial)
     tradeList->SetBackgroundColor(kModifiedColor);
     return;
   }
+  // The list was just emptied and a basket holds each line once: no row to look for.
   for (int32 i = 0; trade_info* line = basket->LineAt(i); ++i) {
     if (line->state != TRADE_STATE_REMOVE && Holds(line, RecordGuard::kAddressOnly))
-      ShowLine(line);
+      ShowLine(line, RowLookup::kNew);
   }
   tradeList->SetBackgroundColor(basket->saved ? kSavedColor : kModifiedColor);
 }
@@ -378,8 +379,23 @@ void SellView::ShowNewBasket()
 
 void SellView::UpdateCurrentBasket()
 {
+  rebuildPosted = false;
   RecordsLock lock(guard);
   ShowBasket(currentBasket.load(), currentSerial.load());
+}
+
+void SellView::UpdateCurrentBasketSoon()
+{
+  BWindow* window = Window();
+  if (window == nullptr) {
+    UpdateCurrentBasket();
+    return;
+  }
+  if (rebuildPosted)
+    return;
+  rebuildPosted = true;
+  if (window->PostMessage(UPDATE_BASKET) != B_OK)
+    UpdateCurrentBasket();
 }
 
 basket_f* SellView::SaveCurrentBasket(uint64* serial)
@@ -430,7 +446,7 @@ const char* SellView::SumText() const
   return sumValue->Text();
 }
 
-void SellView::ShowLine(trade_info* line)
+void SellView::ShowLine(trade_info* line, RowLookup lookup)
 {
   // The new sale has its basket now; its title is the time it is stored with.
   if (line->basket->id == fNewSaleTime)
@@ -443,7 +459,7 @@ void SellView::ShowLine(trade_info* line)
 
   // The answers of the application object are read when they are handled, not when they were
   // sent: an UPDATE_PRODUCT or UPDATE_BASKET handled first may have shown this line already.
-  TradeRow* row = FindRow(line, line->serial);
+  TradeRow* row = lookup == RowLookup::kFind ? FindRow(line, line->serial) : nullptr;
   if (row) {
     SetNumbers(row, *line->trade);
     tradeList->UpdateRow(row);

@@ -61,7 +61,11 @@ public:
   void ShowNextBasket();
   // A new sale: an empty basket, and the next sale's trade time is taken afresh.
   void ShowNewBasket();
-  void UpdateCurrentBasket();  // UPDATE_BASKET, UPDATE_PRODUCT
+  void UpdateCurrentBasket();  // UPDATE_BASKET
+  // UPDATE_PRODUCT: the same, once for a burst. A save answers with one UPDATE_PRODUCT per line;
+  // rebuilding the basket for each would cost the square of its lines. Posts UPDATE_BASKET to
+  // the window unless one is on its way already.
+  void UpdateCurrentBasketSoon();
   // Posts SAVE_TRADE to be_app with "basket" and "basket_serial" (no fields when there is no
   // current basket) and lets go of the basket; the rows stay until the next basket is shown.
   // Returns the basket it asked to store, or null, and its serial in *serial when given.
@@ -99,7 +103,9 @@ public:
 
 private:
   // Both expect the guard's lock to be held (or no guard) and line to be held by it.
-  void ShowLine(trade_info* line);
+  // kFind looks for the line's row first; kNew knows there is none.
+  enum class RowLookup { kFind, kNew };
+  void ShowLine(trade_info* line, RowLookup lookup = RowLookup::kFind);
   void SetSum(Money sum);
   TradeRow* FindRow(const trade_info* line, uint64 serial) const;
 
@@ -135,4 +141,5 @@ private:
   int64 fNewSaleTime = 0;
   int64 fLastNewSaleTime = 0;
   RecordGuard* guard = nullptr;   // not owned
+  bool rebuildPosted = false;     // an UPDATE_BASKET from UpdateCurrentBasketSoon is on its way
 };

@@ -14,6 +14,7 @@
 #include "app/TradeApp.h"
 #include "app/shop/ShopLink.h"
 #include "kit/support/Locker.h"
+#include "tests/support/CuttingProxy.h"
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/StockedWorld.h"
@@ -30,8 +31,12 @@ public:
   enum class Range { kStocked, kEmpty };
 
   ShopTill(const PostgresServer& server, const std::string& name, Range range)
+    : ShopTill(server.ConnectionString(), name, range)
   {
-    dir.SetSetting("shopServer", server.ConnectionString());
+  }
+  ShopTill(const std::string& shopServer, const std::string& name, Range range)
+  {
+    dir.SetSetting("shopServer", shopServer);
     dir.SetSetting("tillName", name);
     if (range == Range::kStocked)
       StockedWorld world(dir.DatabaseFile());
@@ -222,6 +227,27 @@ TEST_F(ShopTest, SellingGoesOnThroughAnOutage)
   EXPECT_TRUE(WaitUntil([&] { return a.Notice() == "" && b.Notice() == ""; }, kPatience)) << a.Notice();
   EXPECT_EQ(server.Value("SELECT count(*) || ' ' || sum(number) FROM trades"), "16 16");
   EXPECT_EQ(server.Value("SELECT count(*) FROM stock_changes WHERE kind = 'line'"), "16");
+}
+
+// The answer to the server's COMMIT is lost, so the till does not know that its sale is
+// stored: it sends the sale again on its next connection, and the server stores it once.
+TEST_F(ShopTest, ASaleWhoseCommitAnswerWasLostIsStoredOnce)
+{
+  CuttingProxy proxy(server.SocketPath());
+  ASSERT_TRUE(proxy.Ok());
+  ShopTill a(proxy.ConnectionString(), "Kasse 1", ShopTill::Range::kStocked);
+  ASSERT_TRUE(WaitUntil([&] { return ServerStock("4003") == "20" && a.Queued() == "0"; }, kPatience));
+
+  for (int i = 0; i < 5; ++i) {
+    if (i % 2 == 0)
+      proxy.CutAfterNext("COMMIT");
+    ASSERT_TRUE(a.Sell("4003", 1300003000 + i, 2));
+    ASSERT_TRUE(WaitUntil([&] { return a.Queued() == "0"; }, kPatience)) << "sale " << i;
+  }
+  EXPECT_EQ(proxy.Cuts(), 3);
+  EXPECT_EQ(ServerStock("4003"), "10");
+  EXPECT_EQ(server.Value("SELECT count(*) || ' ' || sum(number) FROM trades"), "5 10");
+  EXPECT_TRUE(WaitUntil([&] { return a.Shown("4003") == 10; }, kPatience));
 }
 
 TEST(ShopNoticeTest, SaysWhatWaits)

@@ -827,3 +827,88 @@ TEST_F(SellViewWithoutPicturesTest, MissingPicturesLeaveGapsAndTheScreenWorks)
 }
 
 }  // namespace
+
+namespace {
+
+// The text view among the descendants of view that shows text, or null.
+BStringView* FindText(BView* view, const std::string& text)
+{
+  if (auto* string = dynamic_cast<BStringView*>(view); string && text == string->Text())
+    return string;
+  for (int32 i = 0; i < view->CountChildren(); ++i)
+    if (BStringView* found = FindText(view->ChildAt(i), text))
+      return found;
+  return nullptr;
+}
+
+double AreaOf(BRect r)
+{
+  return double(r.Width() + 1) * double(r.Height() + 1);
+}
+
+}  // namespace
+
+// A changed count redraws the line's count and sum cells and the total, counted through the
+// headless display; a count that stays as it was redraws nothing.
+TEST_F(SellViewTest, ACountChangeRedrawsItsCellsAndTheTotal)
+{
+  product_f* apple = records.Product("Apfel", 2.5f);
+  product_f* bread = records.Product("Brot", 0.3f);
+  basket_f* basket = records.Basket(5000, BasketSaved::kNo);
+  trade_info* middle = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    trade_info* line = records.Line(basket, i == 1 ? apple : bread, 1);
+    if (i == 1)
+      middle = line;
+  }
+  basket->sum = Price(2.5 + 0.6);
+  Locked([&] {
+    view->sellStack->SelectView(SELL_VIEW);
+    view->MakeFocus(true);
+    view->ShowBasket(basket, basket->serial);
+  });
+
+  struct Case {
+    uint32 count;
+    bool redraws;
+  };
+  for (const Case c : {Case{7, true}, Case{7, false}, Case{2, true}}) {
+    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+    double changed = 0;
+    const uint64 drawnBefore = HeadlessDisplay::DrawnPixels();
+    const uint64 composedBefore = HeadlessDisplay::ComposedPixels();
+    Locked([&] {
+      BAutolock lock(records.guard.Lock());
+      middle->trade->number = c.count;
+      basket->sum = Price(double(c.count) * 2.5 + 0.6);
+      SellListView* list = view->tradeList;
+      const BRect row = list->RowRect(1);
+      const float countWidth = list->ColumnAt(0)->Width();
+      float sumLeft = row.left;
+      for (int32 column = 0; column < 3; ++column)
+        sumLeft += list->ColumnAt(column)->Width();
+      changed = AreaOf(BRect(row.left, row.top, row.left + countWidth - 1, row.bottom)) +
+                AreaOf(BRect(sumLeft, row.top, sumLeft + list->ColumnAt(3)->Width() - 1, row.bottom));
+    });
+    Locked([&] {
+      BStringView* total = FindText(view, view->SumText());
+      ASSERT_NE(total, nullptr);
+      changed += AreaOf(total->Bounds());
+      view->UpdateTrade(middle, middle->serial);
+    });
+    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+    const double drawn = double(HeadlessDisplay::DrawnPixels() - drawnBefore);
+    const double composed = double(HeadlessDisplay::ComposedPixels() - composedBefore);
+    if (!c.redraws) {
+      EXPECT_EQ(drawn, 0) << "count " << c.count << " again";
+      EXPECT_EQ(composed, 0) << "count " << c.count << " again";
+      continue;
+    }
+    EXPECT_EQ(composed, changed) << "count " << c.count;
+    EXPECT_GE(drawn, changed) << "count " << c.count;
+    EXPECT_LE(drawn, 2 * changed) << "count " << c.count;
+    const std::vector<std::string> expected = {std::to_string(c.count), "Apfel", "2.50",
+                                               c.count == 7 ? "17.50" : "5.00"};
+    EXPECT_EQ(RowTexts()[1], expected);
+  }
+}
