@@ -56,9 +56,12 @@ void TradeApp::SellProduct(const BString& barcode, int64 tradetime)
     }
   }
 
-  HoldStoredBasketOf(tradetime);
-  BAutolock lock(guard.Lock());
   basket_f* basket = FindBasket(tradetime);
+  if (basket == nullptr) {
+    tradetime = NewBasketTime(tradetime);
+    basket = FindBasket(tradetime);
+  }
+  BAutolock lock(guard.Lock());
   if (basket == nullptr)
     basket = AdoptNewBasket(tradetime);
 

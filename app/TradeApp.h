@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -147,7 +148,8 @@ private:
   void FreeRecords();
   // History.cpp: reading parts of the stored history into baskets.
   bool HoldStoredBaskets(int32 fromId, int32 toId);
-  void HoldStoredBasketOf(int64 tradeTime);
+  int64 NewBasketTime(int64 tradeTime);
+  bool IsStoredTradeTime(int64 tradeTime);
   int FirstStoredLine(int64 tradeTime, std::optional<int32>* first);
   product_f* StoredProduct(int32 id) const;
   // The day's end (TradeQuit.cpp): backup beside the export, then power-off and the end.
@@ -211,6 +213,8 @@ private:
   int32 recentTrades = 0;
   int32 heldFromId = 0;
   int64 lastStoredDate = 0;                      // the latest trade time stored at start-up
+  // A new sale moved off a taken second: the time the screen sent, and the one it got.
+  std::optional<std::pair<int64, int64>> movedSale;
   std::unordered_set<int32> storedProductIds;    // the products stored at start-up
   std::vector<BMessage> announcements;
 };

@@ -1,5 +1,5 @@
-// The day's end: "Computer ausschalten" backs the database up, writes the export files, powers
-// the computer off if so configured and ends the till.
+// The day's end: "Computer ausschalten" backs the database up, writes the export files and the
+// evening report, powers the computer off if so configured and ends the till.
 
 #include <string>
 
@@ -7,6 +7,7 @@
 #include "app/Constants.h"
 #include "app/DayEndProgress.h"
 #include "app/TradeApp.h"
+#include "app/report/EveningReport.h"
 #include "kit/kernel/OS.h"
 #include "kit/kernel/Shutdown.h"
 #include "kit/kernel/image.h"
@@ -43,6 +44,8 @@ void TradeApp::HandleQuit()
       BackupPace::kFull, BackupNeed::kIfChanged,
       [&](double done) { progress.Report(DayEndProgress::Step::kBackup, done); });
     exported = ExportTable(&exportReason, [&](double done) { progress.Report(DayEndProgress::Step::kExport, done); });
+    if (exported == 0 && !WriteEveningReport(databasePath, exportPath, settings, openExportFile, &exportReason))
+      exported = -1;
     backup->Wait();
   }
 

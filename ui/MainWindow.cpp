@@ -7,6 +7,7 @@
 #include "app/Config.h"
 #include "app/Constants.h"
 #include "app/DayEndProgress.h"
+#include "app/GermanReason.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/shop/ShopLink.h"
@@ -29,6 +30,7 @@
 #include "ui/MainFilter.h"
 #include "ui/MainView.h"
 #include "ui/ManualBCInputWindow.h"
+#include "ui/NoticeLine.h"
 #include "ui/ProductView.h"
 #include "ui/QuorStackView.h"
 #include "ui/SellListView.h"
@@ -39,6 +41,8 @@ namespace {
 
 constexpr uint32 kStackFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
 constexpr size_t kSoundPathBuffer = 512;
+// The save-notice timer's message; "save" (int64) is the save it was started for.
+constexpr uint32 kSaveNoticeDue = FourCC("&snd");
 
 }  // namespace
 
@@ -96,6 +100,9 @@ MainWindow::MainWindow(BRect frame, const char* title, config& settings)
   viewStack->AddViews(pages);
   AddChild(viewStack);
   viewStack->SelectView(STACK_SELL_VIEW);
+  // After the screens, so that it stands in front of them.
+  noticeLine = new NoticeLine(Bounds());
+  AddChild(noticeLine);
   // Over every screen: the day's end's line and bar, hidden until it runs long.
   dayEndView = new DayEndView(Bounds());
   AddChild(dayEndView);
@@ -111,6 +118,9 @@ MainWindow::MainWindow(BRect frame, const char* title, config& settings)
   timer = std::make_unique<Timer>();
   timer->SetTarget(this, nullptr);
   timer->SetMessage(new BMessage(TRADE_TIME_EXPIRED));
+
+  saveNoticeTimer = std::make_unique<Timer>();
+  saveNoticeTimer->SetTarget(this, nullptr);
 
   tradeTimes = std::make_shared<TradeTimeSource>(sellView);
   editorGate = std::make_shared<EditorGate>();
@@ -204,6 +214,9 @@ void MainWindow::MessageReceived(BMessage* message)
     case BASKET_SAVED:
       BasketSaved(message);
       break;
+    case kSaveNoticeDue:
+      SaveNoticeDue(message);
+      break;
     case BASKET_NOT_SAVED:
       BasketNotSaved(message);
       break;
@@ -232,7 +245,7 @@ void MainWindow::ShowBackupFailed(const BMessage* message)
 {
   char text[1024];
   std::snprintf(text, sizeof text, kBackupFailedFormat, message->GetString("directory", ""),
-                message->GetString("error", ""));
+                GermanReason(message->GetString("error", "")).String());
   ShowAlert(BString(text));
 }
 
@@ -271,11 +284,16 @@ void MainWindow::MainMenuChosen(BMessage* message)
 
 void MainWindow::BarcodeEntered(BMessage* message)
 {
-  // An empty barcode (two framing keys in a row) is no scan. While a product editor is open the
-  // barcode belongs to it, not to the screen behind it.
-  if (*message->GetString("barcode", "") == '\0' || editorGate->IsHeld())
+  // An empty barcode (two framing keys in a row) is no scan. Every other one is heard, taken or
+  // not: a scan without a sound would look like a scanner fault.
+  if (*message->GetString("barcode", "") == '\0')
     return;
   lastScanSound = StartScanSound();
+  // While a product editor is open the barcode belongs to it, not to the screen behind it.
+  if (editorGate->IsHeld()) {
+    ScanRefused();
+    return;
+  }
 
   if (!productView->IsHidden())
     productView->BarcodeEntered(BString(message->GetString("barcode", "")));
@@ -290,7 +308,7 @@ void MainWindow::BarcodeEntered(BMessage* message)
   }
 
   // The same message goes on, with its "barcode", as the sale request. A new basket becomes
-  // current only with the answer, so until then every scan carries the clock time.
+  // current only with the answer; until then every scan carries the new sale's own time.
   message->what = SELL_PRODUCT;
   AddTime(*message, "tradetime", sellView->InitTradeTime());
   if (be_app)
@@ -332,6 +350,9 @@ void MainWindow::PrevBasket()
     return;
   if (sellView->sellStack->CurrentView() == WELCOME_VIEW) {
     sellView->sellStack->SelectView(SELL_VIEW);
+    // A new sale first: with no sale before it (an empty database) the page then shows today's
+    // new sale instead of a heading that was never filled in.
+    sellView->ShowNewBasket();
     sellView->tradeList->MakeFocus(true);
   }
   sellView->ShowPrevBasket();
@@ -351,6 +372,11 @@ void MainWindow::SaveBasket()
     sellView->SetCurrentBasket(posted, serial);
     sellView->tradeList->SetBackgroundColor(kModifiedColor);
     heldInput->Hold();
+    // Most saves are answered at once; one that waits (the store is locked) is said to wait.
+    BMessage due(kSaveNoticeDue);
+    due.AddInt64("save", int64(++saveCount));
+    saveNoticeTimer->SetMessage(new BMessage(due));
+    saveNoticeTimer->Start(kSaveNoticeDelay);
     return;
   }
   sellView->statusStack->SelectView(TRADE_SUCCESS_VIEW);
@@ -358,6 +384,23 @@ void MainWindow::SaveBasket()
   // Hiding the sale page takes the focus from the sale list, so digits typed on the welcome
   // page change no sale.
   sellView->sellStack->SelectView(WELCOME_VIEW);
+}
+
+// A timer's threads deliver the message it had last, so a notice started for an earlier save
+// may name a later one; it is shown only while that one is still pending.
+void MainWindow::SaveNoticeDue(const BMessage* message)
+{
+  int64 save = 0;
+  if (pendingBasket != nullptr && message->FindInt64("save", &save) == B_OK && uint64(save) == saveCount)
+    noticeLine->Say(NoticeLine::Kind::kSaving);
+}
+
+// The editor comes to the front, so that the user sees what keeps the scan, and the notice line
+// says why it was not sold. It goes once this window has the keys again.
+void MainWindow::ScanRefused()
+{
+  editorGate->CallHolderToFront();
+  noticeLine->Say(NoticeLine::Kind::kScanRefused);
 }
 
 bool MainWindow::AnswersPendingSave(const BMessage* message) const
@@ -373,6 +416,7 @@ void MainWindow::BasketSaved(BMessage* message)
     return;
   pendingBasket = nullptr;
   pendingSerial = 0;
+  noticeLine->TakeBack(NoticeLine::Kind::kSaving);
   sellView->SetCurrentBasket(nullptr, 0);
   sellView->tradeList->SetBackgroundColor(kSavedColor);
   sellView->statusStack->SelectView(TRADE_SUCCESS_VIEW);
@@ -394,10 +438,11 @@ void MainWindow::BasketNotSaved(BMessage* message)
   const uint64 serial = pendingSerial;
   pendingBasket = nullptr;
   pendingSerial = 0;
+  noticeLine->TakeBack(NoticeLine::Kind::kSaving);
   heldInput->Drop();
   sellView->ShowBasket(basket, serial);
   sellView->tradeList->MakeFocus(true);
-  ShowAlert(BString(kBasketNotSavedString) << message->GetString("error", ""));
+  ShowAlert(BString(kBasketNotSavedString) << GermanReason(message->GetString("error", "")));
 }
 
 void MainWindow::StoringFailed(BMessage* message)
@@ -405,12 +450,12 @@ void MainWindow::StoringFailed(BMessage* message)
   if (message->what == EXPORT_FAILED) {
     char text[1024];
     std::snprintf(text, sizeof text, kExportFailedFormat, message->GetString("directory", ""),
-                  message->GetString("error", ""));
+                  GermanReason(message->GetString("error", "")).String());
     ShowAlert(BString(text));
   } else if (message->what == HISTORY_NOT_READ) {
-    ShowAlert(BString(kHistoryNotReadString) << message->GetString("error", ""));
+    ShowAlert(BString(kHistoryNotReadString) << GermanReason(message->GetString("error", "")));
   } else {
-    ShowAlert(BString(kProductNotSavedString) << message->GetString("error", ""));
+    ShowAlert(BString(kProductNotSavedString) << GermanReason(message->GetString("error", "")));
   }
 }
 
@@ -470,6 +515,8 @@ void MainWindow::WindowActivated(bool active)
 {
   // The line a script that drives the till waits for before it types into another window.
   _debugPrintf("main window %s\n", active ? "active" : "inactive");
+  if (active)
+    noticeLine->TakeBack(NoticeLine::Kind::kScanRefused);
 }
 
 thread_id MainWindow::StartScanSound()
