@@ -527,13 +527,14 @@ int Backup::Copy(const std::string& target, BackupPace pace, const Progress& pro
   if (beside && beside->Running() ? CopyWhole(fDatabasePath, partial, progress, &why) != 0
                                   : CopyPages(partial, pace, progress, &why, &damaged) != 0)
     return fail(why, damaged);
+  // Synced first: at full pace the sync goes on while the check beside still runs.
+  if (!SyncFile(partial))
+    return fail(std::strerror(errno));
   // The copy is the database page for page: a fault in it is a fault of the database (or of
   // the disk the copy went to), and such a copy is no backup.
   const std::string fault = beside && beside->Running() ? beside->Finish() : QuickCheck(partial);
   if (!fault.empty())
     return fail(fault, true);
-  if (!SyncFile(partial))
-    return fail(std::strerror(errno));
   const timespec stamp[2] = {{0, UTIME_OMIT}, {began.tv_sec - 1, began.tv_nsec}};
   utimensat(AT_FDCWD, partial.c_str(), stamp, 0);
   if (rename(partial.c_str(), target.c_str()) != 0)
