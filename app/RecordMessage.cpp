@@ -23,13 +23,27 @@ void AddRecord(BMessage& message, const char* field, const void* record, uint64 
 
 void* FindRecord(const BMessage& message, const char* field, uint64* serial)
 {
+  return FindRecord(message, field, 0, serial);
+}
+
+void* FindRecord(const BMessage& message, const char* field, int32 index, uint64* serial)
+{
   void* record = nullptr;
-  if (message.FindPointer(field, &record) != B_OK)
+  if (message.FindPointer(field, index, &record) != B_OK)
     record = nullptr;
   int64 value = 0;
   // Without its serial a pointer names no record: 0 is no record's serial.
-  *serial = message.FindInt64(SerialField(field).name, &value) == B_OK ? static_cast<uint64>(value) : 0;
+  *serial = message.FindInt64(SerialField(field).name, index, &value) == B_OK ? static_cast<uint64>(value) : 0;
   return record;
+}
+
+int32 CountRecords(const BMessage& message, const char* field)
+{
+  type_code type = 0;
+  int32 count = 0;
+  if (message.GetInfo(field, &type, &count) != B_OK || type != B_POINTER_TYPE)
+    return 0;
+  return count;
 }
 
 void AddTime(BMessage& message, const char* field, int64 seconds)
