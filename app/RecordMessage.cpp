@@ -61,3 +61,21 @@ bool FindTime(const BMessage& message, const char* field, int64* seconds)
   *seconds = narrow;
   return true;
 }
+
+std::vector<NamedRecord> FindRecords(const BMessage& message, const char* field)
+{
+  const int32 count = CountRecords(message, field);
+  std::vector<NamedRecord> records;
+  records.reserve(size_t(count));
+  const SerialField serialField(field);
+  for (int32 i = 0; i < count; ++i) {
+    void* record = nullptr;
+    int64 serial = 0;
+    if (message.FindPointer(field, i, &record) != B_OK)
+      record = nullptr;
+    if (message.FindInt64(serialField.name, i, &serial) != B_OK)
+      serial = 0;
+    records.push_back({record, static_cast<uint64>(serial)});
+  }
+  return records;
+}

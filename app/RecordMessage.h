@@ -1,6 +1,8 @@
 // Records and times in messages: a record as its pointer with its serial, a time in 64 bits.
 #pragma once
 
+#include <vector>
+
 #include "kit/support/SupportDefs.h"
 
 class BMessage;
@@ -20,6 +22,13 @@ void* FindRecord(const BMessage& message, const char* field, uint64* serial);
 void* FindRecord(const BMessage& message, const char* field, int32 index, uint64* serial);
 // How many records the message names under field.
 int32 CountRecords(const BMessage& message, const char* field);
+
+// Every record under field with its serial, in order (a pointer without its serial gets 0).
+struct NamedRecord {
+  void* record;
+  uint64 serial;
+};
+std::vector<NamedRecord> FindRecords(const BMessage& message, const char* field);
 
 // A time (seconds since 1970-01-01 00:00 UTC, "tradetime", "insertdate") travels as an int64,
 // so that times after January 2038 pass whole. FindTime takes an int32 too, as older senders

@@ -139,12 +139,7 @@ void MainWindow::MessageReceived(BMessage* message)
       break;
     case ADD_PRODUCT: {
       // One product when it is new; at start-up, every product in one message.
-      const int32 count = CountRecords(*message, "product");
-      for (int32 i = 0; i < count; ++i) {
-        uint64 serial = 0;
-        if (auto* product = static_cast<product_f*>(FindRecord(*message, "product", i, &serial)))
-          productView->AddProduct(product, serial);
-      }
+      productView->AddProducts(FindRecords(*message, "product"));
       break;
     }
     case UPDATE_PRODUCT: {

@@ -167,6 +167,19 @@ void ProductView::AddProduct(product_f* product, uint64 serial)
   AddNow(product, serial);
 }
 
+void ProductView::AddProducts(const std::vector<NamedRecord>& products)
+{
+  if (!IsHidden()) {
+    for (const NamedRecord& named : products)
+      AddProduct(static_cast<product_f*>(named.record), named.serial);
+    return;
+  }
+  waiting.reserve(waiting.size() + products.size());
+  for (const NamedRecord& named : products)
+    if (named.record)
+      waiting.push_back({static_cast<product_f*>(named.record), named.serial, Waiting::Kind::kAdd});
+}
+
 void ProductView::UpdateProduct(product_f* product, uint64 serial)
 {
   if (!product)

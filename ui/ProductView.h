@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/RecordMessage.h"
 #include "kit/columnlistview/Row.h"
 #include "kit/interface/View.h"
 #include "kit/support/List.h"
@@ -58,6 +59,8 @@ public:
   // is shown or its table looked at (Table, InvalidProducts). They are taken in the order they
   // came, each vetted when it is taken, as if it were handled then.
   void AddProduct(product_f* product, uint64 serial);
+  // The same for every product of a start-up announcement, in order.
+  void AddProducts(const std::vector<NamedRecord>& products);
   // UPDATE_PRODUCT: rewrites, removes or restores the product's row.
   void UpdateProduct(product_f* product, uint64 serial);
   // A scan while the page is shown: edits the listed product, puts a withdrawn one back on sale
