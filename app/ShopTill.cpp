@@ -173,9 +173,10 @@ std::optional<ExportSource> TradeApp::ShopExportSource(BString* stopReason)
 {
   if (!shop)
     return ExportSource(databasePath.String(), "");
-  // Only a server that has every sale of this till gives the whole shop.
-  const std::optional<ShopStatus> status = shop->Status();
-  if (status && status->connected && status->waiting == 0) {
+  // Only a server that has every change of this till gives the whole shop: the queue is empty
+  // (only this thread adds to it, and the link strikes a change only once the server has it).
+  std::vector<ShopChange> waiting;
+  if (ShopOutbox(stock->Connection()).Next(1, &waiting) == 0 && waiting.empty()) {
     const std::string snapshot = std::string(databasePath.String()) + "-shop-export";
     unlink(snapshot.c_str());  // one left by a till that stopped during an export
     PgConnection server(settings.shopServer.String());
