@@ -1,13 +1,17 @@
+// The main window's filter that holds the input meant for a sale while an answer is awaited.
 #include "ui/HeldInputFilter.h"
 
 #include "app/Constants.h"
 #include "kit/app/Looper.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/support/Debug.h"
+#include "ui/Timer.h"
 
 namespace {
 
-constexpr const char* kLetGoField = "be:held input";
+// Private to this filter: posted to the window, seen here and never passed on.
+constexpr uint32 kReleaseCode = FourCC("hiRL");  // the place of the next held message
+constexpr uint32 kLimitCode = FourCC("hiLM");    // the longest wait may have passed
 
 // Space and the arrow keys have already been turned into SAVE_BASKET, NEXT_BASKET and
 // PREV_BASKET, which are held themselves; the key strokes go on to the views only in case a
@@ -33,73 +37,113 @@ bool ActsOnTheSale(const BMessage& message)
 
 }  // namespace
 
-HeldInputFilter::HeldInputFilter() : BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE) {}
+HeldInputFilter::HeldInputFilter()
+  : BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE), fClock(TimerClock::System()), fLimit(std::make_unique<Timer>())
+{
+  fLimit->SetMessage(new BMessage(kLimitCode));
+}
 
 HeldInputFilter::~HeldInputFilter() = default;
 
+void HeldInputFilter::SetClock(std::shared_ptr<TimerClock> clock)
+{
+  fClock = clock ? clock : TimerClock::System();
+  fLimit->SetClock(fClock);
+}
+
 filter_result HeldInputFilter::Filter(BMessage* message, BHandler** target)
 {
-  const bool toWindow = target != nullptr && *target == Looper();
-  if (message->HasField(kLetGoField)) {
-    message->RemoveName(kLetGoField);
-    --fInFlight;
-    // A let-go message may itself have started the next save: what follows it waits again.
-    bool pass = true;
-    if (fDiscarding) {
-      Discard(*message);
-      pass = false;
-    } else if (fHolding && ActsOnTheSale(*message)) {
-      fHeld.insert(fHeld.begin() + static_cast<std::ptrdiff_t>(fRequeued++), Held{*message, toWindow});
-      pass = false;
-    }
-    if (fInFlight == 0) {
-      fRequeued = 0;
-      fDiscarding = false;
-      if (!fHolding && !fHeld.empty())
-        Repost(fHeld);  // what came while the earlier input was let go
-    }
-    return pass ? B_DISPATCH_MESSAGE : B_SKIP_MESSAGE;
+  switch (message->what) {
+    case kReleaseCode:
+      fReleasePosted = false;
+      return Release(message, target);
+    case kLimitCode:
+      // Every wait starts its own limit and none is cancelled: only the one whose time has come
+      // ends the present wait.
+      if (Awaiting() && fClock->Now() >= fDeadline) {
+        _debugPrintf("held input applied without an answer\n");
+        fAwaitingSave = false;
+        fAwaitingScan = false;
+        PostRelease();
+      }
+      return B_SKIP_MESSAGE;
+    default:
+      break;
   }
-  if ((fHolding || fInFlight > 0) && ActsOnTheSale(*message)) {
+  if (Holding() && ActsOnTheSale(*message)) {
+    const bool toWindow = target != nullptr && *target == Looper();
     fHeld.push_back(Held{*message, toWindow});
     return B_SKIP_MESSAGE;
   }
   return B_DISPATCH_MESSAGE;
 }
 
-void HeldInputFilter::LetGo()
+// The release message becomes the held message in front, aimed where that one was: the window
+// itself, or whichever view has the focus now.
+filter_result HeldInputFilter::Release(BMessage* message, BHandler** target)
 {
-  fHolding = false;
-  if (fInFlight == 0)
-    Repost(fHeld);
+  BLooper* looper = Looper();
+  if (Awaiting() || fHeld.empty() || looper == nullptr || target == nullptr)
+    return B_SKIP_MESSAGE;
+  Held next = std::move(fHeld.front());
+  fHeld.pop_front();
+  *message = next.message;
+  *target = next.toWindow ? looper : looper->PreferredHandler();
+  if (*target == nullptr)
+    *target = looper;
+  // The next one comes behind whatever this one posts; it waits again if this one starts a wait.
+  PostRelease();
+  return B_DISPATCH_MESSAGE;
+}
+
+void HeldInputFilter::Await(Answer answer)
+{
+  const bool wasAwaiting = Awaiting();
+  (answer == Answer::kSave ? fAwaitingSave : fAwaitingScan) = true;
+  if (!wasAwaiting)
+    StartLimit();
+}
+
+void HeldInputFilter::SaleRequested()
+{
+  if (!fHeld.empty())
+    Await(Answer::kScan);
+}
+
+void HeldInputFilter::Answered(Answer answer)
+{
+  (answer == Answer::kSave ? fAwaitingSave : fAwaitingScan) = false;
+  PostRelease();
 }
 
 void HeldInputFilter::Drop()
 {
-  fHolding = false;
-  fDiscarding = fInFlight > 0;
+  fAwaitingSave = false;
+  fAwaitingScan = false;
   for (const Held& held : fHeld)
     Discard(held.message);
   fHeld.clear();
-  fRequeued = 0;
+}
+
+void HeldInputFilter::StartLimit()
+{
+  fDeadline = fClock->Now() + kLongestWait;
+  if (BLooper* looper = Looper())
+    fLimit->SetTarget(looper, nullptr);
+  fLimit->Start(kLongestWait);
+}
+
+void HeldInputFilter::PostRelease()
+{
+  if (fReleasePosted || Awaiting() || fHeld.empty())
+    return;
+  BLooper* looper = Looper();
+  if (looper != nullptr && looper->PostMessage(kReleaseCode, looper) == B_OK)
+    fReleasePosted = true;
 }
 
 void HeldInputFilter::Discard(const BMessage& message)
 {
   if (message.what == BARCODE_ENTERED)
     _debugPrintf("barcode not sold, the sale before it was not stored: %s\n", message.GetString("barcode", ""));
-}
-
-void HeldInputFilter::Repost(std::vector<Held>& messages)
-{
-  std::vector<Held> posting;
-  posting.swap(messages);
-  BLooper* looper = Looper();
-  if (looper == nullptr)
-    return;
-  for (Held& held : posting) {
-    held.message.AddBool(kLetGoField, true);
-    if (looper->PostMessage(&held.message, held.toWindow ? looper : nullptr) == B_OK)
-      ++fInFlight;
-  }
 }

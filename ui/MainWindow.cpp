@@ -154,12 +154,15 @@ void MainWindow::MessageReceived(BMessage* message)
       uint64 serial = 0;
       if (auto* line = static_cast<trade_info*>(FindRecord(*message, "tradeinfo", &serial)))
         sellView->AddTrade(line, serial);
+      // Held keys typed after a scan act on the line it made.
+      heldInput->Answered(HeldInputFilter::Answer::kScan);
       break;
     }
     case UPDATE_TRADE: {
       uint64 serial = 0;
       if (auto* line = static_cast<trade_info*>(FindRecord(*message, "tradeinfo", &serial)))
         sellView->UpdateTrade(line, serial);
+      heldInput->Answered(HeldInputFilter::Answer::kScan);
       break;
     }
     case UPDATE_BASKET:
@@ -199,6 +202,10 @@ void MainWindow::MessageReceived(BMessage* message)
       BasketNotSaved(message);
       break;
     case PRODUCT_NOT_SAVED:
+      // The answer to a scan of a withdrawn product that could not be put back on sale.
+      heldInput->Answered(HeldInputFilter::Answer::kScan);
+      StoringFailed(message);
+      break;
     case EXPORT_FAILED:
     case HISTORY_NOT_READ:
       StoringFailed(message);
@@ -283,6 +290,7 @@ void MainWindow::BarcodeEntered(BMessage* message)
   message->AddInt32("tradetime", sellView->InitTradeTime());
   if (be_app)
     be_app->PostMessage(message);
+  heldInput->SaleRequested();
 }
 
 void MainWindow::OpenManualInput()
@@ -338,7 +346,7 @@ void MainWindow::SaveBasket()
     pendingSerial = serial;
     sellView->SetCurrentBasket(posted, serial);
     sellView->tradeList->SetBackgroundColor(kModifiedColor);
-    heldInput->Hold();
+    heldInput->Await(HeldInputFilter::Answer::kSave);
     return;
   }
   sellView->statusStack->SelectView(TRADE_SUCCESS_VIEW);
@@ -369,7 +377,7 @@ void MainWindow::BasketSaved(BMessage* message)
   // page change no sale.
   sellView->sellStack->SelectView(WELCOME_VIEW);
   // The next customer's first scan, held meanwhile, now starts a new sale.
-  heldInput->LetGo();
+  heldInput->Answered(HeldInputFilter::Answer::kSave);
 }
 
 // The sale stays on display as not stored, with all its lines, and space tries again. What was
@@ -458,6 +466,9 @@ void MainWindow::WindowActivated(bool active)
 {
   // The line a script that drives the till waits for before it types into another window.
   _debugPrintf("main window %s\n", active ? "active" : "inactive");
+  // A scan whose answer is an editor or an alert in front gets no other answer here.
+  if (!active)
+    heldInput->Answered(HeldInputFilter::Answer::kScan);
 }
 
 thread_id MainWindow::StartScanSound()

@@ -81,6 +81,7 @@ public:
   ProductView* Products() const { return productView; }
   QuorStackView* ViewStack() const { return viewStack; }
   Timer* TradeTimer() const { return timer.get(); }
+  HeldInputFilter* HeldInput() const { return heldInput; }
 
   // Used directly by the application side (the basket list, the trade time).
   SellView* sellView;

@@ -17,22 +17,31 @@ constexpr bigtime_t kIdleTimeout = 30000000;
 
 bool Scanner::Scan(const std::string& barcode)
 {
-  if (!Open())
-    return false;
+  Strike(barcode);
+  return HeadlessDisplay::WaitForIdle(kIdleTimeout);
+}
+
+void Scanner::Strike(const std::string& barcode)
+{
+  StrikeStart();
   Type(barcode);
   Close();
-  return HeadlessDisplay::WaitForIdle(kIdleTimeout);
 }
 
 bool Scanner::Open()
 {
-  const bigtime_t ready = fStartHandled + BarcodeFilter::kStartGap;
+  StrikeStart();
+  return HeadlessDisplay::WaitForIdle(kIdleTimeout);
+}
+
+// The key is stamped when it is struck, so the gap counts from a time after the last stamp.
+void Scanner::StrikeStart()
+{
+  const bigtime_t ready = fStartStruck + BarcodeFilter::kStartGap;
   for (bigtime_t now = system_time(); now <= ready; now = system_time())
     snooze(ready - now + 1);
   HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
-  const bool handled = HeadlessDisplay::WaitForIdle(kIdleTimeout);
-  fStartHandled = system_time();
-  return handled;
+  fStartStruck = system_time();
 }
 
 void Scanner::Type(const std::string& text)
