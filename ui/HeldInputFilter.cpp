@@ -38,7 +38,10 @@ bool ActsOnTheSale(const BMessage& message)
 }  // namespace
 
 HeldInputFilter::HeldInputFilter()
-  : BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE), fClock(TimerClock::System()), fLimit(std::make_unique<Timer>())
+  : BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE),
+    fHeld(kReleaseCode),
+    fClock(TimerClock::System()),
+    fLimit(std::make_unique<Timer>())
 {
   fLimit->SetMessage(new BMessage(kLimitCode));
 }
@@ -53,46 +56,24 @@ void HeldInputFilter::SetClock(std::shared_ptr<TimerClock> clock)
 
 filter_result HeldInputFilter::Filter(BMessage* message, BHandler** target)
 {
-  switch (message->what) {
-    case kReleaseCode:
-      fReleasePosted = false;
-      return Release(message, target);
-    case kLimitCode:
-      // Every wait starts its own limit and none is cancelled: only the one whose time has come
-      // ends the present wait.
-      if (Awaiting() && fClock->Now() >= fDeadline) {
-        _debugPrintf("held input applied without an answer\n");
-        fAwaitingSave = false;
-        fAwaitingScan = false;
-        PostRelease();
-      }
-      return B_SKIP_MESSAGE;
-    default:
-      break;
+  if (fHeld.IsRelease(*message))
+    return fHeld.Replace(message, target, Looper());
+  if (message->what == kLimitCode) {
+    // Every wait starts its own limit and none is cancelled: only the one whose time has come
+    // ends the present wait.
+    if (Awaiting() && fClock->Now() >= fDeadline) {
+      _debugPrintf("held input applied without an answer\n");
+      fAwaitingSave = false;
+      fAwaitingScan = false;
+      LetGo();
+    }
+    return B_SKIP_MESSAGE;
   }
   if (Holding() && ActsOnTheSale(*message)) {
-    const bool toWindow = target != nullptr && *target == Looper();
-    fHeld.push_back(Held{*message, toWindow});
+    fHeld.Take(*message, target, Looper());
+    LetGo();  // behind what is being put back already, unless an answer is awaited
     return B_SKIP_MESSAGE;
   }
-  return B_DISPATCH_MESSAGE;
-}
-
-// The release message becomes the held message in front, aimed where that one was: the window
-// itself, or whichever view has the focus now.
-filter_result HeldInputFilter::Release(BMessage* message, BHandler** target)
-{
-  BLooper* looper = Looper();
-  if (Awaiting() || fHeld.empty() || looper == nullptr || target == nullptr)
-    return B_SKIP_MESSAGE;
-  Held next = std::move(fHeld.front());
-  fHeld.pop_front();
-  *message = next.message;
-  *target = next.toWindow ? looper : looper->PreferredHandler();
-  if (*target == nullptr)
-    *target = looper;
-  // The next one comes behind whatever this one posts; it waits again if this one starts a wait.
-  PostRelease();
   return B_DISPATCH_MESSAGE;
 }
 
@@ -100,29 +81,35 @@ void HeldInputFilter::Await(Answer answer)
 {
   const bool wasAwaiting = Awaiting();
   (answer == Answer::kSave ? fAwaitingSave : fAwaitingScan) = true;
+  // What is still held waits for this answer too.
+  fHeld.Stop();
   if (!wasAwaiting)
     StartLimit();
 }
 
 void HeldInputFilter::SaleRequested()
 {
-  if (!fHeld.empty())
+  if (!fHeld.Empty())
     Await(Answer::kScan);
 }
 
 void HeldInputFilter::Answered(Answer answer)
 {
   (answer == Answer::kSave ? fAwaitingSave : fAwaitingScan) = false;
-  PostRelease();
+  LetGo();
 }
 
 void HeldInputFilter::Drop()
 {
   fAwaitingSave = false;
   fAwaitingScan = false;
-  for (const Held& held : fHeld)
-    Discard(held.message);
-  fHeld.clear();
+  fHeld.Clear(Discard);
+}
+
+void HeldInputFilter::LetGo()
+{
+  if (!Awaiting())
+    fHeld.Free(Looper());
 }
 
 void HeldInputFilter::StartLimit()
@@ -131,15 +118,6 @@ void HeldInputFilter::StartLimit()
   if (BLooper* looper = Looper())
     fLimit->SetTarget(looper, nullptr);
   fLimit->Start(kLongestWait);
-}
-
-void HeldInputFilter::PostRelease()
-{
-  if (fReleasePosted || Awaiting() || fHeld.empty())
-    return;
-  BLooper* looper = Looper();
-  if (looper != nullptr && looper->PostMessage(kReleaseCode, looper) == B_OK)
-    fReleasePosted = true;
 }
 
 void HeldInputFilter::Discard(const BMessage& message)

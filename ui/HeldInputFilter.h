@@ -1,11 +1,11 @@
 #pragma once
 
-#include <deque>
 #include <memory>
 
 #include "kit/app/Message.h"
 #include "kit/app/MessageFilter.h"
 #include "kit/kernel/OS.h"
+#include "ui/ReplayQueue.h"
 
 class Timer;
 class TimerClock;
@@ -52,29 +52,23 @@ public:
   // named in the diagnostic output.
   void Drop();
 
-  bool Holding() const { return fAwaitingSave || fAwaitingScan || !fHeld.empty(); }
+  bool Holding() const { return fAwaitingSave || fAwaitingScan || !fHeld.Empty(); }
   bool AwaitsSave() const { return fAwaitingSave; }
 
   // The clock kLongestWait is measured by; a test hands in one it moves itself.
   void SetClock(std::shared_ptr<TimerClock> clock);
 
 private:
-  struct Held {
-    BMessage message;
-    bool toWindow;  // aimed at the window itself, not at its focus view
-  };
-
   bool Awaiting() const { return fAwaitingSave || fAwaitingScan; }
   void StartLimit();
-  void PostRelease();
-  filter_result Release(BMessage* message, BHandler** target);
+  // Puts back what was held, unless an answer is awaited.
+  void LetGo();
   static void Discard(const BMessage& message);
 
   bool fAwaitingSave = false;
   bool fAwaitingScan = false;
-  bool fReleasePosted = false;  // a release message is on its way to the window
-  bigtime_t fDeadline = 0;      // when the present waiting ends at the latest
-  std::deque<Held> fHeld;
+  bigtime_t fDeadline = 0;  // when the present waiting ends at the latest
+  ReplayQueue fHeld;
   std::shared_ptr<TimerClock> fClock;
   std::unique_ptr<Timer> fLimit;
 };

@@ -97,7 +97,8 @@ MainWindow::MainWindow(BRect frame, const char* title, config& settings)
   // Common filters run in the order added: the shortcut keys are seen before the barcode filter
   // swallows a scan's keys, so escape works in the middle of a scan.
   AddCommonFilter(new MainFilter);
-  AddCommonFilter(new BarcodeFilter);
+  barcodes = new BarcodeFilter;
+  AddCommonFilter(barcodes);
   // Last, so that it holds what the two above made of the keys while a save is pending.
   heldInput = new HeldInputFilter;
   AddCommonFilter(heldInput);

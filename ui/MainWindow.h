@@ -7,6 +7,7 @@
 #include "kit/support/String.h"
 #include "kit/support/SupportDefs.h"
 
+class BarcodeFilter;
 class EditorGate;
 class HeldInputFilter;
 class MainView;
@@ -82,6 +83,7 @@ public:
   QuorStackView* ViewStack() const { return viewStack; }
   Timer* TradeTimer() const { return timer.get(); }
   HeldInputFilter* HeldInput() const { return heldInput; }
+  BarcodeFilter* Barcodes() const { return barcodes; }
 
   // Used directly by the application side (the basket list, the trade time).
   SellView* sellView;
@@ -116,6 +118,7 @@ private:
   // would change it is held. The filter belongs to the window; the basket is only compared, by
   // pointer and serial, with the one an answer names.
   HeldInputFilter* heldInput;
+  BarcodeFilter* barcodes;  // belongs to the window
   basket_f* pendingBasket = nullptr;
   uint64 pendingSerial = 0;
 };

@@ -8,6 +8,7 @@
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/kernel/OS.h"
 #include "ui/BarcodeFilter.h"
+#include "ui/Timer.h"
 
 namespace {
 
@@ -41,6 +42,17 @@ BMessage Stamped(BMessage message, bigtime_t when)
 constexpr int32 kLeftShiftKey = 0x4b;
 constexpr int32 kLeftAltKey = 0x5d;
 constexpr int32 kAltGrKey = 0x5f;
+
+// A clock that reads the test's time; the filter in no window starts no wake-up on it.
+class HandClock : public TimerClock {
+public:
+  explicit HandClock(const bigtime_t& now) : fNow(now) {}
+  bigtime_t Now() override { return fNow; }
+  void SleepUntil(bigtime_t) override { ADD_FAILURE() << "a filter in no window waits for nothing"; }
+
+private:
+  const bigtime_t& fNow;
+};
 
 // A barcode filter on a clock the test moves by hand; it starts far from boot, as the real one.
 class BarcodeFilterTest : public ::testing::Test {
@@ -83,7 +95,7 @@ protected:
   }
 
   bigtime_t now = 5000000;
-  BarcodeFilter filter{[this] { return now; }};
+  BarcodeFilter filter{std::make_shared<HandClock>(now)};
   BHandler* target = nullptr;
 };
 
@@ -185,7 +197,7 @@ TEST_F(BarcodeFilterTest, AFramingKeyRightAfterBootEndsAnEmptyBarcode)
 TEST_F(BarcodeFilterTest, OtherKeysAndMessagesPassUntouched)
 {
   const std::vector<BMessage> messages = {
-    UnmappedKey(93), UnmappedKey(PRE_POST_FIX - 1), UnmappedKey(0), KeyMessage("4", 0x14),
+    UnmappedKey(93), UnmappedKey(PRE_POST_FIX - 1), UnmappedKey(0), KeyMessage("\x08", 0x1e),
     BMessage(B_KEY_UP), BMessage(B_MOUSE_DOWN), BMessage(SAVE_BASKET), BMessage(B_UNMAPPED_KEY_DOWN),
   };
   for (const BMessage& original : messages) {
@@ -225,14 +237,15 @@ TEST_F(BarcodeFilterTest, ABarcodeWhoseNextKeyComesTooLateIsGivenUp)
     {"ten seconds", 10 * 1000 * kMs, true},
   };
   for (const Case& c : cases) {
-    // After the start key alone: a digit typed later.
+    // After the start key alone: a key typed later (backspace, which this filter never holds
+    // back as typing, so that what it does with it shows at once).
     Framing();
     now += c.pause;
-    BMessage digit = KeyMessage("7");
-    EXPECT_EQ(Feed(&digit), c.givenUp ? B_DISPATCH_MESSAGE : B_SKIP_MESSAGE) << c.name;
+    BMessage key = KeyMessage("\x08", 0x1e);
+    EXPECT_EQ(Feed(&key), c.givenUp ? B_DISPATCH_MESSAGE : B_SKIP_MESSAGE) << c.name;
     EXPECT_EQ(filter.IsReading(), !c.givenUp) << c.name;
     if (!c.givenUp) {
-      EXPECT_STREQ(Framing().GetString("barcode", "<none>"), "7") << c.name;
+      EXPECT_STREQ(Framing().GetString("barcode", "<none>"), "\x08") << c.name;
     }
     now += 1000 * kMs;
 
@@ -331,9 +344,9 @@ TEST_F(BarcodeFilterTest, TheControlKeyUsedAsAModifierSwallowsNothingAfterwards)
       EXPECT_EQ(Feed(&key), B_DISPATCH_MESSAGE) << c.name;
       now += kMs;
     }
-    // A person's next keys, at a person's pace: an arrow and a digit reach the views.
+    // A person's next keys, at a person's pace: an arrow and backspace reach the views.
     now += BarcodeFilter::kLongestPause;
-    for (const char* typed : {"\x1f", "3"}) {
+    for (const char* typed : {"\x1f", "\x08"}) {
       BMessage key = KeyMessage(typed);
       EXPECT_EQ(Feed(&key), B_DISPATCH_MESSAGE) << c.name << " " << int(typed[0]);
     }
