@@ -65,6 +65,8 @@ filter_result HeldInputFilter::Filter(BMessage* message, BHandler** target)
       _debugPrintf("held input applied without an answer\n");
       fAwaitingSave = false;
       fAwaitingScan = false;
+      // The rest of what is held goes on without waiting for any more answers.
+      fWaitedLongest = true;
       LetGo();
     }
     return B_SKIP_MESSAGE;
@@ -79,6 +81,8 @@ filter_result HeldInputFilter::Filter(BMessage* message, BHandler** target)
 
 void HeldInputFilter::Await(Answer answer)
 {
+  if (answer == Answer::kSave)
+    fWaitedLongest = false;
   const bool wasAwaiting = Awaiting();
   (answer == Answer::kSave ? fAwaitingSave : fAwaitingScan) = true;
   // What is still held waits for this answer too.
@@ -89,7 +93,9 @@ void HeldInputFilter::Await(Answer answer)
 
 void HeldInputFilter::SaleRequested()
 {
-  if (!fHeld.Empty())
+  if (fHeld.Empty())
+    fWaitedLongest = false;
+  else if (!fWaitedLongest)
     Await(Answer::kScan);
 }
 

@@ -20,8 +20,8 @@ class TimerClock;
 // Two answers are waited for: a basket save's, and, while held input is being applied, the
 // answer to a held scan that became a sale request, so that a digit typed after the scan sets the
 // count of the scanned line and not of the line before it. Whatever happens, the waiting ends
-// after kLongestWait, and what was held is then applied: no answer that never comes can leave
-// the keyboard dead.
+// after kLongestWait, and what was held is then applied without waiting for any further answer:
+// no answer that never comes can leave the keyboard dead.
 //
 // Installed as the main window's last common filter, after the key filters, so that it sees
 // what they made of the keys. Held input is applied one message at a time: a private message
@@ -68,6 +68,7 @@ private:
   bool fAwaitingSave = false;
   bool fAwaitingScan = false;
   bigtime_t fDeadline = 0;  // when the present waiting ends at the latest
+  bool fWaitedLongest = false;  // what is held now has waited once the longest: no more waits
   ReplayQueue fHeld;
   std::shared_ptr<TimerClock> fClock;
   std::unique_ptr<Timer> fLimit;
