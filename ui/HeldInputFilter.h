@@ -54,6 +54,7 @@ public:
 
   bool Holding() const { return fAwaitingSave || fAwaitingScan || !fHeld.Empty(); }
   bool AwaitsSave() const { return fAwaitingSave; }
+  size_t HeldCount() const { return fHeld.Size(); }
 
   // The clock kLongestWait is measured by; a test hands in one it moves itself.
   void SetClock(std::shared_ptr<TimerClock> clock);
