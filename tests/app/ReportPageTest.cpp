@@ -80,6 +80,22 @@ TEST(ReportPageTest, IsSelfContainedGermanAndEscaped)
   EXPECT_EQ(emptyPage.find("Heute"), std::string::npos);
 }
 
+TEST(ReportPageTest, TheDaysOfAPeriodOfMoreThanAYearCarryTheirYear)
+{
+  struct Case {
+    int days;
+    const char* label;
+  };
+  for (const Case& c : {Case{365, "font-size=\"11\">So 3.1.</text>"}, Case{366, "font-size=\"11\">3.1.2027</text>"}}) {
+    ReportData data = SampleData();
+    data.days.clear();
+    data.first = data.last.Plus(1 - c.days);
+    for (CalendarDay day = data.first; day <= data.last; day = day.Plus(1))
+      data.days.push_back(PeriodBar{day, day, 100, std::nullopt});
+    EXPECT_NE(RenderReportPage(data, PageStamp{1798974000, true}).find(c.label), std::string::npos) << c.days;
+  }
+}
+
 TEST(GermanNumbersTest, AmountsAndCounts)
 {
   struct Case {
@@ -100,7 +116,7 @@ protected:
   void SetUp() override
   {
     if (!chromium.Available())
-      GTEST_SKIP() << "no Chromium here";
+      GTEST_SKIP() << "Chromium is missing or does not start here";
   }
 
   HeadlessChromium chromium;
