@@ -7,7 +7,48 @@
 # programs); `make package` builds before it packages.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
-set(LADORA_VERSION 1.0)
+# The package's version is the project's, and in a git checkout also how far it is past that
+# version's tag v<version>: 1.1.0 on the tag, 1.1.0+git<n> n commits after it, and
+# 1.1.0~git<n> (before 1.1.0 in Debian's order) in a history without the tag, n counting every
+# commit. So a package built from a later checkout always installs over an earlier one. A
+# source tree without git (a downloaded archive) gives the project's version alone.
+set(LADORA_VERSION ${PROJECT_VERSION})
+set(LADORA_SOURCE_DESCRIPTION "the source tree of version ${PROJECT_VERSION}")
+string(TIMESTAMP LADORA_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+find_package(Git QUIET)
+if(GIT_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/.git)
+  set(git ${GIT_EXECUTABLE} -C ${CMAKE_SOURCE_DIR})
+  execute_process(COMMAND ${git} describe --tags --long --match v${PROJECT_VERSION}
+                  OUTPUT_VARIABLE described RESULT_VARIABLE no_tag OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND ${git} rev-list --count HEAD
+                  OUTPUT_VARIABLE commits RESULT_VARIABLE no_count OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND ${git} log -1 --format=%cD
+                  OUTPUT_VARIABLE commit_date RESULT_VARIABLE no_date OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND ${git} rev-parse --short HEAD
+                  OUTPUT_VARIABLE commit RESULT_VARIABLE no_commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT no_tag AND described MATCHES "-([0-9]+)-g[0-9a-f]+$")
+    if(NOT CMAKE_MATCH_1 EQUAL 0)
+      set(LADORA_VERSION ${PROJECT_VERSION}+git${CMAKE_MATCH_1})
+    endif()
+  elseif(NOT no_count)
+    set(LADORA_VERSION ${PROJECT_VERSION}~git${commits})
+  endif()
+  if(NOT no_commit)
+    set(LADORA_SOURCE_DESCRIPTION "commit ${commit} of the repository")
+  endif()
+  if(NOT no_date)
+    set(LADORA_CHANGELOG_DATE ${commit_date})
+  endif()
+  # A new commit or checkout configures again, so that the version follows the checkout (in a
+  # worktree, .git is a file naming the real directory).
+  execute_process(COMMAND ${git} rev-parse --absolute-git-dir
+                  OUTPUT_VARIABLE git_dir RESULT_VARIABLE no_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT no_dir AND EXISTS ${git_dir}/logs/HEAD)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${git_dir}/logs/HEAD)
+  endif()
+endif()
+set(LADORA_PACKAGE_VERSION ${LADORA_VERSION}-1)
+message(STATUS "Ladora package version ${LADORA_PACKAGE_VERSION}")
 set(LADORA_PREFIX /opt/ladora)
 set(LADORA_DOC_DIR /usr/share/doc/ladora)
 set(LADORA_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
@@ -20,9 +61,10 @@ install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-kiosk DESTINATION .)
 
 # Debian wants the package's changelog compressed with gzip -9n (no name, no time stamp).
 find_program(LADORA_GZIP gzip REQUIRED)
+configure_file(${LADORA_PACKAGING_DIR}/changelog.in ${LADORA_PACKAGE_BUILD_DIR}/changelog @ONLY)
 add_custom_command(OUTPUT ${LADORA_PACKAGE_BUILD_DIR}/changelog.Debian.gz
-  COMMAND ${LADORA_GZIP} -9nc ${LADORA_PACKAGING_DIR}/changelog > ${LADORA_PACKAGE_BUILD_DIR}/changelog.Debian.gz
-  DEPENDS ${LADORA_PACKAGING_DIR}/changelog
+  COMMAND ${LADORA_GZIP} -9nc ${LADORA_PACKAGE_BUILD_DIR}/changelog > ${LADORA_PACKAGE_BUILD_DIR}/changelog.Debian.gz
+  DEPENDS ${LADORA_PACKAGE_BUILD_DIR}/changelog
   VERBATIM)
 add_custom_target(package_changelog ALL DEPENDS ${LADORA_PACKAGE_BUILD_DIR}/changelog.Debian.gz)
 install(FILES ${LADORA_PACKAGE_BUILD_DIR}/changelog.Debian.gz ${LADORA_PACKAGING_DIR}/copyright
@@ -34,7 +76,7 @@ install(FILES ${LADORA_PACKAGING_DIR}/lintian-overrides
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ladora)
 set(CPACK_PACKAGE_VERSION ${LADORA_VERSION})
-set(CPACK_PACKAGE_CONTACT "Ladora developers <maintainers@users.noreply.c-seed-6c141e3f.example>")
+set(CPACK_PACKAGE_CONTACT "Ladora <kasse@ladora.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "point-of-sale till for a small shop")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${LADORA_PREFIX})
 set(CPACK_STRIP_FILES ON)
