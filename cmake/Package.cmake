@@ -58,6 +58,11 @@ set(LADORA_PACKAGE_BUILD_DIR ${CMAKE_BINARY_DIR}/packaging)
 configure_file(${LADORA_PACKAGING_DIR}/ladora.service.in ${LADORA_PACKAGE_BUILD_DIR}/ladora.service @ONLY)
 install(FILES ${LADORA_PACKAGE_BUILD_DIR}/ladora.service DESTINATION /lib/systemd/system)
 install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-kiosk DESTINATION .)
+# The maintenance commands, root's, and what they share.
+install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-restore ${LADORA_PACKAGING_DIR}/ladora-copy-out
+                 ${LADORA_PACKAGING_DIR}/ladora-config
+        DESTINATION /usr/sbin)
+install(FILES ${LADORA_PACKAGING_DIR}/ladora-maintenance.sh DESTINATION /usr/share/ladora)
 
 # Debian wants the package's changelog compressed with gzip -9n (no name, no time stamp).
 find_program(LADORA_GZIP gzip REQUIRED)
@@ -76,6 +81,7 @@ install(FILES ${LADORA_PACKAGING_DIR}/lintian-overrides
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ladora)
 set(CPACK_PACKAGE_VERSION ${LADORA_VERSION})
+set(CPACK_DEBIAN_PACKAGE_VERSION ${LADORA_VERSION})
 set(CPACK_PACKAGE_CONTACT "Ladora <kasse@ladora.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "point-of-sale till for a small shop")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${LADORA_PREFIX})
@@ -94,9 +100,12 @@ The package installs the till in /opt/ladora and a systemd unit that runs
 it in the Wayland kiosk compositor cage on the first virtual terminal; the
 unit is not enabled.")
 # The shared libraries come from dpkg-shlibdeps; these are what the till needs besides them:
-# setfattr for the maintainer script, useradd for the till's user, the screen font.
+# setfattr for the maintainer script, useradd for the till's user, sqlite3 for ladora-restore's
+# check of a backup, the screen font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "attr, passwd, fonts-dejavu-core, fonts-dejavu-extra")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "attr, passwd, sqlite3, fonts-dejavu-core, fonts-dejavu-extra")
+# ssh for maintenance from another computer (see the README's "For a shop").
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "openssh-server")
 # The kiosk unit's compositor (cage of Debian 12 does not start without Xwayland), and the Mesa
 # drivers through which cage and, on Wayland, SDL draw (software ones where there is no GPU).
 # libpam-systemd makes the unit's PAM session a logind session: the runtime directory cage
@@ -105,7 +114,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "attr, passwd, fonts-dejavu-core, fonts-dejavu-
 # none of these. polkitd lets logind grant the active session's user what only root gets
 # without it: to activate the session (cage's seat library asks that) and to power off.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpam-systemd, polkitd, cage, xwayland, libgl1-mesa-dri")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${LADORA_PACKAGING_DIR}/postinst ${LADORA_PACKAGING_DIR}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${LADORA_PACKAGING_DIR}/postinst ${LADORA_PACKAGING_DIR}/prerm
+                                      ${LADORA_PACKAGING_DIR}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)
