@@ -57,7 +57,7 @@ set(LADORA_PACKAGE_BUILD_DIR ${CMAKE_BINARY_DIR}/packaging)
 # The unit names the start script by its place in the package.
 configure_file(${LADORA_PACKAGING_DIR}/ladora.service.in ${LADORA_PACKAGE_BUILD_DIR}/ladora.service @ONLY)
 install(FILES ${LADORA_PACKAGE_BUILD_DIR}/ladora.service DESTINATION /lib/systemd/system)
-install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-kiosk DESTINATION .)
+install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-kiosk ${LADORA_PACKAGING_DIR}/ladora-console DESTINATION .)
 # The maintenance commands, root's, and what they share.
 install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-restore ${LADORA_PACKAGING_DIR}/ladora-copy-out
                  ${LADORA_PACKAGING_DIR}/ladora-config

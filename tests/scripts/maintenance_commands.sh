@@ -160,5 +160,21 @@ for value in "im Dorfladen Müller" "0x41 \"Laden\" \\ Ecke"; do
   expect 0 "welcomeString2  $value" "ladora-config welcomeString2"
 done
 
+# --- ladora-console, the unit's ExecStopPost: a login on tty1 once the till has ended for good,
+# none after a crash (systemd starts the till again).
+mkdir "$work/bin"
+ln -s "$work/systemctl" "$work/bin/systemctl"
+for result in success exit-code signal core-dump; do
+  : > "$work/systemctl.log"
+  SERVICE_RESULT="$result" LADORA_TEST_DIR="$work" PATH="$work/bin:$PATH" sh "$source_dir/packaging/ladora-console" ||
+    fail "ladora-console failed for $result"
+  if [ "$result" = success ]; then
+    [ "$(cat "$work/systemctl.log")" = "--no-block start getty@tty1.service" ] ||
+      fail "after the till ended ($result) no login was started: $(cat "$work/systemctl.log")"
+  else
+    [ ! -s "$work/systemctl.log" ] || fail "after $result a login was started: $(cat "$work/systemctl.log")"
+  fi
+done
+
 echo "PASS: help, wrong uses and failures of the three commands; restore with stop, owner, the old" \
-     "database kept and start; copy-out $stick_done; settings shown and set as text"
+     "database kept and start; copy-out $stick_done; settings shown and set as text; the login after the till"

@@ -84,6 +84,8 @@ unit="$root/lib/systemd/system/ladora.service"
 grep -qx 'ExecStart=/opt/ladora/ladora-kiosk' "$unit" || fail "the unit does not start /opt/ladora/ladora-kiosk"
 grep -qx 'User=kasse' "$unit" || fail "the unit does not run as kasse"
 grep -qx 'Restart=on-failure' "$unit" || fail "the unit does not restart on failure"
+grep -qx 'ExecStopPost=+/opt/ladora/ladora-console' "$unit" || fail "the unit gives tty1 no login after the till"
+[ -x "$opt/ladora-console" ] || fail "no /opt/ladora/ladora-console"
 file "$opt/ladora" 2>/dev/null | grep -q 'not stripped' && fail "the program is not stripped"
 
 # systemd's own check of the unit, against the unpacked tree with the machine's other units.
