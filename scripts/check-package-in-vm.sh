@@ -564,7 +564,7 @@ fi
 # --- The German layout: an unknown barcode opens the editor, and the name is typed on the keys
 # that carry z y ä ö ü ß on a German keyboard (QEMU's key codes name the keys of a US one:
 # y and z change places, ä ö ü ß lie on ' ; [ -). With a US layout it would read "yz ';[-".
-journal_count() { guest journalctl -b -t ladora --no-pager | grep -c "$1" || true; }
+journal_count() { guest journalctl -b -t ladora --no-pager -o cat | grep -c "$1" || true; }
 journal_has() { [ "$(journal_count "$1")" -ge "$2" ]; }
 editor_opens=$(journal_count '^main window inactive$')
 stores=$(journal_count '^new id ')
@@ -575,7 +575,7 @@ if wait_for 15 journal_has '^main window inactive$' $((editor_opens + 1)); then
 else
   fail "the unknown barcode did not open the product editor"
 fi
-vmctl keys z y spc apostrophe semicolon bracket_left minus tab 4 comma 5 tab tab 1 2 tab ret
+vmctl keys y z spc apostrophe semicolon bracket_left minus tab 4 comma 5 tab tab 1 2 tab ret
 if wait_for 15 journal_has '^new id ' $((stores + 1)); then
   name=$(guest runuser -u kasse -- sqlite3 /var/lib/ladora/ladora.db "SELECT name FROM products WHERE barcode = '4711'")
   if [ "$name" = "zy äöüß" ]; then
@@ -714,7 +714,7 @@ guest_sh 'mkdir -p -m 700 /root/.ssh && rm -f /root/.ssh/id_ed25519* &&
           ssh-keygen -q -t ed25519 -N "" -f /root/.ssh/id_ed25519 &&
           cat /root/.ssh/id_ed25519.pub >> /root/.ssh/authorized_keys' > /dev/null 2>&1 || true
 ssh_up() { [ "$(guest systemctl is-active ssh.service)" = active ]; }
-if wait_for 30 ssh_up && guest ssh -o BatchMode=yes -o StrictHostKeyChecking=accept-new root@localhost \
+if wait_for 30 ssh_up && guest ssh -q -o BatchMode=yes -o StrictHostKeyChecking=accept-new root@localhost \
      ladora-config databasePath > "$work/ssh.txt" 2>&1 && grep -q /var/lib/ladora/ladora.db "$work/ssh.txt"; then
   pass "over ssh: ladora-config databasePath says $(tr -s ' ' < "$work/ssh.txt")"
 else
@@ -723,7 +723,7 @@ fi
 
 # --- ladora-config: a setting changed and shown as text; the till shows it after a restart.
 if guest ladora-config welcomeString2 "im Dorfladen Müller" > "$work/config.txt" 2>&1 &&
-   [ "$(guest getfattr --only-values -n user.welcomeString2 /opt/ladora/ConfigApp/Ladora.cfg)" = "im Dorfladen Müller" ]; then
+   [ "$(guest getfattr --only-values -n user.welcomeString2 /opt/ladora/ConfigApp/Ladora.cfg 2> /dev/null)" = "im Dorfladen Müller" ]; then
   pass "ladora-config welcomeString2: $(head -n 1 "$work/config.txt")"
 else
   fail "ladora-config welcomeString2: $(tr '\n' ' ' < "$work/config.txt")"
@@ -794,7 +794,7 @@ fi
 # the backups, the exports and the settings stay.
 state() {
   guest_sh 'runuser -u kasse -- sqlite3 /var/lib/ladora/ladora.db "SELECT * FROM products; SELECT * FROM trades" | md5sum;
-            ls /var/lib/ladora/export; getfattr -d -e text /opt/ladora/ConfigApp/Ladora.cfg;
+            ls /var/lib/ladora/export; getfattr -d -e text /opt/ladora/ConfigApp/Ladora.cfg 2> /dev/null;
             ls /etc/systemd/system/graphical.target.wants/ | grep ladora'
 }
 backups() { guest_sh 'ls /var/lib/ladora/backup'; }
@@ -803,7 +803,7 @@ backups > "$work/backups-before-upgrade.txt"
 old_pid=$(till_pid)
 restarts_before=$(guest systemctl show -P NRestarts ladora.service)
 log "apt-get install ladora $next_version over $version"
-if guest apt-get install -y --no-download /root/ladora-next.deb > "$work/upgrade.txt" 2>&1 &&
+if guest apt-get install -y /root/ladora-next.deb > "$work/upgrade.txt" 2>&1 &&
    [ "$(guest dpkg-query -W -f='${Version}' ladora)" = "$next_version" ]; then
   pass "upgraded to $next_version"
 else
