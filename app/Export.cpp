@@ -119,7 +119,7 @@ private:
   std::string fBuffer;
 };
 
-std::tm LocalTime(int32 seconds)
+std::tm LocalTime(int64 seconds)
 {
   std::time_t time = seconds;
   std::tm parts{};
@@ -201,7 +201,7 @@ int TradeApp::ExportTable(BString* reason)
     row += '\t';
     AppendField(row, product.comment.Std());
     row += '\t';
-    AppendPrice(row, product.prize);
+    AppendPrice(row, product.prize.ToDouble());
     AppendFormatted(row, "\t%d\t", product.supplies);
     AppendDateTime(row, LocalTime(product.insertdate));
     row += '\n';
@@ -230,7 +230,7 @@ int TradeApp::ExportTable(BString* reason)
   };
 
   bool basketOpen = false;
-  int32 basketId = 0;
+  int64 basketId = 0;
   float basketSum = 0;
   std::string text;
   std::string when;
@@ -265,14 +265,14 @@ int TradeApp::ExportTable(BString* reason)
       when.clear();
       AppendDateTime(when, local);
     }
-    basketSum += line.number * line.prize;
+    basketSum += line.number * static_cast<float>(line.prize.ToDouble());
     text += when;
     text += '\t';
     AppendField(text, line.name);
     text += '\t';
     AppendField(text, line.barcode);
     text += '\t';
-    AppendPrice(text, line.prize);
+    AppendPrice(text, line.prize.ToDouble());
     AppendFormatted(text, "\t%u\n", line.number);
   });
   if (result != 0)

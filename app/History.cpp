@@ -56,7 +56,7 @@ bool TradeApp::HoldStoredBaskets(int32 fromId, int32 toId)
   }
   std::vector<basket_f*> built;
   std::vector<trade_f*> withoutProduct;
-  std::unordered_map<int32, basket_f*> byDate;
+  std::unordered_map<int64, basket_f*> byDate;
   for (int32 i = 0; i < read.CountItems(); ++i) {
     auto* trade = static_cast<trade_f*>(read.ItemAt(i));
     product_f* product = StoredProduct(trade->productid);
@@ -77,7 +77,7 @@ bool TradeApp::HoldStoredBaskets(int32 fromId, int32 toId)
       basket->saved = true;
       built.push_back(basket);
     }
-    basket->sum += trade->number * trade->prize;
+    basket->sum += trade->prize * trade->number;
     auto* line = new trade_info;
     line->trade = trade;
     line->product = product;
@@ -135,7 +135,7 @@ bool TradeApp::HoldStoredBaskets(int32 fromId, int32 toId)
 
 // The id of the first line of the stored basket of this trade time, if there is one; -1 when the
 // read failed.
-int TradeApp::FirstStoredLine(int32 tradeTime, std::optional<int32>* first)
+int TradeApp::FirstStoredLine(int64 tradeTime, std::optional<int32>* first)
 {
   BList lines;
   const int result = stock->GetTradesOfDate(tradeTime, &lines);
@@ -156,7 +156,7 @@ bool TradeApp::LoadOlderBasket(BString* reason)
 {
   if (!guard.OlderBasketsStored())
     return false;
-  std::unordered_map<int32, std::optional<int32>> firstLines;
+  std::unordered_map<int64, std::optional<int32>> firstLines;
   int32 below = heldFromId;
   for (;;) {
     BList step;
@@ -195,7 +195,7 @@ bool TradeApp::LoadOlderBasket(BString* reason)
 // A sale whose trade time is that of a stored basket not held (the clock was set back onto it)
 // joins that basket, as it would had the whole history been read: everything from it up to the
 // first basket held is read, so that the list stays one unbroken end of the history.
-void TradeApp::HoldStoredBasketOf(int32 tradeTime)
+void TradeApp::HoldStoredBasketOf(int64 tradeTime)
 {
   if (tradeTime > lastStoredDate || !guard.OlderBasketsStored() || FindBasket(tradeTime) != nullptr)
     return;

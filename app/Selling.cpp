@@ -10,6 +10,7 @@
 #include "app/Constants.h"
 #include "app/Stock.h"
 #include "app/TradeApp.h"
+#include "app/report/EveningReport.h"
 #include "kit/kernel/OS.h"
 #include "kit/kernel/Shutdown.h"
 #include "kit/kernel/image.h"
@@ -25,13 +26,13 @@ constexpr int32 kNotStored = -1;
 
 }  // namespace
 
-void TradeApp::SellProduct(const BString& barcode, int32 tradetime)
+void TradeApp::SellProduct(const BString& barcode, int64 tradetime)
 {
   product_f* product = FindProduct(barcode);
   if (product == nullptr) {
     product_f unknown;
     unknown.barcode = barcode;
-    unknown.prize = 0;
+    unknown.prize = Money();
     const bool sellAfterSave = true;
     windowSide->OpenProductEditor(BRect(150, 200, 700, 700), "edit product", &unknown, sellAfterSave,
                                   windowSide->InitTradeTime());
@@ -105,8 +106,8 @@ void TradeApp::UpdateTrade(trade_info* line, int32 number)
   BAutolock lock(guard.Lock());
   trade_f* trade = line->trade;
   basket_f* basket = line->basket;
-  basket->sum -= trade->number * trade->prize;
-  basket->sum += number * trade->prize;
+  basket->sum -= trade->prize * trade->number;
+  basket->sum += trade->prize * number;
   trade->number = static_cast<uint32>(number);
   if (line->state != TRADE_STATE_ADD)
     line->state = TRADE_STATE_UPDATE;
@@ -120,7 +121,7 @@ void TradeApp::RemoveTrade(trade_info* line)
   trade_f* trade = line->trade;
   basket_f* basket = line->basket;
   line->state = TRADE_STATE_REMOVE;
-  basket->sum -= trade->number * trade->prize;
+  basket->sum -= trade->prize * trade->number;
   basket->saved = false;
   trade->number = 0;
   Announce(UPDATE_BASKET);
@@ -184,6 +185,7 @@ int TradeApp::SaveBasket(basket_f* basket, BString* reason)
         break;
     }
   }
+  stored = stored && (!changes || QueueBasketForShop(basket, newIds));
   if (stored) {
     stored = !changes || stock->Commit() == 0;
   } else if (stock->InTransaction()) {
@@ -199,6 +201,7 @@ int TradeApp::SaveBasket(basket_f* basket, BString* reason)
     return -1;
   }
 
+  WakeShopLink();
   BAutolock lock(guard.Lock());
   for (const auto& [product, supplies] : newSupplies)
     product->supplies = supplies;
@@ -237,7 +240,7 @@ void TradeApp::HandleQuit()
   if (!BackUpBeforeQuit())
     return;
   BString reason;
-  if (ExportTable(&reason) != 0) {
+  if (ExportTable(&reason) != 0 || !WriteEveningReport(databasePath, exportPath, settings, openExportFile, &reason)) {
     BMessage& failed = Announce(EXPORT_FAILED);
     failed.AddString("directory", exportPath);
     failed.AddString("error", reason);

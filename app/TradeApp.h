@@ -21,6 +21,7 @@
 #include "kit/support/String.h"
 
 class Backup;
+class ShopLink;
 class Stock;
 
 inline constexpr const char* kAppSignature = "application/x-vnd.Be-INDEXSERVER";
@@ -93,7 +94,7 @@ public:
   product_f* FindProduct(const BString& barcode) const;
   // First line of the basket selling this product, removed lines included, or null.
   trade_info* FindTrade(int32 productid, const basket_f* basket) const;
-  basket_f* FindBasket(int32 id) const;
+  basket_f* FindBasket(int64 id) const;
 
   // The stored history (History.cpp). Reads the stored basket that comes before the first one
   // held and puts it at the front of the basket list; false when there is none, or when the
@@ -101,7 +102,7 @@ public:
   bool LoadOlderBasket(BString* reason = nullptr);
 
   // Selling (Selling.cpp).
-  void SellProduct(const BString& barcode, int32 tradetime);
+  void SellProduct(const BString& barcode, int64 tradetime);
   void UpdateTrade(trade_info* line, int32 number);
   void RemoveTrade(trade_info* line);
   // 0 once the basket is committed; -1 with the reason when it is not, and then nothing in
@@ -110,7 +111,10 @@ public:
 
   // Product maintenance (ProductMaintenance.cpp).
   // 0 once stored; -1 with the reason when not, and then productsList is as before.
-  int InsertProductToDatabase(product_f* p, BString* reason = nullptr);
+  // openedSupplies: the stock the editor showed when it opened, when the product comes from it;
+  // the shop's server is sent the difference to it.
+  int InsertProductToDatabase(product_f* p, BString* reason = nullptr,
+                              std::optional<int32> openedSupplies = std::nullopt);
   void AddProduct(const BMessage* archive);
   void UpdateProduct(const BMessage* archive);
 
@@ -138,8 +142,8 @@ private:
   void FreeRecords();
   // History.cpp: reading parts of the stored history into baskets.
   bool HoldStoredBaskets(int32 fromId, int32 toId);
-  void HoldStoredBasketOf(int32 tradeTime);
-  int FirstStoredLine(int32 tradeTime, std::optional<int32>* first);
+  void HoldStoredBasketOf(int64 tradeTime);
+  int FirstStoredLine(int64 tradeTime, std::optional<int32>* first);
   product_f* StoredProduct(int32 id) const;
   void HandleQuit();
   // Backups of the database (TradeBackup.cpp): one in the background once loading is done, one
@@ -147,10 +151,19 @@ private:
   void StartBackup();
   bool BackUpBeforeQuit();
   void ShutDownComputer();
+  // The shop's server (ShopTill.cpp); each does nothing in a till without one.
+  void StartShopLink();
+  // Queues the basket's changes for the server, inside the save's transaction.
+  bool QueueBasketForShop(const basket_f* basket, const std::vector<int32>& newIds);
+  // Queues a stored product with how much its stock changed; the link is woken.
+  void QueueProductForShop(const product_f& product, int32 difference);
+  void WakeShopLink();
+  // Takes what the link has brought: products changed on other tills, the link's state.
+  void AdoptShopNews();
 
   // Keeps the look-up indexes and the guard in step with the lists; call with the lock held.
   void AdoptProduct(product_f* product);
-  basket_f* AdoptNewBasket(int32 tradeTime);
+  basket_f* AdoptNewBasket(int64 tradeTime);
   void DropLine(basket_f* basket, int32 index);
   void DropBasket(basket_f* basket);
 
@@ -179,17 +192,19 @@ private:
   std::function<int(const char* path)> openExportFile;
   BString backupPath;
   std::unique_ptr<Backup> backup;
+  std::unique_ptr<ShopLink> shop;  // only with a shop server set
+  BString shopNotice;              // what the window was last told of the link
 
   std::unordered_map<int32, product_f*> productsById;
   std::unordered_map<BString, product_f*> productsByBarcode;
-  std::unordered_map<int32, basket_f*> basketsById;
+  std::unordered_map<int64, basket_f*> basketsById;
 
   // The stored history held: every stored basket whose first line has an id from heldFromId on
   // is in basketsList (unless a save emptied it). guard.OlderBasketsStored() tells whether lines
   // below it are stored.
   int32 recentTrades = 0;
   int32 heldFromId = 0;
-  int32 lastStoredDate = 0;                      // the latest trade time stored at start-up
+  int64 lastStoredDate = 0;                      // the latest trade time stored at start-up
   std::unordered_set<int32> storedProductIds;    // the products stored at start-up
   std::vector<BMessage> announcements;
 };

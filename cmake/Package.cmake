@@ -58,6 +58,8 @@ set(LADORA_PACKAGE_BUILD_DIR ${CMAKE_BINARY_DIR}/packaging)
 configure_file(${LADORA_PACKAGING_DIR}/ladora.service.in ${LADORA_PACKAGE_BUILD_DIR}/ladora.service @ONLY)
 install(FILES ${LADORA_PACKAGE_BUILD_DIR}/ladora.service DESTINATION /lib/systemd/system)
 install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-kiosk ${LADORA_PACKAGING_DIR}/ladora-console DESTINATION .)
+# The set-up of a shop's database server, run on the machine that holds it.
+install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-shop-server DESTINATION .)
 # The maintenance commands, root's, and what they share.
 install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-restore ${LADORA_PACKAGING_DIR}/ladora-copy-out
                  ${LADORA_PACKAGING_DIR}/ladora-config

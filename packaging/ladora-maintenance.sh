@@ -12,8 +12,9 @@ ladora_cfg="$ladora_root$ladora_prefix/ConfigApp/Ladora.cfg"
 ladora_unit=ladora.service
 ladora_systemctl="${LADORA_SYSTEMCTL:-systemctl}"
 
-# The six settings, with their defaults as the till applies them.
-ladora_settings="databasePath csvExportPath welcomeString1 welcomeString2 shutdownOnExit backupPath"
+# The settings, with their defaults as the till applies them.
+ladora_settings="databasePath csvExportPath welcomeString1 welcomeString2 shutdownOnExit backupPath
+shopServer tillName reorderLevel"
 ladora_default() {
   case "$1" in
     databasePath) echo "./ladora.db" ;;
@@ -22,6 +23,9 @@ ladora_default() {
     welcomeString2) echo "bei der Marlinde" ;;
     shutdownOnExit) echo "1" ;;
     backupPath) echo "backup beside the database file" ;;
+    shopServer) echo "empty: this till alone" ;;
+    tillName) echo "the host name" ;;
+    reorderLevel) echo "5" ;;
   esac
 }
 

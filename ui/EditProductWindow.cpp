@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/Constants.h"
+#include "app/GermanReason.h"
+#include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
@@ -78,11 +80,11 @@ bool SendAndWait(BMessage* request, BString* reason)
 }  // namespace
 
 EditProductWindow::EditProductWindow(BRect frame, const char* title, const product_f* product, bool sellAfterSave,
-                                     long tradeTime)
+                                     int64 tradeTime)
   : BWindow(frame, title, B_BORDERED_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL, B_NOT_MOVABLE, B_CURRENT_WORKSPACE),
     oldSupplies(0),
     sellAfterSave(sellAfterSave),
-    tradeTime(int32(tradeTime))
+    tradeTime(tradeTime)
 {
   const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
   const BRect bounds = Bounds();
@@ -131,9 +133,9 @@ EditProductWindow::EditProductWindow(BRect frame, const char* title, const produ
   for (BTextControl* control :
        {barcodeControl, nameControl, prizeControl, commentControl, incomingControl, suppliesControl}) {
     control->SetFont(&font, B_FONT_ALL);
+    // A long name keeps the field's size and scrolls to the caret, as typed text must stay
+    // readable.
     control->TextView()->SetFontAndColor(&font, B_FONT_ALL);
-    // A long name or a large number is shown whole in its field, smaller.
-    control->TextView()->SetTextFit(TextFit::kShrink);
   }
   saveButton->SetFont(&font, B_FONT_ALL);
 
@@ -152,9 +154,7 @@ EditProductWindow::EditProductWindow(BRect frame, const char* title, const produ
   oldSupplies = product->supplies;
   barcodeControl->SetText(product->barcode.String());
   nameControl->SetText(product->name.String());
-  BString prize;
-  prize << product->prize;
-  prizeControl->SetText(prize.String());
+  prizeControl->SetText(product->prize.Text().String());
   commentControl->SetText(product->comment.String());
   BString supplies;
   supplies << product->supplies;
@@ -171,13 +171,15 @@ EditProductWindow::~EditProductWindow()
 }
 
 EditProductWindow* EditProductWindow::OpenOnce(const std::shared_ptr<EditorGate>& gate, BRect frame, const char* title,
-                                               const product_f* product, bool sellAfterSave, long tradeTime)
+                                               const product_f* product, bool sellAfterSave, int64 tradeTime)
 {
   if (gate && !gate->Enter())
     return nullptr;
   auto* editor = new EditProductWindow(frame, title, product, sellAfterSave, tradeTime);
   editor->gate = gate;
   editor->Show();
+  if (gate)
+    gate->SetHolder(BMessenger(editor));
   return editor;
 }
 
@@ -189,6 +191,9 @@ void EditProductWindow::MessageReceived(BMessage* msg)
       break;
     case ESCAPE_PRESSED:
       Quit();
+      break;
+    case EditorGate::kToFront:
+      Activate(true);
       break;
     case INVALID_REQUEST:
       AskRemoval();
@@ -221,7 +226,7 @@ int32 EditProductWindow::GetProductInfo(product_f* p)
 {
   p->barcode = barcodeControl->Text();
   p->name = nameControl->Text();
-  p->prize = float(std::atof(prizeControl->Text()));
+  p->prize = Money::FromDouble(std::atof(prizeControl->Text()));
   p->comment = commentControl->Text();
   p->supplies = std::atoi(suppliesControl->Text());
   // Goods received count only while the stock reads as it did at opening ("05" still does);
@@ -267,6 +272,7 @@ void EditProductWindow::Save()
   }
   BMessage request(SAVE_PRODUCT);
   product.Archive(&request);
+  request.AddInt32("openedSupplies", oldSupplies);  // a shop's till sends the stock as a difference
   BString reason;
   if (!SendAndWait(&request, &reason)) {
     ShowNotSavedAlert(reason);  // the window stays open with everything typed
@@ -277,7 +283,7 @@ void EditProductWindow::Save()
   if (sellAfterSave && be_app) {
     BMessage sell(SELL_PRODUCT);
     sell.AddString("barcode", product.barcode);
-    sell.AddInt32("tradetime", tradeTime);
+    AddTime(sell, "tradetime", tradeTime);
     be_app->PostMessage(&sell);
   }
   Quit();
@@ -334,7 +340,7 @@ void EditProductWindow::ShowIncompleteAlert()
 void EditProductWindow::ShowNotSavedAlert(const BString& reason)
 {
   BString text(kProductNotSavedString);
-  text << reason;
+  text << GermanReason(reason.String());
   auto* alert = new BAlert("error", text.String(), "ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
   alert->SetShortcut(0, B_SPACE);
   const BFont font = FormFont();

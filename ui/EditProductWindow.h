@@ -26,14 +26,14 @@ class EditProductWindow : public BWindow {
 public:
   // product is read only here; the caller may destroy it right after the call. The window is
   // not shown. Both callers pass frame (150, 200, 700, 700) and title "edit product".
-  EditProductWindow(BRect frame, const char* title, const product_f* product, bool sellAfterSave, long tradeTime);
+  EditProductWindow(BRect frame, const char* title, const product_f* product, bool sellAfterSave, int64 tradeTime);
   ~EditProductWindow() override;
 
   // Opens and shows an editor as the constructor does, unless an editor holding gate is open
   // already: then nothing is opened and the result is null. The editor holds gate until it is
   // destroyed. Safe from any thread.
   static EditProductWindow* OpenOnce(const std::shared_ptr<EditorGate>& gate, BRect frame, const char* title,
-                                     const product_f* product, bool sellAfterSave, long tradeTime);
+                                     const product_f* product, bool sellAfterSave, int64 tradeTime);
 
   void MessageReceived(BMessage* msg) override;
 
@@ -61,7 +61,7 @@ private:
 
   int32 oldSupplies;
   bool sellAfterSave;
-  int32 tradeTime;
+  int64 tradeTime;
   Layout* verticalLayout;
   Layout* horizontalLayout;
   BTextControl* nameControl;

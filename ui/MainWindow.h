@@ -10,6 +10,7 @@
 class EditorGate;
 class HeldInputFilter;
 class MainView;
+class NoticeLine;
 class ProductView;
 class QuorStackView;
 class RecordGuard;
@@ -28,7 +29,7 @@ class TradeTimeSource {
 public:
   explicit TradeTimeSource(SellView* view) : fView(view) {}
 
-  int32 InitTradeTime();
+  int64 InitTradeTime();
   // Called by the window before its views are destroyed.
   void Detach();
 
@@ -81,6 +82,12 @@ public:
   ProductView* Products() const { return productView; }
   QuorStackView* ViewStack() const { return viewStack; }
   Timer* TradeTimer() const { return timer.get(); }
+  // Tells when a pending save has waited long enough to be shown as waiting.
+  Timer* SaveNoticeTimer() const { return saveNoticeTimer.get(); }
+  NoticeLine* Notice() const { return noticeLine; }
+
+  // How long a save may wait for its answer before the notice line says so.
+  static constexpr bigtime_t kSaveNoticeDelay = 300000;
 
   // Used directly by the application side (the basket list, the trade time).
   SellView* sellView;
@@ -95,7 +102,6 @@ private:
   void SaveBasket();
   void ShowBackupFailed(const BMessage* message);
   void EscapePressed();
-  void OpenSale();  // welcome page to sale page, focus on the sale list
   // The application object's answer to a basket save, and its other storing failures.
   bool AnswersPendingSave(const BMessage* message) const;
   void BasketSaved(BMessage* message);
@@ -115,6 +121,13 @@ private:
   // would change it is held. The filter belongs to the window; the basket is only compared, by
   // pointer and serial, with the one an answer names.
   HeldInputFilter* heldInput;
+  // Says "Verkauf wird gespeichert …" once a save has waited kSaveNoticeDelay, and why a scan
+  // was not taken; belongs to the view tree.
+  NoticeLine* noticeLine;
+  std::unique_ptr<Timer> saveNoticeTimer;
+  uint64 saveCount = 0;  // saves asked for so far; a notice due names the one it is for
+  void SaveNoticeDue(const BMessage* message);
+  void ScanRefused();
   basket_f* pendingBasket = nullptr;
   uint64 pendingSerial = 0;
 };

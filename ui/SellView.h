@@ -12,6 +12,7 @@ class QuorStackView;
 class RecordGuard;
 class SellListView;
 class TradeRow;
+class Money;
 struct basket_f;
 struct config;
 struct trade_info;
@@ -41,7 +42,7 @@ public:
 
   // The id of the current basket, or real_time_clock() when there is none (or the guard no
   // longer holds it). Safe from any thread.
-  int32 InitTradeTime();
+  int64 InitTradeTime();
 
   // ADD_TRADE: appends a row, the line's basket becomes current. A line already on display (a
   // rebuild for an earlier message read the records after the line was made) keeps its one row.
@@ -57,7 +58,11 @@ public:
   void ShowPrevBasket();
   void ShowNextBasket();
   void ShowNewBasket();
-  void UpdateCurrentBasket();  // UPDATE_BASKET, UPDATE_PRODUCT
+  void UpdateCurrentBasket();  // UPDATE_BASKET
+  // UPDATE_PRODUCT: the same, once for a burst. A save answers with one UPDATE_PRODUCT per line;
+  // rebuilding the basket for each would cost the square of its lines. Posts UPDATE_BASKET to
+  // the window unless one is on its way already.
+  void UpdateCurrentBasketSoon();
   // Posts SAVE_TRADE to be_app with "basket" and "basket_serial" (no fields when there is no
   // current basket) and lets go of the basket; the rows stay until the next basket is shown.
   // Returns the basket it asked to store, or null, and its serial in *serial when given.
@@ -72,6 +77,11 @@ public:
   // The guard of the application object's records (WindowSide::CreateMainWindow hands it to the
   // window side). Set once, before the window runs; the guard must outlive the screen.
   void SetRecordGuard(RecordGuard* guard);
+
+  // The line along the screen's foot that tells a shop's till how its link to the shop's server
+  // stands ("" takes it away). Made at the first notice, so a till alone never has one.
+  void SetShopNotice(const char* text);
+  const char* ShopNoticeText() const;
 
   // The texts on display, for the main window's tests and this screen's own.
   const char* DateText() const;
@@ -90,8 +100,10 @@ public:
 
 private:
   // Both expect the guard's lock to be held (or no guard) and line to be held by it.
-  void ShowLine(trade_info* line);
-  void SetSum(float sum);
+  // kFind looks for the line's row first; kNew knows there is none.
+  enum class RowLookup { kFind, kNew };
+  void ShowLine(trade_info* line, RowLookup lookup = RowLookup::kFind);
+  void SetSum(Money sum);
   TradeRow* FindRow(const trade_info* line, uint64 serial) const;
 
   // Paging back: shows the basket before the current one in the list (false when there is
@@ -116,6 +128,8 @@ private:
   BStringView* titleLabel;
   BStringView* dateLabel;
   Layout* sellPage;
+  BStringView* shopNotice = nullptr;  // in the view tree once made
   BList* basketsList = nullptr;   // not owned
   RecordGuard* guard = nullptr;   // not owned
+  bool rebuildPosted = false;     // an UPDATE_BASKET from UpdateCurrentBasketSoon is on its way
 };

@@ -273,6 +273,11 @@ struct ExportFailure {
   const char* reason;
 };
 
+void PrintTo(const ExportFailure& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
 class ExportFailures : public ExportTest, public ::testing::WithParamInterface<ExportFailure> {};
 
 TEST_P(ExportFailures, SayWhyAndReplaceNothing)

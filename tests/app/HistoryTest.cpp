@@ -126,6 +126,11 @@ struct WorkCase {
   std::function<void(Till&)> work;
 };
 
+void PrintTo(const WorkCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
 // Runs work on a till that read the last recentTrades stored lines at start-up (0: all), then
 // reads every older basket; gives the basket list and the database's rows after.
 std::string Outcome(TestClock& clock, int32 recentTrades, const std::function<void(Till&)>& work)

@@ -160,7 +160,7 @@ TEST_F(HistoryPagingTest, AnOldSaleThatCannotBeReadIsSaidSo)
       WindowLocker lock(messenger, alert);
       ASSERT_TRUE(lock.IsLocked());
       EXPECT_EQ(std::string(alert->TextView()->Text()),
-                std::string(kHistoryNotReadString) + "database disk image is malformed");
+                std::string(kHistoryNotReadString) + "die Datenbankdatei ist beschädigt");
     }
     EXPECT_EQ(till.DateText(), first);
     till.Press(B_SPACE);  // closes the alert

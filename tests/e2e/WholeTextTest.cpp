@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -80,9 +81,10 @@ void ExpectWhole(const BStringView* view)
   if (text.find_first_not_of(' ') == std::string::npos)
     return;
   const BFont font = view->DrawnFont();
-  EXPECT_LE(font.StringWidth(text.c_str()), view->Bounds().Width() + 1);
+  const BRect visible = VisibleFrame(view);
+  EXPECT_LE(font.StringWidth(text.c_str()), visible.Width() + 1) << "it fits the part of the view that is seen";
   const GlyphCount glyphs = GlyphPixels(font, text);
-  const int32 ink = InkPixels(VisibleFrame(view), view->ViewColor());
+  const int32 ink = InkPixels(visible, view->ViewColor());
   EXPECT_GE(ink, glyphs.strong) << "every glyph is on the screen";
   EXPECT_LE(ink, glyphs.any);
 }
@@ -135,18 +137,38 @@ int32 ExpectCellsWhole(BColumnListView* table)
   return checked;
 }
 
-// An entry field that does not have the focus (no selection, no caret): its text whole.
-void ExpectFieldWhole(const BTextView* field)
+// An entry field keeps its font's size whatever it holds. A text that fits is drawn whole; a
+// longer one is scrolled so that the caret is in view, and its glyphs are as tall as the field's
+// font makes them. Call with the window locked; the field has no selection.
+void ExpectFieldReadable(const BTextView* field)
 {
   const std::string text = field->Text();
   SCOPED_TRACE("field \"" + text + "\"");
+  BFont own;
+  field->GetFontAndColor(&own, nullptr);
   const BFont font = field->TextFont();
-  EXPECT_LE(font.StringWidth(text.c_str()), field->Bounds().Width() + 1);
-  EXPECT_EQ(field->Bounds().left, 0) << "not scrolled sideways";
-  const GlyphCount glyphs = GlyphPixels(font, text);
-  const int32 ink = InkPixels(VisibleFrame(field), field->ViewColor());
-  EXPECT_GE(ink, glyphs.strong);
-  EXPECT_LE(ink, glyphs.any);
+  EXPECT_EQ(font.Size(), own.Size()) << "typed text is never set smaller";
+  const BRect bounds = field->Bounds();
+  const rgb_color background = field->ViewColor();
+  if (font.StringWidth(text.c_str()) <= bounds.Width() + 1) {
+    EXPECT_EQ(bounds.left, 0) << "not scrolled sideways";
+    const GlyphCount glyphs = GlyphPixels(font, text);
+    const int32 ink = InkPixels(VisibleFrame(field), background);
+    EXPECT_GE(ink, glyphs.strong);
+    EXPECT_LE(ink, glyphs.any);
+    return;
+  }
+  int32 from = 0, to = 0;
+  field->GetSelection(&from, &to);
+  const BPoint caret = field->PointAt(to);
+  EXPECT_GE(caret.x, bounds.left) << "the caret is in view";
+  EXPECT_LE(caret.x, bounds.right) << "the caret is in view";
+  font_height fh;
+  font.GetHeight(&fh);
+  const BRect ink = InkBounds(VisibleFrame(field), background);
+  ASSERT_TRUE(ink.IsValid()) << "the text is drawn";
+  EXPECT_GE(ink.Height() + 1, std::floor(fh.ascent * 0.7f)) << "in glyphs of the field's size";
+  EXPECT_GE(ink.Width() + 1, (bounds.Width() + 1) * 0.7f) << "filling the field";
 }
 
 // The text of the alert in front, all of it on the screen.
@@ -248,8 +270,8 @@ TEST_F(WholeTextTest, WidestAmountsAndLongTextsAreDrawnWholeAt1024x768)
 
   till.Scan("4001");
   till.Type("99");
-  ASSERT_EQ(till.SaleRows(), (Rows{{"99", "Kaffeevollautomat", "9999.99", "989999.06"}}));
-  ASSERT_EQ(till.SumText(), "989999.06");
+  ASSERT_EQ(till.SaleRows(), (Rows{{"99", "Kaffeevollautomat", "9999.99", "989999.01"}}));
+  ASSERT_EQ(till.SumText(), "989999.01");
   expectTextsWhole(4);  // title, date, "Summe = " and the total
   till.WithWindow([&](MainWindow& window) { EXPECT_EQ(ExpectCellsWhole(window.sellView->tradeList), 4); });
 
@@ -262,19 +284,25 @@ TEST_F(WholeTextTest, WidestAmountsAndLongTextsAreDrawnWholeAt1024x768)
   ASSERT_EQ(till.ProductRows()[0], (std::vector<std::string>{kLongName, "1000000.00", "-2147483647"}));
   till.WithWindow([&](MainWindow& window) { EXPECT_EQ(ExpectCellsWhole(window.Products()->productList), 6); });
 
-  // The editor for the long name, the widest price and stock: every field whole. The name field
-  // has the focus (its text selected), so the focus moves on before it is looked at.
+  // The editor for the long name, the widest price and stock: every field readable at its
+  // size. The name field has the focus (its text selected); End puts the caret at the end of
+  // the name, the focus then moves on.
   till.Press(B_DOWN_ARROW);
   till.Press(B_ENTER);
   ASSERT_NE(till.ShownEditor(), nullptr);
+  till.Press(B_END);
+  till.WithEditor([&](EditProductWindow& editor) { ExpectFieldReadable(editor.NameControl()->TextView()); });
+  till.Press(B_HOME);
+  till.WithEditor([&](EditProductWindow& editor) {
+    ExpectFieldReadable(editor.NameControl()->TextView());
+    EXPECT_EQ(editor.NameControl()->TextView()->Bounds().left, 0) << "back at the start with the caret";
+  });
   till.Press(B_TAB);
   till.WithEditor([&](EditProductWindow& editor) {
     EXPECT_EQ(editor.CurrentFocus(), editor.PrizeControl()->TextView());
-    for (BTextControl* control :
-         {editor.NameControl(), editor.BarcodeControl(), editor.SuppliesControl(), editor.CommentControl()})
-      ExpectFieldWhole(control->TextView());
-    const BTextView* price = editor.PrizeControl()->TextView();
-    EXPECT_LE(price->TextFont().StringWidth(price->Text()), price->Bounds().Width() + 1);
+    for (BTextControl* control : {editor.NameControl(), editor.BarcodeControl(), editor.SuppliesControl(),
+                                  editor.CommentControl()})
+      ExpectFieldReadable(control->TextView());
   });
   till.Press(B_ESCAPE);
 }
@@ -441,5 +469,48 @@ INSTANTIATE_TEST_SUITE_P(Screens, EditorAlertTextTest,
                          [](const auto& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
+
+}  // namespace
+
+namespace {
+
+// A welcome line a little narrower than the screen but wider than the welcome page's cell: it is
+// measured in the cell it stands in, so it is drawn whole (smaller where it must be), with no
+// glyph cut at the cell's edges. At both screen sizes the shop's own screens have.
+class WelcomeLineTest : public ::testing::TestWithParam<ScreenSize> {
+protected:
+  kit::HeadlessDisplayScope display{GetParam().width, GetParam().height};
+  TestClock clock{kOpening};
+};
+
+TEST_P(WelcomeLineTest, ALongWelcomeLineIsDrawnWholeInItsCell)
+{
+  const std::string welcome = "Herzlich Willkommen im Dorfladen am Marktplatz";
+  WholeTillDirectory dir;
+  dir.SetSetting("welcomeString1", welcome);
+  WholeTill till(dir.Path());
+  till.WithWindow([&](MainWindow& window) {
+    std::vector<BStringView*> texts;
+    CollectTexts(window.ChildAt(0), texts);
+    auto line = std::find_if(texts.begin(), texts.end(), [&](BStringView* v) { return v->Text() == welcome; });
+    ASSERT_NE(line, texts.end());
+    ExpectWhole(*line);
+    const BRect visible = VisibleFrame(*line);
+    const BRect ink = InkBounds(visible, (*line)->ViewColor());
+    ASSERT_TRUE(ink.IsValid());
+    EXPECT_GT(ink.left, visible.left) << "the first letter is not cut";
+    EXPECT_LT(ink.right, visible.right) << "nor the last one";
+    EXPECT_GE((*line)->DrawnFont().Size(), kSmallestFittingSize);
+  });
+  // The first frame the screen showed was the welcome page, with nothing of the bare desktop.
+  const std::vector<uint32> first = HeadlessDisplay::FirstShownFrame();
+  ASSERT_EQ(first.size(), size_t(GetParam().width) * size_t(GetParam().height));
+  const auto rgb = [](rgb_color c) { return (uint32(c.red) << 16) | (uint32(c.green) << 8) | c.blue; };
+  EXPECT_EQ(std::count(first.begin(), first.end(), 0x336698u), 0) << "no pixel in the desktop's blue";
+  EXPECT_GT(std::count(first.begin(), first.end(), rgb(kViewColor)), int64(first.size() / 2));
+  EXPECT_EQ(first[0], rgb(kBorderColor)) << "the welcome page's frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WelcomeLineTest, ::testing::Values(ScreenSize{1024, 768}, ScreenSize{1920, 1080}));
 
 }  // namespace

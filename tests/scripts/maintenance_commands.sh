@@ -150,7 +150,7 @@ fi
 # --- ladora-config: every setting, one, and a change shown back as text.
 run ladora-config
 expect 0 "databasePath    /var/lib/ladora/ladora.db" "ladora-config"
-[ "$(wc -l < "$work/out")" -eq 6 ] || fail "ladora-config shows $(wc -l < "$work/out") lines, not the six settings"
+[ "$(wc -l < "$work/out")" -eq 9 ] || fail "ladora-config shows $(wc -l < "$work/out") lines, not the nine settings"
 expect 0 "shutdownOnExit  1 (default, not set)" "ladora-config"
 for value in "im Dorfladen Müller" "0x41 \"Laden\" \\ Ecke"; do
   run ladora-config welcomeString2 "$value"

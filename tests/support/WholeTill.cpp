@@ -110,6 +110,7 @@ WholeTill::WholeTill(StartupOptions options, std::chrono::milliseconds limit) : 
   fApp = std::make_unique<TradeApp>(kAppSignature, std::move(side), std::move(options));
   fWindow = fSide->Window();
   fWindow->TradeTimer()->SetClock(fTimerClock.Clock());
+  fWindow->SaveNoticeTimer()->SetClock(fNoticeClock.Clock());
   fLoop = std::thread([this] {
     fApp->Run();
     fEnded = true;

@@ -22,6 +22,8 @@
 #include "kit/interface/TextControl.h"
 #include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
+#include "tests/support/TimeField.h"
+#include "tests/support/Price.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
 #include "tests/support/SameColor.h"
@@ -78,12 +80,12 @@ public:
   std::atomic<bool> senderOpenWhileStoring{true};
 };
 
-product_f Product(const char* name, const char* barcode, float prize, int32 supplies, const char* comment = "")
+product_f Product(const char* name, const char* barcode, double prize, int32 supplies, const char* comment = "")
 {
   product_f product;
   product.name = name;
   product.barcode = barcode;
-  product.prize = prize;
+  product.prize = Price(prize);
   product.supplies = supplies;
   product.comment = comment;
   return product;
@@ -372,7 +374,7 @@ TEST_F(EditProductWindowTest, SavingAppliesTheStockRule)
     EXPECT_EQ(saved.name, "Brot hell");
     EXPECT_EQ(saved.barcode, "4002");
     EXPECT_EQ(saved.comment, "frisch");
-    EXPECT_FLOAT_EQ(saved.prize, 1.25f);
+    EXPECT_EQ(saved.prize, Price(1.25));
     EXPECT_TRUE(saved.valid);
     EXPECT_TRUE(app.senderOpenWhileStoring.load()) << "the editor waits for the store";
     EXPECT_EQ(sent->Count(), 1u) << "nothing else is sent outside sale mode";
@@ -382,7 +384,7 @@ TEST_F(EditProductWindowTest, SavingAppliesTheStockRule)
 struct NumberCase {
   const char* typed;
   const char* shown;
-  float saved;
+  double saved;
 };
 
 const NumberCase kNumberCases[] = {
@@ -407,7 +409,7 @@ TEST_F(EditProductWindowTest, ThePriceFieldKeepsToANumber)
     EXPECT_EQ(TextOf(editor, editor->PrizeControl()), c.shown);
     ClickSave(editor);
     ASSERT_TRUE(Closes(editor));
-    EXPECT_FLOAT_EQ(Stored(SAVE_PRODUCT).prize, c.saved);
+    EXPECT_EQ(Stored(SAVE_PRODUCT).prize, Price(c.saved));
   }
 }
 
@@ -578,7 +580,7 @@ TEST_F(EditProductWindowTest, TheRemovalQuestionWithdrawsOnOkOnly)
       EXPECT_EQ(withdrawn.name, "Brot alt") << "the form as it stands";
       EXPECT_EQ(withdrawn.barcode, "4002");
       EXPECT_EQ(withdrawn.comment, "frisch");
-      EXPECT_FLOAT_EQ(withdrawn.prize, 1.25f);
+      EXPECT_EQ(withdrawn.prize, Price(1.25));
       EXPECT_EQ(withdrawn.supplies, 7) << "goods received are stored with it";
       EXPECT_TRUE(app.senderOpenWhileStoring.load());
       EXPECT_EQ(sent->Count(), 1u);
@@ -656,10 +658,10 @@ TEST_F(EditProductWindowTest, SaleModeSellsAfterSavingAndIgnoresTheRemoval)
   saved.Instantiate(&messages[0]);
   EXPECT_EQ(saved.name, "Neu");
   EXPECT_EQ(saved.barcode, "4012");
-  EXPECT_FLOAT_EQ(saved.prize, 1.99f);
+  EXPECT_EQ(saved.prize, Price(1.99));
   EXPECT_EQ(saved.supplies, 4);
   EXPECT_STREQ(messages[1].GetString("barcode", "?"), "4012");
-  EXPECT_EQ(messages[1].GetInt32("tradetime", 0), kTradeTime);
+  EXPECT_EQ(TimeOf(messages[1], "tradetime"), kTradeTime);
   EXPECT_TRUE(app.senderOpenWhileStoring.load());
 }
 
