@@ -6,6 +6,7 @@
 #include "app/Backup.h"
 #include "app/Config.h"
 #include "app/Constants.h"
+#include "app/DayEndProgress.h"
 #include "app/GermanReason.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
@@ -23,6 +24,7 @@
 #include "kit/storage/Entry.h"
 #include "kit/support/Debug.h"
 #include "ui/BarcodeFilter.h"
+#include "ui/DayEndView.h"
 #include "ui/EditorGate.h"
 #include "ui/HeldInputFilter.h"
 #include "ui/MainFilter.h"
@@ -101,6 +103,9 @@ MainWindow::MainWindow(BRect frame, const char* title, config& settings)
   // After the screens, so that it stands in front of them.
   noticeLine = new NoticeLine(Bounds());
   AddChild(noticeLine);
+  // Over every screen: the day's end's line and bar, hidden until it runs long.
+  dayEndView = new DayEndView(Bounds());
+  AddChild(dayEndView);
 
   // Common filters run in the order added: the shortcut keys are seen before the barcode filter
   // swallows a scan's keys, so escape works in the middle of a scan.
@@ -203,6 +208,9 @@ void MainWindow::MessageReceived(BMessage* message)
     case BACKUP_FAILED:
       ShowBackupFailed(message);
       break;
+    case DAY_END_PROGRESS:
+      dayEndView->Update(message);
+      break;
     case BASKET_SAVED:
       BasketSaved(message);
       break;
@@ -300,7 +308,7 @@ void MainWindow::BarcodeEntered(BMessage* message)
   }
 
   // The same message goes on, with its "barcode", as the sale request. A new basket becomes
-  // current only with the answer, so until then every scan carries the clock time.
+  // current only with the answer; until then every scan carries the new sale's own time.
   message->what = SELL_PRODUCT;
   AddTime(*message, "tradetime", sellView->InitTradeTime());
   if (be_app)

@@ -7,6 +7,7 @@
 #include "kit/support/String.h"
 #include "kit/support/SupportDefs.h"
 
+class DayEndView;
 class EditorGate;
 class HeldInputFilter;
 class MainView;
@@ -113,6 +114,7 @@ private:
   MainView* mainView;
   ProductView* productView;
   QuorStackView* viewStack;
+  DayEndView* dayEndView;  // a child of the window, like viewStack
   std::unique_ptr<Timer> timer;
   std::shared_ptr<TradeTimeSource> tradeTimes;
   std::shared_ptr<EditorGate> editorGate;

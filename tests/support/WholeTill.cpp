@@ -44,10 +44,10 @@ std::string Quoted(const std::string& text)
   return ::Quoted(BString(text.c_str())).String();
 }
 
-std::string PrizeText(float prize)
+std::string PrizeText(double prize)
 {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(prize));
+  std::snprintf(buffer, sizeof buffer, "%.2f", prize);
   return buffer;
 }
 
