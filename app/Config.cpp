@@ -1,5 +1,7 @@
 #include "app/Config.h"
 
+#include <unistd.h>
+
 #include "kit/app/AppDefs.h"
 #include "kit/storage/Directory.h"
 #include "kit/storage/File.h"
@@ -22,6 +24,21 @@ bool ReadSetting(const BFile& file, const char* name, BString* value)
   return true;
 }
 
+// A whole number from 0 to 1,000,000 (digits only); anything else keeps `fallback`.
+int ReorderLevel(const BString& text, int fallback)
+{
+  const char* digits = text.String();
+  if (*digits == '\0')
+    return fallback;
+  long value = 0;
+  for (const char* c = digits; *c; ++c) {
+    if (*c < '0' || *c > '9' || value > 1000000)
+      return fallback;
+    value = value * 10 + (*c - '0');
+  }
+  return value > 1000000 ? fallback : static_cast<int>(value);
+}
+
 }  // namespace
 
 void config::ReadConfig(const BString& file)
@@ -38,6 +55,21 @@ void config::ReadConfig(const BString& file)
   if (ReadSetting(settings, "shutdownOnExit", &shutdown))
     shutdownOnExit = shutdown == "1";
   ReadSetting(settings, "backupPath", &backupPath);
+  ReadSetting(settings, "shopServer", &shopServer);
+  BString name;
+  if (ReadSetting(settings, "tillName", &name) && !name.IsEmpty())
+    tillName = name;
+  BString level;
+  if (ReadSetting(settings, "reorderLevel", &level))
+    reorderLevel = ReorderLevel(level, reorderLevel);
+}
+
+BString HostName()
+{
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+    return BString("Kasse");
+  return BString(name);
 }
 
 BString ConfigFilePath(const BString& programDir)

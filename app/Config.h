@@ -2,7 +2,10 @@
 
 #include "kit/support/String.h"
 
-// The till's five settings. They start as built-in defaults and are overwritten from the
+// The machine's host name ("Kasse" when it has none that can be read).
+BString HostName();
+
+// The till's settings. They start as built-in defaults and are overwritten from the
 // attributes of the configuration file; the file's contents are not used and never written.
 struct config {
   config() = default;
@@ -18,7 +21,14 @@ struct config {
   bool shutdownOnExit = true;  // true exactly when the attribute reads "1"
   // The directory for the database's backups; empty: "backup" beside the database file.
   BString backupPath;
+  // The shop's PostgreSQL server as a libpq connection string ("host=kasse-server dbname=ladora
+  // user=kasse"); empty: this till alone, with its own file only.
+  BString shopServer;
+  // What names this till in the shop's exports and diagnostics; the host name unless set.
+  BString tillName{HostName()};
+  int reorderLevel = 5;  // the report lists products on sale with at most this stock
 };
+
 
 // Where the configuration lies: programDir + "./ConfigApp/" + "Ladora.cfg", normalised.
 // programDir keeps its trailing "/".

@@ -31,3 +31,19 @@ void* FindRecord(const BMessage& message, const char* field, uint64* serial)
   *serial = message.FindInt64(SerialField(field).name, &value) == B_OK ? static_cast<uint64>(value) : 0;
   return record;
 }
+
+void AddTime(BMessage& message, const char* field, int64 seconds)
+{
+  message.AddInt64(field, seconds);
+}
+
+bool FindTime(const BMessage& message, const char* field, int64* seconds)
+{
+  int32 narrow = 0;
+  if (message.FindInt64(field, seconds) == B_OK)
+    return true;
+  if (message.FindInt32(field, &narrow) != B_OK)
+    return false;
+  *seconds = narrow;
+  return true;
+}

@@ -1,3 +1,4 @@
+// Records and times in messages: a record as its pointer with its serial, a time in 64 bits.
 #pragma once
 
 #include "kit/support/SupportDefs.h"
@@ -14,3 +15,9 @@ void AddRecord(BMessage& message, const char* field, const void* record, uint64 
 // The pointer under field, or null when the message has none; *serial gets the serial beside
 // it, or 0 when the message has none, which no record has: a bare pointer is never followed.
 void* FindRecord(const BMessage& message, const char* field, uint64* serial);
+
+// A time (seconds since 1970-01-01 00:00 UTC, "tradetime", "insertdate") travels as an int64,
+// so that times after January 2038 pass whole. FindTime takes an int32 too, as older senders
+// wrote it, and leaves *seconds as it was (returning false) when the field is neither.
+void AddTime(BMessage& message, const char* field, int64 seconds);
+bool FindTime(const BMessage& message, const char* field, int64* seconds);

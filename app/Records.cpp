@@ -1,4 +1,8 @@
+// The product archive and the basket's ownership of its lines.
+
 #include "app/Records.h"
+
+#include "app/RecordMessage.h"
 
 #include "kit/app/Message.h"
 
@@ -8,10 +12,11 @@ void product_f::Archive(BMessage* msg) const
   msg->AddString("name", name);
   msg->AddString("barcode", barcode);
   msg->AddString("comment", comment);
-  msg->AddFloat("prize", prize);
+  msg->AddFloat("prize", static_cast<float>(prize.ToDouble()));
   msg->AddInt32("supplies", supplies);
   msg->AddBool("valid", valid);
-  msg->AddInt32("insertdate", insertdate);
+  AddTime(*msg, "insertdate", insertdate);
+  msg->AddInt64("prize_cents", prize.Cents());
 }
 
 void product_f::Instantiate(const BMessage* msg)
@@ -20,10 +25,15 @@ void product_f::Instantiate(const BMessage* msg)
   msg->FindString("name", &name);
   msg->FindString("barcode", &barcode);
   msg->FindString("comment", &comment);
-  msg->FindFloat("prize", &prize);
+  int64 cents = 0;
+  float approximate = 0;
+  if (msg->FindInt64("prize_cents", &cents) == B_OK)
+    prize = Money::FromCents(cents);
+  else if (msg->FindFloat("prize", &approximate) == B_OK)
+    prize = Money::FromDouble(approximate);
   msg->FindInt32("supplies", &supplies);
   msg->FindBool("valid", &valid);
-  msg->FindInt32("insertdate", &insertdate);
+  FindTime(*msg, "insertdate", &insertdate);
 }
 
 basket_f::~basket_f()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Money.h"
 #include "kit/support/List.h"
 #include "kit/support/String.h"
 #include "kit/support/SupportDefs.h"
@@ -19,20 +20,23 @@ struct product_f {
   product_f() = default;
 
   // Adds "id", "name", "barcode", "comment", "prize", "supplies", "valid", "insertdate" in this
-  // order. The caller sets the message's code.
+  // order, then "prize_cents". The caller sets the message's code. "prize" is a float, which
+  // cannot tell every price apart, so the exact price goes beside it in whole cents (int64);
+  // "insertdate" is an int64.
   void Archive(BMessage* msg) const;
-  // Reads the eight fields back by key. A product message always carries all of them, so a
-  // missing one simply leaves that field as it was.
+  // Reads the fields back by key: the price from "prize_cents", or rounded to the cent from
+  // "prize" in a message without it; "insertdate" as an int64 or an int32. A product message
+  // always carries all of them, so a missing one simply leaves that field as it was.
   void Instantiate(const BMessage* msg);
 
   int32 id = 0;
   BString name;
   BString barcode;
   BString comment;
-  float prize = 0;
+  Money prize;
   int32 supplies = 0;
   bool valid = true;
-  int32 insertdate = 0;  // seconds since 1970-01-01 00:00 UTC
+  int64 insertdate = 0;  // seconds since 1970-01-01 00:00 UTC
 
   // The running till's own name for this record, given by the RecordGuard when it starts to
   // hold it (0 until then); not stored, not archived. See RecordGuard.
@@ -43,8 +47,8 @@ struct product_f {
 struct trade_f {
   int32 id = 0;  // meaningful only once stored
   int32 productid = 0;
-  float prize = 0;  // price per piece at the time of the sale
-  int32 date = 0;   // trade time of the basket, seconds since 1970-01-01 00:00 UTC
+  Money prize;    // price per piece at the time of the sale
+  int64 date = 0;  // trade time of the basket, seconds since 1970-01-01 00:00 UTC
   uint32 number = 0;
 };
 
@@ -62,16 +66,16 @@ struct trade_info {
 
 // One sale. Owns the trade_info records in `trades` (not the trades and products they point to).
 struct basket_f {
-  explicit basket_f(int32 tradeTime) : id(tradeTime) {}
+  explicit basket_f(int64 tradeTime) : id(tradeTime) {}
   ~basket_f();
   basket_f(const basket_f&) = delete;
   basket_f& operator=(const basket_f&) = delete;
 
   trade_info* LineAt(int32 index) const { return static_cast<trade_info*>(trades.ItemAt(index)); }
 
-  int32 id;       // the trade time; identifies the basket
-  BList trades;   // of trade_info*, in the order added
-  float sum = 0;  // sum of number * prize over the lines
+  int64 id;      // the trade time; identifies the basket
+  BList trades;  // of trade_info*, in the order added
+  Money sum;     // sum of number * prize over the lines
   bool saved = false;
   uint64 serial = 0;  // given by the RecordGuard, see product_f::serial
 };

@@ -33,6 +33,12 @@ SQLiteConnection::SQLiteConnection(const char* filename, std::chrono::millisecon
   int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_busy_handler(handle, &SQLiteConnection::BusyWait, this);
+  // A commit deletes the rollback journal. Under the default sync level that deletion is not
+  // synced to the directory, so a power cut within the file system's commit interval can bring
+  // the journal back, and the next start rolls the sale just confirmed back out of the file.
+  // EXTRA syncs the directory after the deletion: once COMMIT returns, the sale survives.
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(handle, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   // The file exists now; what the path names from here on must stay this file.

@@ -1,5 +1,5 @@
-// Selling and baskets: the handlers behind a scan, a typed count, a removed line, a basket save,
-// and quitting.
+// Selling and baskets: the handlers behind a scan, a typed count, a removed line and a basket
+// save.
 
 #include <unistd.h>
 
@@ -25,13 +25,13 @@ constexpr int32 kNotStored = -1;
 
 }  // namespace
 
-void TradeApp::SellProduct(const BString& barcode, int32 tradetime)
+void TradeApp::SellProduct(const BString& barcode, int64 tradetime)
 {
   product_f* product = FindProduct(barcode);
   if (product == nullptr) {
     product_f unknown;
     unknown.barcode = barcode;
-    unknown.prize = 0;
+    unknown.prize = Money();
     const bool sellAfterSave = true;
     windowSide->OpenProductEditor(BRect(150, 200, 700, 700), "edit product", &unknown, sellAfterSave,
                                   windowSide->InitTradeTime());
@@ -56,9 +56,12 @@ void TradeApp::SellProduct(const BString& barcode, int32 tradetime)
     }
   }
 
-  HoldStoredBasketOf(tradetime);
-  BAutolock lock(guard.Lock());
   basket_f* basket = FindBasket(tradetime);
+  if (basket == nullptr) {
+    tradetime = NewBasketTime(tradetime);
+    basket = FindBasket(tradetime);
+  }
+  BAutolock lock(guard.Lock());
   if (basket == nullptr)
     basket = AdoptNewBasket(tradetime);
 
@@ -105,8 +108,8 @@ void TradeApp::UpdateTrade(trade_info* line, int32 number)
   BAutolock lock(guard.Lock());
   trade_f* trade = line->trade;
   basket_f* basket = line->basket;
-  basket->sum -= trade->number * trade->prize;
-  basket->sum += number * trade->prize;
+  basket->sum -= trade->prize * trade->number;
+  basket->sum += trade->prize * number;
   trade->number = static_cast<uint32>(number);
   if (line->state != TRADE_STATE_ADD)
     line->state = TRADE_STATE_UPDATE;
@@ -120,7 +123,7 @@ void TradeApp::RemoveTrade(trade_info* line)
   trade_f* trade = line->trade;
   basket_f* basket = line->basket;
   line->state = TRADE_STATE_REMOVE;
-  basket->sum -= trade->number * trade->prize;
+  basket->sum -= trade->prize * trade->number;
   basket->saved = false;
   trade->number = 0;
   Announce(UPDATE_BASKET);
@@ -184,6 +187,7 @@ int TradeApp::SaveBasket(basket_f* basket, BString* reason)
         break;
     }
   }
+  stored = stored && (!changes || QueueBasketForShop(basket, newIds));
   if (stored) {
     stored = !changes || stock->Commit() == 0;
   } else if (stock->InTransaction()) {
@@ -199,6 +203,7 @@ int TradeApp::SaveBasket(basket_f* basket, BString* reason)
     return -1;
   }
 
+  WakeShopLink();
   BAutolock lock(guard.Lock());
   for (const auto& [product, supplies] : newSupplies)
     product->supplies = supplies;
@@ -228,34 +233,4 @@ int TradeApp::SaveBasket(basket_f* basket, BString* reason)
   if (basket->trades.IsEmpty())
     DropBasket(basket);
   return 0;
-}
-
-// A backup or an export that fails stops here: the till neither powers off nor ends, so that the
-// user can mend the cause (plug the stick in, free space) and choose to quit again.
-void TradeApp::HandleQuit()
-{
-  if (!BackUpBeforeQuit())
-    return;
-  BString reason;
-  if (ExportTable(&reason) != 0) {
-    BMessage& failed = Announce(EXPORT_FAILED);
-    failed.AddString("directory", exportPath);
-    failed.AddString("error", reason);
-    return;
-  }
-  if (settings.shutdownOnExit)
-    ShutDownComputer();
-  PostMessage(B_QUIT_REQUESTED);
-}
-
-void TradeApp::ShutDownComputer()
-{
-  const std::string program = kit::ShutdownProgram();
-  const char* arguments[] = {program.c_str(), nullptr};
-  thread_id process = load_image(1, arguments, const_cast<const char**>(environ));
-  if (process >= 0) {
-    status_t exitValue = 0;
-    wait_for_thread(process, &exitValue);
-  }
-  _debugPrintf("shutdown\n");
 }

@@ -30,12 +30,20 @@ const char* const kSchema[] = {
   "CREATE INDEX trades_number_index ON trades (number)",
 };
 
-// Numbers are quoted too; the column's type converts them. A float is written as %.2f.
+// Numbers are quoted too; the column's type converts them. A price is written with two
+// decimals, from its cents, so the FLOAT column gets the double nearest to the exact price.
 template <typename Number>
 BString Quoted(Number value)
 {
   BString literal("'");
   literal << value << "'";
+  return literal;
+}
+
+BString Quoted(Money price)
+{
+  BString literal("'");
+  literal << price.Text() << "'";
   return literal;
 }
 
@@ -93,8 +101,8 @@ int Stock::ReadTrades(const BString& sql, BList* list)
     list->AddItem(t);
     t->id = static_cast<int32>(row.Int(0));
     t->productid = static_cast<int32>(row.Int(1));
-    t->prize = static_cast<float>(row.Double(2));
-    t->date = static_cast<int32>(row.Int(3));
+    t->prize = Money::FromDouble(row.Double(2));
+    t->date = row.Int(3);
     t->number = static_cast<uint32>(row.Int(4));
   });
 }
@@ -233,10 +241,10 @@ int Stock::GetProducts(BList* list)
     p->name = row.Text(1);
     p->barcode = row.Text(2);
     p->comment = row.Text(3);
-    p->prize = static_cast<float>(row.Double(4));
+    p->prize = Money::FromDouble(row.Double(4));
     p->supplies = static_cast<int32>(row.Int(5));
     p->valid = row.Int(6) != 0;
-    p->insertdate = static_cast<int32>(row.Int(7));
+    p->insertdate = row.Int(7);
   });
 }
 
@@ -258,10 +266,10 @@ int Stock::ForEachProductOnSale(const std::function<void(const product_f&)>& onP
     p.name = row.Text(1);
     p.barcode = row.Text(2);
     p.comment = row.Text(3);
-    p.prize = static_cast<float>(row.Double(4));
+    p.prize = Money::FromDouble(row.Double(4));
     p.supplies = static_cast<int32>(row.Int(5));
     p.valid = true;
-    p.insertdate = static_cast<int32>(row.Int(7));
+    p.insertdate = row.Int(7);
     onProduct(p);
   });
 }
@@ -276,24 +284,24 @@ int Stock::ForEachStoredLine(const std::function<void(const StoredLine&)>& onLin
 {
   BAutolock hold(lock);
 
-  std::unordered_map<int32, int32> lastLine;
+  std::unordered_map<int64, int32> lastLine;
   int result = connection->ExecRows("SELECT date, max(id) FROM trades GROUP BY date", [&](const SQLiteRow& row) {
-    lastLine[static_cast<int32>(row.Int(0))] = static_cast<int32>(row.Int(1));
+    lastLine[row.Int(0)] = static_cast<int32>(row.Int(1));
   });
 
   struct Line {
     std::string name;
     std::string barcode;
-    float prize;
+    Money prize;
     uint32 number;
   };
   struct Basket {
-    int32 date;
+    int64 date;
     bool complete = false;
     std::vector<Line> lines;
   };
   std::deque<Basket> open;  // in the order of their first line
-  std::unordered_map<int32, Basket*> openByDate;
+  std::unordered_map<int64, Basket*> openByDate;
   auto handOn = [&] {
     while (!open.empty() && open.front().complete) {
       const Basket& basket = open.front();
@@ -310,7 +318,7 @@ int Stock::ForEachStoredLine(const std::function<void(const StoredLine&)>& onLin
       "p.id = t.productid ORDER BY t.id",
       [&](const SQLiteRow& row) {
         const auto id = static_cast<int32>(row.Int(0));
-        const auto date = static_cast<int32>(row.Int(1));
+        const int64 date = row.Int(1);
         const bool hasProduct = std::string_view(row.Text(6)).size() > 0;
         auto found = openByDate.find(date);
         Basket* basket = found == openByDate.end() ? nullptr : found->second;
@@ -321,8 +329,8 @@ int Stock::ForEachStoredLine(const std::function<void(const StoredLine&)>& onLin
         if (basket == nullptr)
           return;  // a line without its product, in no basket yet
         if (hasProduct) {
-          basket->lines.push_back(Line{row.Text(2), row.Text(3), static_cast<float>(row.Double(4)),
-                                       static_cast<uint32>(row.Int(5))});
+          basket->lines.push_back(
+            Line{row.Text(2), row.Text(3), Money::FromDouble(row.Double(4)), static_cast<uint32>(row.Int(5))});
         }
         auto last = lastLine.find(date);
         if (last == lastLine.end() || last->second <= id) {
@@ -352,13 +360,12 @@ int Stock::TradeIdFromEnd(int32 count, int32* id)
   return RunRows(sql, [id](const SQLiteRow& row) { *id = static_cast<int32>(row.Int(0)); });
 }
 
-int Stock::LastTradeDate(int32* date)
+int Stock::LastTradeDate(int64* date)
 {
   BAutolock hold(lock);
 
   *date = 0;
-  return RunRows("SELECT max(date) FROM trades",
-                 [date](const SQLiteRow& row) { *date = static_cast<int32>(row.Int(0)); });
+  return RunRows("SELECT max(date) FROM trades", [date](const SQLiteRow& row) { *date = row.Int(0); });
 }
 
 // The lines of the id range are one scan of the row ids; the few other lines of their baskets
@@ -399,7 +406,7 @@ int Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list)
   return result;
 }
 
-int Stock::GetTradesOfDate(int32 date, BList* list)
+int Stock::GetTradesOfDate(int64 date, BList* list)
 {
   BAutolock hold(lock);
 

@@ -12,10 +12,10 @@
 
 // What the export reads of a stored sale line: the line with its product's name and barcode.
 struct StoredLine {
-  int32 date;  // the basket's trade time
+  int64 date;  // the basket's trade time
   const char* name;
   const char* barcode;
-  float prize;
+  Money prize;
   uint32 number;
 };
 
@@ -72,6 +72,9 @@ public:
   // Why the last operation that failed did: SQLite's text, or the file check's.
   const BString& LastError() const { return lastError; }
 
+  // The connection itself, for the shop's queue, which is written inside the store's transactions.
+  SQLiteConnection& Connection() { return *connection; }
+
   // For tests that fail statements or wait for locks.
   SQLiteConnection& ConnectionForTesting() { return *connection; }
 
@@ -81,12 +84,12 @@ public:
   // *id: the id of the count-th trade from the end (count >= 1), or 0 when there are fewer.
   int TradeIdFromEnd(int32 count, int32* id);
   // *date: the largest trade time stored, or 0 when there is no trade.
-  int LastTradeDate(int32* date);
+  int LastTradeDate(int64* date);
   // Every trade whose date is the date of one of the trades with fromId <= id (and id < toId
   // when toId > 0): those trades and the other lines of their baskets.
   int GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list);
   // Every trade of this trade time.
-  int GetTradesOfDate(int32 date, BList* list);
+  int GetTradesOfDate(int64 date, BList* list);
   // Up to count trades with an id below `id`, in descending id order.
   int GetTradesBefore(int32 id, int32 count, BList* list);
 

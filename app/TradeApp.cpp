@@ -6,6 +6,7 @@
 #include "app/Constants.h"
 #include "app/RecordMessage.h"
 #include "app/Stock.h"
+#include "app/shop/ShopLink.h"
 #include "kit/storage/Entry.h"
 #include "kit/storage/Path.h"
 #include "kit/support/Locker.h"
@@ -91,10 +92,13 @@ TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, Star
   windowSide->ShowMainWindow();
   AnnounceProducts();
   StartBackup();
+  StartShopLink();
 }
 
 TradeApp::~TradeApp()
 {
+  // The link's thread stops first; what it has not sent stays queued in the file.
+  shop.reset();
   // A backup still running still tells the window how it went.
   backup.reset();
   // The window side goes first, so that no window thread reads what is deleted below.
@@ -182,7 +186,7 @@ trade_info* TradeApp::FindTrade(int32 productid, const basket_f* basket) const
   return nullptr;
 }
 
-basket_f* TradeApp::FindBasket(int32 id) const
+basket_f* TradeApp::FindBasket(int64 id) const
 {
   auto found = basketsById.find(id);
   return found == basketsById.end() ? nullptr : found->second;
@@ -197,7 +201,7 @@ void TradeApp::AdoptProduct(product_f* product)
   guard.TrackProduct(product);
 }
 
-basket_f* TradeApp::AdoptNewBasket(int32 tradeTime)
+basket_f* TradeApp::AdoptNewBasket(int64 tradeTime)
 {
   auto* basket = new basket_f(tradeTime);
   basketsList.AddItem(basket);
@@ -264,7 +268,8 @@ bool IsProductArchive(const BMessage* msg)
   return msg->HasField("id", B_INT32_TYPE) && msg->HasField("name", B_STRING_TYPE) &&
          msg->HasField("barcode", B_STRING_TYPE) && msg->HasField("comment", B_STRING_TYPE) &&
          msg->HasField("prize", B_FLOAT_TYPE) && msg->HasField("supplies", B_INT32_TYPE) &&
-         msg->HasField("valid", B_BOOL_TYPE) && msg->HasField("insertdate", B_INT32_TYPE);
+         msg->HasField("valid", B_BOOL_TYPE) &&
+         (msg->HasField("insertdate", B_INT64_TYPE) || msg->HasField("insertdate", B_INT32_TYPE));
 }
 
 }  // namespace
@@ -278,8 +283,8 @@ void TradeApp::MessageReceived(BMessage* msg)
   switch (msg->what) {
     case SELL_PRODUCT: {
       BString barcode;
-      int32 tradeTime = 0;
-      if (msg->FindString("barcode", &barcode) == B_OK && msg->FindInt32("tradetime", &tradeTime) == B_OK)
+      int64 tradeTime = 0;
+      if (msg->FindString("barcode", &barcode) == B_OK && FindTime(*msg, "tradetime", &tradeTime))
         SellProduct(barcode, tradeTime);
       break;
     }
@@ -322,7 +327,12 @@ void TradeApp::MessageReceived(BMessage* msg)
       if (msg->what == UNVALID_PRODUCT)
         product.valid = false;
       BString reason;
-      BMessage reply(InsertProductToDatabase(&product, &reason) == 0 ? PRODUCT_SAVED : PRODUCT_NOT_SAVED);
+      int32 opened = 0;
+      const bool fromEditor = msg->FindInt32("openedSupplies", &opened) == B_OK;
+      BMessage reply(InsertProductToDatabase(&product, &reason, fromEditor ? std::optional<int32>(opened)
+                                                                          : std::nullopt) == 0
+                       ? PRODUCT_SAVED
+                       : PRODUCT_NOT_SAVED);
       if (reply.what == PRODUCT_NOT_SAVED)
         reply.AddString("error", reason);
       // The main window hears of the product before the editor goes on.
@@ -342,6 +352,9 @@ void TradeApp::MessageReceived(BMessage* msg)
     }
     case QUIT:
       HandleQuit();
+      break;
+    case SHOP_NEWS:
+      AdoptShopNews();
       break;
     default:
       BApplication::MessageReceived(msg);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,6 +22,7 @@
 #include "kit/support/String.h"
 
 class Backup;
+class ShopLink;
 class Stock;
 
 inline constexpr const char* kAppSignature = "application/x-vnd.Be-INDEXSERVER";
@@ -80,7 +82,8 @@ private:
 // Storing never reports a failure as success: a basket save is one transaction, and the window
 // hears BASKET_SAVED only once it is committed, BASKET_NOT_SAVED (with SQLite's reason) when it
 // is not, and then every record is as before the save. A product is stored or the editor hears
-// why not; an export that fails stops the quit and tells the window where and why.
+// why not; a backup or an export that fails at the day's end tells the window where and why and
+// stops that quit, and the next "Computer ausschalten" goes on to the end.
 class TradeApp : public BApplication {
 public:
   TradeApp(const char* signature, std::unique_ptr<WindowSide> windowSide, StartupOptions options = {});
@@ -93,7 +96,7 @@ public:
   product_f* FindProduct(const BString& barcode) const;
   // First line of the basket selling this product, removed lines included, or null.
   trade_info* FindTrade(int32 productid, const basket_f* basket) const;
-  basket_f* FindBasket(int32 id) const;
+  basket_f* FindBasket(int64 id) const;
 
   // The stored history (History.cpp). Reads the stored basket that comes before the first one
   // held and puts it at the front of the basket list; false when there is none, or when the
@@ -101,7 +104,7 @@ public:
   bool LoadOlderBasket(BString* reason = nullptr);
 
   // Selling (Selling.cpp).
-  void SellProduct(const BString& barcode, int32 tradetime);
+  void SellProduct(const BString& barcode, int64 tradetime);
   void UpdateTrade(trade_info* line, int32 number);
   void RemoveTrade(trade_info* line);
   // 0 once the basket is committed; -1 with the reason when it is not, and then nothing in
@@ -110,13 +113,20 @@ public:
 
   // Product maintenance (ProductMaintenance.cpp).
   // 0 once stored; -1 with the reason when not, and then productsList is as before.
-  int InsertProductToDatabase(product_f* p, BString* reason = nullptr);
+  // openedSupplies: the stock the editor showed when it opened, when the product comes from it;
+  // the shop's server is sent the difference to it.
+  int InsertProductToDatabase(product_f* p, BString* reason = nullptr,
+                              std::optional<int32> openedSupplies = std::nullopt);
   void AddProduct(const BMessage* archive);
   void UpdateProduct(const BMessage* archive);
 
   // The three export files (Export.cpp), from what the database holds. 0 once all three are in
   // place; -1 with the reason when any could not be written, and then none has been replaced.
-  int ExportTable(BString* reason = nullptr);
+  // `progress` hears now and then how far the sale lines are, 0 to 1.
+  int ExportTable(BString* reason = nullptr, const std::function<void(double done)>& progress = {});
+
+  // Returns once a backup running in the background (the start-up one) has finished.
+  void WaitForBackup();
 
   // For inspection: read these in the application thread, or with the guard's lock held.
   const BList& ProductsList() const { return productsList; }
@@ -138,19 +148,29 @@ private:
   void FreeRecords();
   // History.cpp: reading parts of the stored history into baskets.
   bool HoldStoredBaskets(int32 fromId, int32 toId);
-  void HoldStoredBasketOf(int32 tradeTime);
-  int FirstStoredLine(int32 tradeTime, std::optional<int32>* first);
+  int64 NewBasketTime(int64 tradeTime);
+  bool IsStoredTradeTime(int64 tradeTime);
+  int FirstStoredLine(int64 tradeTime, std::optional<int32>* first);
   product_f* StoredProduct(int32 id) const;
+  // The day's end (TradeQuit.cpp): backup beside the export, then power-off and the end.
   void HandleQuit();
-  // Backups of the database (TradeBackup.cpp): one in the background once loading is done, one
-  // before the export on quitting, which stops the quit when it fails. Failures go to the window.
+  // The backup in the background once loading is done, unless the newest copy holds the
+  // database already (TradeBackup.cpp); a failure goes to the window.
   void StartBackup();
-  bool BackUpBeforeQuit();
   void ShutDownComputer();
+  // The shop's server (ShopTill.cpp); each does nothing in a till without one.
+  void StartShopLink();
+  // Queues the basket's changes for the server, inside the save's transaction.
+  bool QueueBasketForShop(const basket_f* basket, const std::vector<int32>& newIds);
+  // Queues a stored product with how much its stock changed; the link is woken.
+  void QueueProductForShop(const product_f& product, int32 difference);
+  void WakeShopLink();
+  // Takes what the link has brought: products changed on other tills, the link's state.
+  void AdoptShopNews();
 
   // Keeps the look-up indexes and the guard in step with the lists; call with the lock held.
   void AdoptProduct(product_f* product);
-  basket_f* AdoptNewBasket(int32 tradeTime);
+  basket_f* AdoptNewBasket(int64 tradeTime);
   void DropLine(basket_f* basket, int32 index);
   void DropBasket(basket_f* basket);
 
@@ -179,17 +199,22 @@ private:
   std::function<int(const char* path)> openExportFile;
   BString backupPath;
   std::unique_ptr<Backup> backup;
+  bool dayEndFailed = false;  // the last day's end stopped at a failure the window was shown
+  std::unique_ptr<ShopLink> shop;  // only with a shop server set
+  BString shopNotice;              // what the window was last told of the link
 
   std::unordered_map<int32, product_f*> productsById;
   std::unordered_map<BString, product_f*> productsByBarcode;
-  std::unordered_map<int32, basket_f*> basketsById;
+  std::unordered_map<int64, basket_f*> basketsById;
 
   // The stored history held: every stored basket whose first line has an id from heldFromId on
   // is in basketsList (unless a save emptied it). guard.OlderBasketsStored() tells whether lines
   // below it are stored.
   int32 recentTrades = 0;
   int32 heldFromId = 0;
-  int32 lastStoredDate = 0;                      // the latest trade time stored at start-up
+  int64 lastStoredDate = 0;                      // the latest trade time stored at start-up
+  // A new sale moved off a taken second: the time the screen sent, and the one it got.
+  std::optional<std::pair<int64, int64>> movedSale;
   std::unordered_set<int32> storedProductIds;    // the products stored at start-up
   std::vector<BMessage> announcements;
 };

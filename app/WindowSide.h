@@ -37,11 +37,11 @@ public:
   // when there is none. Called from the application thread while the window thread runs; it
   // reads the current basket once (the guard's lock is recursive, so the application thread may
   // hold it during the call).
-  virtual int32 InitTradeTime() = 0;
+  virtual int64 InitTradeTime() = 0;
 
   // Opens and shows the product editor. `product` is read during the call only. In sale mode
   // (`sellAfterSave`) the editor, once saved, sends SAVE_PRODUCT and then SELL_PRODUCT with the
   // product's barcode and `tradeTime`.
   virtual void OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,
-                                 int32 tradeTime) = 0;
+                                 int64 tradeTime) = 0;
 };

@@ -43,8 +43,8 @@ public:
   }
   void SetBasketsList(BList*) override {}
   void ShowMainWindow() override { fWindow->Run(); }
-  int32 InitTradeTime() override { return static_cast<int32>(real_time_clock()); }
-  void OpenProductEditor(BRect, const char*, const product_f*, bool, int32) override {}
+  int64 InitTradeTime() override { return static_cast<int64>(real_time_clock()); }
+  void OpenProductEditor(BRect, const char*, const product_f*, bool, int64) override {}
 
 private:
   CountingLooper* fWindow = nullptr;

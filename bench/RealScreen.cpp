@@ -17,7 +17,7 @@
 //                    every thread) over 30 idle seconds after the scans
 // The screen is read without pauses between reads; keys go 2 ms apart (see VirtualScreen::Key).
 // BENCH_IDLE_SECONDS sets the idle time; BENCH_RUN_DIR another build's run directory.
-// Targets: first frame < 0.2 s, key to pixels within 1.5 × the headless figure, idle below
+// Targets: first frame < 0.2 s, key to pixels within 1.15 × the headless figure, idle below
 // 0.1 % CPU and 15 wake-ups a second. Exits with 1 when one is missed, with 0 and "skipped"
 // when Xvfb or the program is missing.
 
@@ -717,10 +717,10 @@ int main(int argc, char** argv)
   const Spread screen = SpreadOf(toScreen);
   std::printf("key to pixels, median: %.3f ms on the X screen, %.3f ms headless (ratio %.2f)\n", screen.median, headless,
               headless > 0 ? screen.median / headless : -1.0);
-  std::printf("targets: first frame < 0.2 s, key to pixels <= 1.5x headless, idle < 0.1 %% CPU and < 15 wake-ups/s\n");
+  std::printf("targets: first frame < 0.2 s, key to pixels <= 1.15x headless, idle < 0.1 %% CPU and < 15 wake-ups/s\n");
 
   bool missed = SpreadOf(frames).median >= 0.2 || cpuPercent >= 0.1 || wakeups >= 15 || !graphics.empty();
-  if (headless > 0 && screen.median > 1.5 * headless)
+  if (headless > 0 && screen.median > 1.15 * headless)
     missed = true;
   if (missed) {
     std::printf("TARGET MISSED\n");

@@ -8,7 +8,8 @@
 // saves again (every line an update), then removes every line and saves (every line a delete).
 // Reported per save: the time, the SQL statements it ran (counted from the store's trace,
 // "SQLiteConnection::Exec(") and the syncs it asked the file system for (xSync calls through a
-// counting VFS put in front of SQLite's default one; each is one fdatasync or fsync of a file).
+// counting VFS put in front of SQLite's default one, each one fdatasync or fsync of a file, and
+// deletions that ask for the directory to be synced, each one fsync of the directory).
 // The direct writer runs the insert save's statements (BEGIN IMMEDIATE, an INSERT and an UPDATE
 // per line, COMMIT) with sqlite3_exec on a copy of the same database, each time right after the
 // till's insert save, so that both meet the same load on the disk.
@@ -76,6 +77,13 @@ const sqlite3_io_methods kCountingMethods = {
   DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch, Unfetch,
 };
 
+int Delete(sqlite3_vfs*, const char* name, int syncDirectory)
+{
+  if (syncDirectory)
+    gSyncs++;
+  return gBase->xDelete(gBase, name, syncDirectory);
+}
+
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
   auto* counting = reinterpret_cast<CountingFile*>(file);
@@ -95,6 +103,7 @@ void InstallCountingVfs()
   counting.zName = "counting";
   counting.szOsFile = int(sizeof(CountingFile)) + gBase->szOsFile;
   counting.xOpen = Open;
+  counting.xDelete = Delete;
   // The default VFS's own calls (delete, access, ...) take its own pointer.
   counting.pAppData = gBase->pAppData;
   sqlite3_vfs_register(&counting, 1);

@@ -11,7 +11,15 @@
 //   to screen - until the pixels of the line's count cell have changed (polled every ~20 µs)
 //   settled   - until every looper is idle and the screen composed (HeadlessDisplay::WaitForIdle,
 //               which adds a few tenths of a millisecond of polling)
-// Exits with 1 when the median time to the screen is 16 ms or more.
+// And two counts of work per scan, read from the headless display once everything is idle:
+//   pixels drawn    - pixels the windows wrote while redrawing (HeadlessDisplay::DrawnPixels)
+//   pixels composed - pixels composed into the screen (HeadlessDisplay::ComposedPixels)
+// set against the area that changed: the screen is compared before and after the scan, and
+// every changed pixel counts the whole of what holds it, the list cell it stands in, or else the
+// deepest view under it (the total, the date). So a count "7" that becomes "8" counts its whole
+// cell, not the few pixels of the digit.
+// Exits with 1 when the median time to the screen is 16 ms or more, or the median of the pixels
+// drawn per scan is more than twice the area that changed.
 
 #include <algorithm>
 #include <atomic>
@@ -72,6 +80,53 @@ std::vector<uint32> Snapshot(BRect r)
   return out;
 }
 
+// The area that changed between two screens: the sum of the areas of the list cells and views
+// that hold a changed pixel (each counted once). Call with the window locked.
+double ChangedArea(const std::vector<uint32>& before, const std::vector<uint32>& after, BWindow* window,
+                   BColumnListView* list)
+{
+  std::vector<BRect> units;
+  const BRect listFrame = list->ConvertToScreen(list->DataRect());
+  for (int32 y = 0; y < kHeight; ++y) {
+    for (int32 x = 0; x < kWidth; ++x) {
+      const size_t i = size_t(y) * kWidth + size_t(x);
+      if (before[i] == after[i])
+        continue;
+      const BPoint p(static_cast<float>(x), static_cast<float>(y));
+      bool known = false;
+      for (const BRect& unit : units)
+        known = known || unit.Contains(p);
+      if (known)
+        continue;
+      BRect unit;
+      if (listFrame.Contains(p)) {
+        const BPoint inList = list->ConvertFromScreen(p);
+        const BRect data = list->DataRect();
+        const int32 row = int32((inList.y - data.top + list->ScrollOffsetY()) / list->RowHeight());
+        const BRect rowRect = list->RowRect(row);
+        float left = data.left - list->ScrollOffsetX();
+        for (int32 c = 0; c < list->CountColumns(); ++c) {
+          const float width = list->ColumnAt(c)->Width();
+          if (inList.x >= left && inList.x < left + width)
+            unit = list->ConvertToScreen(BRect(left, rowRect.top, left + width - 1, rowRect.bottom));
+          left += width;
+        }
+        if (!unit.IsValid())
+          unit = list->ConvertToScreen(rowRect);
+      } else if (BView* view = window->FindView(window->ConvertFromScreen(p))) {
+        unit = view->ConvertToScreen(view->Bounds());
+      } else {
+        unit = BRect(p, p);
+      }
+      units.push_back(unit);
+    }
+  }
+  double area = 0;
+  for (const BRect& unit : units)
+    area += double(unit.Width() + 1) * double(unit.Height() + 1);
+  return area;
+}
+
 double Percentile(std::vector<double> values, double p)
 {
   std::sort(values.begin(), values.end());
@@ -102,7 +157,7 @@ int main(int argc, char** argv)
   std::unique_ptr<TradeApp> app;
   MainWindow* window = nullptr;
   std::thread loop;
-  std::vector<double> toScreen, settled;
+  std::vector<double> toScreen, settled, drawn, composed, changedArea;
   int lastCount = 0;
   double pollCost = 0;
   std::string shownCount;
@@ -151,10 +206,13 @@ int main(int argc, char** argv)
 
     for (int i = 0; i < scans; ++i) {
       std::vector<uint32> before = Snapshot(cell);
+      const std::vector<uint32> screenBefore = HeadlessDisplay::Pixels();
       // The filter is reading once the characters are handled.
       scanner.Open();
       scanner.Type(barcode);
       HeadlessDisplay::WaitForIdle();
+      const uint64 drawnBefore = HeadlessDisplay::DrawnPixels();
+      const uint64 composedBefore = HeadlessDisplay::ComposedPixels();
       auto start = Clock::now();
       scanner.Close();
       bool changed = false;
@@ -174,6 +232,12 @@ int main(int argc, char** argv)
       }
       toScreen.push_back(screen);
       settled.push_back(idle);
+      drawn.push_back(double(HeadlessDisplay::DrawnPixels() - drawnBefore));
+      composed.push_back(double(HeadlessDisplay::ComposedPixels() - composedBefore));
+      const std::vector<uint32> screenAfter = HeadlessDisplay::Pixels();
+      window->Lock();
+      changedArea.push_back(ChangedArea(screenBefore, screenAfter, window, list));
+      window->Unlock();
       ++lastCount;
     }
 
@@ -190,6 +254,11 @@ int main(int argc, char** argv)
               Percentile(toScreen, 0.5), Percentile(toScreen, 0.95), Percentile(toScreen, 1.0), pollCost);
   std::printf("closing framing key to everything settled:       median %.2f ms, p95 %.2f ms, max %.2f ms\n",
               Percentile(settled, 0.5), Percentile(settled, 0.95), Percentile(settled, 1.0));
+  const double drawnMedian = Percentile(drawn, 0.5), changedMedian = Percentile(changedArea, 0.5);
+  std::printf("per scan: pixels drawn median %.0f (max %.0f), composed median %.0f (max %.0f), area that changed"
+              " median %.0f; drawn / changed = %.2f (target <= 2)\n",
+              drawnMedian, Percentile(drawn, 1.0), Percentile(composed, 0.5), Percentile(composed, 1.0), changedMedian,
+              drawnMedian / std::max(1.0, changedMedian));
   std::printf("the line's count on display: %s (expected %d); target: median to screen < 16 ms\n",
               shownCount.c_str(), lastCount);
 
@@ -204,7 +273,7 @@ int main(int argc, char** argv)
     std::printf("WRONG COUNT ON DISPLAY\n");
     return 1;
   }
-  if (Percentile(toScreen, 0.5) >= 16.0) {
+  if (Percentile(toScreen, 0.5) >= 16.0 || drawnMedian > 2 * changedMedian) {
     std::printf("TARGET MISSED\n");
     return 1;
   }

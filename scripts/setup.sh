@@ -6,12 +6,14 @@ set -euo pipefail
 packages=(
   build-essential clang cmake pkg-config
   libsqlite3-dev sqlite3
+  libpq-dev postgresql  # the shop's shared store; the tests start a server of their own
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libgmock-dev libbenchmark-dev
   attr xvfb xdotool tzdata
   libx11-dev libxtst-dev  # bench_RealScreen: keys through XTest, the screen read back from Xvfb
   lintian cage xwayland  # package test: lint; kiosk test: the compositor and the X server it needs
+  chromium poppler-utils  # report tests: the page in a real browser, the pages of its PDF
 )
 
 missing=()

@@ -36,13 +36,13 @@ void MainWindowSide::ShowMainWindow()
 
 // The application thread asks while the window thread runs, and the window may close by itself
 // at any moment; the trade time source outlives it and answers with the clock time after.
-int32 MainWindowSide::InitTradeTime()
+int64 MainWindowSide::InitTradeTime()
 {
-  return tradeTimes ? tradeTimes->InitTradeTime() : int32(real_time_clock());
+  return tradeTimes ? tradeTimes->InitTradeTime() : int64(real_time_clock());
 }
 
 void MainWindowSide::OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,
-                                       int32 tradeTime)
+                                       int64 tradeTime)
 {
   // A barcode that reached the application before the open editor took the keys opens nothing.
   EditProductWindow::OpenOnce(editorGate, frame, title, product, sellAfterSave, tradeTime);

@@ -20,9 +20,9 @@ public:
   BLooper* CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard) override;
   void SetBasketsList(BList* baskets) override;
   void ShowMainWindow() override;
-  int32 InitTradeTime() override;
+  int64 InitTradeTime() override;
   void OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,
-                         int32 tradeTime) override;
+                         int64 tradeTime) override;
 
   // The main window; only for use while it exists (it closes itself on a close request).
   MainWindow* Window() const { return window; }

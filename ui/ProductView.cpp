@@ -26,12 +26,6 @@ constexpr const char* kEditorTitle = "edit product";
 // The kit's truncation value that the product table has always used; it names no mode.
 constexpr uint32 kTruncation = 255;
 
-BString PrizeText(float prize)
-{
-  BString text;
-  text << prize;
-  return text;
-}
 
 }  // namespace
 
@@ -116,7 +110,7 @@ void ProductView::FillRow(ProductRow* row, const product_f* product)
   else
     row->SetField(new BStringField(product->name.String()), NAME_COLUMN);
 
-  const BString prize = PrizeText(product->prize);
+  const BString prize = product->prize.Text();
   if (auto* prizeField = static_cast<BStringField*>(row->GetField(PRIZE_COLUMN)))
     prizeField->SetString(prize.String());
   else
@@ -141,6 +135,7 @@ void ProductView::AddProduct(product_f* product, uint64 serial)
     auto* row = new ProductRow(product, product->serial);
     FillRow(row, product);
     productList->AddRow(row);
+    rowOf[product] = row;
   } else {
     invalidProducts.AddItem(product);
     invalidSerials.push_back(product->serial);
@@ -157,15 +152,8 @@ void ProductView::UpdateProduct(product_f* product, uint64 serial)
 
   // A row or entry with this address but another serial was kept for a record gone since.
   ProductRow* row = nullptr;
-  for (int32 index = 0;; index++) {
-    auto* candidate = static_cast<ProductRow*>(productList->RowAt(index));
-    if (!candidate)
-      break;
-    if (candidate->product == product && candidate->serial == product->serial) {
-      row = candidate;
-      break;
-    }
-  }
+  if (auto found = rowOf.find(product); found != rowOf.end() && found->second->serial == product->serial)
+    row = found->second;
 
   if (row) {
     if (product->valid) {
@@ -173,6 +161,7 @@ void ProductView::UpdateProduct(product_f* product, uint64 serial)
       productList->UpdateRow(row);
     } else {
       productList->RemoveRow(row);
+      rowOf.erase(product);
       delete row;
       invalidProducts.AddItem(product);
       invalidSerials.push_back(product->serial);
@@ -236,7 +225,7 @@ void ProductView::BarcodeEntered(BString barcode)
 
   product_f fresh;
   fresh.barcode = barcode;
-  fresh.prize = 0;
+  fresh.prize = Money();
   fresh.supplies = 0;
   EditProduct(&fresh);
 }

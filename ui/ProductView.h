@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "kit/columnlistview/Row.h"
@@ -82,6 +83,9 @@ private:
   BStringColumn* nameColumn;     // owned by productList
   BStringColumn* prizeColumn;    // owned by productList
   BIntegerColumn* suppliesColumn;  // owned by productList
+  // The newest row made for each product address, so that an update finds its row at once (a
+  // save answers with one UPDATE_PRODUCT per line).
+  std::unordered_map<const product_f*, ProductRow*> rowOf;
   BList invalidProducts;         // of product_f*, not owned
   std::vector<uint64> invalidSerials;  // the serials of invalidProducts, in the same order
   RecordGuard* guard = nullptr;  // not owned

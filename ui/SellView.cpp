@@ -1,7 +1,10 @@
 #include "ui/SellView.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <unordered_set>
 
 #include "app/Config.h"
 #include "app/Constants.h"
@@ -68,15 +71,8 @@ BitmapView* MakePicture(const char* path, rgb_color rowColor)
   return picture;
 }
 
-BString TwoDecimals(float value)
-{
-  char text[64];
-  snprintf(text, sizeof text, "%.2f", double(value));
-  return BString(text);
-}
-
 // "d.m.yyyy h:mm" in local time.
-BString TitleFor(int32 tradeTime)
+BString TitleFor(int64 tradeTime)
 {
   const time_t time = tradeTime;
   struct tm local = {};
@@ -101,9 +97,8 @@ void SetNumbers(TradeRow* row, const trade_f& trade)
   BString count;
   count << static_cast<unsigned long>(trade.number);
   SetText(row, sale_list::NUMBER_COLUMN, count);
-  SetText(row, sale_list::PRIZE_COLUMN, TwoDecimals(trade.prize));
-  const float lineSum = float(trade.number) * trade.prize;
-  SetText(row, sale_list::SUM_COLUMN, TwoDecimals(lineSum));
+  SetText(row, sale_list::PRIZE_COLUMN, trade.prize.Text());
+  SetText(row, sale_list::SUM_COLUMN, (trade.prize * trade.number).Text());
 }
 
 }  // namespace
@@ -199,22 +194,63 @@ SellView::SellView(BRect frame, config& settings)
 
 SellView::~SellView() = default;
 
+void SellView::SetShopNotice(const char* text)
+{
+  if (shopNotice == nullptr) {
+    if (text[0] == '\0')
+      return;
+    const BRect bounds = Bounds();
+    shopNotice = MakeText(BRect(bounds.left, bounds.bottom - 19, bounds.right, bounds.bottom), "shop notice", text,
+                          B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, 15, B_ALIGN_CENTER);
+    shopNotice->SetViewColor(kBorderColor);
+    shopNotice->SetHighColor(kTradeAbortColor);
+    AddChild(shopNotice);
+    return;
+  }
+  if (strcmp(shopNotice->Text(), text) == 0)
+    return;
+  shopNotice->SetText(text);
+}
+
+const char* SellView::ShopNoticeText() const
+{
+  return shopNotice ? shopNotice->Text() : "";
+}
+
 void SellView::MakeFocus(bool focus)
 {
   tradeList->MakeFocus(focus);
 }
 
-int32 SellView::InitTradeTime()
+int64 SellView::InitTradeTime()
 {
   // The window thread changes the current basket and its serial together under the records
   // lock, so under the lock they are read as one pair; the guard then says whether a save has
   // deleted that basket meanwhile.
-  if (currentBasket.load() != nullptr) {
-    RecordsLock lock(guard);
-    if (basket_f* basket = HeldCurrentBasket())
-      return basket->id;
+  RecordsLock lock(guard);
+  if (basket_f* basket = HeldCurrentBasket())
+    return basket->id;
+  return NewSaleTime();
+}
+
+// Two customers served within one second are two sales: a new sale never takes the second of
+// one before it, nor that of a basket held (paged to, or dated ahead of the clock).
+int64 SellView::NewSaleTime()
+{
+  if (fNewSaleTime != 0)
+    return fNewSaleTime;
+  int64 time = std::max(int64(real_time_clock()), fLastNewSaleTime + 1);
+  std::unordered_set<int64> taken;
+  for (int32 i = 0; basketsList && i < basketsList->CountItems(); ++i) {
+    const auto* basket = static_cast<const basket_f*>(basketsList->ItemAt(i));
+    if (basket->id >= time)
+      taken.insert(basket->id);
   }
-  return int32(real_time_clock());
+  while (taken.count(time) != 0)
+    ++time;
+  fNewSaleTime = time;
+  fLastNewSaleTime = time;
+  return time;
 }
 
 void SellView::AddTrade(trade_info* line, uint64 serial)
@@ -250,16 +286,17 @@ void SellView::ShowBasket(basket_f* basket, uint64 serial)
     basket = nullptr;
 
   tradeList->Clear();
-  dateLabel->SetText(TitleFor(basket ? basket->id : int32(real_time_clock())).String());
+  dateLabel->SetText(TitleFor(basket ? basket->id : int64(real_time_clock())).String());
   sumValue->SetText("0");
   SetCurrent(basket);
   if (basket == nullptr) {
     tradeList->SetBackgroundColor(kModifiedColor);
     return;
   }
+  // The list was just emptied and a basket holds each line once: no row to look for.
   for (int32 i = 0; trade_info* line = basket->LineAt(i); ++i) {
     if (line->state != TRADE_STATE_REMOVE && Holds(line, RecordGuard::kAddressOnly))
-      ShowLine(line);
+      ShowLine(line, RowLookup::kNew);
   }
   tradeList->SetBackgroundColor(basket->saved ? kSavedColor : kModifiedColor);
 }
@@ -333,13 +370,32 @@ void SellView::ShowNextBasket()
 
 void SellView::ShowNewBasket()
 {
+  {
+    RecordsLock lock(guard);
+    fNewSaleTime = 0;
+  }
   ShowBasket(nullptr, 0);
 }
 
 void SellView::UpdateCurrentBasket()
 {
+  rebuildPosted = false;
   RecordsLock lock(guard);
   ShowBasket(currentBasket.load(), currentSerial.load());
+}
+
+void SellView::UpdateCurrentBasketSoon()
+{
+  BWindow* window = Window();
+  if (window == nullptr) {
+    UpdateCurrentBasket();
+    return;
+  }
+  if (rebuildPosted)
+    return;
+  rebuildPosted = true;
+  if (window->PostMessage(UPDATE_BASKET) != B_OK)
+    UpdateCurrentBasket();
 }
 
 basket_f* SellView::SaveCurrentBasket(uint64* serial)
@@ -390,15 +446,20 @@ const char* SellView::SumText() const
   return sumValue->Text();
 }
 
-void SellView::ShowLine(trade_info* line)
+void SellView::ShowLine(trade_info* line, RowLookup lookup)
 {
+  // The new sale has its basket now; its title is the time it is stored with.
+  if (line->basket->id == fNewSaleTime)
+    fNewSaleTime = 0;
+  if (currentBasket.load() != line->basket)
+    dateLabel->SetText(TitleFor(line->basket->id).String());
   SetCurrent(line->basket);
   if (line->trade == nullptr)
     return;
 
   // The answers of the application object are read when they are handled, not when they were
   // sent: an UPDATE_PRODUCT or UPDATE_BASKET handled first may have shown this line already.
-  TradeRow* row = FindRow(line, line->serial);
+  TradeRow* row = lookup == RowLookup::kFind ? FindRow(line, line->serial) : nullptr;
   if (row) {
     SetNumbers(row, *line->trade);
     tradeList->UpdateRow(row);
@@ -416,9 +477,9 @@ void SellView::ShowLine(trade_info* line)
   tradeList->SetBackgroundColor(kModifiedColor);
 }
 
-void SellView::SetSum(float sum)
+void SellView::SetSum(Money sum)
 {
-  sumValue->SetText(TwoDecimals(sum).String());
+  sumValue->SetText(sum.Text().String());
 }
 
 // A row kept from before a save may carry the address of a line deleted since; only the

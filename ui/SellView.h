@@ -12,6 +12,7 @@ class QuorStackView;
 class RecordGuard;
 class SellListView;
 class TradeRow;
+class Money;
 struct basket_f;
 struct config;
 struct trade_info;
@@ -39,9 +40,11 @@ public:
   // Gives the keyboard focus to the sale list; a hidden list takes none.
   void MakeFocus(bool focus = true) override;
 
-  // The id of the current basket, or real_time_clock() when there is none (or the guard no
-  // longer holds it). Safe from any thread.
-  int32 InitTradeTime();
+  // The id of the current basket; when there is none (or the guard no longer holds it), the
+  // trade time of the new sale: taken at its first call, the clock's second unless an earlier
+  // new sale or a basket held has it, then the next free one; the same until the new sale's
+  // basket becomes current or ShowNewBasket starts another. Safe from any thread.
+  int64 InitTradeTime();
 
   // ADD_TRADE: appends a row, the line's basket becomes current. A line already on display (a
   // rebuild for an earlier message read the records after the line was made) keeps its one row.
@@ -56,8 +59,13 @@ public:
   // that read fails, posts HISTORY_NOT_READ with the reason to the window.
   void ShowPrevBasket();
   void ShowNextBasket();
+  // A new sale: an empty basket, and the next sale's trade time is taken afresh.
   void ShowNewBasket();
-  void UpdateCurrentBasket();  // UPDATE_BASKET, UPDATE_PRODUCT
+  void UpdateCurrentBasket();  // UPDATE_BASKET
+  // UPDATE_PRODUCT: the same, once for a burst. A save answers with one UPDATE_PRODUCT per line;
+  // rebuilding the basket for each would cost the square of its lines. Posts UPDATE_BASKET to
+  // the window unless one is on its way already.
+  void UpdateCurrentBasketSoon();
   // Posts SAVE_TRADE to be_app with "basket" and "basket_serial" (no fields when there is no
   // current basket) and lets go of the basket; the rows stay until the next basket is shown.
   // Returns the basket it asked to store, or null, and its serial in *serial when given.
@@ -72,6 +80,11 @@ public:
   // The guard of the application object's records (WindowSide::CreateMainWindow hands it to the
   // window side). Set once, before the window runs; the guard must outlive the screen.
   void SetRecordGuard(RecordGuard* guard);
+
+  // The line along the screen's foot that tells a shop's till how its link to the shop's server
+  // stands ("" takes it away). Made at the first notice, so a till alone never has one.
+  void SetShopNotice(const char* text);
+  const char* ShopNoticeText() const;
 
   // The texts on display, for the main window's tests and this screen's own.
   const char* DateText() const;
@@ -90,14 +103,19 @@ public:
 
 private:
   // Both expect the guard's lock to be held (or no guard) and line to be held by it.
-  void ShowLine(trade_info* line);
-  void SetSum(float sum);
+  // kFind looks for the line's row first; kNew knows there is none.
+  enum class RowLookup { kFind, kNew };
+  void ShowLine(trade_info* line, RowLookup lookup = RowLookup::kFind);
+  void SetSum(Money sum);
   TradeRow* FindRow(const trade_info* line, uint64 serial) const;
 
   // Paging back: shows the basket before the current one in the list (false when there is
   // none held before it), or asks the application object to read an older one from the store.
   bool ShowHeldPrevBasket();
   bool AskForOlderBasket(BString* reason);
+
+  // The new sale's trade time (see InitTradeTime); expects the lock held.
+  int64 NewSaleTime();
 
   bool Holds(const basket_f* basket, uint64 serial) const;
   bool Holds(const trade_info* line, uint64 serial) const;
@@ -116,6 +134,12 @@ private:
   BStringView* titleLabel;
   BStringView* dateLabel;
   Layout* sellPage;
+  BStringView* shopNotice = nullptr;  // in the view tree once made
   BList* basketsList = nullptr;   // not owned
+  // The new sale's trade time while it has no basket yet (0: not taken), and the last one
+  // taken; both under the records lock.
+  int64 fNewSaleTime = 0;
+  int64 fLastNewSaleTime = 0;
   RecordGuard* guard = nullptr;   // not owned
+  bool rebuildPosted = false;     // an UPDATE_BASKET from UpdateCurrentBasketSoon is on its way
 };

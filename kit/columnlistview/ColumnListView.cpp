@@ -22,6 +22,7 @@ BColumnListView::BColumnListView(BRect frame, const char* name, uint32 resizingM
     fShowHorizontalScrollBar(showHorizontalScrollbar)
 {
   SetViewColor(B_TRANSPARENT_COLOR);
+  SetCoversFrameInternal(true);
   fColors[B_COLOR_BACKGROUND] = make_color(255, 255, 255);
   fColors[B_COLOR_TEXT] = make_color(0, 0, 0);
   fColors[B_COLOR_ROW_DIVIDER] = make_color(216, 216, 216);
@@ -78,6 +79,9 @@ void BColumnListView::AddRow(BRow* row)
   row->fList = this;
   row->fHeight = fRowHeight;
   row->fSelected = false;
+  ++fRowsAdded;
+  // The new row is drawn whole; what changes afterwards is redrawn cell by cell.
+  ForgetChanges(row);
   if (Sorted()) {
     fPending.push_back(row);
     InvalidateData();
@@ -135,7 +139,7 @@ void BColumnListView::UpdateRow(BRow* row)
       return;
     }
   }
-  InvalidateRow(index);
+  InvalidateChangedCells(index);
 }
 
 void BColumnListView::Clear()
@@ -481,6 +485,10 @@ void BColumnListView::SetSelectionColor(rgb_color color)
 
 void BColumnListView::SetBackgroundColor(rgb_color color)
 {
+  // The sales screen sets the colour with every change of a sale; the same colour again
+  // changes no pixel.
+  if (color == fColors[B_COLOR_BACKGROUND])
+    return;
   SetColor(B_COLOR_BACKGROUND, color);
   InvalidateData();
 }
@@ -516,6 +524,16 @@ void BColumnListView::InvokeRows()
 }
 
 // --- Input -----------------------------------------------------------------------------------
+
+void BColumnListView::MessageReceived(BMessage* message)
+{
+  if (message->what == B_MOUSE_WHEEL_CHANGED) {
+    Settle();
+    SetScroll(fScrollX, fScrollY + float(wheel_scroll_rows(message)) * fRowHeight);
+    return;
+  }
+  BView::MessageReceived(message);
+}
 
 void BColumnListView::KeyDown(const char* bytes, int32 numBytes)
 {

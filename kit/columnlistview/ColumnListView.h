@@ -71,7 +71,8 @@ public:
   void AddRow(BRow* row);
   // Takes the row out; the caller owns it afterwards.
   void RemoveRow(BRow* row);
-  // Redraws the row and, with sorting on, moves it to its sorted place.
+  // Redraws the cells whose fields changed since the row was added or last updated (all of a
+  // field kind that cannot tell) and, with sorting on, moves the row to its sorted place.
   void UpdateRow(BRow* row);
   // Removes and deletes every row.
   void Clear();
@@ -110,7 +111,7 @@ public:
   // False hides both scroll bars.
   void ShowScrollBar(bool show);
   void SetSelectionColor(rgb_color color);
-  // Sets the background slot and redraws.
+  // Sets the background slot and redraws when it changed.
   void SetBackgroundColor(rgb_color color);
   // Sets a colour slot without redrawing.
   void SetColor(ColumnListViewColor index, rgb_color color);
@@ -125,6 +126,8 @@ public:
   void Draw(BRect updateRect) override;
   void KeyDown(const char* bytes, int32 numBytes) override;
   void MouseDown(BPoint where) override;
+  // The wheel scrolls by whole rows, three a notch; focus row and selection stay.
+  void MessageReceived(BMessage* message) override;
   void MakeFocus(bool focus = true) override;
   void FrameResized(float newWidth, float newHeight) override;
 
@@ -141,6 +144,9 @@ public:
   BRect RowRect(int32 index) const;
   float ScrollOffsetY() const { return fScrollY; }
   float ScrollOffsetX() const { return fScrollX; }
+  // A count of work: rows added since the list was made (tests check that a screen does not
+  // rebuild its table once per message of a burst).
+  uint64 RowsAddedCount() const { return fRowsAdded; }
 
 private:
   struct SortKey {
@@ -178,6 +184,8 @@ private:
   void TitleClicked(BColumn* column);
   void InvokeRows();
   void InvalidateRow(int32 index);
+  void InvalidateChangedCells(int32 index);
+  void ForgetChanges(BRow* row);
   void InvalidateData();
   void InvalidateScrollBars();
   void DrawTitles(BRect updateRect);
@@ -211,4 +219,5 @@ private:
   float fScrollY = 0;
   // The whole list is already waiting to be redrawn; further invalidation is pointless.
   bool fAllInvalid = false;
+  uint64 fRowsAdded = 0;
 };

@@ -161,6 +161,41 @@ void BColumnListView::InvalidateRow(int32 index)
     Invalidate(rect);
 }
 
+void BColumnListView::ForgetChanges(BRow* row)
+{
+  for (const auto& field : row->fFields)
+    if (field)
+      field->TakeChanged();
+}
+
+// A changed count redraws its own cell (and the line's sum cell), not the whole width of the row.
+void BColumnListView::InvalidateChangedCells(int32 index)
+{
+  if (index < 0 || index >= int32(fRows.size()))
+    return;
+  BRow* row = fRows[size_t(index)];
+  if (fAllInvalid || !Window()) {
+    ForgetChanges(row);
+    return;
+  }
+  const BRect rowRect = RowRect(index);
+  const BRect data = DataRect();
+  float x = rowRect.left - fScrollX;
+  for (const auto& column : fColumns) {
+    if (!column->IsVisible())
+      continue;
+    const BRect cell(x, rowRect.top, x + column->Width() - 1, rowRect.bottom);
+    x += column->Width();
+    BField* field = row->GetField(column->LogicalFieldNum());
+    if (!field || !field->TakeChanged())
+      continue;
+    if (const BRect shown = cell & data; shown.IsValid())
+      Invalidate(shown);
+  }
+  // Fields that no column shows are done with as well.
+  ForgetChanges(row);
+}
+
 void BColumnListView::InvalidateData()
 {
   // A list that shows nothing now is drawn whole when it is shown again.

@@ -4,8 +4,13 @@ BStringField::BStringField(const char* string) : BField(Kind::kString), fString(
 
 void BStringField::SetString(const char* string)
 {
-  fString.SetTo(string ? string : "");
+  if (!string)
+    string = "";
+  if (fString == string)
+    return;
+  fString.SetTo(string);
   fClip.width = -1;
+  MarkChanged();
 }
 
 BIntegerField::BIntegerField(int32 value) : BField(Kind::kInteger), fValue(value) {}

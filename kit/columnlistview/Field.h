@@ -19,15 +19,26 @@ public:
   enum class Kind : uint8 { kOther, kString, kInteger };
   Kind FieldKind() const { return fKind; }
 
+  // --- kit internals: whether the value changed since the list last redrew the cell for it.
+  // A new field counts as changed; fields of other kinds cannot tell and always count as changed.
+  bool TakeChanged()
+  {
+    const bool changed = fChanged || fKind == Kind::kOther;
+    fChanged = false;
+    return changed;
+  }
+
 protected:
   explicit BField(Kind kind) : fKind(kind) {}
+  void MarkChanged() { fChanged = true; }
 
 private:
   Kind fKind = Kind::kOther;
+  bool fChanged = true;
 };
 
 // A text value. It keeps the text last cut to fit a cell, so that redrawing an unchanged row does
-// not measure the text again.
+// not measure the text again. Setting the same text again changes nothing.
 class BStringField : public BField {
 public:
   explicit BStringField(const char* string);
@@ -57,7 +68,12 @@ class BIntegerField : public BField {
 public:
   explicit BIntegerField(int32 value);
 
-  void SetValue(int32 value) { fValue = value; }
+  void SetValue(int32 value)
+  {
+    if (value != fValue)
+      MarkChanged();
+    fValue = value;
+  }
   int32 Value() const { return fValue; }
 
 private:

@@ -149,6 +149,7 @@ std::vector<BRect> Compositor::Compose(const std::vector<BRect>& dirty, const st
     if (area.IsEmpty())
       continue;
     composed.push_back(BRect(float(area.left), float(area.top), float(area.right), float(area.bottom)));
+    fComposedPixels.fetch_add(uint64(area.Width()) * uint64(area.Height()));
     painter.SetClip(area);
     painter.FillPixels(area, kDesktopColor);
     for (const Layer& layer : layers) {

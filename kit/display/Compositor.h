@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,6 +56,8 @@ public:
   uint32 ScreenPixel(int32 x, int32 y) const;
   // Whether any window's own pixels (not the grey of a window not drawn yet) have been composed.
   bool HasComposedContent() const;
+  // Pixels composed since the compositor was made (each dirty area counts once per round).
+  uint64 ComposedPixels() const { return fComposedPixels.load(); }
 
 private:
   void DrawDecoration(const Layer& layer, BRect clip, uint32* screen, int32 stride, int32 height);
@@ -66,6 +69,7 @@ private:
   mutable std::mutex fScreenLock;
   std::vector<uint32> fScreen;
   bool fComposedContent = false;  // under fScreenLock
+  std::atomic<uint64> fComposedPixels{0};
 };
 
 }  // namespace kit

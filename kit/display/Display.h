@@ -53,13 +53,17 @@ public:
   // Raises the window within its layer and makes it active if it can take focus.
   void ActivateWindow(WindowLink* link);
   void DeactivateWindow(WindowLink* link);
-  // The window finished drawing this part of itself (window coordinates).
-  void WindowDrawn(WindowLink* link, BRect windowRect);
+  // The window finished drawing these parts of itself (window coordinates), covering
+  // `pixelsWritten` pixels of its buffer while it drew them.
+  void WindowDrawn(WindowLink* link, const std::vector<BRect>& windowRects, uint64 pixelsWritten);
 
   // --- Input (the backend's thread, or a test injecting) ---
   // Sends a key message (B_KEY_DOWN, B_UNMAPPED_KEY_DOWN, ...) to the active window.
   void DeliverKey(const BMessage& message);
   void DeliverMouse(uint32 what, BPoint screenPoint, int32 clicks, int32 buttons, uint32 modifiers);
+  // The wheel turned by `notches` (positive towards the user) with the pointer at the screen
+  // point: B_MOUSE_WHEEL_CHANGED to the window under the pointer.
+  void DeliverWheel(BPoint screenPoint, float notches);
   // The screen is being closed: every shown window gets B_QUIT_REQUESTED.
   void DeliverCloseRequest();
   // The screen was hidden (false) or shown again (true): every window gets
@@ -83,6 +87,10 @@ public:
   // Copy of the composed screen (0x00RRGGBB per pixel, row by row).
   std::vector<uint32> ScreenCopy() const;
   uint32 ScreenPixel(int32 x, int32 y) const;
+  // Counts of work since the display opened: pixels the windows wrote while drawing, and
+  // pixels composed into the screen.
+  uint64 DrawnPixels() const { return fDrawnPixels.load(); }
+  uint64 ComposedPixels() const { return fCompositor.ComposedPixels(); }
 
   // --- Installing the process-wide display ---
   static void Install(std::shared_ptr<Display> display);
@@ -95,9 +103,14 @@ protected:
   // object may still be used by windows that hold it, but nothing is composed or shown.
   virtual void Shutdown() {}
 
-  // Composes what is dirty into the screen buffer; returns the composed rectangles (none when
-  // there was nothing). Runs in the backend's thread.
-  std::vector<BRect> Compose();
+  // Composes what is dirty into the screen buffer and returns what the backend is to show:
+  // nothing until some window's own frame has been composed, so that the first frame shown is
+  // the program's (never the bare desktop colour), then the whole screen once, then the
+  // composed rectangles (none when there was nothing). Runs in the backend's thread.
+  std::vector<BRect> ComposeToShow();
+  // The first frame to be shown has just been composed (the backend's thread, before anyone
+  // waiting for the screen to be composed goes on).
+  virtual void FirstFrameComposed() {}
   // Something needs composing (or the cursor changed): wake the backend's thread.
   virtual void Wake() = 0;
   // Changes the screen size (the backend's thread); everything becomes dirty.
@@ -125,12 +138,14 @@ private:
   Compositor fCompositor;
   BPoint fMouse;
   bool fComposing = false;
+  bool fFirstFrameShown = false;  // the backend's thread only
 
   mutable std::condition_variable fComposedCondition;
   std::atomic<uint32> fModifiers{0};
   std::atomic<int32> fButtons{0};
   bool fWorkspaceActive = true;  // under fMutex
   std::atomic<bool> fCursorHidden{false};
+  std::atomic<uint64> fDrawnPixels{0};
 
   friend class HeadlessDisplay;
 };

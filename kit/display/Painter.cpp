@@ -25,6 +25,7 @@ void Painter::Span(int32 y, int32 x0, int32 x1, uint32 color)
   x1 = std::min(x1, fClip.right);
   if (x0 > x1)
     return;
+  fWritten += uint64(x1 - x0 + 1);
   std::fill_n(fPixels + size_t(y) * size_t(fWidth) + x0, x1 - x0 + 1, color);
 }
 
@@ -34,6 +35,7 @@ void Painter::FillPixels(PixelRect r, uint32 color)
   if (r.IsEmpty())
     return;
   const int32 count = r.Width();
+  fWritten += uint64(count) * uint64(r.Height());
   uint32* row = fPixels + size_t(r.top) * size_t(fWidth) + r.left;
   std::fill_n(row, count, color);
   // Later rows copy the first: memcpy is faster than filling each row again.
@@ -66,8 +68,10 @@ void Painter::StrokeRect(BRect r, float penSize, uint32 color)
 void Painter::Plot(int32 x, int32 y, float penSize, uint32 color)
 {
   if (penSize <= 1.5f) {
-    if (x >= fClip.left && x <= fClip.right && y >= fClip.top && y <= fClip.bottom)
+    if (x >= fClip.left && x <= fClip.right && y >= fClip.top && y <= fClip.bottom) {
       fPixels[size_t(y) * size_t(fWidth) + x] = color;
+      ++fWritten;
+    }
     return;
   }
   const int32 pen = int32(std::lround(penSize));
@@ -212,6 +216,7 @@ void Painter::DrawMask(const uint8* mask, int32 width, int32 height, int32 pitch
   const PixelRect target = PixelRect{x, y, x + width - 1, y + height - 1} & fClip;
   if (target.IsEmpty())
     return;
+  fWritten += uint64(target.Width()) * uint64(target.Height());
   for (int32 row = target.top; row <= target.bottom; ++row) {
     const uint8* src = mask + size_t(row - y) * size_t(pitch) + (target.left - x);
     uint32* dst = fPixels + size_t(row) * size_t(fWidth) + target.left;
@@ -233,6 +238,7 @@ void Painter::DrawBitmap(const BBitmap& bitmap, BRect source, BRect destination)
   const PixelRect target = dst & fClip;
   if (target.IsEmpty())
     return;
+  fWritten += uint64(target.Width()) * uint64(target.Height());
   const bool opaque = bitmap.IsOpaque();
   const bool scaled = src.Width() != dst.Width() || src.Height() != dst.Height();
   for (int32 y = target.top; y <= target.bottom; ++y) {

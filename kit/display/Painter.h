@@ -83,6 +83,11 @@ public:
   void DrawMask(const uint8* mask, int32 width, int32 height, int32 pitch, int32 x, int32 y, uint32 color);
   void DrawBitmap(const BBitmap& bitmap, BRect source, BRect destination);
 
+  // Pixels covered by the drawing so far (each fill, span, text mask or bitmap counts the area
+  // it covers after clipping): what redrawing cost, for the counts of work that tests and
+  // benchmarks compare with the area that changed.
+  uint64 PixelsWritten() const { return fWritten; }
+
 private:
   void Span(int32 y, int32 x0, int32 x1, uint32 color);  // buffer pixels, clipped
   void Plot(int32 x, int32 y, float penSize, uint32 color);
@@ -94,6 +99,7 @@ private:
   int32 fHeight;
   BPoint fOrigin;
   PixelRect fClip;
+  uint64 fWritten = 0;
 };
 
 }  // namespace kit

@@ -107,6 +107,11 @@ void BView::MessageReceived(BMessage* message)
         MouseMoved(where, B_INSIDE_VIEW, nullptr);
       return;
     }
+    case B_MOUSE_WHEEL_CHANGED:
+      // A view that does not scroll leaves the wheel to the view it lies in (a list's parts).
+      if (Parent())
+        Parent()->MessageReceived(message);
+      return;
     default:
       break;
   }
@@ -604,6 +609,60 @@ void BView::DrawTree(kit::Painter& painter, BRect update)
   DrawRecursive(painter, BPoint(), FromPixels(painter.Clip()), update);
 }
 
+namespace {
+
+// `from` without `hole`, as up to four rectangles appended to `out`.
+void Subtract(const kit::PixelRect& from, const kit::PixelRect& hole, std::vector<kit::PixelRect>& out)
+{
+  const kit::PixelRect cut = from & hole;
+  if (cut.IsEmpty()) {
+    out.push_back(from);
+    return;
+  }
+  if (from.top < cut.top)
+    out.push_back({from.left, from.top, from.right, cut.top - 1});
+  if (cut.bottom < from.bottom)
+    out.push_back({from.left, cut.bottom + 1, from.right, from.bottom});
+  if (from.left < cut.left)
+    out.push_back({from.left, cut.top, cut.left - 1, cut.bottom});
+  if (cut.right < from.right)
+    out.push_back({cut.right + 1, cut.top, from.right, cut.bottom});
+}
+
+}  // namespace
+
+bool BView::CoversFrame() const
+{
+  return fHideLevel <= 0 && (fCoversFrame || !(fViewColor == B_TRANSPARENT_COLOR));
+}
+
+void BView::SetCoversFrameInternal(bool covers)
+{
+  fCoversFrame = covers;
+}
+
+// The view colour goes only where no child paints over it: nested views of the same size would
+// otherwise each fill the same area once more. Whatever a Draw hook puts there is painted over
+// by the child as well, so the fill is not missed under it.
+void BView::FillAroundChildren(kit::Painter& painter, const kit::PixelRect& area, BPoint toWindow)
+{
+  const uint32 color = kit::PackColor(fViewColor);
+  std::vector<kit::PixelRect> uncovered{area}, rest;
+  for (const BView* child : fChildren) {
+    if (!child->CoversFrame())
+      continue;
+    const kit::PixelRect frame = kit::PixelsOf(child->fFrame.OffsetByCopy(toWindow));
+    rest.clear();
+    for (const kit::PixelRect& piece : uncovered)
+      Subtract(piece, frame, rest);
+    uncovered.swap(rest);
+    if (uncovered.empty())
+      return;
+  }
+  for (const kit::PixelRect& piece : uncovered)
+    painter.FillPixels(piece, color);
+}
+
 void BView::DrawRecursive(kit::Painter& painter, BPoint parentToWindow, BRect parentClip, BRect update)
 {
   if (fHideLevel > 0)
@@ -615,7 +674,7 @@ void BView::DrawRecursive(kit::Painter& painter, BPoint parentToWindow, BRect pa
   const BPoint toWindow = parentToWindow + fFrame.LeftTop() - fBoundsOrigin;
   if (!(fViewColor == B_TRANSPARENT_COLOR)) {
     painter.SetClip(area);
-    painter.FillPixels(area, kit::PackColor(fViewColor));
+    FillAroundChildren(painter, area, toWindow);
   }
   const BRect updateInView = FromPixels(area).OffsetByCopy(-toWindow.x, -toWindow.y);
   if (fFlags & B_WILL_DRAW) {

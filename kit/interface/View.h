@@ -16,6 +16,7 @@ class BWindow;
 
 namespace kit {
 class Painter;
+struct PixelRect;
 }
 
 // A rectangle of a window with its own coordinate system, a node of the window's view tree.
@@ -39,8 +40,8 @@ class Painter;
 //
 // Drawing: Invalidate() marks an area; the window redraws it from its own thread once its queue
 // is empty. For every view in the area (parents before children, siblings in order) the kit
-// fills the visible part with the view colour (unless B_TRANSPARENT_COLOR) and, with
-// B_WILL_DRAW, calls Draw(updateRect). The drawing calls below work only inside Draw (or
+// fills the visible part with the view colour (unless B_TRANSPARENT_COLOR; and not where a shown
+// child covers it, as the child paints there anyway) and, with B_WILL_DRAW, calls Draw(updateRect). The drawing calls below work only inside Draw (or
 // DrawAfterChildren); they are in view coordinates, clipped to the view's visible part and the
 // area being redrawn. Colours are copied opaquely; bitmaps with alpha blend. Outside Draw they
 // do nothing.
@@ -187,6 +188,11 @@ public:
   void DrawTree(kit::Painter& painter, BRect windowUpdate);
   void ParentResized(float dw, float dh);
   int32 HideLevel() const { return fHideLevel; }
+  // A view with a transparent view colour that still paints every pixel of its frame says so,
+  // and its parent does not fill its colour under it first.
+  void SetCoversFrameInternal(bool covers);
+  // Shown, and painting its whole frame (its view colour, or as it said).
+  bool CoversFrame() const;
 
 private:
   struct DrawState {
@@ -211,6 +217,7 @@ private:
   BPoint OriginInWindow() const;  // window coordinates of this view's (0, 0)
   // parentToWindow: window coordinates of the parent's (0, 0); clip and update in pixels.
   void DrawRecursive(kit::Painter& painter, BPoint parentToWindow, BRect parentClip, BRect update);
+  void FillAroundChildren(kit::Painter& painter, const kit::PixelRect& area, BPoint toWindow);
   bool PrepareDrawing();  // false outside Draw
 
   BView* fParent = nullptr;
@@ -222,6 +229,7 @@ private:
   uint32 fFlags;
   int32 fHideLevel = 0;
   bool fAttachedNotified = false;
+  bool fCoversFrame = false;
   rgb_color fViewColor = {255, 255, 255, 255};
   DrawState fState;
   std::vector<DrawState> fStateStack;

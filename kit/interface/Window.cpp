@@ -58,6 +58,56 @@ private:
   BLooper* fLooper;
 };
 
+double AreaOf(const BRect& r)
+{
+  return double(r.Width() + 1) * double(r.Height() + 1);
+}
+
+// What merging two areas into their bounding rectangle would redraw that neither needs.
+double MergeWaste(const BRect& a, const BRect& b)
+{
+  const BRect both = a | b;
+  const BRect overlap = a & b;
+  return AreaOf(both) - AreaOf(a) - AreaOf(b) + (overlap.IsValid() ? AreaOf(overlap) : 0);
+}
+
+// Adds an area to redraw to the list. Areas stay apart, so that a change in one corner and one
+// in the other redraw two small rectangles, not everything between them; an area is merged into
+// another when their bounding rectangle costs no more than drawing both, and when the list is
+// full the pair that wastes least is merged.
+void AddInvalidArea(std::vector<BRect>& areas, BRect rect, size_t maxAreas)
+{
+  for (;;) {
+    bool merged = false;
+    for (size_t i = 0; i < areas.size(); ++i) {
+      if (areas[i].Contains(rect))
+        return;
+      if (rect.Contains(areas[i]) || MergeWaste(areas[i], rect) <= 0) {
+        rect = rect | areas[i];
+        areas.erase(areas.begin() + std::ptrdiff_t(i));
+        merged = true;
+        break;
+      }
+    }
+    if (!merged)
+      break;
+  }
+  areas.push_back(rect);
+  while (areas.size() > maxAreas) {
+    size_t bestA = 0, bestB = 1;
+    double best = MergeWaste(areas[0], areas[1]);
+    for (size_t a = 0; a < areas.size(); ++a)
+      for (size_t b = a + 1; b < areas.size(); ++b)
+        if (const double waste = MergeWaste(areas[a], areas[b]); waste < best) {
+          best = waste;
+          bestA = a;
+          bestB = b;
+        }
+    areas[bestA] = areas[bestA] | areas[bestB];
+    areas.erase(areas.begin() + std::ptrdiff_t(bestB));
+  }
+}
+
 void Walk(BView* view, const std::function<void(BView*)>& visit)
 {
   visit(view);
@@ -160,6 +210,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
     case B_MOUSE_DOWN:
     case B_MOUSE_UP:
     case B_MOUSE_MOVED:
+    case B_MOUSE_WHEEL_CHANGED:
       if (handler == this) {
         HandleMouse(message);
         DrawIfDue();
@@ -458,16 +509,7 @@ void BWindow::InvalidateInternal(BRect rect)
   rect = rect & Bounds();
   if (!rect.IsValid())
     return;
-  for (const BRect& r : fInvalid)
-    if (r.Contains(rect))
-      return;
-  fInvalid.push_back(rect);
-  if (fInvalid.size() > kMaxInvalidRects) {
-    BRect all;
-    for (const BRect& r : fInvalid)
-      all = all | r;
-    fInvalid.assign(1, all);
-  }
+  AddInvalidArea(fInvalid, rect, kMaxInvalidRects);
   RequestUpdate();
 }
 
@@ -523,7 +565,8 @@ void BWindow::DrawNow()
   const int32 height = kit::PixelOf(fFrame.bottom) - kit::PixelOf(fFrame.top) + 1;
   if (width <= 0 || height <= 0)
     return;
-  BRect drawn;
+  std::vector<BRect> drawn;
+  uint64 written = 0;
   {
     kit::WindowLink& link = *fLink;
     std::lock_guard pixels(link.pixelLock);
@@ -542,10 +585,13 @@ void BWindow::DrawNow()
       const BRect pixelArea(float(p.left), float(p.top), float(p.right), float(p.bottom));
       painter.SetClip(all);
       fTopView->DrawTree(painter, pixelArea);
-      drawn = drawn | pixelArea;
+      drawn.push_back(pixelArea);
     }
+    written = painter.PixelsWritten();
     link.hasContent = true;
   }
-  if (drawn.IsValid())
-    display->WindowDrawn(fLink.get(), drawn);
+  // Each area goes to the screen on its own: a cell at the left and one at the right do not
+  // make the screen compose the whole row between them.
+  if (!drawn.empty())
+    display->WindowDrawn(fLink.get(), drawn, written);
 }

@@ -29,6 +29,11 @@ struct BadCase {
   std::function<BMessage(BadRequests&)> make;
 };
 
+void PrintTo(const BadCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
 class BadRequestCases : public BadRequests, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(BadRequestCases, AreIgnored)
@@ -273,7 +278,7 @@ TEST_F(BadRequests, AWindowThreadReadsOnlyLiveRecordsWhileBasketsComeAndGo)
       if (kept != nullptr && !guard.HoldsBasket(kept, keptSerial))
         kept = nullptr;
       if (kept != nullptr)
-        sink += static_cast<uint64>(kept->sum) + kept->trades.CountItems();
+        sink += static_cast<uint64>(kept->sum.Cents()) + kept->trades.CountItems();
       for (int32 i = 0; i < baskets.CountItems(); ++i) {
         auto* basket = static_cast<const basket_f*>(baskets.ItemAt(i));
         if (!guard.HoldsBasket(basket))

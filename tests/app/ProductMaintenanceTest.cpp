@@ -7,6 +7,7 @@
 #include "app/TradeApp.h"
 #include "kit/kernel/OS.h"
 #include "kit/support/Locker.h"
+#include "tests/support/Price.h"
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/TillFixture.h"
 
@@ -38,7 +39,7 @@ TEST_F(ProductMaintenanceTest, ANewBarcodeIsStoredAsANewProduct)
   ASSERT_EQ(App().ProductsList().CountItems(), before + 1);
   auto* held = static_cast<product_f*>(App().ProductsList().LastItem());
   EXPECT_EQ(held->name, "Kaese");
-  EXPECT_EQ(held->insertdate, static_cast<int32>(kNow));
+  EXPECT_EQ(held->insertdate, static_cast<int64>(kNow));
   EXPECT_GT(held->id, world.w);
   EXPECT_EQ(App().FindProduct(BString("5001")), held);
   EXPECT_EQ(App().FindProduct(held->id), held);
@@ -55,7 +56,7 @@ TEST_F(ProductMaintenanceTest, ANewBarcodeIsStoredAsANewProduct)
 TEST_F(ProductMaintenanceTest, AHeldBarcodeUpdatesThatProductInPlace)
 {
   product_f* apple = Product(world.a);
-  int32 insertdate = apple->insertdate;
+  int64 insertdate = apple->insertdate;
   product_f edited = MakeProduct("Apfel gruen", "4001", 2.8f, 40, true, "sauer");
   edited.id = 999;
   edited.insertdate = 1;
@@ -66,7 +67,7 @@ TEST_F(ProductMaintenanceTest, AHeldBarcodeUpdatesThatProductInPlace)
   EXPECT_EQ(apple->insertdate, insertdate);
   EXPECT_EQ(apple->name, "Apfel gruen");
   EXPECT_EQ(apple->comment, "sauer");
-  EXPECT_FLOAT_EQ(apple->prize, 2.8f);
+  EXPECT_EQ(apple->prize, Price(2.8));
   EXPECT_EQ(apple->supplies, 40);
   EXPECT_EQ(StoredRow("4001"), (std::vector<std::string>{std::to_string(world.a), "Apfel gruen", "4001", "sauer",
                                                          "2.8", "40", "1", std::to_string(insertdate)}));
@@ -126,12 +127,12 @@ TEST_F(ProductMaintenanceTest, ChangingAPriceLeavesAnOpenBasketAlone)
 {
   basket_f* basket = Basket(StockedWorld::kTriple);
   Do(SellMessage("4001", StockedWorld::kTriple));
-  float sum = basket->sum;
+  Money sum = basket->sum;
   product_f edited = *Product(world.a);
-  edited.prize = 9.99f;
+  edited.prize = Price(9.99);
   till.SendAndWait(ProductMessage(SAVE_PRODUCT, edited));
-  EXPECT_FLOAT_EQ(basket->sum, sum);
-  EXPECT_FLOAT_EQ(basket->LineAt(0)->trade->prize, 2.5f);
+  EXPECT_EQ(basket->sum, sum);
+  EXPECT_EQ(basket->LineAt(0)->trade->prize, Price(2.5));
   EXPECT_FALSE(basket->saved);
 }
 
@@ -150,7 +151,7 @@ TEST_F(ProductMaintenanceTest, TheSaleAfterANewProductSellsIt)
   basket_f* basket = Basket(StockedWorld::kSingle + 9);
   ASSERT_NE(basket, nullptr);
   EXPECT_EQ(basket->LineAt(0)->product, App().FindProduct(BString("5005")));
-  EXPECT_FLOAT_EQ(basket->sum, 1.5f);
+  EXPECT_EQ(basket->sum, Price(1.5));
   EXPECT_EQ(CodesOf(NewMessages()), (std::vector<uint32>{ADD_PRODUCT, ADD_TRADE}));
 }
 

@@ -60,7 +60,7 @@ TEST(RecordsTest, NewRecordsStartWithTheirDefaults)
   EXPECT_EQ(p.name, "");
   EXPECT_EQ(p.barcode, "");
   EXPECT_EQ(p.comment, "");
-  EXPECT_EQ(p.prize, 0.0f);
+  EXPECT_EQ(p.prize, Money());
   EXPECT_EQ(p.supplies, 0);
   EXPECT_TRUE(p.valid);
   EXPECT_EQ(p.insertdate, 0);
@@ -74,7 +74,7 @@ TEST(RecordsTest, NewRecordsStartWithTheirDefaults)
   basket_f basket(1700000000);
   EXPECT_EQ(basket.id, 1700000000);
   EXPECT_TRUE(basket.trades.IsEmpty());
-  EXPECT_EQ(basket.sum, 0.0f);
+  EXPECT_EQ(basket.sum, Money());
   EXPECT_FALSE(basket.saved);
 
   EXPECT_EQ(TRADE_STATE_NONE, 0);
@@ -83,13 +83,13 @@ TEST(RecordsTest, NewRecordsStartWithTheirDefaults)
   EXPECT_EQ(TRADE_STATE_REMOVE, 3);
 }
 
-TEST(RecordsTest, ArchiveWritesTheEightFieldsInOrderWithTheirTypes)
+TEST(RecordsTest, ArchiveWritesTheEightFieldsInOrderWithTheirTypesAndTheExactPriceAfterThem)
 {
   product_f p;
   BMessage msg(FourCC("test"));
   p.Archive(&msg);
-  const std::vector<std::string> names = {"id",    "name",     "barcode", "comment",
-                                          "prize", "supplies", "valid",   "insertdate"};
+  const std::vector<std::string> names = {"id",    "name",     "barcode", "comment",   "prize",
+                                          "supplies", "valid", "insertdate", "prize_cents"};
   EXPECT_EQ(msg.FieldNames(), names);
   EXPECT_TRUE(msg.HasField("id", B_INT32_TYPE));
   EXPECT_TRUE(msg.HasField("name", B_STRING_TYPE));
@@ -98,7 +98,8 @@ TEST(RecordsTest, ArchiveWritesTheEightFieldsInOrderWithTheirTypes)
   EXPECT_TRUE(msg.HasField("prize", B_FLOAT_TYPE));
   EXPECT_TRUE(msg.HasField("supplies", B_INT32_TYPE));
   EXPECT_TRUE(msg.HasField("valid", B_BOOL_TYPE));
-  EXPECT_TRUE(msg.HasField("insertdate", B_INT32_TYPE));
+  EXPECT_TRUE(msg.HasField("insertdate", B_INT64_TYPE));
+  EXPECT_TRUE(msg.HasField("prize_cents", B_INT64_TYPE));
   EXPECT_EQ(msg.what, FourCC("test"));
   const char* barcode = nullptr;
   ASSERT_EQ(msg.FindString("barcode", &barcode), B_OK);
@@ -112,7 +113,7 @@ TEST(RecordsTest, InstantiateGivesBackWhatArchiveWrote)
   withdrawn.name = "Käse Größe";
   withdrawn.barcode = "4001234567890";
   withdrawn.comment = "";
-  withdrawn.prize = 2.5f;
+  withdrawn.prize = Money::FromCents(250);
   withdrawn.supplies = -3;
   withdrawn.valid = false;
   withdrawn.insertdate = 1700000000;
@@ -122,11 +123,21 @@ TEST(RecordsTest, InstantiateGivesBackWhatArchiveWrote)
   quoted.name = "O'Brien\t\"x\"";
   quoted.barcode = "";
   quoted.comment = "line one\nline two";
-  quoted.prize = 1234.56f;
+  quoted.prize = Money::FromCents(123456);
   quoted.supplies = 2147483647;
   quoted.insertdate = -5;
 
-  for (const product_f* original : {&withdrawn, &quoted}) {
+  // Prices no float can hold, a time after 2038.
+  product_f large;
+  large.name = "groß";
+  large.prize = Money::FromCents(Money::kMaxPriceCents);
+  large.insertdate = 4102444800;
+  product_f odd;
+  odd.name = "ungerade";
+  odd.prize = Money::FromCents(20000001);
+  odd.insertdate = 2147483648;
+
+  for (const product_f* original : {&withdrawn, &quoted, &large, &odd}) {
     SCOPED_TRACE(original->name.String());
     BMessage msg;
     original->Archive(&msg);
@@ -150,12 +161,34 @@ TEST(RecordsTest, InstantiateLeavesFieldsThatTheMessageLacks)
   msg.AddString("name", "nur Name");
   product_f p;
   p.id = 7;
-  p.prize = 1.5f;
+  p.prize = Money::FromCents(150);
   p.Instantiate(&msg);
   EXPECT_EQ(p.name, "nur Name");
   EXPECT_EQ(p.id, 7);
-  EXPECT_EQ(p.prize, 1.5f);
+  EXPECT_EQ(p.prize, Money::FromCents(150));
   EXPECT_TRUE(p.valid);
+}
+
+// A product written by a sender that knows only the float price and the 32-bit time.
+TEST(RecordsTest, InstantiateRoundsAFloatPriceToTheCentAndTakesA32BitTime)
+{
+  struct Case {
+    float prize;
+    int64 cents;
+  };
+  // The nearest cent to the float's own value: 131072.01 is no float, the nearest one is
+  // 131072.015625, which is why the archive carries the cents beside it.
+  const Case cases[] = {{1.29f, 129},         {0.1f, 10},        {2.5f, 250},          {-3.05f, -305},
+                        {99999.99f, 9999999}, {131072.01f, 13107202}, {0.0f, 0}};
+  for (const Case& c : cases) {
+    BMessage msg;
+    msg.AddFloat("prize", c.prize);
+    msg.AddInt32("insertdate", 1700000000);
+    product_f p;
+    p.Instantiate(&msg);
+    EXPECT_EQ(p.prize.Cents(), c.cents) << c.prize;
+    EXPECT_EQ(p.insertdate, 1700000000);
+  }
 }
 
 TEST(RecordsTest, BasketDeletesItsLinesButNotTheirTradesAndProducts)
@@ -166,7 +199,7 @@ TEST(RecordsTest, BasketDeletesItsLinesButNotTheirTradesAndProducts)
   std::vector<trade_info*> lines;
   auto* basket = new basket_f(1700000000);
   for (uint32 i = 0; i < 3; i++) {
-    trades.push_back(new trade_f{static_cast<int32>(i + 1), 0, 1.0f, basket->id, i + 1});
+    trades.push_back(new trade_f{static_cast<int32>(i + 1), 0, Money::FromCents(100), basket->id, i + 1});
     auto* line = new trade_info;
     line->trade = trades.back();
     line->product = product;

@@ -5,6 +5,7 @@
 
 #include "app/Constants.h"
 #include "app/TradeApp.h"
+#include "tests/support/Price.h"
 #include "tests/support/TillFixture.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST_F(SellingTest, ScanningOneBarcodeThreeTimesGivesOneLineOfThree)
   EXPECT_EQ(line->trade->id, -1);
   EXPECT_EQ(line->trade->date, kNewBasket);
   EXPECT_EQ(line->trade->productid, world.a);
-  EXPECT_FLOAT_EQ(basket->sum, 7.5f);
+  EXPECT_EQ(basket->sum, Price(7.5));
   EXPECT_FALSE(basket->saved);
   EXPECT_EQ(App().BasketsList().LastItem(), basket);
 
@@ -46,7 +47,7 @@ TEST_F(SellingTest, TwoProductsGiveTwoLinesInScanOrder)
   ASSERT_EQ(basket->trades.CountItems(), 2);
   EXPECT_EQ(basket->LineAt(0)->product, Product(world.b));
   EXPECT_EQ(basket->LineAt(1)->product, Product(world.a));
-  EXPECT_FLOAT_EQ(basket->sum, 3.75f);
+  EXPECT_EQ(basket->sum, Price(3.75));
   EXPECT_EQ(CodesOf(NewMessages()), (std::vector<uint32>{ADD_TRADE, ADD_TRADE}));
 }
 
@@ -70,7 +71,7 @@ TEST_F(SellingTest, UnknownBarcodeOpensTheEditorAndSellsNothing)
   EXPECT_EQ(editors[0].frame.right, 700);
   EXPECT_EQ(editors[0].frame.bottom, 700);
   EXPECT_EQ(editors[0].product.barcode, "777");
-  EXPECT_EQ(editors[0].product.prize, 0.0f);
+  EXPECT_EQ(editors[0].product.prize, Money());
   EXPECT_TRUE(editors[0].product.name.IsEmpty());
   EXPECT_TRUE(editors[0].product.valid);
   EXPECT_TRUE(editors[0].sellAfterSave);
@@ -102,23 +103,23 @@ TEST_F(SellingTest, ASaleWithTheTradeTimeOfAnExistingBasketJoinsIt)
   ASSERT_EQ(basket->trades.CountItems(), 4);
   EXPECT_EQ(basket->LineAt(3)->product, Product(world.w));
   EXPECT_FALSE(basket->saved);
-  EXPECT_FLOAT_EQ(basket->sum, 2.5f + 2.5f + 1.5f + 3.0f);
+  EXPECT_EQ(basket->sum, Price(2.5 + 2.5 + 1.5 + 3.0));
 }
 
 TEST_F(SellingTest, APriceChangeReachesNewLinesOnly)
 {
   Do(SellMessage("4001", kNewBasket));
   product_f changed = *Product(world.a);
-  changed.prize = 3.0f;
+  changed.prize = Price(3.0);
   till.SendAndWait(ProductMessage(SAVE_PRODUCT, changed));
-  EXPECT_FLOAT_EQ(Basket(kNewBasket)->LineAt(0)->trade->prize, 2.5f);
-  EXPECT_FLOAT_EQ(Basket(kNewBasket)->sum, 2.5f);
+  EXPECT_EQ(Basket(kNewBasket)->LineAt(0)->trade->prize, Price(2.5));
+  EXPECT_EQ(Basket(kNewBasket)->sum, Price(2.5));
 
   Do(SellMessage("4001", kNewBasket));
-  EXPECT_FLOAT_EQ(Basket(kNewBasket)->sum, 5.0f);
+  EXPECT_EQ(Basket(kNewBasket)->sum, Price(5.0));
   Do(SellMessage("4001", kNewBasket + 1));
-  EXPECT_FLOAT_EQ(Basket(kNewBasket + 1)->LineAt(0)->trade->prize, 3.0f);
-  EXPECT_FLOAT_EQ(Basket(kNewBasket + 1)->sum, 3.0f);
+  EXPECT_EQ(Basket(kNewBasket + 1)->LineAt(0)->trade->prize, Price(3.0));
+  EXPECT_EQ(Basket(kNewBasket + 1)->sum, Price(3.0));
 }
 
 TEST_F(SellingTest, TypingZeroKeepsTheLineAndStoresZero)
@@ -126,7 +127,7 @@ TEST_F(SellingTest, TypingZeroKeepsTheLineAndStoresZero)
   basket_f* basket = Basket(StockedWorld::kSingle);
   trade_info* line = basket->LineAt(0);
   Do(UpdateTradeMessage(line, 0));
-  EXPECT_FLOAT_EQ(basket->sum, 0.0f);
+  EXPECT_EQ(basket->sum, Price(0.0));
   EXPECT_EQ(line->state, TRADE_STATE_UPDATE);
   Do(SaveTradeMessage(basket));
   ASSERT_EQ(Basket(StockedWorld::kSingle), basket);
@@ -148,7 +149,7 @@ TEST_F(SellingTest, SavingHandlesEveryLineOnceWhileDeleting)
   Do(SellMessage("4002", StockedWorld::kTriple));
   Do(RemoveTradeMessage(chips));
   Do(SellMessage("4009", StockedWorld::kTriple));
-  EXPECT_FLOAT_EQ(basket->sum, 3 * 1.25f + 3.0f);
+  EXPECT_EQ(basket->sum, Price(3 * 1.25 + 3.0));
   NewMessages();
 
   testing::internal::CaptureStdout();
@@ -218,6 +219,11 @@ struct TransitionCase {
   int32 suppliesAfterSave;
 };
 
+void PrintTo(const TransitionCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
 class LineTransitions : public StockedTillTest, public ::testing::WithParamInterface<TransitionCase> {};
 
 TEST_P(LineTransitions, FollowTheStateTable)
@@ -265,7 +271,7 @@ TEST_P(LineTransitions, FollowTheStateTable)
   if (!param.lineGone) {
     EXPECT_EQ(line->state, param.state);
     EXPECT_EQ(line->trade->number, param.number);
-    EXPECT_FLOAT_EQ(basket->sum, param.number * 2.5f);
+    EXPECT_EQ(basket->sum, Price(param.number * 2.5));
     EXPECT_EQ(basket->saved, param.action == Action::kSave);
   }
 

@@ -13,6 +13,7 @@
 #include "app/TradeApp.h"
 #include "kit/support/Locker.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/Price.h"
 #include "tests/support/TillHarness.h"
 
 namespace {
@@ -54,6 +55,11 @@ struct PathCase {
   std::string databaseFile;  // below the program's directory
   std::string exportDir;     // below the program's directory
 };
+
+void PrintTo(const PathCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
 
 class StartupPaths : public ::testing::TestWithParam<PathCase> {};
 
@@ -163,13 +169,13 @@ TEST(StartupProducts, ADuplicateBarcodeFindsTheFirstProduct)
 // Regrouping of stored trades into baskets. Products: 'A' and 'B' exist, 'X' does not.
 struct StoredTrade {
   char product;
-  int32 date;
+  int64 date;
   uint32 number;
-  float prize;
+  double prize;
 };
 
 struct ExpectedBasket {
-  int32 id;
+  int64 id;
   std::vector<int> trades;  // indexes into the case's trades, in line order
 };
 
@@ -178,6 +184,11 @@ struct RegroupCase {
   std::vector<StoredTrade> trades;
   std::vector<ExpectedBasket> baskets;
 };
+
+void PrintTo(const RegroupCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
 
 class StartupRegrouping : public ::testing::TestWithParam<RegroupCase> {};
 
@@ -195,7 +206,7 @@ TEST_P(StartupRegrouping, BuildsBasketsFromTheStoredTrades)
     for (const StoredTrade& t : param.trades) {
       trade_f trade;
       trade.productid = ids[t.product];
-      trade.prize = t.prize;
+      trade.prize = Price(t.prize);
       trade.date = t.date;
       trade.number = t.number;
       tradeIds.push_back(stock.AddTrade(trade));
@@ -219,7 +230,7 @@ TEST_P(StartupRegrouping, BuildsBasketsFromTheStoredTrades)
     EXPECT_EQ(app.FindBasket(expected.id), basket);
     EXPECT_TRUE(app.Guard().HoldsBasket(basket));
     ASSERT_EQ(basket->trades.CountItems(), static_cast<int32>(expected.trades.size()));
-    float sum = 0;
+    Money sum;
     for (size_t l = 0; l < expected.trades.size(); ++l) {
       const StoredTrade& stored = param.trades[expected.trades[l]];
       trade_info* line = basket->LineAt(static_cast<int32>(l));
@@ -229,13 +240,16 @@ TEST_P(StartupRegrouping, BuildsBasketsFromTheStoredTrades)
       EXPECT_EQ(line->state, TRADE_STATE_NONE);
       EXPECT_EQ(line->savedNumber, stored.number);
       EXPECT_TRUE(app.Guard().HoldsLine(line));
-      sum += stored.number * stored.prize;
+      sum += Price(stored.prize) * stored.number;
     }
-    EXPECT_FLOAT_EQ(basket->sum, sum);
+    EXPECT_EQ(basket->sum, sum);
   }
 }
 
-constexpr int32 T = 1134979500;
+constexpr int64 T = 1134979500;
+constexpr int64 kAfter2038 = 2147483648;
+constexpr int64 kIn2100 = 4102444800;
+constexpr int64 kAfter2106 = 4294967296 + 60;
 
 INSTANTIATE_TEST_SUITE_P(
   Cases, StartupRegrouping,
@@ -249,8 +263,46 @@ INSTANTIATE_TEST_SUITE_P(
     RegroupCase{"TradeWithoutProductSkipped", {{'X', T, 1, 9.0f}, {'A', T, 1, 2.5f}}, {{T, {1}}}},
     RegroupCase{"BasketOfOnlyMissingProductsVanishes", {{'X', T, 1, 9.0f}, {'A', T + 5, 1, 2.5f}},
                 {{T + 5, {1}}}},
-    RegroupCase{"CountZeroKept", {{'A', T, 0, 2.5f}}, {{T, {0}}}}),
+    RegroupCase{"CountZeroKept", {{'A', T, 0, 2.5f}}, {{T, {0}}}},
+    // Times beyond 32 bits: just after the signed limit (19 January 2038), after the unsigned
+    // one (2106), and the sum of prices a float cannot hold.
+    RegroupCase{"TimesAfter2038",
+                {{'A', kAfter2038, 1, 2.5f}, {'B', kIn2100, 2, 1.25f}, {'A', kAfter2106, 1, 2.5f}, {'B', kAfter2038, 1, 1.25f}},
+                {{kAfter2038, {0, 3}}, {kIn2100, {1}}, {kAfter2106, {2}}}},
+    RegroupCase{"SumsToTheCent",
+                {{'A', T, 99, 999999.99}, {'B', T, 1, 131072.01}, {'A', T, 3, 0.1}, {'B', T, 1, 0.2}},
+                {{T, {0, 1, 2, 3}}}}),
   [](const auto& info) { return std::string(info.param.name); });
+
+// Ten thousand stored lines of one cent: a float total drifts off the cent long before that,
+// the basket's is exactly 100.00; and a basket of 99 at the highest price beside it.
+TEST(StartupRegroupingSums, ManySmallAndFewLargeLinesAddUpToTheCent)
+{
+  TillDirectory dir;
+  {
+    Stock stock(dir.DatabaseFile().c_str());
+    stock.AddProduct(MakeProduct("Cent", "4001", 0.01, 10));
+    stock.AddProduct(MakeProduct("Teuer", "4002", 99999999.99, 10));
+  }
+  ASSERT_TRUE(ExecSql(dir.DatabaseFile(),
+                      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+                      "INSERT INTO trades (productid, prize, date, number) SELECT 1, '0.01', 1700000000, 1 FROM n;"
+                      "INSERT INTO trades (productid, prize, date, number) VALUES (2, '99999999.99', 1700000001, 99);"
+                      "INSERT INTO trades (productid, prize, date, number) VALUES (1, '0.01', 1700000001, 1);"));
+  StartupOptions options;
+  options.programDirectory = dir.Path();
+  options.recentTrades = 0;  // all of it: the first basket is more than the default's lines
+  RunningTill till(options);
+  till.Sync();
+  BAutolock lock(till.App().Guard().Lock());
+  basket_f* cents = till.App().FindBasket(1700000000);
+  ASSERT_NE(cents, nullptr);
+  EXPECT_EQ(cents->trades.CountItems(), 10000);
+  EXPECT_EQ(cents->sum.Text(), "100.00");
+  basket_f* large = till.App().FindBasket(1700000001);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(large->sum.Text(), "9899999999.02");
+}
 
 TEST(StartupRegroupingOrder, SendsNoBasketMessages)
 {
@@ -260,7 +312,7 @@ TEST(StartupRegroupingOrder, SendsNoBasketMessages)
     int32 a = stock.AddProduct(MakeProduct("Apfel", "4001", 2.5f, 10));
     trade_f trade;
     trade.productid = a;
-    trade.prize = 2.5f;
+    trade.prize = Price(2.5);
     trade.date = T;
     trade.number = 1;
     stock.AddTrade(trade);

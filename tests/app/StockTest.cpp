@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/Price.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Trace.h"
 #include "tests/support/Watchdog.h"
@@ -54,13 +55,13 @@ Rows ExpectedIndexes(const std::string& table, const Rows& columns)
 }
 
 
-product_f MakeProduct(const BString& name, const BString& barcode, float prize = 1.0f)
+product_f MakeProduct(const BString& name, const BString& barcode, double prize = 1.0)
 {
   product_f p;
   p.name = name;
   p.barcode = barcode;
   p.comment = "comment of " + name;
-  p.prize = prize;
+  p.prize = Price(prize);
   p.supplies = 10;
   p.insertdate = 1700000000;
   return p;
@@ -71,7 +72,7 @@ void ExpectSameProduct(const product_f& actual, const product_f& expected)
   EXPECT_EQ(actual.name, expected.name);
   EXPECT_EQ(actual.barcode, expected.barcode);
   EXPECT_EQ(actual.comment, expected.comment);
-  EXPECT_FLOAT_EQ(actual.prize, expected.prize);
+  EXPECT_EQ(actual.prize, expected.prize);
   EXPECT_EQ(actual.supplies, expected.supplies);
   EXPECT_EQ(actual.valid, expected.valid);
   EXPECT_EQ(actual.insertdate, expected.insertdate);
@@ -181,7 +182,7 @@ TEST(StockStartTest, FirstStartCreatesTheFileAndSchemaSecondStartFailsEveryState
       EXPECT_TRUE(trades.IsEmpty());
       Captured([&] {
         stock->AddProduct(MakeProduct("Brot", "4001"));
-        stock->AddTrade(trade_f{0, 1, 2.5f, 1700000000, 3});
+        stock->AddTrade(trade_f{0, 1, Price(2.5), 1700000000, 3});
       });
     } else {
       ASSERT_EQ(products.CountItems(), 1);
@@ -206,7 +207,7 @@ TEST(StockStartTest, DatabaseThatCannotBeOpenedPassesTheConnectionsErrorOut)
 
 TEST_F(StockTest, AddProductTracesItsStatementsAndReadsTheIdBackByBarcode)
 {
-  product_f p = MakeProduct("Brot", "4001", 2.5f);
+  product_f p = MakeProduct("Brot", "4001", 2.5);
   p.supplies = 7;
   int id = 0;
   std::vector<std::string> trace = Lines(Captured([&] { id = stock->AddProduct(p); }));
@@ -230,9 +231,9 @@ TEST_F(StockTest, AddProductTracesItsStatementsAndReadsTheIdBackByBarcode)
 TEST_F(StockTest, ChangingStatementsAreWrittenAsSpecifiedAndEachIsFollowedByCommit)
 {
   ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
-  ASSERT_EQ(Add(trade_f{0, 1, 2.5f, 1700000000, 3}), 1);
+  ASSERT_EQ(Add(trade_f{0, 1, Price(2.5), 1700000000, 3}), 1);
 
-  product_f changed = MakeProduct("Brot's", "4001", 3.0f);
+  product_f changed = MakeProduct("Brot's", "4001", 3.0);
   changed.valid = false;
   changed.supplies = -2;
   const std::string commit[] = {"SQLiteConnection::Exec(COMMIT);",
@@ -245,7 +246,7 @@ TEST_F(StockTest, ChangingStatementsAreWrittenAsSpecifiedAndEachIsFollowedByComm
     {[&] { stock->UpdateProduct(1, changed); },
      "UPDATE products SET name='Brot''s' , barcode='4001' , comment='comment of Brot''s' , prize='3.00' , "
      "supplies='-2' , valid='0' , insertdate='1700000000' WHERE id=1"},
-    {[&] { stock->UpdateTrade(1, trade_f{99, 1, 2.25f, 1700000001, 4}); },
+    {[&] { stock->UpdateTrade(1, trade_f{99, 1, Price(2.25), 1700000001, 4}); },
      "UPDATE trades SET productid='1' , prize='2.25' , date='1700000001' , number='4' WHERE id=1"},
     {[&] { stock->RemoveTrade(1); }, "DELETE FROM trades WHERE id=1"},
   };
@@ -258,7 +259,7 @@ TEST_F(StockTest, ChangingStatementsAreWrittenAsSpecifiedAndEachIsFollowedByComm
   }
 
   std::vector<std::string> trace =
-    Lines(Captured([&] { stock->AddTrade(trade_f{0, 7, 0.5f, 1700000002, 4000000000u}); }));
+    Lines(Captured([&] { stock->AddTrade(trade_f{0, 7, Price(0.5), 1700000002, 4000000000u}); }));
   const std::string insert = "INSERT INTO trades (productid, prize, date, number) VALUES "
                              "('7','0.50','1700000002','4000000000');";
   const std::vector<std::string> expected = {"SQLiteConnection::Exec(" + insert + ");", "   result: not an error",
@@ -290,7 +291,7 @@ TEST_F(StockTest, AwkwardTextsAreStoredLiterallyAndReadBackUnchanged)
     p.id = id;
     stored.push_back(p);
   }
-  ASSERT_EQ(Add(trade_f{0, 1, 1.0f, 1700000000, 1}), 1);
+  ASSERT_EQ(Add(trade_f{0, 1, Price(1.0), 1700000000, 1}), 1);
 
   auto products = Products();
   ASSERT_EQ(products.size(), stored.size());
@@ -343,26 +344,36 @@ TEST_F(StockTest, ZeroByteEndsTheValueButNotTheStatement)
   EXPECT_EQ(products[0]->supplies, 42);
 }
 
-TEST_F(StockTest, PricesAreWrittenWithTwoDecimalsAndStoredRounded)
+TEST_F(StockTest, PricesAreWrittenWithTwoDecimalsAndReadBackToTheCent)
 {
+  // Around the limits of a float (24 bits: whole numbers only above 2^24 cents) and of the till.
   struct Case {
-    float prize;
+    int64 cents;
     const char* literal;
     const char* stored;
-    float readBack;
   };
   const Case cases[] = {
-    {2.5f, "'2.50'", "2.5", 2.5f},        {1.239f, "'1.24'", "1.24", 1.24f}, {0.0f, "'0.00'", "0.0", 0.0f},
-    {-3.333f, "'-3.33'", "-3.33", -3.33f}, {19.999f, "'20.00'", "20.0", 20.0f},
+    {250, "'2.50'", "2.5"},
+    {124, "'1.24'", "1.24"},
+    {0, "'0.00'", "0.0"},
+    {-333, "'-3.33'", "-3.33"},
+    {2000, "'20.00'", "20.0"},
+    {1, "'0.01'", "0.01"},
+    {13107201, "'131072.01'", "131072.01"},
+    {99999999, "'999999.99'", "999999.99"},
+    {20000001, "'200000.01'", "200000.01"},
+    {Money::kMaxPriceCents, "'99999999.99'", "99999999.99"},
   };
   int productId = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.literal);
     BString barcode;
     barcode << "code " << c.literal;
-    std::string trace = Captured([&] { productId = stock->AddProduct(MakeProduct("p", barcode, c.prize)); });
+    product_f product = MakeProduct("p", barcode);
+    product.prize = Money::FromCents(c.cents);
+    std::string trace = Captured([&] { productId = stock->AddProduct(product); });
     EXPECT_NE(trace.find(std::string(",") + c.literal + ","), std::string::npos) << trace;
-    trace = Captured([&] { stock->AddTrade(trade_f{0, productId, c.prize, 1700000000, 1}); });
+    trace = Captured([&] { stock->AddTrade(trade_f{0, productId, Money::FromCents(c.cents), 1700000000, 1}); });
     EXPECT_NE(trace.find(std::string(",") + c.literal + ","), std::string::npos) << trace;
 
     BString sql;
@@ -377,19 +388,41 @@ TEST_F(StockTest, PricesAreWrittenWithTwoDecimalsAndStoredRounded)
   ASSERT_EQ(products.size(), std::size(cases));
   ASSERT_EQ(trades.size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); i++) {
-    EXPECT_FLOAT_EQ(products[i]->prize, cases[i].readBack);
-    EXPECT_FLOAT_EQ(trades[i]->prize, cases[i].readBack);
+    EXPECT_EQ(products[i]->prize.Cents(), cases[i].cents);
+    EXPECT_EQ(trades[i]->prize.Cents(), cases[i].cents);
   }
+}
+
+TEST_F(StockTest, StoredPricesWithMoreDecimalsAreReadToTheNearestCent)
+{
+  struct Case {
+    const char* stored;
+    int64 cents;
+  };
+  const Case cases[] = {
+    {"1.239", 124}, {"1.234", 123}, {"0.005", 1}, {"-0.005", -1}, {"2.675", 268},
+    {"0.1 + 0.2", 30}, {"99999999.994", Money::kMaxPriceCents}, {"1e2", 10000},
+  };
+  for (const Case& c : cases) {
+    BString sql("INSERT INTO trades (productid, prize, date, number) VALUES ('1',");
+    sql << c.stored << ",'1700000000','1')";
+    Direct(sql.String());
+  }
+  auto trades = Trades();
+  ASSERT_EQ(trades.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); i++)
+    EXPECT_EQ(trades[i]->prize.Cents(), cases[i].cents) << cases[i].stored;
 }
 
 TEST_F(StockTest, RecordsRoundTripFieldByField)
 {
-  product_f withdrawn = MakeProduct("Alt", "0001", 9.99f);
+  product_f withdrawn = MakeProduct("Alt", "0001", 9.99);
   withdrawn.valid = false;
   withdrawn.supplies = -17;
-  withdrawn.insertdate = 2147483647;
+  // After January 2038 and in 2100: beyond 32 bits, signed and unsigned.
+  withdrawn.insertdate = 2147483648;
   withdrawn.id = Add(withdrawn);
-  const trade_f trade{0, withdrawn.id, 9.99f, 1700000123, 4000000000u};
+  const trade_f trade{0, withdrawn.id, Price(9.99), 4102444800 + 123, 4000000000u};
   int tradeId = Add(trade);
 
   auto products = Products();
@@ -401,7 +434,7 @@ TEST_F(StockTest, RecordsRoundTripFieldByField)
   ASSERT_EQ(trades.size(), 1u);
   EXPECT_EQ(trades[0]->id, tradeId);
   EXPECT_EQ(trades[0]->productid, trade.productid);
-  EXPECT_FLOAT_EQ(trades[0]->prize, trade.prize);
+  EXPECT_EQ(trades[0]->prize, trade.prize);
   EXPECT_EQ(trades[0]->date, trade.date);
   EXPECT_EQ(trades[0]->number, trade.number);
 }
@@ -413,9 +446,9 @@ TEST_F(StockTest, IdsAscendAndMatchTheLoadedRows)
     productIds.push_back(Add(MakeProduct("p", barcode)));
   std::vector<int> tradeIds;
   for (int i = 0; i < 5; i++)
-    tradeIds.push_back(Add(trade_f{0, productIds[0], 1.0f, 1700000000, 1}));
+    tradeIds.push_back(Add(trade_f{0, productIds[0], Price(1.0), 1700000000, 1}));
   Captured([&] { stock->RemoveTrade(tradeIds.back()); });
-  tradeIds.back() = Add(trade_f{0, productIds[0], 1.0f, 1700000000, 1});
+  tradeIds.back() = Add(trade_f{0, productIds[0], Price(1.0), 1700000000, 1});
 
   for (size_t i = 1; i < productIds.size(); i++)
     EXPECT_GT(productIds[i], productIds[i - 1]);
@@ -452,7 +485,7 @@ TEST_F(StockTest, NullAndNonNumericColumnsLoadAsEmptyAndZero)
   EXPECT_EQ(products[0]->name, "");
   EXPECT_EQ(products[0]->barcode, "");
   EXPECT_EQ(products[0]->comment, "");
-  EXPECT_EQ(products[0]->prize, 0.0f);
+  EXPECT_EQ(products[0]->prize, Money());
   EXPECT_EQ(products[0]->supplies, 0);
   EXPECT_FALSE(products[0]->valid);
   EXPECT_EQ(products[0]->insertdate, 0);
@@ -461,11 +494,10 @@ TEST_F(StockTest, NullAndNonNumericColumnsLoadAsEmptyAndZero)
   struct Case {
     const char* value;
     int32 integer;
-    float prize;
+    int64 cents;
   };
   const Case cases[] = {
-    {"NULL", 0, 0.0f}, {"'abc'", 0, 0.0f}, {"''", 0, 0.0f}, {"'12x'", 12, 12.0f},
-    {"'-5'", -5, -5.0f}, {"' 7'", 7, 7.0f}, {"'2.5x'", 2, 2.5f},
+    {"NULL", 0, 0}, {"'abc'", 0, 0}, {"''", 0, 0}, {"'12x'", 12, 1200}, {"'-5'", -5, -500}, {"' 7'", 7, 700}, {"'2.5x'", 2, 250},
   };
   for (const Case& c : cases) {
     BString sql("INSERT INTO trades (productid, prize, date, number) VALUES (");
@@ -478,7 +510,7 @@ TEST_F(StockTest, NullAndNonNumericColumnsLoadAsEmptyAndZero)
     SCOPED_TRACE(cases[i].value);
     EXPECT_EQ(trades[i]->id, static_cast<int32>(i) + 1);
     EXPECT_EQ(trades[i]->productid, cases[i].integer);
-    EXPECT_EQ(trades[i]->prize, cases[i].prize);
+    EXPECT_EQ(trades[i]->prize.Cents(), cases[i].cents);
     EXPECT_EQ(trades[i]->date, cases[i].integer);
     EXPECT_EQ(trades[i]->number, 3u);
   }
@@ -487,7 +519,7 @@ TEST_F(StockTest, NullAndNonNumericColumnsLoadAsEmptyAndZero)
 TEST_F(StockTest, LoadersTraceTheirQueryAndItsResult)
 {
   ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
-  ASSERT_EQ(Add(trade_f{0, 1, 2.5f, 1700000000, 3}), 1);
+  ASSERT_EQ(Add(trade_f{0, 1, Price(2.5), 1700000000, 3}), 1);
   auto loadBoth = [&](size_t& loaded) {
     BList products;
     BList trades;
@@ -521,9 +553,9 @@ TEST_F(StockTest, LoadersTraceTheirQueryAndItsResult)
 TEST_F(StockTest, ChangesOfRowsThatDoNotExistChangeNothing)
 {
   ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
-  ASSERT_EQ(Add(trade_f{0, 1, 2.5f, 1700000000, 3}), 1);
+  ASSERT_EQ(Add(trade_f{0, 1, Price(2.5), 1700000000, 3}), 1);
   std::string trace = Captured([&] {
-    stock->UpdateTrade(77, trade_f{0, 9, 9.0f, 9, 9});
+    stock->UpdateTrade(77, trade_f{0, 9, Price(9.0), 9, 9});
     stock->RemoveTrade(78);
     stock->UpdateProduct(79, MakeProduct("neu", "neu"));
   });
@@ -543,12 +575,12 @@ TEST_F(StockTest, ChangesOfRowsThatDoNotExistChangeNothing)
 TEST_F(StockTest, FailedInsertsReturnMinusOneAndShowOnlyInTheTrace)
 {
   ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
-  ASSERT_EQ(Add(trade_f{0, 1, 2.5f, 1700000000, 3}), 1);
+  ASSERT_EQ(Add(trade_f{0, 1, Price(2.5), 1700000000, 3}), 1);
   Direct("DROP TABLE trades");
   Direct("DROP TABLE products");
 
   int tradeId = 0;
-  std::string trace = Captured([&] { EXPECT_NO_THROW(tradeId = stock->AddTrade(trade_f{0, 1, 1.0f, 1, 1})); });
+  std::string trace = Captured([&] { EXPECT_NO_THROW(tradeId = stock->AddTrade(trade_f{0, 1, Price(1.0), 1, 1})); });
   EXPECT_EQ(tradeId, -1);  // not the row id of the earlier insert
   EXPECT_NE(trace.find("   result: no such table: trades\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("new trade id -1\n"), std::string::npos) << trace;
@@ -580,7 +612,7 @@ TEST_F(StockTest, ConcurrentCallersAreSerialisedOneOperationAtATime)
     for (int t = 0; t < kThreads; t++) {
       threads.emplace_back([&, t] {
         for (int i = 0; i < kTradesEach; i++)
-          ids[t].push_back(stock->AddTrade(trade_f{0, t + 1, 1.0f, 1700000000 + t, static_cast<uint32>(i)}));
+          ids[t].push_back(stock->AddTrade(trade_f{0, t + 1, Price(1.0), 1700000000 + t, static_cast<uint32>(i)}));
         BList list;
         stock->GetTrades(&list);
         for (int32 j = 0; j < list.CountItems(); j++)
@@ -629,12 +661,12 @@ TEST_F(StockTest, ConcurrentCallersAreSerialisedOneOperationAtATime)
 TEST_F(StockTest, ATransactionWritesItsChangesTogetherOrNotAtAll)
 {
   ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
-  product_f changed = MakeProduct("Brot", "4001", 2.5f);
+  product_f changed = MakeProduct("Brot", "4001", 2.5);
   changed.supplies = 7;
   std::string trace = Captured([&] {
     ASSERT_EQ(stock->Begin(), 0);
     EXPECT_TRUE(stock->InTransaction());
-    EXPECT_EQ(stock->AddTrade(trade_f{0, 1, 2.5f, 1700000000, 3}), 1);
+    EXPECT_EQ(stock->AddTrade(trade_f{0, 1, Price(2.5), 1700000000, 3}), 1);
     EXPECT_EQ(stock->UpdateProduct(1, changed), 0);
     stock->Rollback();
   });
@@ -647,7 +679,7 @@ TEST_F(StockTest, ATransactionWritesItsChangesTogetherOrNotAtAll)
 
   trace = Captured([&] {
     ASSERT_EQ(stock->Begin(), 0);
-    EXPECT_EQ(stock->AddTrade(trade_f{0, 1, 2.5f, 1700000000, 3}), 1);
+    EXPECT_EQ(stock->AddTrade(trade_f{0, 1, Price(2.5), 1700000000, 3}), 1);
     EXPECT_EQ(stock->Commit(), 0);
   });
   EXPECT_EQ(Lines(trace).back(), "   result: not an error");
@@ -671,7 +703,7 @@ TEST_F(StockTest, FailedChangesReportTheirReason)
     BList list;
     EXPECT_EQ(stock->GetTrades(&list), -1);
     EXPECT_EQ(stock->Begin(), 0);
-    EXPECT_EQ(stock->AddTrade(trade_f{0, 1, 1.0f, 1, 1}), -1);
+    EXPECT_EQ(stock->AddTrade(trade_f{0, 1, Price(1.0), 1, 1}), -1);
     stock->Rollback();
     EXPECT_EQ(stock->UpdateProduct(1, MakeProduct("Brot", "4001", 2.0f)), 0);
   });

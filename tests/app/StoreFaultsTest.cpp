@@ -287,6 +287,11 @@ struct GoneCase {
   void (*act)(const std::string& file, const std::string& aside);
 };
 
+void PrintTo(const GoneCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
 class DatabaseFileGone : public StoreFaultsTest, public ::testing::WithParamInterface<GoneCase> {};
 
 TEST_P(DatabaseFileGone, RefusesEverySave)

@@ -37,6 +37,7 @@
 #include "kit/support/Locker.h"
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/Scanner.h"
+#include "tests/support/Timing.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WholeTill.h"
 #include "ui/BarcodeFilter.h"
@@ -54,11 +55,7 @@ constexpr int kProducts = 6;
 constexpr int32 kStartStock = 1000;
 // At least 200 kills in under a minute in the plain build; a sanitizer build runs several times
 // slower, and fewer kills keep it within the test's time limit.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kKills = 40;
-#else
-constexpr int kKills = 200;
-#endif
+constexpr int kKills = SanitizedBuild() ? 40 : 200;
 
 std::string Barcode(int product)
 {

@@ -121,14 +121,14 @@ void FakeWindowSide::ShowMainWindow()
   fShown = true;
 }
 
-int32 FakeWindowSide::InitTradeTime()
+int64 FakeWindowSide::InitTradeTime()
 {
   fState->Record("InitTradeTime");
   return fState->tradeTime.load();
 }
 
 void FakeWindowSide::OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,
-                                       int32 tradeTime)
+                                       int64 tradeTime)
 {
   FakeWindowState::EditorOpening opening;
   opening.frame = frame;
@@ -158,7 +158,7 @@ void FakeWindowSide::ReadRecords(const BMessage& message)
     auto* line = static_cast<const trade_info*>(pointer);
     if (fGuard->HoldsLine(line, serial)) {
       sink = sink + line->trade->number + line->state + line->product->name.Length();
-      sink = sink + static_cast<uint64>(line->basket->sum) + (line->basket->saved ? 1 : 0);
+      sink = sink + static_cast<uint64>(line->basket->sum.Cents()) + (line->basket->saved ? 1 : 0);
       fState->pointersFollowed++;
     } else {
       fState->pointersRefused++;
@@ -171,7 +171,7 @@ void FakeWindowSide::ReadRecords(const BMessage& message)
       auto* last = static_cast<const basket_f*>(fBaskets->ItemAt(count - 1));
       for (int32 i = 0; i < last->trades.CountItems(); ++i)
         sink = sink + last->LineAt(i)->trade->number;
-      sink = sink + static_cast<uint64>(last->sum);
+      sink = sink + static_cast<uint64>(last->sum.Cents());
     }
   }
   (void)sink;

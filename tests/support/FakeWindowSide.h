@@ -23,13 +23,13 @@ public:
     std::string title;
     product_f product;  // a copy taken during the call
     bool sellAfterSave = false;
-    int32 tradeTime = 0;
+    int64 tradeTime = 0;
   };
 
   // Every message the application object sent to the "main window", in order.
   std::shared_ptr<MessageLog> log = std::make_shared<MessageLog>();
   // What InitTradeTime answers.
-  std::atomic<int32> tradeTime{0};
+  std::atomic<int64> tradeTime{0};
   // Pointers in messages that the fake window followed (the guard held them) or refused.
   std::atomic<int32> pointersFollowed{0};
   std::atomic<int32> pointersRefused{0};
@@ -76,9 +76,9 @@ public:
   BLooper* CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard) override;
   void SetBasketsList(BList* baskets) override;
   void ShowMainWindow() override;
-  int32 InitTradeTime() override;
+  int64 InitTradeTime() override;
   void OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,
-                         int32 tradeTime) override;
+                         int64 tradeTime) override;
 
 private:
   void ReadRecords(const BMessage& message);

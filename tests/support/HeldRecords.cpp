@@ -8,13 +8,13 @@ HeldRecords::~HeldRecords()
     delete static_cast<basket_f*>(baskets.ItemAt(i));
 }
 
-product_f* HeldRecords::Product(const char* name, const char* barcode, float prize, int32 supplies, bool valid)
+product_f* HeldRecords::Product(const char* name, const char* barcode, double prize, int32 supplies, bool valid)
 {
   auto product = std::make_unique<product_f>();
   product->id = int32(products.size()) + 1;
   product->name = name;
   product->barcode = barcode;
-  product->prize = prize;
+  product->prize = Money::FromDouble(prize);
   product->supplies = supplies;
   product->valid = valid;
   BAutolock lock(guard.Lock());
@@ -23,7 +23,7 @@ product_f* HeldRecords::Product(const char* name, const char* barcode, float pri
   return products.back().get();
 }
 
-basket_f* HeldRecords::Basket(int32 id, BasketSaved saved)
+basket_f* HeldRecords::Basket(int64 id, BasketSaved saved)
 {
   auto* basket = new basket_f(id);
   basket->saved = saved == BasketSaved::kYes;
@@ -44,7 +44,7 @@ trade_info* HeldRecords::Line(basket_f* basket, product_f* product, uint32 numbe
   BAutolock lock(guard.Lock());
   trades.push_back(std::move(trade));
   basket->trades.AddItem(line);
-  basket->sum += float(line->trade->number) * line->trade->prize;
+  basket->sum += line->trade->prize * line->trade->number;
   guard.TrackLine(line);
   return line;
 }

@@ -21,10 +21,10 @@ public:
   HeldRecords(const HeldRecords&) = delete;
   HeldRecords& operator=(const HeldRecords&) = delete;
 
-  product_f* Product(const char* name, const char* barcode, float prize, int32 supplies, bool valid = true);
+  product_f* Product(const char* name, const char* barcode, double prize, int32 supplies, bool valid = true);
   // A product that only has a name and a price, for the sales screen.
-  product_f* Product(const char* name, float prize) { return Product(name, "", prize, 0); }
-  basket_f* Basket(int32 id, BasketSaved saved);
+  product_f* Product(const char* name, double prize) { return Product(name, "", prize, 0); }
+  basket_f* Basket(int64 id, BasketSaved saved);
   // A line of count number; a line in TRADE_STATE_REMOVE stores 0 and adds nothing to the sum.
   trade_info* Line(basket_f* basket, product_f* product, uint32 number, uint8 state = TRADE_STATE_NONE);
   // What a save does to a basket it leaves empty: the guard forgets it and it is deleted.

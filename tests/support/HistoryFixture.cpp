@@ -179,13 +179,13 @@ std::string Describe(const BList& baskets)
   char buffer[256];
   for (int32 i = 0; i < baskets.CountItems(); ++i) {
     const auto* basket = static_cast<const basket_f*>(baskets.ItemAt(i));
-    std::snprintf(buffer, sizeof buffer, "basket %d saved %d sum %.2f\n", basket->id, basket->saved ? 1 : 0,
-                  double(basket->sum));
+    std::snprintf(buffer, sizeof buffer, "basket %lld saved %d sum %s\n", static_cast<long long>(basket->id),
+                  basket->saved ? 1 : 0, basket->sum.Text().String());
     text += buffer;
     for (int32 j = 0; j < basket->trades.CountItems(); ++j) {
       const trade_info* line = basket->LineAt(j);
       std::snprintf(buffer, sizeof buffer, "  %s\t%s\t%.2f\t%u\tstate %d\n", line->product->name.String(),
-                    line->product->barcode.String(), double(line->trade->prize), line->trade->number,
+                    line->product->barcode.String(), line->trade->prize.ToDouble(), line->trade->number,
                     int(line->state));
       text += buffer;
     }

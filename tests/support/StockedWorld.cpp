@@ -5,7 +5,7 @@
 
 namespace {
 
-int32 StoreTrade(Stock& stock, int32 productId, float prize, int32 date, uint32 number)
+int32 StoreTrade(Stock& stock, int32 productId, double prize, int64 date, uint32 number)
 {
   return stock.AddTrade(MakeTrade(productId, prize, date, number));
 }

@@ -92,11 +92,11 @@ std::vector<BMessage> RunningTill::SentMessages()
   return fState->log->Messages();
 }
 
-BMessage SellMessage(const std::string& barcode, int32 tradeTime)
+BMessage SellMessage(const std::string& barcode, int64 tradeTime)
 {
   BMessage message(SELL_PRODUCT);
   message.AddString("barcode", barcode.c_str());
-  message.AddInt32("tradetime", tradeTime);
+  AddTime(message, "tradetime", tradeTime);
   return message;
 }
 
@@ -144,24 +144,24 @@ BMessage ProductMessage(uint32 what, const product_f& product)
   return message;
 }
 
-product_f MakeProduct(const std::string& name, const std::string& barcode, float prize, int32 supplies, bool valid,
+product_f MakeProduct(const std::string& name, const std::string& barcode, double prize, int32 supplies, bool valid,
                       const std::string& comment)
 {
   product_f product;
   product.name = name.c_str();
   product.barcode = barcode.c_str();
   product.comment = comment.c_str();
-  product.prize = prize;
+  product.prize = Money::FromDouble(prize);
   product.supplies = supplies;
   product.valid = valid;
   return product;
 }
 
-trade_f MakeTrade(int32 productId, float prize, int32 date, uint32 number)
+trade_f MakeTrade(int32 productId, double prize, int64 date, uint32 number)
 {
   trade_f trade;
   trade.productid = productId;
-  trade.prize = prize;
+  trade.prize = Money::FromDouble(prize);
   trade.date = date;
   trade.number = number;
   return trade;

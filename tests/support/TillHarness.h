@@ -75,7 +75,7 @@ private:
 // pointer and its serial; the forms without a serial read it from the record, so they are for
 // a record that is alive when the message is made. A record that may be gone by then (a save
 // posted before) or a pointer that is no record is named with the serial taken beforehand.
-BMessage SellMessage(const std::string& barcode, int32 tradeTime);
+BMessage SellMessage(const std::string& barcode, int64 tradeTime);
 BMessage UpdateTradeMessage(const trade_info* line, uint64 serial, int8 number);
 BMessage UpdateTradeMessage(const trade_info* line, int8 number);
 BMessage RemoveTradeMessage(const trade_info* line, uint64 serial);
@@ -85,10 +85,10 @@ BMessage SaveTradeMessage(const basket_f* basket);
 BMessage ProductMessage(uint32 what, const product_f& product);
 
 // A product record built in one expression.
-product_f MakeProduct(const std::string& name, const std::string& barcode, float prize, int32 supplies,
+product_f MakeProduct(const std::string& name, const std::string& barcode, double prize, int32 supplies,
                       bool valid = true, const std::string& comment = "");
-// A sale line as the store keeps it, built in one expression.
-trade_f MakeTrade(int32 productId, float prize, int32 date, uint32 number);
+// A sale line as the store keeps it, built in one expression. Prices are rounded to the cent.
+trade_f MakeTrade(int32 productId, double prize, int64 date, uint32 number);
 
 // How many export files (*.cvs) the till has written into a directory.
 int CountExportFiles(const std::string& directory);

@@ -5,11 +5,23 @@
 // How much slower this build runs than a plain optimised one. Tests that bound how long
 // something may take multiply their limits by it: a sanitizer build is many times slower,
 // and the limits are there to catch an algorithm that is wrong in kind, not a slow machine.
+// GCC names its sanitizers in macros of its own; clang answers __has_feature instead.
+constexpr bool SanitizedBuild()
+{
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr double kTimeScale = 10.0;
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return true;
 #else
-inline constexpr double kTimeScale = 1.0;
+  return false;
 #endif
+#else
+  return false;
+#endif
+}
+
+inline constexpr double kTimeScale = SanitizedBuild() ? 10.0 : 1.0;
 
 // Seconds of processor time the calling thread has used. A bound on it holds on a loaded
 // machine too, where the wall clock also counts the time spent waiting for a core.

@@ -45,10 +45,10 @@ std::string Quoted(const std::string& text)
   return ::Quoted(BString(text.c_str())).String();
 }
 
-std::string PrizeText(float prize)
+std::string PrizeText(double prize)
 {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(prize));
+  std::snprintf(buffer, sizeof buffer, "%.2f", prize);
   return buffer;
 }
 
@@ -111,6 +111,7 @@ WholeTill::WholeTill(StartupOptions options, std::chrono::milliseconds limit) : 
   fApp = std::make_unique<TradeApp>(kAppSignature, std::move(side), std::move(options));
   fWindow = fSide->Window();
   fWindow->TradeTimer()->SetClock(fTimerClock.Clock());
+  fWindow->SaveNoticeTimer()->SetClock(fNoticeClock.Clock());
   fLoop = std::thread([this] {
     fApp->Run();
     fEnded = true;

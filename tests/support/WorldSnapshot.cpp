@@ -25,7 +25,7 @@ std::string WorldSnapshot(TradeApp& app, const std::string& databaseFile)
           std::to_string(app.TradesList().CountItems()) + "\n";
   for (int32 i = 0; i < app.BasketsList().CountItems(); ++i) {
     auto* basket = static_cast<basket_f*>(app.BasketsList().ItemAt(i));
-    text += std::to_string(basket->id) + " " + std::to_string(basket->sum) + " " + (basket->saved ? "s" : "u");
+    text += std::to_string(basket->id) + " " + std::to_string(basket->sum.Cents()) + " " + (basket->saved ? "s" : "u");
     for (int32 j = 0; j < basket->trades.CountItems(); ++j) {
       trade_info* line = basket->LineAt(j);
       // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about " " + a temporary string.

@@ -91,6 +91,11 @@ struct BadFile {
   std::function<std::string(const TempDir&)> make;
 };
 
+void PrintTo(const BadFile& c, std::ostream* out)
+{
+  *out << c.what;
+}
+
 class BitmapViewBadFileTest : public ::testing::TestWithParam<BadFile> {};
 
 TEST_P(BitmapViewBadFileTest, StaysTenByTenAndPrefersItsCurrentSize)

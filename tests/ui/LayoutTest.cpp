@@ -91,7 +91,17 @@ struct LayoutCase {
   std::vector<Cell> cells;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
 enum class Attach { BeforeItems, AfterItems };
+
+void PrintTo(Attach attach, std::ostream* out)
+{
+  *out << (attach == Attach::BeforeItems ? "attached first" : "attached last");
+}
 
 class LayoutArithmeticTest : public LayoutTest,
                              public ::testing::WithParamInterface<std::tuple<LayoutCase, Attach>> {};
@@ -207,6 +217,11 @@ struct AlignmentCase {
   signed char orientation;
   bool row;
 };
+
+void PrintTo(const AlignmentCase& c, std::ostream* out)
+{
+  *out << "orientation " << int(c.orientation);
+}
 
 class LayoutAlignmentTest : public LayoutTest, public ::testing::WithParamInterface<AlignmentCase> {};
 
@@ -351,6 +366,11 @@ struct DivideCase {
   std::vector<float> dividers;
   float expected;
 };
+
+void PrintTo(const DivideCase& c, std::ostream* out)
+{
+  *out << c.dividers.size() << " dividers";
+}
 
 class DivideSameTest : public ::testing::TestWithParam<DivideCase> {};
 

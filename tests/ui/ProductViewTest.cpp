@@ -32,6 +32,7 @@
 #include "kit/support/Locker.h"
 #include "app/TradeApp.h"
 #include "app/WindowSide.h"
+#include "tests/support/Price.h"
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/HeldRecords.h"
 #include "tests/support/RecordingApplication.h"
@@ -363,7 +364,7 @@ TEST_F(ProductViewTest, RowsFollowTheStockLowestFirstAndMoveWhenItChanges)
     BAutolock lock(records.guard.Lock());
     twelve->supplies = 1;
     twelve->name = "Kartoffelchips";
-    twelve->prize = 9.5f;
+    twelve->prize = Price(9.5);
   }
   Announce(UPDATE_PRODUCT, twelve);
   EXPECT_EQ(Rows(), (std::vector<RowText>{{"Apfel", "3.00", -2, minus},
@@ -541,7 +542,7 @@ TEST_F(ProductViewTest, ScanningAWithdrawnProductStoresItValidThenEditsIt)
   EXPECT_TRUE(stored.valid);
   EXPECT_EQ(stored.barcode, "4009");
   EXPECT_EQ(stored.name, "Wein");
-  EXPECT_FLOAT_EQ(stored.prize, 3);
+  EXPECT_EQ(stored.prize, Price(3));
   EXPECT_EQ(stored.supplies, 4);
   // The scan returned only once the application object had stored the product.
   EXPECT_EQ(Locked([&] { return window->storesWhenScanReturned; }), 1);
@@ -692,9 +693,9 @@ public:
   }
   void SetBasketsList(BList*) override {}
   void ShowMainWindow() override { fWindow->Show(); }
-  int32 InitTradeTime() override { return int32(real_time_clock()); }
+  int64 InitTradeTime() override { return int64(real_time_clock()); }
   void OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,
-                         int32 tradeTime) override
+                         int64 tradeTime) override
   {
     (new EditProductWindow(frame, title, product, sellAfterSave, tradeTime))->Show();
   }

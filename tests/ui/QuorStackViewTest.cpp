@@ -105,6 +105,11 @@ struct IgnoredCase {
   int32 index;
 };
 
+void PrintTo(const IgnoredCase& c, std::ostream* out)
+{
+  *out << c.what;
+}
+
 class QuorStackViewIgnoreTest : public QuorStackViewTest, public ::testing::WithParamInterface<IgnoredCase> {};
 
 TEST_P(QuorStackViewIgnoreTest, LeavesEverythingAsItWas)

@@ -26,6 +26,7 @@
 #include "kit/interface/StringView.h"
 #include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
+#include "tests/support/Price.h"
 #include "tests/support/HeldRecords.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
@@ -542,7 +543,7 @@ TEST_F(SellViewTest, AddTradeMakesTheLinesBasketCurrent)
   EXPECT_EQ(Sum(), "3.70");
   EXPECT_EQ(FocusLine(), second);
   EXPECT_TRUE(SameColor(ListColor(), kModifiedColor)) << "every added line marks the basket as changed";
-  EXPECT_EQ(view->InitTradeTime(), int32(kClock));
+  EXPECT_EQ(view->InitTradeTime(), int64(kClock));
 }
 
 TEST_F(SellViewTest, ALineAlreadyShownKeepsItsOneRow)
@@ -579,7 +580,7 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
     BAutolock lock(records.guard.Lock());
     first->trade->number = 7;
     first->product->name = "renamed";  // the name is set once, when the row is made
-    basket->sum = 7 * 2.5f + 0.3f;
+    basket->sum = Price(7 * 2.5 + 0.3);
     basket->saved = true;
   }
   Locked([&] { view->UpdateTrade(first, first->serial); });
@@ -593,7 +594,7 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
   // A line that has no row on display changes nothing at all.
   basket_f* other = records.Basket(6000, BasketSaved::kNo);
   trade_info* elsewhere = records.Line(other, apple, 9);
-  other->sum = 99;
+  other->sum = Price(99);
   Locked([&] { view->UpdateTrade(elsewhere, elsewhere->serial); });
   EXPECT_EQ(RowTexts(), expected);
   EXPECT_EQ(Sum(), "17.80");
@@ -616,7 +617,7 @@ TEST_F(SellViewTest, AStoredBasketPagedToTakesTheNextScan)
     BAutolock lock(records.guard.Lock());
     line->trade->number = 2;
     line->state = TRADE_STATE_UPDATE;
-    stored->sum = 5;
+    stored->sum = Price(5);
     stored->saved = false;
   }
   Locked([&] { view->UpdateTrade(line, line->serial); });
@@ -636,7 +637,7 @@ TEST_F(SellViewTest, SavingPostsTheBasketAndLetsGoOfIt)
   EXPECT_EQ(saves[0].GetPointer("basket"), basket);
   EXPECT_TRUE(SameColor(ListColor(), kSavedColor));
   EXPECT_EQ(Current(), nullptr);
-  EXPECT_EQ(view->InitTradeTime(), int32(kClock)) << "the next sale starts a new basket";
+  EXPECT_EQ(view->InitTradeTime(), int64(kClock)) << "the next sale starts a new basket";
   EXPECT_EQ(RowTexts().size(), 1u) << "the rows stay until the next basket is shown";
 
   // The list on screen shows the stored colour below its rows.
@@ -680,7 +681,7 @@ TEST_F(SellViewTest, UpdateCurrentBasketRedrawsAfterARemoval)
     // What the application object does for REMOVE_TRADE.
     BAutolock lock(records.guard.Lock());
     first->state = TRADE_STATE_REMOVE;
-    basket->sum -= float(first->trade->number) * first->trade->prize;
+    basket->sum -= first->trade->prize * first->trade->number;
     first->trade->number = 0;
   }
   Locked([&] { view->UpdateCurrentBasket(); });
@@ -703,7 +704,7 @@ TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
   const uint64 doomedLineSerial = doomedLine->serial;
   records.DropBasket(doomed);  // the pointers on display now dangle
 
-  EXPECT_EQ(view->InitTradeTime(), int32(kClock));
+  EXPECT_EQ(view->InitTradeTime(), int64(kClock));
   Locked([&] { view->UpdateTrade(doomedLine, doomedLineSerial); });
   EXPECT_EQ(RowTexts().at(0).at(0), "4") << "a line no longer held is not read";
   Locked([&] { view->AddTrade(doomedLine, doomedLineSerial); });
@@ -776,7 +777,7 @@ TEST_F(SellViewTest, InitTradeTimeFromTheApplicationThreadWhileTheWindowPages)
       } else {
         time = view->InitTradeTime();
       }
-      if (time != int32(kClock) && (time < 100000 || time > 100000 + i))
+      if (time != int64(kClock) && (time < 100000 || time > 100000 + i))
         ++badTimes;
     }
     done = true;
@@ -826,3 +827,88 @@ TEST_F(SellViewWithoutPicturesTest, MissingPicturesLeaveGapsAndTheScreenWorks)
 }
 
 }  // namespace
+
+namespace {
+
+// The text view among the descendants of view that shows text, or null.
+BStringView* FindText(BView* view, const std::string& text)
+{
+  if (auto* string = dynamic_cast<BStringView*>(view); string && text == string->Text())
+    return string;
+  for (int32 i = 0; i < view->CountChildren(); ++i)
+    if (BStringView* found = FindText(view->ChildAt(i), text))
+      return found;
+  return nullptr;
+}
+
+double AreaOf(BRect r)
+{
+  return double(r.Width() + 1) * double(r.Height() + 1);
+}
+
+}  // namespace
+
+// A changed count redraws the line's count and sum cells and the total, counted through the
+// headless display; a count that stays as it was redraws nothing.
+TEST_F(SellViewTest, ACountChangeRedrawsItsCellsAndTheTotal)
+{
+  product_f* apple = records.Product("Apfel", 2.5f);
+  product_f* bread = records.Product("Brot", 0.3f);
+  basket_f* basket = records.Basket(5000, BasketSaved::kNo);
+  trade_info* middle = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    trade_info* line = records.Line(basket, i == 1 ? apple : bread, 1);
+    if (i == 1)
+      middle = line;
+  }
+  basket->sum = Price(2.5 + 0.6);
+  Locked([&] {
+    view->sellStack->SelectView(SELL_VIEW);
+    view->MakeFocus(true);
+    view->ShowBasket(basket, basket->serial);
+  });
+
+  struct Case {
+    uint32 count;
+    bool redraws;
+  };
+  for (const Case c : {Case{7, true}, Case{7, false}, Case{2, true}}) {
+    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+    double changed = 0;
+    const uint64 drawnBefore = HeadlessDisplay::DrawnPixels();
+    const uint64 composedBefore = HeadlessDisplay::ComposedPixels();
+    Locked([&] {
+      BAutolock lock(records.guard.Lock());
+      middle->trade->number = c.count;
+      basket->sum = Price(double(c.count) * 2.5 + 0.6);
+      SellListView* list = view->tradeList;
+      const BRect row = list->RowRect(1);
+      const float countWidth = list->ColumnAt(0)->Width();
+      float sumLeft = row.left;
+      for (int32 column = 0; column < 3; ++column)
+        sumLeft += list->ColumnAt(column)->Width();
+      changed = AreaOf(BRect(row.left, row.top, row.left + countWidth - 1, row.bottom)) +
+                AreaOf(BRect(sumLeft, row.top, sumLeft + list->ColumnAt(3)->Width() - 1, row.bottom));
+    });
+    Locked([&] {
+      BStringView* total = FindText(view, view->SumText());
+      ASSERT_NE(total, nullptr);
+      changed += AreaOf(total->Bounds());
+      view->UpdateTrade(middle, middle->serial);
+    });
+    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+    const double drawn = double(HeadlessDisplay::DrawnPixels() - drawnBefore);
+    const double composed = double(HeadlessDisplay::ComposedPixels() - composedBefore);
+    if (!c.redraws) {
+      EXPECT_EQ(drawn, 0) << "count " << c.count << " again";
+      EXPECT_EQ(composed, 0) << "count " << c.count << " again";
+      continue;
+    }
+    EXPECT_EQ(composed, changed) << "count " << c.count;
+    EXPECT_GE(drawn, changed) << "count " << c.count;
+    EXPECT_LE(drawn, 2 * changed) << "count " << c.count;
+    const std::vector<std::string> expected = {std::to_string(c.count), "Apfel", "2.50",
+                                               c.count == 7 ? "17.50" : "5.00"};
+    EXPECT_EQ(RowTexts()[1], expected);
+  }
+}

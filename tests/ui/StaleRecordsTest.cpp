@@ -20,6 +20,7 @@
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/support/List.h"
 #include "kit/support/Locker.h"
+#include "tests/support/Price.h"
 #include "tests/support/ManualTimerClock.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
@@ -76,6 +77,7 @@ public:  // the steps of the table below reach in
     app.Start();
     window = new MainWindow(BRect(100, 300, 400, 700), "testapp", settings);
     window->TradeTimer()->SetClock(timerClock.Clock());
+    window->SaveNoticeTimer()->SetClock(noticeClock.Clock());
     messenger = BMessenger(window);
     window->SetRecordGuard(&guard);
     window->sellView->SetBasketsList(&baskets);
@@ -108,27 +110,27 @@ public:  // the steps of the table below reach in
     DeleteSale();
   }
 
-  product_f* Product(const char* name, float prize)
+  product_f* Product(const char* name, double prize)
   {
     products.push_back(std::make_unique<product_f>());
     product_f* product = products.back().get();
     product->id = int32(products.size());
     product->name = name;
-    product->prize = prize;
+    product->prize = Price(prize);
     BAutolock lock(guard.Lock());
     guard.TrackProduct(product);
     return product;
   }
 
   // A basket of one line, made in the two places and held by the guard.
-  void Sale(int32 tradeTime, product_f* product, uint32 number, bool saved)
+  void Sale(int64 tradeTime, product_f* product, uint32 number, bool saved)
   {
     BAutolock lock(guard.Lock());
     trade = std::make_unique<trade_f>(trade_f{0, product->id, product->prize, tradeTime, number});
     auto* basket = new (basketPlace.bytes) basket_f(tradeTime);
     auto* line = new (linePlace.bytes) trade_info{trade.get(), product, basket, TRADE_STATE_NONE, number};
     basket->trades.AddItem(line);
-    basket->sum = float(number) * product->prize;
+    basket->sum = product->prize * number;
     basket->saved = saved;
     baskets.AddItem(basket);
     guard.TrackBasket(basket);
@@ -192,6 +194,7 @@ public:  // the steps of the table below reach in
   WorkingDirectory workingDirectory{dir.Path()};
   TestClock clock{kClock};
   ManualTimerClock timerClock;
+  ManualTimerClock noticeClock;
   // The records outlive the window.
   RecordGuard guard;
   BList baskets;

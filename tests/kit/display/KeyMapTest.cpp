@@ -64,6 +64,11 @@ struct KeyCase {
   int32 key;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
 // Keys as a German keyboard types them: the text comes from the layout, the raw code from the
 // physical place of the key.
 const KeyCase kKeys[] = {

@@ -66,6 +66,11 @@ struct TruncateCase {
   const char* expected;
 };
 
+void PrintTo(const TruncateCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
 const TruncateCase kTruncate[] = {
   {"end", B_TRUNCATE_END, "Computer ausschalten", "Compu"},
   {"beginning", B_TRUNCATE_BEGINNING, "Computer ausschalten", "alten"},

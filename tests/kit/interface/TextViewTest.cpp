@@ -37,6 +37,11 @@ struct EditCase {
   int32 expectedTo;
 };
 
+void PrintTo(const EditCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
 // "Käse": K 0, ä 1–2, s 3, e 4, length 5. "a€b": a 0, € 1–3, b 4.
 const EditCase kEditCases[] = {
   {"backspace removes the last character", "Käse", 5, 5, {kBackspace}, true, "Käs", 4, 4},

@@ -91,6 +91,11 @@ struct FollowCase {
   BRect expected;  // child (10, 10, 40, 40) after its parent (0, 0, 100, 100) grows by 50 × 20
 };
 
+void PrintTo(const FollowCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
 const FollowCase kFollow[] = {
   {"none", B_FOLLOW_NONE, BRect(10, 10, 40, 40)},
   {"left_top", B_FOLLOW_LEFT | B_FOLLOW_TOP, BRect(10, 10, 40, 40)},

@@ -142,6 +142,11 @@ struct BadSound {
   std::string (*make)(const TempDir&);
 };
 
+void PrintTo(const BadSound& c, std::ostream* out)
+{
+  *out << c.what;
+}
+
 class BadSoundTest : public SoundPlayerTest, public ::testing::WithParamInterface<BadSound> {};
 
 TEST_P(BadSoundTest, FailsInitCheckQuietlyAndIsNotPlayed)

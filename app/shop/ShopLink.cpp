@@ -1,0 +1,235 @@
+// The thread that ties one till to the shop's server.
+
+#include "app/shop/ShopLink.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "app/SQLConnection.h"
+#include "app/shop/PgConnection.h"
+#include "kit/app/Message.h"
+#include "kit/support/Debug.h"
+
+namespace {
+
+// Changes sent in one server transaction: enough that catching up after an outage is quick,
+// few enough that one transaction stays short.
+constexpr int kBatch = 200;
+// Products read back per query when catching up.
+constexpr int kCatchUpRows = 1000;
+// How long the thread idles between looks at the connection when nothing happens.
+constexpr std::chrono::milliseconds kIdle{1000};
+
+}  // namespace
+
+std::string ShopNotice(const ShopStatus& status)
+{
+  if (status.connected && status.waiting == 0)
+    return "";
+  std::string notice = status.connected ? "Verkäufe werden an den Laden-Server gesendet"
+                                        : "Keine Verbindung zum Laden-Server";
+  if (status.waiting > 0) {
+    notice += " – " + std::to_string(status.waiting) + (status.waiting == 1 ? " Verkauf wartet" : " Verkäufe warten");
+  }
+  return notice;
+}
+
+ShopLink::ShopLink(Options options)
+  : fOptions(std::move(options)),
+    fFile(std::make_unique<SQLiteConnection>(fOptions.databasePath.c_str())),
+    fWakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+    fThread([this] { Run(); })
+{
+}
+
+ShopLink::~ShopLink()
+{
+  fStopping = true;
+  Wake();
+  fThread.join();
+  Disconnect();
+  if (fWakeFd >= 0)
+    close(fWakeFd);
+}
+
+void ShopLink::Wake()
+{
+  fQueued = true;
+  const uint64_t one = 1;
+  if (write(fWakeFd, &one, sizeof one) < 0) {
+    // The counter is full: the thread is woken already.
+  }
+}
+
+std::vector<ServerProduct> ShopLink::TakeProducts()
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  return std::exchange(fProducts, {});
+}
+
+std::optional<ShopStatus> ShopLink::Status() const
+{
+  std::lock_guard<std::mutex> hold(fLock);
+  return fStatus;
+}
+
+void ShopLink::Tell()
+{
+  BMessage news(SHOP_NEWS);
+  fOptions.application.SendMessage(&news);
+}
+
+void ShopLink::Publish(ShopStatus status)
+{
+  {
+    std::lock_guard<std::mutex> hold(fLock);
+    if (fStatus == status)
+      return;
+    fStatus = status;
+  }
+  Tell();
+}
+
+void ShopLink::Run()
+{
+  while (!fStopping) {
+    if (!fServer && !Connect()) {
+      // Counted again only when something was queued: the file is not read while idle.
+      const std::optional<ShopStatus> before = Status();
+      ShopStatus offline{false, before ? before->waiting : 0};
+      if (fQueued.exchange(false) || !before)
+        ShopOutbox(*fFile).WaitingSales(&offline.waiting);
+      Publish(offline);
+      WaitForWake(fOptions.retry);
+      continue;
+    }
+    if (!SendQueue()) {
+      Disconnect();
+      continue;
+    }
+    if (!WaitForNews(kIdle) || !CatchUp())
+      Disconnect();
+  }
+}
+
+bool ShopLink::Connect()
+{
+  fConnection = std::make_unique<PgConnection>(fOptions.connectionString);
+  fServer = std::make_unique<ShopServer>(*fConnection, fOptions.tillId);
+  ShopOutbox outbox(*fFile);
+  bool joined = false;
+  bool ok = fConnection->Ok() && fServer->Prepare(fOptions.tillName) && fServer->Listen() &&
+            outbox.Joined(&joined) == 0;
+  if (ok && !joined) {
+    std::vector<ServerProduct> own;
+    ok = fFile->ExecRows("SELECT name, barcode, comment, prize, supplies, valid, insertdate FROM products",
+                         [&own](const SQLiteRow& row) {
+                           ServerProduct& p = own.emplace_back();
+                           p.name = row.Text(0);
+                           p.barcode = row.Text(1);
+                           p.comment = row.Text(2);
+                           p.prize = row.Double(3);
+                           p.supplies = row.Int(4);
+                           p.valid = row.Int(5) != 0;
+                           p.insertdate = row.Int(6);
+                         }) == 0 &&
+         fServer->Join(own) && outbox.SetJoined() == 0;
+  }
+  // A notification sent while this till was away is lost: what changed meanwhile is read by
+  // the counter instead.
+  fSeen = 0;
+  ok = ok && CatchUp();
+  if (!ok) {
+    _debugPrintf("shop server not reached: %s\n", fConnection->Error().c_str());
+    Disconnect();
+    return false;
+  }
+  _debugPrintf("shop server reached\n");
+  fQueued = true;
+  return true;
+}
+
+void ShopLink::Disconnect()
+{
+  fServer.reset();
+  fConnection.reset();
+}
+
+bool ShopLink::SendQueue()
+{
+  if (!fQueued)
+    return true;  // nothing new: the file is not read while idle
+  ShopOutbox outbox(*fFile);
+  while (fQueued.exchange(false) && !fStopping) {
+    std::vector<ShopChange> changes;
+    if (outbox.Next(kBatch, &changes) != 0) {
+      fQueued = true;  // the file is busy: try again on the next round
+      return true;
+    }
+    if (changes.empty())
+      break;
+    if (!fServer->Apply(changes)) {
+      fQueued = true;
+      return false;
+    }
+    // Stored on the server. Should the till stop before the removal, the server skips these
+    // changes when they come again.
+    if (outbox.RemoveUpTo(changes.back().id) != 0) {
+      fQueued = true;
+      return true;
+    }
+    if (changes.size() == static_cast<size_t>(kBatch))
+      fQueued = true;
+  }
+  int64 waiting = 0;
+  outbox.WaitingSales(&waiting);
+  Publish({true, waiting});
+  return true;
+}
+
+bool ShopLink::CatchUp()
+{
+  for (;;) {
+    std::vector<ServerProduct> changed;
+    if (!fServer->ChangedSince(fSeen, kCatchUpRows, &changed))
+      return false;
+    if (changed.empty())
+      return true;
+    fSeen = changed.back().changed;
+    const bool more = changed.size() == static_cast<size_t>(kCatchUpRows);
+    {
+      std::lock_guard<std::mutex> hold(fLock);
+      fProducts.insert(fProducts.end(), changed.begin(), changed.end());
+    }
+    Tell();
+    if (!more)
+      return true;
+  }
+}
+
+bool ShopLink::WaitForNews(std::chrono::milliseconds timeout)
+{
+  pollfd watched[2] = {{fWakeFd, POLLIN, 0}, {fConnection->Socket(), POLLIN, 0}};
+  if (poll(watched, 2, static_cast<int>(timeout.count())) > 0 && (watched[0].revents & POLLIN)) {
+    uint64_t count = 0;
+    if (read(fWakeFd, &count, sizeof count) < 0) {
+      // Nothing to read after all.
+    }
+  }
+  std::vector<std::string> channels;
+  return fConnection->TakeNotifications(&channels);
+}
+
+void ShopLink::WaitForWake(std::chrono::milliseconds timeout)
+{
+  pollfd watched{fWakeFd, POLLIN, 0};
+  if (poll(&watched, 1, static_cast<int>(timeout.count())) > 0) {
+    uint64_t count = 0;
+    if (read(fWakeFd, &count, sizeof count) < 0) {
+      // Nothing to read after all.
+    }
+  }
+}
