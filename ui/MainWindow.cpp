@@ -6,6 +6,8 @@
 #include "app/Backup.h"
 #include "app/Config.h"
 #include "app/Constants.h"
+#include "app/DayEndProgress.h"
+#include "app/GermanReason.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/shop/ShopLink.h"
@@ -22,11 +24,13 @@
 #include "kit/storage/Entry.h"
 #include "kit/support/Debug.h"
 #include "ui/BarcodeFilter.h"
+#include "ui/DayEndView.h"
 #include "ui/EditorGate.h"
 #include "ui/HeldInputFilter.h"
 #include "ui/MainFilter.h"
 #include "ui/MainView.h"
 #include "ui/ManualBCInputWindow.h"
+#include "ui/NoticeLine.h"
 #include "ui/ProductView.h"
 #include "ui/QuorStackView.h"
 #include "ui/SellListView.h"
@@ -37,6 +41,8 @@ namespace {
 
 constexpr uint32 kStackFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
 constexpr size_t kSoundPathBuffer = 512;
+// The save-notice timer's message; "save" (int64) is the save it was started for.
+constexpr uint32 kSaveNoticeDue = FourCC("&snd");
 
 }  // namespace
 
@@ -94,11 +100,18 @@ MainWindow::MainWindow(BRect frame, const char* title, config& settings)
   viewStack->AddViews(pages);
   AddChild(viewStack);
   viewStack->SelectView(STACK_SELL_VIEW);
+  // After the screens, so that it stands in front of them.
+  noticeLine = new NoticeLine(Bounds());
+  AddChild(noticeLine);
+  // Over every screen: the day's end's line and bar, hidden until it runs long.
+  dayEndView = new DayEndView(Bounds());
+  AddChild(dayEndView);
 
   // Common filters run in the order added: the shortcut keys are seen before the barcode filter
   // swallows a scan's keys, so escape works in the middle of a scan.
   AddCommonFilter(new MainFilter);
-  AddCommonFilter(new BarcodeFilter);
+  barcodes = new BarcodeFilter;
+  AddCommonFilter(barcodes);
   // Last, so that it holds what the two above made of the keys while a save is pending.
   heldInput = new HeldInputFilter;
   AddCommonFilter(heldInput);
@@ -106,6 +119,9 @@ MainWindow::MainWindow(BRect frame, const char* title, config& settings)
   timer = std::make_unique<Timer>();
   timer->SetTarget(this, nullptr);
   timer->SetMessage(new BMessage(TRADE_TIME_EXPIRED));
+
+  saveNoticeTimer = std::make_unique<Timer>();
+  saveNoticeTimer->SetTarget(this, nullptr);
 
   tradeTimes = std::make_shared<TradeTimeSource>(sellView);
   editorGate = std::make_shared<EditorGate>();
@@ -154,12 +170,15 @@ void MainWindow::MessageReceived(BMessage* message)
       uint64 serial = 0;
       if (auto* line = static_cast<trade_info*>(FindRecord(*message, "tradeinfo", &serial)))
         sellView->AddTrade(line, serial);
+      // Held keys typed after a scan act on the line it made.
+      heldInput->Answered(HeldInputFilter::Answer::kScan);
       break;
     }
     case UPDATE_TRADE: {
       uint64 serial = 0;
       if (auto* line = static_cast<trade_info*>(FindRecord(*message, "tradeinfo", &serial)))
         sellView->UpdateTrade(line, serial);
+      heldInput->Answered(HeldInputFilter::Answer::kScan);
       break;
     }
     case UPDATE_BASKET:
@@ -192,13 +211,23 @@ void MainWindow::MessageReceived(BMessage* message)
     case BACKUP_FAILED:
       ShowBackupFailed(message);
       break;
+    case DAY_END_PROGRESS:
+      dayEndView->Update(message);
+      break;
     case BASKET_SAVED:
       BasketSaved(message);
+      break;
+    case kSaveNoticeDue:
+      SaveNoticeDue(message);
       break;
     case BASKET_NOT_SAVED:
       BasketNotSaved(message);
       break;
     case PRODUCT_NOT_SAVED:
+      // The answer to a scan of a withdrawn product that could not be put back on sale.
+      heldInput->Answered(HeldInputFilter::Answer::kScan);
+      StoringFailed(message);
+      break;
     case EXPORT_FAILED:
     case HISTORY_NOT_READ:
       StoringFailed(message);
@@ -223,7 +252,7 @@ void MainWindow::ShowBackupFailed(const BMessage* message)
 {
   char text[1024];
   std::snprintf(text, sizeof text, kBackupFailedFormat, message->GetString("directory", ""),
-                message->GetString("error", ""));
+                GermanReason(message->GetString("error", "")).String());
   ShowAlert(BString(text));
 }
 
@@ -262,11 +291,16 @@ void MainWindow::MainMenuChosen(BMessage* message)
 
 void MainWindow::BarcodeEntered(BMessage* message)
 {
-  // An empty barcode (two framing keys in a row) is no scan. While a product editor is open the
-  // barcode belongs to it, not to the screen behind it.
-  if (*message->GetString("barcode", "") == '\0' || editorGate->IsHeld())
+  // An empty barcode (two framing keys in a row) is no scan. Every other one is heard, taken or
+  // not: a scan without a sound would look like a scanner fault.
+  if (*message->GetString("barcode", "") == '\0')
     return;
   lastScanSound = StartScanSound();
+  // While a product editor is open the barcode belongs to it, not to the screen behind it.
+  if (editorGate->IsHeld()) {
+    ScanRefused();
+    return;
+  }
 
   if (!productView->IsHidden())
     productView->BarcodeEntered(BString(message->GetString("barcode", "")));
@@ -281,11 +315,12 @@ void MainWindow::BarcodeEntered(BMessage* message)
   }
 
   // The same message goes on, with its "barcode", as the sale request. A new basket becomes
-  // current only with the answer, so until then every scan carries the clock time.
+  // current only with the answer; until then every scan carries the new sale's own time.
   message->what = SELL_PRODUCT;
   AddTime(*message, "tradetime", sellView->InitTradeTime());
   if (be_app)
     be_app->PostMessage(message);
+  heldInput->SaleRequested();
 }
 
 void MainWindow::OpenManualInput()
@@ -323,6 +358,9 @@ void MainWindow::PrevBasket()
     return;
   if (sellView->sellStack->CurrentView() == WELCOME_VIEW) {
     sellView->sellStack->SelectView(SELL_VIEW);
+    // A new sale first: with no sale before it (an empty database) the page then shows today's
+    // new sale instead of a heading that was never filled in.
+    sellView->ShowNewBasket();
     sellView->tradeList->MakeFocus(true);
   }
   sellView->ShowPrevBasket();
@@ -341,7 +379,12 @@ void MainWindow::SaveBasket()
     pendingSerial = serial;
     sellView->SetCurrentBasket(posted, serial);
     sellView->tradeList->SetBackgroundColor(kModifiedColor);
-    heldInput->Hold();
+    heldInput->Await(HeldInputFilter::Answer::kSave);
+    // Most saves are answered at once; one that waits (the store is locked) is said to wait.
+    BMessage due(kSaveNoticeDue);
+    due.AddInt64("save", int64(++saveCount));
+    saveNoticeTimer->SetMessage(new BMessage(due));
+    saveNoticeTimer->Start(kSaveNoticeDelay);
     return;
   }
   sellView->statusStack->SelectView(TRADE_SUCCESS_VIEW);
@@ -349,6 +392,23 @@ void MainWindow::SaveBasket()
   // Hiding the sale page takes the focus from the sale list, so digits typed on the welcome
   // page change no sale.
   sellView->sellStack->SelectView(WELCOME_VIEW);
+}
+
+// A timer's threads deliver the message it had last, so a notice started for an earlier save
+// may name a later one; it is shown only while that one is still pending.
+void MainWindow::SaveNoticeDue(const BMessage* message)
+{
+  int64 save = 0;
+  if (pendingBasket != nullptr && message->FindInt64("save", &save) == B_OK && uint64(save) == saveCount)
+    noticeLine->Say(NoticeLine::Kind::kSaving);
+}
+
+// The editor comes to the front, so that the user sees what keeps the scan, and the notice line
+// says why it was not sold. It goes once this window has the keys again.
+void MainWindow::ScanRefused()
+{
+  editorGate->CallHolderToFront();
+  noticeLine->Say(NoticeLine::Kind::kScanRefused);
 }
 
 bool MainWindow::AnswersPendingSave(const BMessage* message) const
@@ -364,6 +424,7 @@ void MainWindow::BasketSaved(BMessage* message)
     return;
   pendingBasket = nullptr;
   pendingSerial = 0;
+  noticeLine->TakeBack(NoticeLine::Kind::kSaving);
   sellView->SetCurrentBasket(nullptr, 0);
   sellView->tradeList->SetBackgroundColor(kSavedColor);
   sellView->statusStack->SelectView(TRADE_SUCCESS_VIEW);
@@ -372,7 +433,7 @@ void MainWindow::BasketSaved(BMessage* message)
   // page change no sale.
   sellView->sellStack->SelectView(WELCOME_VIEW);
   // The next customer's first scan, held meanwhile, now starts a new sale.
-  heldInput->LetGo();
+  heldInput->Answered(HeldInputFilter::Answer::kSave);
 }
 
 // The sale stays on display as not stored, with all its lines, and space tries again. What was
@@ -385,10 +446,11 @@ void MainWindow::BasketNotSaved(BMessage* message)
   const uint64 serial = pendingSerial;
   pendingBasket = nullptr;
   pendingSerial = 0;
+  noticeLine->TakeBack(NoticeLine::Kind::kSaving);
   heldInput->Drop();
   sellView->ShowBasket(basket, serial);
   sellView->tradeList->MakeFocus(true);
-  ShowAlert(BString(kBasketNotSavedString) << message->GetString("error", ""));
+  ShowAlert(BString(kBasketNotSavedString) << GermanReason(message->GetString("error", "")));
 }
 
 void MainWindow::StoringFailed(BMessage* message)
@@ -396,12 +458,12 @@ void MainWindow::StoringFailed(BMessage* message)
   if (message->what == EXPORT_FAILED) {
     char text[1024];
     std::snprintf(text, sizeof text, kExportFailedFormat, message->GetString("directory", ""),
-                  message->GetString("error", ""));
+                  GermanReason(message->GetString("error", "")).String());
     ShowAlert(BString(text));
   } else if (message->what == HISTORY_NOT_READ) {
-    ShowAlert(BString(kHistoryNotReadString) << message->GetString("error", ""));
+    ShowAlert(BString(kHistoryNotReadString) << GermanReason(message->GetString("error", "")));
   } else {
-    ShowAlert(BString(kProductNotSavedString) << message->GetString("error", ""));
+    ShowAlert(BString(kProductNotSavedString) << GermanReason(message->GetString("error", "")));
   }
 }
 
@@ -461,6 +523,11 @@ void MainWindow::WindowActivated(bool active)
 {
   // The line a script that drives the till waits for before it types into another window.
   _debugPrintf("main window %s\n", active ? "active" : "inactive");
+  // A scan whose answer is an editor or an alert in front gets no other answer here.
+  if (!active)
+    heldInput->Answered(HeldInputFilter::Answer::kScan);
+  if (active)
+    noticeLine->TakeBack(NoticeLine::Kind::kScanRefused);
 }
 
 thread_id MainWindow::StartScanSound()

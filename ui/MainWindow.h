@@ -7,9 +7,12 @@
 #include "kit/support/String.h"
 #include "kit/support/SupportDefs.h"
 
+class BarcodeFilter;
+class DayEndView;
 class EditorGate;
 class HeldInputFilter;
 class MainView;
+class NoticeLine;
 class ProductView;
 class QuorStackView;
 class RecordGuard;
@@ -81,6 +84,14 @@ public:
   ProductView* Products() const { return productView; }
   QuorStackView* ViewStack() const { return viewStack; }
   Timer* TradeTimer() const { return timer.get(); }
+  HeldInputFilter* HeldInput() const { return heldInput; }
+  BarcodeFilter* Barcodes() const { return barcodes; }
+  // Tells when a pending save has waited long enough to be shown as waiting.
+  Timer* SaveNoticeTimer() const { return saveNoticeTimer.get(); }
+  NoticeLine* Notice() const { return noticeLine; }
+
+  // How long a save may wait for its answer before the notice line says so.
+  static constexpr bigtime_t kSaveNoticeDelay = 300000;
 
   // Used directly by the application side (the basket list, the trade time).
   SellView* sellView;
@@ -106,6 +117,7 @@ private:
   MainView* mainView;
   ProductView* productView;
   QuorStackView* viewStack;
+  DayEndView* dayEndView;  // a child of the window, like viewStack
   std::unique_ptr<Timer> timer;
   std::shared_ptr<TradeTimeSource> tradeTimes;
   std::shared_ptr<EditorGate> editorGate;
@@ -114,6 +126,14 @@ private:
   // would change it is held. The filter belongs to the window; the basket is only compared, by
   // pointer and serial, with the one an answer names.
   HeldInputFilter* heldInput;
+  BarcodeFilter* barcodes;  // belongs to the window
+  // Says "Verkauf wird gespeichert …" once a save has waited kSaveNoticeDelay, and why a scan
+  // was not taken; belongs to the view tree.
+  NoticeLine* noticeLine;
+  std::unique_ptr<Timer> saveNoticeTimer;
+  uint64 saveCount = 0;  // saves asked for so far; a notice due names the one it is for
+  void SaveNoticeDue(const BMessage* message);
+  void ScanRefused();
   basket_f* pendingBasket = nullptr;
   uint64 pendingSerial = 0;
 };

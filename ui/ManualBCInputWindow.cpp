@@ -29,8 +29,8 @@ ManualBCInputWindow::ManualBCInputWindow(BRect frame, const char* title, BWindow
   BFont font(be_plain_font);
   font.SetSize(FONT_SIZE);
   barcodeControl->SetFont(&font, B_FONT_ALL);
+  // Typed text keeps its size and scrolls to the caret: it must stay readable while typed.
   barcodeControl->TextView()->SetFontAndColor(&font, B_FONT_ALL);
-  barcodeControl->TextView()->SetTextFit(TextFit::kShrink);
 
   // Attaching lays the control out in the middle of the window, at its height for this font.
   AddChild(layout);

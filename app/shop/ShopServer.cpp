@@ -97,8 +97,14 @@ bool ShopServer::ApplyOne(const ShopChange& change)
      Number(static_cast<long long>(change.difference)), std::string(line ? "line" : "product")});
   if (!first.Ok())
     return false;
-  if (first.Affected() == 0)
-    return true;  // stored before: the answer to that commit was lost
+  if (first.Affected() == 0) {
+    // Stored before, and the answer to that commit was lost: the till may have shown its stock
+    // with this change counted twice meanwhile, so the product is marked changed for it to read
+    // again.
+    return fConnection
+      .Exec("UPDATE products SET changed = nextval('product_changes') WHERE barcode = $1", {change.barcode})
+      .Ok();
+  }
 
   PgResult done;
   if (!line) {

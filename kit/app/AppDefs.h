@@ -18,6 +18,8 @@ enum : uint32 {
   B_MOUSE_DOWN = FourCC("_MDN"),
   B_MOUSE_UP = FourCC("_MUP"),
   B_MOUSE_MOVED = FourCC("_MMV"),
+  // "be:wheel_delta_y" (float): notches turned, positive towards the user (scrolls down).
+  B_MOUSE_WHEEL_CHANGED = FourCC("_MWC"),
   B_QUIT_REQUESTED = FourCC("_QRQ"),
   B_NO_REPLY = FourCC("_NRP"),
   B_READY_TO_RUN = FourCC("_RTR"),

@@ -525,6 +525,16 @@ void BColumnListView::InvokeRows()
 
 // --- Input -----------------------------------------------------------------------------------
 
+void BColumnListView::MessageReceived(BMessage* message)
+{
+  if (message->what == B_MOUSE_WHEEL_CHANGED) {
+    Settle();
+    SetScroll(fScrollX, fScrollY + float(wheel_scroll_rows(message)) * fRowHeight);
+    return;
+  }
+  BView::MessageReceived(message);
+}
+
 void BColumnListView::KeyDown(const char* bytes, int32 numBytes)
 {
   if (!bytes || numBytes < 1)

@@ -126,6 +126,8 @@ public:
   void Draw(BRect updateRect) override;
   void KeyDown(const char* bytes, int32 numBytes) override;
   void MouseDown(BPoint where) override;
+  // The wheel scrolls by whole rows, three a notch; focus row and selection stay.
+  void MessageReceived(BMessage* message) override;
   void MakeFocus(bool focus = true) override;
   void FrameResized(float newWidth, float newHeight) override;
 

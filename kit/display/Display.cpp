@@ -163,6 +163,10 @@ void Display::DeliverMouse(uint32 what, BPoint point, int32 clicks, int32 button
     const WindowStack::Entry* hit = fStack.TopAt(point);
     if (!hit)
       return;
+    // Behind an open alert a click does nothing at all: it neither reaches the window nor
+    // raises it. Moving the pointer still reaches every window.
+    if (what != B_MOUSE_MOVED && fStack.IsHeldBack(hit))
+      return;
     WindowLink* link = hit->link.get();
     target = link->windowTarget;
     where = BPoint(point.x - float(PixelOf(hit->frame.left)), point.y - float(PixelOf(hit->frame.top)));
@@ -186,6 +190,28 @@ void Display::DeliverMouse(uint32 what, BPoint point, int32 clicks, int32 button
   message.AddInt32("modifiers", int32(modifiers));
   if (what == B_MOUSE_DOWN)
     message.AddInt32("clicks", clicks);
+  target.SendMessage(&message);
+}
+
+void Display::DeliverWheel(BPoint point, float notches)
+{
+  BMessenger target;
+  BPoint where;
+  {
+    std::lock_guard lock(fMutex);
+    fMouse = point;
+    const WindowStack::Entry* hit = fStack.TopAt(point);
+    if (!hit || !hit->frame.Contains(point) || fStack.IsHeldBack(hit))
+      return;
+    target = hit->link->windowTarget;
+    where = BPoint(point.x - float(PixelOf(hit->frame.left)), point.y - float(PixelOf(hit->frame.top)));
+  }
+  BMessage message(B_MOUSE_WHEEL_CHANGED);
+  message.AddPoint("where", where);
+  message.AddPoint("screen_where", point);
+  message.AddInt64("when", system_time());
+  message.AddFloat("be:wheel_delta_x", 0);
+  message.AddFloat("be:wheel_delta_y", notches);
   target.SendMessage(&message);
 }
 
@@ -296,7 +322,7 @@ void Display::DirtyAll()
   Wake();
 }
 
-std::vector<BRect> Display::Compose()
+std::vector<BRect> Display::ComposeToShow()
 {
   std::vector<Compositor::Layer> layers;
   std::vector<BRect> dirty;
@@ -309,13 +335,23 @@ std::vector<BRect> Display::Compose()
       layers.push_back({entry->link, entry->frame, entry->title});
     fComposing = true;
   }
-  const std::vector<BRect> composed = fCompositor.Compose(dirty, layers);
+  std::vector<BRect> shown = fCompositor.Compose(dirty, layers);
+  if (!fFirstFrameShown) {
+    if (HasComposedContent()) {
+      fFirstFrameShown = true;
+      shown = {Frame()};
+      // Still composing: whoever waits for the screen to be composed finds it taken.
+      FirstFrameComposed();
+    } else {
+      shown.clear();
+    }
+  }
   {
     std::lock_guard lock(fMutex);
     fComposing = false;
   }
   NotifyComposed();
-  return composed;
+  return shown;
 }
 
 }  // namespace kit

@@ -61,6 +61,9 @@ public:
   // Sends a key message (B_KEY_DOWN, B_UNMAPPED_KEY_DOWN, ...) to the active window.
   void DeliverKey(const BMessage& message);
   void DeliverMouse(uint32 what, BPoint screenPoint, int32 clicks, int32 buttons, uint32 modifiers);
+  // The wheel turned by `notches` (positive towards the user) with the pointer at the screen
+  // point: B_MOUSE_WHEEL_CHANGED to the window under the pointer.
+  void DeliverWheel(BPoint screenPoint, float notches);
   // The screen is being closed: every shown window gets B_QUIT_REQUESTED.
   void DeliverCloseRequest();
   // The screen was hidden (false) or shown again (true): every window gets
@@ -100,9 +103,14 @@ protected:
   // object may still be used by windows that hold it, but nothing is composed or shown.
   virtual void Shutdown() {}
 
-  // Composes what is dirty into the screen buffer; returns the composed rectangles (none when
-  // there was nothing). Runs in the backend's thread.
-  std::vector<BRect> Compose();
+  // Composes what is dirty into the screen buffer and returns what the backend is to show:
+  // nothing until some window's own frame has been composed, so that the first frame shown is
+  // the program's (never the bare desktop colour), then the whole screen once, then the
+  // composed rectangles (none when there was nothing). Runs in the backend's thread.
+  std::vector<BRect> ComposeToShow();
+  // The first frame to be shown has just been composed (the backend's thread, before anyone
+  // waiting for the screen to be composed goes on).
+  virtual void FirstFrameComposed() {}
   // Something needs composing (or the cursor changed): wake the backend's thread.
   virtual void Wake() = 0;
   // Changes the screen size (the backend's thread); everything becomes dirty.
@@ -130,6 +138,7 @@ private:
   Compositor fCompositor;
   BPoint fMouse;
   bool fComposing = false;
+  bool fFirstFrameShown = false;  // the backend's thread only
 
   mutable std::condition_variable fComposedCondition;
   std::atomic<uint32> fModifiers{0};

@@ -59,9 +59,33 @@ private:
           return;
         fWake = false;
       }
-      Compose();
+      ComposeToShow();
     }
   }
+
+  void FirstFrameComposed() override
+  {
+    std::vector<uint32> frame;
+    {
+      std::lock_guard screen(ScreenLock());
+      frame = ScreenPixelsLocked();
+    }
+    for (uint32& pixel : frame)
+      pixel &= 0xffffffu;
+    std::lock_guard lock(fFirstFrameLock);
+    fFirstFrame = std::move(frame);
+  }
+
+public:
+  std::vector<uint32> FirstFrame() const
+  {
+    std::lock_guard lock(fFirstFrameLock);
+    return fFirstFrame;
+  }
+
+private:
+  mutable std::mutex fFirstFrameLock;
+  std::vector<uint32> fFirstFrame;
 
   std::mutex fWakeLock;
   std::condition_variable fWakeCondition;
@@ -163,6 +187,12 @@ void HeadlessDisplay::MouseMove(BPoint screenPoint)
     display->DeliverMouse(B_MOUSE_MOVED, screenPoint, 0, 0, display->Modifiers());
 }
 
+void HeadlessDisplay::Wheel(BPoint screenPoint, float notches)
+{
+  if (auto display = Headless())
+    display->DeliverWheel(screenPoint, notches);
+}
+
 void HeadlessDisplay::MouseDown(BPoint screenPoint, int32 buttons)
 {
   if (auto display = Headless())
@@ -221,6 +251,12 @@ std::vector<uint32> HeadlessDisplay::Pixels()
 {
   auto display = Headless();
   return display ? display->ScreenCopy() : std::vector<uint32>();
+}
+
+std::vector<uint32> HeadlessDisplay::FirstShownFrame()
+{
+  auto display = std::dynamic_pointer_cast<HeadlessBackend>(Headless());
+  return display ? display->FirstFrame() : std::vector<uint32>();
 }
 
 bool HeadlessDisplay::SavePNG(const char* path)

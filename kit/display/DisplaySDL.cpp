@@ -243,7 +243,7 @@ private:
         fCursorShown = shown;
         SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
       }
-      Present(Compose());
+      Present(ComposeToShow());
       if (fullScreenDue && !woken && !fPairer.HasPending())
         SwitchToFullScreen();
     }
@@ -302,6 +302,15 @@ private:
         DeliverMouse(B_MOUSE_MOVED, BPoint(float(event.motion.x), float(event.motion.y)), 0, ButtonsFor(fButtonState),
                      Modifiers());
         break;
+      case SDL_MOUSEWHEEL: {
+        // SDL counts away from the user as positive; the kit counts towards the user.
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        const float notches = float(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y);
+        if (notches != 0)
+          DeliverWheel(BPoint(float(x), float(y)), notches);
+        break;
+      }
       case SDL_QUIT:
         DeliverCloseRequest();
         break;

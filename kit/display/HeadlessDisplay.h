@@ -53,6 +53,8 @@ public:
   static void Click(BPoint screenPoint, int32 clicks = 1, int32 buttons = 1, uint32 modifiers = 0);
   static void DoubleClick(BPoint screenPoint) { Click(screenPoint, 2); }
   static void MouseMove(BPoint screenPoint);
+  // The mouse wheel turned by `notches` at a screen point (positive: towards the user, down).
+  static void Wheel(BPoint screenPoint, float notches);
   // As closing the screen: every shown window gets B_QUIT_REQUESTED.
   static void CloseRequest();
   // A button pressed or released at a screen point without the other half of a click;
@@ -72,6 +74,9 @@ public:
   static rgb_color Pixel(BPoint p) { return Pixel(int32(p.x), int32(p.y)); }
   // The screen as 0x00RRGGBB values, row by row.
   static std::vector<uint32> Pixels();
+  // The first frame the screen showed, as Pixels(); empty while it has shown none (a screen
+  // shows nothing before some window has drawn a frame of its own).
+  static std::vector<uint32> FirstShownFrame();
   static bool SavePNG(const char* path);
   // Frames on screen (content area; inclusive edges, as BRect).
   static BRect WindowFrame(const BWindow* window);

@@ -37,6 +37,12 @@ bool IsAlert(const WindowLink& link)
   return link.look == B_MODAL_WINDOW_LOOK;
 }
 
+// A modal window or an alert that can take the keys holds all input while it is shown.
+bool HoldsInput(const WindowLink& link)
+{
+  return (Layer(link.feel) == 2 || IsAlert(link)) && CanFocus(link);
+}
+
 void SendActivated(WindowLink* link, bool active)
 {
   BMessage message(B_WINDOW_ACTIVATED);
@@ -100,6 +106,16 @@ const WindowStack::Entry* WindowStack::TopAt(BPoint point) const
     if (Decorated(**it).Contains(point))
       return *it;
   return nullptr;
+}
+
+bool WindowStack::IsHeldBack(const Entry* entry) const
+{
+  if (entry && HoldsInput(*entry->link))
+    return false;
+  for (const Entry& other : fEntries)
+    if (other.shown && HoldsInput(*other.link))
+      return true;
+  return false;
 }
 
 std::vector<BMessenger> WindowStack::WindowTargets(bool shownOnly) const

@@ -14,7 +14,8 @@ namespace kit {
 // within a layer alerts (B_MODAL_WINDOW_LOOK) stand above the other windows, and the window
 // shown or activated last is on top. The active window is the top-most shown window that can
 // take focus (not B_AVOID_FOCUS); while a modal window or an alert is shown, the keys stay with
-// the one of them that was shown or clicked last.
+// the one of them that was shown or clicked last, and the mouse buttons and wheel reach none of
+// the other windows.
 //
 // Not locked by itself: the display calls it with its lock held. A change that alters what
 // the screen shows adds the screen areas to redraw to `damage`; a change of the active window
@@ -48,6 +49,9 @@ public:
   const Entry* Find(const BWindow* window) const;
   // The top-most shown window whose frame with its decoration holds the screen point.
   const Entry* TopAt(BPoint point) const;
+  // True while a shown modal window or alert holds the input and `entry` is not one of them:
+  // the mouse then leaves that window alone, as the keyboard does.
+  bool IsHeldBack(const Entry* entry) const;
   // Shown windows, bottom to top.
   std::vector<const Entry*> ZOrder() const;
   // The windows that are shown, or all of them.

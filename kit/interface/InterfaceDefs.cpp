@@ -1,8 +1,20 @@
 #include "kit/interface/InterfaceDefs.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "kit/app/AppDefs.h"
+#include "kit/app/Message.h"
 #include "kit/display/Display.h"
+
+int32 wheel_scroll_rows(const BMessage* message)
+{
+  constexpr float kRowsPerNotch = 3;
+  float notches = 0;
+  if (!message || message->what != B_MOUSE_WHEEL_CHANGED || message->FindFloat("be:wheel_delta_y", &notches) != B_OK)
+    return 0;
+  return int32(std::lround(notches * kRowsPerNotch));
+}
 
 uint32 modifiers()
 {

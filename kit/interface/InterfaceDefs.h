@@ -269,5 +269,10 @@ constexpr float B_DARKEN_3_TINT = 1.407f;
 constexpr float B_DARKEN_4_TINT = 1.555f;
 constexpr float B_DARKEN_MAX_TINT = 2.0f;
 
+class BMessage;
+// The rows a list scrolls for a B_MOUSE_WHEEL_CHANGED: three a notch, positive downwards; 0 for
+// any other message.
+int32 wheel_scroll_rows(const BMessage* message);
+
 // Lighter below 1.0, darker above (1.0 leaves the colour as it is).
 rgb_color tint_color(rgb_color color, float tint);

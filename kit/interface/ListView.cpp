@@ -245,6 +245,36 @@ float BListView::PageHeight() const
   return Bounds().Height() + 1;
 }
 
+void BListView::ScrollByItems(int32 rows)
+{
+  const int32 count = CountItems();
+  if (count == 0)
+    return;
+  const BRect bounds = Bounds();
+  // The last item that can stand on top: from it on, the rest of the list fits the view.
+  const float end = ItemTop(count);
+  int32 lastTop = count - 1;
+  while (lastTop > 0 && end - ItemTop(lastTop - 1) <= bounds.Height() + 1)
+    --lastTop;
+  if (end <= bounds.Height() + 1)
+    lastTop = 0;
+  int32 top = 0;
+  while (top + 1 < count && ItemTop(top + 1) <= bounds.top)
+    ++top;
+  const int32 next = std::clamp(top + rows, 0, lastTop);
+  if (ItemTop(next) != bounds.top)
+    ScrollTo(bounds.left, ItemTop(next));
+}
+
+void BListView::MessageReceived(BMessage* message)
+{
+  if (message->what == B_MOUSE_WHEEL_CHANGED) {
+    ScrollByItems(wheel_scroll_rows(message));
+    return;
+  }
+  BView::MessageReceived(message);
+}
+
 // --- Messages ---
 
 void BListView::SetInvocationMessage(BMessage* message)

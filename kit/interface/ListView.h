@@ -71,6 +71,8 @@ public:
   void Draw(BRect updateRect) override;
   void KeyDown(const char* bytes, int32 numBytes) override;
   void MouseDown(BPoint where) override;
+  // The wheel scrolls by whole items, three a notch; the selection stays.
+  void MessageReceived(BMessage* message) override;
   void MakeFocus(bool focus = true) override;
   void SetFont(const BFont* font, uint32 properties = B_FONT_ALL) override;
   void FrameResized(float newWidth, float newHeight) override;
@@ -83,6 +85,8 @@ private:
   void MoveSelection(int32 index);  // select one item (single selection) and bring it into view
   float ItemTop(int32 index) const;
   float PageHeight() const;
+  // Scrolls so that the item `rows` items below (above, when negative) the top one is on top.
+  void ScrollByItems(int32 rows);
 
   std::vector<BListItem*> fItems;  // owned
   list_view_type fType;

@@ -39,8 +39,29 @@ BFont BStringView::DrawnFont() const
   GetFont(&font);
   if (fFit != TextFit::kShrink || fText.IsEmpty())
     return font;
-  const BRect bounds = Bounds();
-  return FittingFont(font, fText.String(), bounds.Width() + 1, bounds.Height() + 1);
+  const BRect room = VisibleBounds();
+  return FittingFont(font, fText.String(), room.Width() + 1, room.Height() + 1);
+}
+
+BRect BStringView::VisibleBounds() const
+{
+  BRect visible = Bounds();
+  // offset: from this view's coordinates to those of the ancestor reached so far.
+  BPoint offset(0, 0);
+  const BView* child = this;
+  for (const BView* parent = Parent(); parent != nullptr; child = parent, parent = parent->Parent()) {
+    offset += child->Frame().LeftTop() - child->Bounds().LeftTop();
+    visible = visible & parent->Bounds().OffsetByCopy(BPoint(0, 0) - offset);
+  }
+  return visible.IsValid() ? visible : Bounds();
+}
+
+BString BStringView::DrawnText() const
+{
+  BString text(fText);
+  if (fFit == TextFit::kShrink)
+    DrawnFont().TruncateString(&text, B_TRUNCATE_END, VisibleBounds().Width() + 1);
+  return text;
 }
 
 void BStringView::AttachedToWindow()
@@ -76,8 +97,9 @@ void BStringView::Draw(BRect updateRect)
   if (fText.IsEmpty())
     return;
   const BFont font = DrawnFont();
-  BRect bounds = Bounds();
-  float textWidth = font.StringWidth(fText.String());
+  const BString text = DrawnText();
+  const BRect bounds = VisibleBounds();
+  float textWidth = font.StringWidth(text.String());
   // Bounds include both edges, so the drawable width is one more than Width().
   float room = bounds.Width() + 1;
   float x = bounds.left;
@@ -92,6 +114,6 @@ void BStringView::Draw(BRect updateRect)
   PushState();
   // Only for drawing: the view's own font stays as it was set.
   BView::SetFont(&font);
-  DrawString(fText.String(), BPoint(std::floor(x), std::floor(y)));
+  DrawString(text.String(), BPoint(std::floor(x), std::floor(y)));
   PopState();
 }

@@ -8,8 +8,10 @@ enum class TextFit {
   kShrink,  // whole, in the largest size of the view's font at which it fits
 };
 
-// No text is set smaller than this; a text too long even at this size is cut after all.
-inline constexpr float kSmallestFittingSize = 6;
+// No text is set smaller than this, the smallest size still read without effort on a till's
+// screen (its glyphs, ascent to descent, about 12 pixels high); a text too long even at this
+// size is truncated after all.
+inline constexpr float kSmallestFittingSize = 10;
 
 // The font in which text fits a room of width × height pixels: font itself when the text fits
 // in it, otherwise the same font at the largest whole size that fits, but never below

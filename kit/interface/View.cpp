@@ -107,6 +107,11 @@ void BView::MessageReceived(BMessage* message)
         MouseMoved(where, B_INSIDE_VIEW, nullptr);
       return;
     }
+    case B_MOUSE_WHEEL_CHANGED:
+      // A view that does not scroll leaves the wheel to the view it lies in (a list's parts).
+      if (Parent())
+        Parent()->MessageReceived(message);
+      return;
     default:
       break;
   }

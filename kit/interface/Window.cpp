@@ -210,6 +210,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
     case B_MOUSE_DOWN:
     case B_MOUSE_UP:
     case B_MOUSE_MOVED:
+    case B_MOUSE_WHEEL_CHANGED:
       if (handler == this) {
         HandleMouse(message);
         DrawIfDue();

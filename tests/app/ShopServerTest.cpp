@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "app/shop/PgConnection.h"
+#include "app/shop/ShopSnapshot.h"
+#include "tests/support/DatabaseRows.h"
 #include "tests/support/PostgresServer.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -123,6 +126,39 @@ TEST_F(ShopServerTest, JoiningAddsOnlyWhatTheServerLacks)
   ASSERT_TRUE(a.ChangedSince(changed[0].changed, 1000, &later));
   ASSERT_EQ(later.size(), 1u);
   EXPECT_EQ(later[0].barcode, changed[1].barcode);
+}
+
+}  // namespace
+
+namespace {
+
+// The export reads the whole shop from a file laid out like a till's, each line with its till.
+TEST_F(ShopServerTest, TheWholeShopIsWrittenAsATillsFileWithTheTillOfEachLine)
+{
+  PgConnection connection(server.ConnectionString());
+  ShopServer a(connection, "till-a");
+  ShopServer b(connection, "till-b");
+  ASSERT_TRUE(a.Prepare("Kasse 1") && b.Prepare("Kasse 2"));
+  ASSERT_TRUE(a.Apply({Product(1, "5001", 10), Line(2, 1, 1, -1)}));
+  ASSERT_TRUE(b.Apply({Line(1, 1, 2, -2)}));
+
+  TempDir dir;
+  const std::string file = dir.File("shop.db");
+  std::string reason;
+  ASSERT_TRUE(WriteShopSnapshot(connection, file, &reason)) << reason;
+  EXPECT_EQ(QueryRows(file, "SELECT name, barcode, prize, supplies, valid FROM products"),
+            (std::vector<std::vector<std::string>>{{"Tee", "5001", "1.5", "7", "1"}}));
+  EXPECT_EQ(QueryRows(file, "SELECT p.barcode, t.prize, t.date, t.number, t.till FROM trades t JOIN products p ON "
+                            "p.id = t.productid ORDER BY t.id"),
+            (std::vector<std::vector<std::string>>{{"5001", "1.5", "1300000000", "1", "Kasse 1"},
+                                                   {"5001", "1.5", "1300000000", "2", "Kasse 2"}}));
+  EXPECT_EQ(QueryValue(file, "SELECT typeof(t.date) || typeof(t.prize) || typeof(p.supplies) FROM trades t JOIN products p"),
+            "integerrealinteger");
+
+  // A server gone: no file is claimed.
+  ASSERT_TRUE(server.StopImmediately());
+  EXPECT_FALSE(WriteShopSnapshot(connection, dir.File("gone.db"), &reason));
+  EXPECT_FALSE(reason.empty());
 }
 
 }  // namespace

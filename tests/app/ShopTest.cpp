@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,9 +16,11 @@
 #include "app/TradeApp.h"
 #include "app/shop/ShopLink.h"
 #include "kit/support/Locker.h"
+#include "tests/support/CuttingProxy.h"
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/StockedWorld.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TillHarness.h"
 #include "tests/support/WaitUntil.h"
 
@@ -30,8 +34,12 @@ public:
   enum class Range { kStocked, kEmpty };
 
   ShopTill(const PostgresServer& server, const std::string& name, Range range)
+    : ShopTill(server.ConnectionString(), name, range)
   {
-    dir.SetSetting("shopServer", server.ConnectionString());
+  }
+  ShopTill(const std::string& shopServer, const std::string& name, Range range)
+  {
+    dir.SetSetting("shopServer", shopServer);
     dir.SetSetting("tillName", name);
     if (range == Range::kStocked)
       StockedWorld world(dir.DatabaseFile());
@@ -181,6 +189,24 @@ TEST_F(ShopTest, TheEditorsStockIsSentAsADifference)
   ExpectSettled(a, b, "4002", 5 - 2 + 7);
 }
 
+// A till that sold before it ever reached the server brings its range with the stock as it
+// was before those sales, which follow as changes: they count once.
+TEST_F(ShopTest, SalesBeforeTheFirstContactCountOnce)
+{
+  ASSERT_TRUE(server.StopImmediately());
+  ShopTill a(server, "Kasse 1", ShopTill::Range::kStocked);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(a.Sell("4003", 1300005000 + i));
+  EXPECT_TRUE(WaitUntil([&] { return a.Notice() == "Keine Verbindung zum Laden-Server – 3 Verkäufe warten"; },
+                        kPatience))
+    << a.Notice();
+  ASSERT_TRUE(server.Start());
+  EXPECT_TRUE(WaitUntil([&] { return a.Queued() == "0" && ServerStock("4003") == "17"; }, kPatience))
+    << ServerStock("4003");
+  EXPECT_EQ(ServerStock("4001"), "10");
+  EXPECT_TRUE(WaitUntil([&] { return a.Notice() == "" && a.Shown("4003") == 17; }, kPatience));
+}
+
 // The server is stopped as if killed while both tills sell, and started again: every confirmed
 // sale reaches it once, and meanwhile the till says how many wait.
 TEST_F(ShopTest, SellingGoesOnThroughAnOutage)
@@ -222,6 +248,27 @@ TEST_F(ShopTest, SellingGoesOnThroughAnOutage)
   EXPECT_TRUE(WaitUntil([&] { return a.Notice() == "" && b.Notice() == ""; }, kPatience)) << a.Notice();
   EXPECT_EQ(server.Value("SELECT count(*) || ' ' || sum(number) FROM trades"), "16 16");
   EXPECT_EQ(server.Value("SELECT count(*) FROM stock_changes WHERE kind = 'line'"), "16");
+}
+
+// The answer to the server's COMMIT is lost, so the till does not know that its sale is
+// stored: it sends the sale again on its next connection, and the server stores it once.
+TEST_F(ShopTest, ASaleWhoseCommitAnswerWasLostIsStoredOnce)
+{
+  CuttingProxy proxy(server.SocketPath());
+  ASSERT_TRUE(proxy.Ok());
+  ShopTill a(proxy.ConnectionString(), "Kasse 1", ShopTill::Range::kStocked);
+  ASSERT_TRUE(WaitUntil([&] { return ServerStock("4003") == "20" && a.Queued() == "0"; }, kPatience));
+
+  for (int i = 0; i < 5; ++i) {
+    if (i % 2 == 0)
+      proxy.CutAfterNext("COMMIT");
+    ASSERT_TRUE(a.Sell("4003", 1300003000 + i, 2));
+    ASSERT_TRUE(WaitUntil([&] { return a.Queued() == "0"; }, kPatience)) << "sale " << i;
+  }
+  EXPECT_EQ(proxy.Cuts(), 3);
+  EXPECT_EQ(ServerStock("4003"), "10");
+  EXPECT_EQ(server.Value("SELECT count(*) || ' ' || sum(number) FROM trades"), "5 10");
+  EXPECT_TRUE(WaitUntil([&] { return a.Shown("4003") == 10; }, kPatience));
 }
 
 TEST(ShopNoticeTest, SaysWhatWaits)

@@ -13,8 +13,8 @@
 #include "app/Stock.h"
 #include "app/TradeApp.h"
 #include "kit/support/Locker.h"
-#include "tests/support/Price.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/Price.h"
 #include "tests/support/TillHarness.h"
 
 namespace {
@@ -278,6 +278,36 @@ INSTANTIATE_TEST_SUITE_P(
                 {{'A', T, 99, 999999.99}, {'B', T, 1, 131072.01}, {'A', T, 3, 0.1}, {'B', T, 1, 0.2}},
                 {{T, {0, 1, 2, 3}}}}),
   [](const auto& info) { return std::string(info.param.name); });
+
+// Ten thousand stored lines of one cent: a float total drifts off the cent long before that,
+// the basket's is exactly 100.00; and a basket of 99 at the highest price beside it.
+TEST(StartupRegroupingSums, ManySmallAndFewLargeLinesAddUpToTheCent)
+{
+  TillDirectory dir;
+  {
+    Stock stock(dir.DatabaseFile().c_str());
+    stock.AddProduct(MakeProduct("Cent", "4001", 0.01, 10));
+    stock.AddProduct(MakeProduct("Teuer", "4002", 99999999.99, 10));
+  }
+  ASSERT_TRUE(ExecSql(dir.DatabaseFile(),
+                      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+                      "INSERT INTO trades (productid, prize, date, number) SELECT 1, '0.01', 1700000000, 1 FROM n;"
+                      "INSERT INTO trades (productid, prize, date, number) VALUES (2, '99999999.99', 1700000001, 99);"
+                      "INSERT INTO trades (productid, prize, date, number) VALUES (1, '0.01', 1700000001, 1);"));
+  StartupOptions options;
+  options.programDirectory = dir.Path();
+  options.recentTrades = 0;  // all of it: the first basket is more than the default's lines
+  RunningTill till(options);
+  till.Sync();
+  BAutolock lock(till.App().Guard().Lock());
+  basket_f* cents = till.App().FindBasket(1700000000);
+  ASSERT_NE(cents, nullptr);
+  EXPECT_EQ(cents->trades.CountItems(), 10000);
+  EXPECT_EQ(cents->sum.Text(), "100.00");
+  basket_f* large = till.App().FindBasket(1700000001);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(large->sum.Text(), "9899999999.02");
+}
 
 TEST(StartupRegroupingOrder, SendsNoBasketMessages)
 {

@@ -77,11 +77,13 @@ TEST_F(ScreenshotsTest, WelcomeSaleMenuOverviewAndEditor)
   Save(till, "sale.png");
   till.Press(B_SPACE);
 
+  // The menu as it opens, with no entry highlighted.
   till.Press(B_ESCAPE);
-  till.Press(B_DOWN_ARROW);
-  till.Press(B_DOWN_ARROW);
   ASSERT_EQ(till.Page(), STACK_MAIN_VIEW);
+  ASSERT_EQ(till.MenuSelection(), -1);
   Save(till, "menu.png");
+  till.Press(B_DOWN_ARROW);
+  till.Press(B_DOWN_ARROW);
   till.Press(B_ENTER);
   ASSERT_EQ(till.Page(), STACK_PRODUCT_VIEW);
   ASSERT_EQ(till.ProductRows().size(), 6u);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -112,6 +114,12 @@ TEST_P(StartupFailureTest, ShowsTheReasonUntilAKeyAndEndsWithStatusOne)
     return red;
   };
   EXPECT_TRUE(WaitUntil([&] { return SameColor(HeadlessDisplay::Pixel(5, 5), kViewColor) && redPixels() > 50; }));
+  // The first frame shown was already this screen's: its green, nothing of the bare desktop.
+  const std::vector<uint32> first = HeadlessDisplay::FirstShownFrame();
+  ASSERT_EQ(first.size(), size_t(1024 * 768));
+  const uint32 green = (uint32(kViewColor.red) << 16) | (uint32(kViewColor.green) << 8) | kViewColor.blue;
+  EXPECT_EQ(first[5 * 1024 + 5], green);
+  EXPECT_EQ(std::count(first.begin(), first.end(), 0x336698u), 0) << "no pixel in the desktop's blue";
 
   HeadlessDisplay::PressKey(B_SPACE);
   program.join();

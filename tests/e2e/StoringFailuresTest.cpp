@@ -105,7 +105,7 @@ TEST_F(StoringFailuresTest, ASaleThatCannotBeStoredStaysOnTheScreenAndSpaceStore
   ASSERT_EQ(sqlite3_open(Db().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   HeadlessDisplay::PressKey(B_SPACE);
-  EXPECT_EQ(AlertText(), "Der Verkauf konnte nicht gespeichert werden: database is locked");
+  EXPECT_EQ(AlertText(), "Der Verkauf konnte nicht gespeichert werden: die Datenbank wird gerade von einem anderen Programm benutzt (gesperrt)");
   EXPECT_EQ(till->SellPage(), SELL_VIEW);
   EXPECT_EQ(till->StatusPage(), STATUS_VIEW) << "no thank-you";
   EXPECT_EQ(till->SaleRows(), sale);
@@ -138,7 +138,7 @@ TEST_F(StoringFailuresTest, TheEditorKeepsItsFormWhenTheProductCannotBeStored)
 
   failInsertProduct = true;
   HeadlessDisplay::PressKey(B_ENTER);
-  EXPECT_EQ(AlertText(), "Das Produkt konnte nicht gespeichert werden: database or disk is full");
+  EXPECT_EQ(AlertText(), "Das Produkt konnte nicht gespeichert werden: der Datenträger ist voll");
   EditProductWindow* editor = till->ShownEditor();
   ASSERT_NE(editor, nullptr);
   till->WithEditor([](EditProductWindow& e) { EXPECT_STREQ(e.NameControl()->Text(), "Honig"); });
@@ -169,7 +169,7 @@ TEST_F(StoringFailuresTest, AnExportThatCannotBeWrittenKeepsTheTillRunning)
   HeadlessDisplay::PressKey(B_ENTER);
   const std::string directory = till->App().ExportPath().String();
   EXPECT_EQ(AlertText(),
-            "Die Tabellen konnten nicht nach " + directory + " geschrieben werden: No space left on device");
+            "Die Tabellen konnten nicht nach " + directory + " geschrieben werden: der Datenträger ist voll");
   EXPECT_FALSE(till->Ended());
   EXPECT_EQ(till->Page(), STACK_MAIN_VIEW);
   EXPECT_EQ(CountExportFiles(dir.Path()), 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
+#include "tests/support/DatabaseRows.h"
 #include "tests/support/TextInk.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WholeTill.h"
@@ -80,9 +82,10 @@ void ExpectWhole(const BStringView* view)
   if (text.find_first_not_of(' ') == std::string::npos)
     return;
   const BFont font = view->DrawnFont();
-  EXPECT_LE(font.StringWidth(text.c_str()), view->Bounds().Width() + 1);
+  const BRect visible = VisibleFrame(view);
+  EXPECT_LE(font.StringWidth(text.c_str()), visible.Width() + 1) << "it fits the part of the view that is seen";
   const GlyphCount glyphs = GlyphPixels(font, text);
-  const int32 ink = InkPixels(VisibleFrame(view), view->ViewColor());
+  const int32 ink = InkPixels(visible, view->ViewColor());
   EXPECT_GE(ink, glyphs.strong) << "every glyph is on the screen";
   EXPECT_LE(ink, glyphs.any);
 }
@@ -135,18 +138,38 @@ int32 ExpectCellsWhole(BColumnListView* table)
   return checked;
 }
 
-// An entry field that does not have the focus (no selection, no caret): its text whole.
-void ExpectFieldWhole(const BTextView* field)
+// An entry field keeps its font's size whatever it holds. A text that fits is drawn whole; a
+// longer one is scrolled so that the caret is in view, and its glyphs are as tall as the field's
+// font makes them. Call with the window locked; the field has no selection.
+void ExpectFieldReadable(const BTextView* field)
 {
   const std::string text = field->Text();
   SCOPED_TRACE("field \"" + text + "\"");
+  BFont own;
+  field->GetFontAndColor(&own, nullptr);
   const BFont font = field->TextFont();
-  EXPECT_LE(font.StringWidth(text.c_str()), field->Bounds().Width() + 1);
-  EXPECT_EQ(field->Bounds().left, 0) << "not scrolled sideways";
-  const GlyphCount glyphs = GlyphPixels(font, text);
-  const int32 ink = InkPixels(VisibleFrame(field), field->ViewColor());
-  EXPECT_GE(ink, glyphs.strong);
-  EXPECT_LE(ink, glyphs.any);
+  EXPECT_EQ(font.Size(), own.Size()) << "typed text is never set smaller";
+  const BRect bounds = field->Bounds();
+  const rgb_color background = field->ViewColor();
+  if (font.StringWidth(text.c_str()) <= bounds.Width() + 1) {
+    EXPECT_EQ(bounds.left, 0) << "not scrolled sideways";
+    const GlyphCount glyphs = GlyphPixels(font, text);
+    const int32 ink = InkPixels(VisibleFrame(field), background);
+    EXPECT_GE(ink, glyphs.strong);
+    EXPECT_LE(ink, glyphs.any);
+    return;
+  }
+  int32 from = 0, to = 0;
+  field->GetSelection(&from, &to);
+  const BPoint caret = field->PointAt(to);
+  EXPECT_GE(caret.x, bounds.left) << "the caret is in view";
+  EXPECT_LE(caret.x, bounds.right) << "the caret is in view";
+  font_height fh;
+  font.GetHeight(&fh);
+  const BRect ink = InkBounds(VisibleFrame(field), background);
+  ASSERT_TRUE(ink.IsValid()) << "the text is drawn";
+  EXPECT_GE(ink.Height() + 1, std::floor(fh.ascent * 0.7f)) << "in glyphs of the field's size";
+  EXPECT_GE(ink.Width() + 1, (bounds.Width() + 1) * 0.7f) << "filling the field";
 }
 
 // The text of the alert in front, all of it on the screen.
@@ -262,21 +285,105 @@ TEST_F(WholeTextTest, WidestAmountsAndLongTextsAreDrawnWholeAt1024x768)
   ASSERT_EQ(till.ProductRows()[0], (std::vector<std::string>{kLongName, "1000000.00", "-2147483647"}));
   till.WithWindow([&](MainWindow& window) { EXPECT_EQ(ExpectCellsWhole(window.Products()->Table()), 6); });
 
-  // The editor for the long name, the widest price and stock: every field whole. The name field
-  // has the focus (its text selected), so the focus moves on before it is looked at.
+  // The editor for the long name, the widest price and stock: every field readable at its
+  // size. The name field has the focus (its text selected); End puts the caret at the end of
+  // the name, the focus then moves on.
   till.Press(B_DOWN_ARROW);
   till.Press(B_ENTER);
   ASSERT_NE(till.ShownEditor(), nullptr);
+  till.Press(B_END);
+  till.WithEditor([&](EditProductWindow& editor) { ExpectFieldReadable(editor.NameControl()->TextView()); });
+  till.Press(B_HOME);
+  till.WithEditor([&](EditProductWindow& editor) {
+    ExpectFieldReadable(editor.NameControl()->TextView());
+    EXPECT_EQ(editor.NameControl()->TextView()->Bounds().left, 0) << "back at the start with the caret";
+  });
   till.Press(B_TAB);
   till.WithEditor([&](EditProductWindow& editor) {
     EXPECT_EQ(editor.CurrentFocus(), editor.PrizeControl()->TextView());
-    for (BTextControl* control :
-         {editor.NameControl(), editor.BarcodeControl(), editor.SuppliesControl(), editor.CommentControl()})
-      ExpectFieldWhole(control->TextView());
-    const BTextView* price = editor.PrizeControl()->TextView();
-    EXPECT_LE(price->TextFont().StringWidth(price->Text()), price->Bounds().Width() + 1);
+    for (BTextControl* control : {editor.NameControl(), editor.BarcodeControl(), editor.SuppliesControl(),
+                                  editor.CommentControl()})
+      ExpectFieldReadable(control->TextView());
   });
   till.Press(B_ESCAPE);
+}
+
+// Prices around what a float cannot hold, sold with keys and typed counts: every price, line
+// sum and total is shown to the cent (the cells and the total drawn whole, by their pixels),
+// stored to the cent, and the overview and the editor show the prices as they are.
+TEST_F(WholeTextTest, AmountsAroundTheLimitsOfAFloatAreShownAndStoredToTheCent)
+{
+  WholeTillDirectory dir({
+    {1, "Cent", "4001", 0.01, 10, true, ""},
+    {2, "Zehn", "4002", 0.10, 10, true, ""},
+    {3, "Zwanzig", "4003", 0.20, 10, true, ""},
+    {4, "Zwei hoch siebzehn", "4004", 131072.01, 10, true, ""},
+    {5, "Fast eine Million", "4005", 999999.99, 200, true, ""},
+    {6, "Zweihunderttausend", "4006", 200000.01, 10, true, ""},
+    {7, "Das Teuerste", "4007", 99999999.99, 200, true, ""},
+  });
+  WholeTill till(dir.Path());
+  for (const char* barcode : {"4001", "4002", "4003", "4004", "4005"})
+    till.Scan(barcode);
+  till.Type("99");  // the count of the focused line, the last one scanned
+  till.Scan("4006");
+  const Rows first{
+    {"1", "Cent", "0.01", "0.01"},
+    {"1", "Zehn", "0.10", "0.10"},
+    {"1", "Zwanzig", "0.20", "0.20"},
+    {"1", "Zwei hoch siebzehn", "131072.01", "131072.01"},
+    {"99", "Fast eine Million", "999999.99", "98999999.01"},
+    {"1", "Zweihunderttausend", "200000.01", "200000.01"},
+  };
+  ASSERT_EQ(till.SaleRows(), first);
+  EXPECT_EQ(till.SumText(), "99331071.34");
+  const auto expectShownWhole = [&](int32 cells) {
+    till.WithWindow([&](MainWindow& window) {
+      EXPECT_EQ(ExpectCellsWhole(window.sellView->tradeList), cells);
+      std::vector<BStringView*> texts;
+      CollectTexts(window.ChildAt(0), texts);
+      for (BStringView* text : texts)
+        ExpectWhole(text);
+    });
+  };
+  expectShownWhole(24);
+  till.Press(B_SPACE);
+
+  till.Scan("4007");
+  till.Type("99");
+  ASSERT_EQ(till.SaleRows(), (Rows{{"99", "Das Teuerste", "99999999.99", "9899999999.01"}}));
+  EXPECT_EQ(till.SumText(), "9899999999.01");
+  expectShownWhole(4);
+  till.Type("1");
+  EXPECT_EQ(till.SumText(), "99999999.99");
+  till.Press(B_SPACE);
+
+  EXPECT_EQ(QueryRows(dir.DatabaseFile(), "SELECT printf('%.2f', prize), number FROM trades ORDER BY id"),
+            (Rows{{"0.01", "1"}, {"0.10", "1"}, {"0.20", "1"}, {"131072.01", "1"}, {"999999.99", "99"},
+                  {"200000.01", "1"}, {"99999999.99", "1"}}));
+  EXPECT_EQ(QueryRows(dir.DatabaseFile(), "SELECT printf('%.2f', sum(prize * number)) FROM trades GROUP BY date "
+                                          "ORDER BY date"),
+            (Rows{{"99331071.34"}, {"99999999.99"}}));
+
+  // Paged back to, the first sale is the same to the cent.
+  till.Press(B_LEFT_ARROW);
+  till.Press(B_LEFT_ARROW);
+  EXPECT_EQ(till.SaleRows(), first);
+  EXPECT_EQ(till.SumText(), "99331071.34");
+
+  till.Press(B_ESCAPE);
+  till.Press(B_ESCAPE);
+  till.Press(B_DOWN_ARROW);
+  till.Press(B_DOWN_ARROW);
+  till.Press(B_ENTER);
+  ASSERT_EQ(till.Page(), STACK_PRODUCT_VIEW);
+  std::vector<std::string> prices;
+  for (const auto& row : till.ProductRows())
+    prices.push_back(row[1]);
+  std::sort(prices.begin(), prices.end());
+  EXPECT_EQ(prices, (std::vector<std::string>{"0.01", "0.10", "0.20", "131072.01", "200000.01", "999999.99",
+                                              "99999999.99"}));
+  till.WithWindow([&](MainWindow& window) { EXPECT_EQ(ExpectCellsWhole(window.Products()->productList), 21); });
 }
 
 // Tab takes the focus off no list of the main window: digits still set the count, the arrows
@@ -441,5 +548,48 @@ INSTANTIATE_TEST_SUITE_P(Screens, EditorAlertTextTest,
                          [](const auto& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
+
+}  // namespace
+
+namespace {
+
+// A welcome line a little narrower than the screen but wider than the welcome page's cell: it is
+// measured in the cell it stands in, so it is drawn whole (smaller where it must be), with no
+// glyph cut at the cell's edges. At both screen sizes the shop's own screens have.
+class WelcomeLineTest : public ::testing::TestWithParam<ScreenSize> {
+protected:
+  kit::HeadlessDisplayScope display{GetParam().width, GetParam().height};
+  TestClock clock{kOpening};
+};
+
+TEST_P(WelcomeLineTest, ALongWelcomeLineIsDrawnWholeInItsCell)
+{
+  const std::string welcome = "Herzlich Willkommen im Dorfladen am Marktplatz";
+  WholeTillDirectory dir;
+  dir.SetSetting("welcomeString1", welcome);
+  WholeTill till(dir.Path());
+  till.WithWindow([&](MainWindow& window) {
+    std::vector<BStringView*> texts;
+    CollectTexts(window.ChildAt(0), texts);
+    auto line = std::find_if(texts.begin(), texts.end(), [&](BStringView* v) { return v->Text() == welcome; });
+    ASSERT_NE(line, texts.end());
+    ExpectWhole(*line);
+    const BRect visible = VisibleFrame(*line);
+    const BRect ink = InkBounds(visible, (*line)->ViewColor());
+    ASSERT_TRUE(ink.IsValid());
+    EXPECT_GT(ink.left, visible.left) << "the first letter is not cut";
+    EXPECT_LT(ink.right, visible.right) << "nor the last one";
+    EXPECT_GE((*line)->DrawnFont().Size(), kSmallestFittingSize);
+  });
+  // The first frame the screen showed was the welcome page, with nothing of the bare desktop.
+  const std::vector<uint32> first = HeadlessDisplay::FirstShownFrame();
+  ASSERT_EQ(first.size(), size_t(GetParam().width) * size_t(GetParam().height));
+  const auto rgb = [](rgb_color c) { return (uint32(c.red) << 16) | (uint32(c.green) << 8) | c.blue; };
+  EXPECT_EQ(std::count(first.begin(), first.end(), 0x336698u), 0) << "no pixel in the desktop's blue";
+  EXPECT_GT(std::count(first.begin(), first.end(), rgb(kViewColor)), int64(first.size() / 2));
+  EXPECT_EQ(first[0], rgb(kBorderColor)) << "the welcome page's frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WelcomeLineTest, ::testing::Values(ScreenSize{1024, 768}, ScreenSize{1920, 1080}));
 
 }  // namespace

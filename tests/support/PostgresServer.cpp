@@ -50,7 +50,7 @@ PostgresServer::PostgresServer() : fBin(PostgresBin())
     }
   }
   if (!Run({"initdb", "-D", fDir + "/data", "-U", "ladora", "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync"})) {
-    fWhy = "initdb failed (see " + fDir + "/server.log)";
+    fWhy = "initdb failed (see " + fDir + "/commands.log)";
     return;
   }
   if (!Start()) {
@@ -103,6 +103,7 @@ bool PostgresServer::Run(const std::vector<std::string>& arguments) const
   argv[0] = const_cast<char*>(program.c_str());
   argv.push_back(nullptr);
   const std::string log = fDir + "/commands.log";
+  const char* directory = fDir.c_str();
   const passwd* nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
   const uid_t uid = nobody ? nobody->pw_uid : 0;
   const gid_t gid = nobody ? nobody->pw_gid : 0;
@@ -124,6 +125,10 @@ bool PostgresServer::Run(const std::vector<std::string>& arguments) const
     if (none >= 0)
       dup2(none, 0);
     if (nobody && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+      _exit(126);
+    // The test's working directory may be gone or closed to the server's user; initdb and the
+    // server need one they can read.
+    if (chdir(directory) != 0)
       _exit(126);
     execv(argv[0], argv.data());
     _exit(127);

@@ -20,6 +20,8 @@ public:
 
   // libpq's connection string for the database "ladora" (empty, made at the start).
   std::string ConnectionString() const;
+  // The path of the server's socket file.
+  std::string SocketPath() const { return fDir + "/.s.PGSQL.5432"; }
 
   // pg_ctl stop -m immediate: the server ends at once, as if killed, connections cut.
   bool StopImmediately();

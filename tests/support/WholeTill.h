@@ -35,11 +35,11 @@ struct StoredProduct {
   int32 id;
   std::string name;
   std::string barcode;
-  float prize;
+  double prize;  // written with two decimals, as the store writes a price
   int32 supplies;
   bool valid = true;
   std::string comment = "";
-  int32 insertdate = 1200000000;
+  int64 insertdate = 1200000000;
 };
 
 // A program directory for the whole program: ConfigApp/Ladora.cfg with shutdownOnExit "0",
@@ -73,6 +73,8 @@ public:
 
   TradeApp& App() { return *fApp; }
   MainWindow* Window() const { return fWindow; }
+  // The clock of the notice that a save waits: it moves only when a test says so.
+  ManualTimerClock& NoticeClock() { return fNoticeClock; }
 
   // Every looper idle and every window drawn; fails the test on time-out.
   void Idle();
@@ -121,6 +123,7 @@ private:
   std::thread fLoop;
   Scanner fScanner;
   ManualTimerClock fTimerClock;
+  ManualTimerClock fNoticeClock;  // the save notice's; public through NoticeClock()
   std::string fWorkingDirectory;
 };
 

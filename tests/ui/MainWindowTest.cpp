@@ -48,6 +48,8 @@
 #include "tests/support/SameColor.h"
 #include "ui/MainWindow.h"
 #include "ui/ManualBCInputWindow.h"
+#include "ui/NoticeLine.h"
+#include "tests/support/TextInk.h"
 #include "ui/ProductView.h"
 #include "ui/QuorStackView.h"
 #include "ui/SellListView.h"
@@ -99,6 +101,7 @@ protected:
 
     window = new MainWindow(BRect(100, 300, 400, 700), "testapp", settings);
     window->TradeTimer()->SetClock(timerClock.Clock());
+    window->SaveNoticeTimer()->SetClock(noticeClock.Clock());
     windowMessenger = BMessenger(window);
     window->SetRecordGuard(&records.guard);
     window->sellView->SetBasketsList(&records.baskets);
@@ -241,6 +244,7 @@ protected:
   WorkingDirectory workingDirectory{dir.Path()};
   TestClock clock{kClock};
   ManualTimerClock timerClock;  // the status timer's: its five seconds pass when a test says so
+  ManualTimerClock noticeClock;  // the save notice's
   HeldRecords records;  // outlives the window
   config settings;
   std::shared_ptr<MessageLog> sent = std::make_shared<MessageLog>();
@@ -551,7 +555,7 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheSaleAndSaysWhy)
     BMessenger alertMessenger(alert);
     WindowLocker lock(alertMessenger, alert);
     ASSERT_TRUE(lock.IsLocked());
-    EXPECT_STREQ(alert->TextView()->Text(), "Der Verkauf konnte nicht gespeichert werden: database or disk is full");
+    EXPECT_STREQ(alert->TextView()->Text(), "Der Verkauf konnte nicht gespeichert werden: der Datenträger ist voll");
     textFrame = HeadlessDisplay::ViewFrame(alert->TextView());
   }
   // The alert is in front, on the screen: where its text stands, the screen has changed.
@@ -597,7 +601,7 @@ TEST_F(MainWindowTest, AFailedBackupSaysWhereAndWhy)
     WindowLocker lock(alertMessenger, alert);
     ASSERT_TRUE(lock.IsLocked());
     EXPECT_STREQ(alert->TextView()->Text(),
-                 "Die Datenbank konnte nicht nach /var/lib/ladora/backup gesichert werden: No space left on device");
+                 "Die Datenbank konnte nicht nach /var/lib/ladora/backup gesichert werden: der Datenträger ist voll");
   }
   const BRect frame = HeadlessDisplay::WindowFrame(alert);
   EXPECT_FALSE(SameColor(HeadlessDisplay::Pixel(int32(frame.left + 5), int32(frame.top + 5)), kBorderColor));
@@ -1008,6 +1012,8 @@ TEST_F(MainWindowTest, AskedToCloseItQuitsTheApplicationWithoutExport)
 
 }  // namespace
 
+namespace {
+
 // A save answers with one UPDATE_PRODUCT per line. The sale on display is rebuilt once for the
 // burst, not once per answer: counted in rows added to the sale list, so that a 2,000-line sale
 // does not rebuild 2,000 × 2,000 rows before its thank-you.
@@ -1041,3 +1047,145 @@ TEST_F(MainWindowTest, ABurstOfProductAnswersRebuildsTheSaleOnce)
     EXPECT_EQ(Now().current, basket);
   }
 }
+
+}  // namespace
+
+namespace {
+
+// The notice line's strip on the screen and whether it stands there with its whole text.
+struct NoticeOnScreen {
+  NoticeLine::Kind kind;
+  int32 orange;  // pixels of the strip in its own colour
+  int32 ink;     // pixels of the text
+  GlyphCount glyphs;
+};
+
+class MainWindowNoticeTest : public MainWindowTest {
+protected:
+  NoticeOnScreen Notice()
+  {
+    EXPECT_TRUE(Idle());
+    NoticeLine* line = window->Notice();
+    BRect screen;
+    NoticeOnScreen seen;
+    std::string text;
+    BFont font;
+    Locked([&] {
+      seen.kind = line->Saying();
+      screen = HeadlessDisplay::ViewFrame(line);
+      text = line->Text();
+      font = line->DrawnFont();
+    });
+    seen.orange = (screen.IntegerWidth() + 1) * (screen.IntegerHeight() + 1) - InkPixels(screen, kTradeSuccessColor);
+    seen.ink = InkPixels(screen, kTradeSuccessColor, 8);
+    seen.glyphs = GlyphPixels(font, text);
+    return seen;
+  }
+
+  static void ExpectShownWhole(const NoticeOnScreen& seen)
+  {
+    EXPECT_GT(seen.orange, 1000) << "the strip is shown";
+    EXPECT_GE(seen.ink, seen.glyphs.strong / 2) << "its text is drawn";
+  }
+};
+
+TEST_F(MainWindowNoticeTest, ASaveThatWaitsIsShownAsWaitingUntilItsAnswer)
+{
+  struct Case {
+    const char* name;
+    bool answeredInTime;
+  };
+  for (const Case& c : {Case{"answered at once", true}, Case{"waiting for a lock", false}}) {
+    SCOPED_TRACE(c.name);
+    basket_f* basket = PageBackToApples(BasketSaved::kNo);
+    HeadlessDisplay::PressKey(B_SPACE);
+    ASSERT_EQ(Posted(SAVE_TRADE).size(), 1u);
+    sent->Clear();
+    ASSERT_TRUE(noticeClock.WaitForSleepers(1));
+    BMessage saved(BASKET_SAVED);
+    AddRecord(saved, "basket", basket, basket->serial);
+    if (c.answeredInTime)
+      Answer(saved);
+    noticeClock.Advance(MainWindow::kSaveNoticeDelay - 1);
+    EXPECT_EQ(Notice().kind, NoticeLine::Kind::kNone) << "not before the moment has passed";
+    EXPECT_EQ(Notice().orange, 0);
+    noticeClock.Advance(1);
+    ASSERT_TRUE(WaitUntil([&] { return Locked([&] { return window->Notice()->Saying(); }) != NoticeLine::Kind::kNone || c.answeredInTime; }));
+    const NoticeOnScreen seen = Notice();
+    if (c.answeredInTime) {
+      EXPECT_EQ(seen.kind, NoticeLine::Kind::kNone);
+      EXPECT_EQ(seen.orange, 0);
+      continue;
+    }
+    EXPECT_EQ(seen.kind, NoticeLine::Kind::kSaving);
+    EXPECT_STREQ(Locked([&] { return window->Notice()->Text(); }), "Verkauf wird gespeichert …");
+    ExpectShownWhole(seen);
+    Answer(saved);
+    EXPECT_EQ(Now().status, TRADE_SUCCESS_VIEW);
+    EXPECT_EQ(Notice().kind, NoticeLine::Kind::kNone);
+    EXPECT_EQ(Notice().orange, 0) << "the answer takes the line away";
+  }
+}
+
+// The user clicked the till behind an open editor and went back to selling: a scan then clicks,
+// calls the editor to the front and says why it was not sold; once the editor is closed the
+// line goes.
+TEST_F(MainWindowNoticeTest, AScanKeptByAnOpenEditorClicksCallsItToTheFrontAndSaysWhy)
+{
+  ToMainMenu();
+  Choose(1);
+  Scan("777");
+  std::vector<EditProductWindow*> editors = OpenWindows<EditProductWindow>();
+  ASSERT_EQ(editors.size(), 1u);
+  EditProductWindow* editor = editors[0];
+  ASSERT_TRUE(WaitUntil([&] { return HeadlessDisplay::ActiveWindow() == editor; }));
+
+  HeadlessDisplay::Click(BPoint(20, 20));
+  ASSERT_TRUE(WaitUntil([&] { return HeadlessDisplay::ActiveWindow() == window; }));
+  ToMainMenu();
+  Choose(0);
+  ASSERT_EQ(Now().screen, STACK_SELL_VIEW);
+  EXPECT_EQ(HeadlessDisplay::WindowsFrontToBack().front(), editor) << "the editor is never behind the till";
+
+  const thread_id before = window->LastScanSound();
+  sent->Clear();
+  Scan("4001");
+  EXPECT_TRUE(Posted(SELL_PRODUCT).empty());
+  EXPECT_NE(window->LastScanSound(), before) << "the scan is heard";
+  EXPECT_GE(window->LastScanSound(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return HeadlessDisplay::ActiveWindow() == editor; })) << "the editor has the keys again";
+  EXPECT_EQ(HeadlessDisplay::WindowsFrontToBack().front(), editor);
+  const NoticeOnScreen seen = Notice();
+  EXPECT_EQ(seen.kind, NoticeLine::Kind::kScanRefused);
+  ExpectShownWhole(seen);
+  EXPECT_EQ(Now().sellPage, WELCOME_VIEW) << "nothing was sold";
+
+  HeadlessDisplay::PressKey(B_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return OpenWindows<EditProductWindow>().empty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return HeadlessDisplay::ActiveWindow() == window; }));
+  EXPECT_EQ(Notice().kind, NoticeLine::Kind::kNone);
+  EXPECT_EQ(Notice().orange, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With no sale stored yet, the left arrow on the welcome page shows a new sale of today, as the
+// right arrow does, never the heading's placeholder.
+TEST_F(MainWindowTest, TheLeftArrowWithNoSalesShowsTodaysNewSale)
+{
+  HeadlessDisplay::PressKey(B_LEFT_ARROW);
+  ASSERT_EQ(Now().sellPage, SELL_VIEW);
+  const std::string left = Locked([&] { return std::string(window->sellView->DateText()); });
+  EXPECT_EQ(left.find("date"), std::string::npos) << left;
+  EXPECT_EQ(Now().current, nullptr);
+  HeadlessDisplay::PressKey(B_ESCAPE);
+  ASSERT_EQ(Now().sellPage, WELCOME_VIEW);
+  HeadlessDisplay::PressKey(B_RIGHT_ARROW);
+  ASSERT_EQ(Now().sellPage, SELL_VIEW);
+  EXPECT_EQ(Locked([&] { return std::string(window->sellView->DateText()); }), left);
+  EXPECT_FALSE(left.empty());
+}
+
+}  // namespace

@@ -77,6 +77,7 @@ public:  // the steps of the table below reach in
     app.Start();
     window = new MainWindow(BRect(100, 300, 400, 700), "testapp", settings);
     window->TradeTimer()->SetClock(timerClock.Clock());
+    window->SaveNoticeTimer()->SetClock(noticeClock.Clock());
     messenger = BMessenger(window);
     window->SetRecordGuard(&guard);
     window->sellView->SetBasketsList(&baskets);
@@ -193,6 +194,7 @@ public:  // the steps of the table below reach in
   WorkingDirectory workingDirectory{dir.Path()};
   TestClock clock{kClock};
   ManualTimerClock timerClock;
+  ManualTimerClock noticeClock;
   // The records outlive the window.
   RecordGuard guard;
   BList baskets;

@@ -13,6 +13,7 @@
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/Window.h"
 #include "tests/support/RecordingLooper.h"
+#include "tests/support/ScreenArea.h"
 #include "tests/support/TextInk.h"
 #include "tests/support/Watchdog.h"
 
@@ -375,10 +376,11 @@ TEST_F(ColumnListViewWindowTest, TextIsCutToItsCell)
 }
 
 // Columns told to shrink draw a text wider than its cell whole, in a smaller size, inside the
-// cell; a text that fits keeps the list's size. Cells of columns that cut are unchanged.
+// cell; a text that fits keeps the list's size. Cells of columns that cut are unchanged. (The
+// name fits the cell above the smallest size; one that does not is truncated, as above.)
 TEST_F(ColumnListViewWindowTest, ShrinkingColumnsDrawWideTextsWholeInTheirCells)
 {
-  const std::string name = "Bio-Vollkornbrot mit Sonnenblumenkernen, 750 g";
+  const std::string name = "Vollkornbrot, 750 g";
   const std::string note = "kurz";
   BRect rowRect;
   {
@@ -500,6 +502,52 @@ TEST_F(ColumnListViewWindowTest, ScrollBarsCanBeHidden)
   }
   ASSERT_TRUE(Idle());
   EXPECT_EQ(kit::HeadlessDisplay::CountPixelsNot(rightStrip, background), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ColumnListViewWindowTest, TheWheelScrollsByWholeRowsAndLeavesFocusAndSelection)
+{
+  float rowHeight = 0, lastOffset = 0;
+  BRect data;
+  {
+    Locked lock(window);
+    for (int32 i = 0; i < 40; ++i)
+      AddRow(("Artikel " + std::to_string(i)).c_str(), i);
+    list->SetFocusRow(list->RowAt(1), true);
+    rowHeight = list->RowHeight();
+    data = list->DataRect();
+    lastOffset = std::ceil((40 * rowHeight - (data.Height() + 1)) / rowHeight) * rowHeight;
+  }
+  ASSERT_TRUE(Idle());
+  BRect fourth, firstShown;
+  {
+    Locked lock(window);
+    fourth = OnScreen(list->RowRect(3));
+    firstShown = OnScreen(list->RowRect(0));
+  }
+  const std::vector<uint32> fourthBefore = ScreenArea(fourth);
+  const BPoint inside = Middle(OnScreen(data));
+
+  struct Step {
+    float notches;
+    float rows;  // the offset in rows, −1: as far as the list goes
+  };
+  const Step steps[] = {{1, 3}, {2, 9}, {-1, 6}, {-5, 0}, {100, -1}, {-100, 0}, {1, 3}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.notches);
+    kit::HeadlessDisplay::Wheel(inside, step.notches);
+    ASSERT_TRUE(Idle());
+    Locked lock(window);
+    EXPECT_EQ(list->ScrollOffsetY(), step.rows >= 0 ? step.rows * rowHeight : lastOffset);
+    EXPECT_EQ(list->IndexOf(list->FocusRow()), 1) << "the wheel moves no focus";
+    EXPECT_EQ(list->CurrentSelection(), list->RowAt(1));
+  }
+  // Three rows down: the fourth row stands where the first one stood, drawn as before.
+  EXPECT_EQ(ScreenArea(BRect(firstShown.left, firstShown.top, firstShown.right, firstShown.top + fourth.Height())),
+            fourthBefore);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -112,6 +113,33 @@ TEST(HeadlessDisplay, SnapshotIsAReadablePNGOfTheScreen)
   EXPECT_EQ(loaded->PixelAt(100, 10),
             0xff000000u | (uint32(expected.red) << 16) | (uint32(expected.green) << 8) | expected.blue);
   std::remove(path.c_str());
+  Close(window);
+}
+
+}  // namespace
+
+namespace {
+
+// The screen shows nothing before a window has drawn a frame of its own; the first frame it
+// shows is that window's, with no pixel of the bare desktop, as the screen then looks.
+TEST(HeadlessDisplay, TheFirstFrameShownIsAWindowsOwn)
+{
+  kit::HeadlessDisplayScope display(320, 200);
+  Watchdog watchdog(std::chrono::seconds(30), "first frame");
+  const rgb_color green = make_color(20, 200, 0);
+  const uint32 desktop = HeadlessDisplay::Pixels().at(0);
+  ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  EXPECT_TRUE(HeadlessDisplay::FirstShownFrame().empty()) << "the bare desktop is never shown";
+
+  BWindow* window = ColouredWindow(BRect(0, 0, 319, 199), B_NO_BORDER_WINDOW_LOOK, green);
+  window->Show();
+  ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  const std::vector<uint32> first = HeadlessDisplay::FirstShownFrame();
+  ASSERT_EQ(first.size(), size_t(320 * 200));
+  const uint32 greenPixel = (uint32(green.red) << 16) | (uint32(green.green) << 8) | green.blue;
+  EXPECT_EQ(std::count(first.begin(), first.end(), greenPixel), 320 * 200);
+  EXPECT_EQ(std::count(first.begin(), first.end(), desktop), 0);
+  EXPECT_EQ(first, HeadlessDisplay::Pixels());
   Close(window);
 }
 

@@ -341,3 +341,67 @@ TEST_F(AlertTest, QuittingWhileAWindowWaitsInGoEndsCleanly)
 }
 
 }  // namespace
+
+namespace {
+
+constexpr uint32 kBehind = FourCC("bhnd");
+
+// A window with a button under the place where an alert does not stand.
+class AlertModalityTest : public ControlWindowTest {
+protected:
+  void SetUp() override
+  {
+    button = new BButton(BRect(5, 5, 84, 34), "behind", "Verkauf", new BMessage(kBehind));
+    window->AddChild(button);
+    ShowWindow();
+  }
+
+  // Clicks once and twice and turns the wheel behind the alert; counts what reached the window
+  // (four without an alert: the double click invokes twice).
+  size_t InputThatGotThrough()
+  {
+    const size_t before = log->WithCode(kBehind).size() + log->WithCode(B_MOUSE_WHEEL_CHANGED).size();
+    kit::HeadlessDisplay::Click(Middle(button));
+    kit::HeadlessDisplay::DoubleClick(Middle(button));
+    kit::HeadlessDisplay::Wheel(BPoint(kWindowLeft + 200, kWindowTop + 250), 1);
+    EXPECT_TRUE(Idle());
+    return log->WithCode(kBehind).size() + log->WithCode(B_MOUSE_WHEEL_CHANGED).size() - before;
+  }
+
+  BButton* button;
+};
+
+TEST_F(AlertModalityTest, NoClickOrWheelReachesAWindowBehindAnyKindOfAlert)
+{
+  ASSERT_EQ(InputThatGotThrough(), 4u) << "without an alert the window takes the clicks and the wheel";
+  enum class Kind { kModalWithInvoker, kFloatingWithInvoker, kModalWaited };
+  for (Kind kind : {Kind::kModalWithInvoker, Kind::kFloatingWithInvoker, Kind::kModalWaited}) {
+    SCOPED_TRACE(int(kind));
+    auto* alert = new BAlert("error", "Der Verkauf konnte nicht gespeichert werden.", "ok");
+    alert->SetShortcut(0, B_SPACE);
+    std::thread waiter;
+    if (kind == Kind::kFloatingWithInvoker)
+      alert->SetFeel(B_FLOATING_APP_WINDOW_FEEL);
+    if (kind == Kind::kModalWaited)
+      waiter = std::thread([alert] { alert->Go(); });
+    else
+      alert->Go(nullptr);
+    ASSERT_TRUE(WaitUntil([alert] { return kit::HeadlessDisplay::ActiveWindow() == alert; }));
+    ASSERT_FALSE(kit::HeadlessDisplay::WindowFrame(alert).Contains(Middle(button)));
+
+    EXPECT_EQ(InputThatGotThrough(), 0u);
+    EXPECT_EQ(kit::HeadlessDisplay::ActiveWindow(), alert) << "a click behind does not take the keys away";
+    EXPECT_EQ(kit::HeadlessDisplay::WindowsFrontToBack().front(), alert);
+
+    kit::HeadlessDisplay::PressKey(B_SPACE);
+    if (waiter.joinable())
+      waiter.join();
+    ASSERT_TRUE(WaitUntil([alert] {
+      const auto windows = kit::HeadlessDisplay::WindowsFrontToBack();
+      return std::find(windows.begin(), windows.end(), alert) == windows.end();
+    }));
+    EXPECT_EQ(InputThatGotThrough(), 4u) << "once the alert is answered the window takes them again";
+  }
+}
+
+}  // namespace

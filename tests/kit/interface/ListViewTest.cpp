@@ -8,6 +8,7 @@
 #include "kit/interface/ListView.h"
 #include "kit/kernel/OS.h"
 #include "tests/support/ControlWindow.h"
+#include "tests/support/ScreenArea.h"
 
 namespace {
 
@@ -254,6 +255,82 @@ TEST(ListViewOwnershipTest, ItemHeightsComeFromTheListsFontWhenAdded)
   font.SetSize(12);
   item->Update(&list, &font);
   EXPECT_LT(item->Height(), 20);
+}
+
+}  // namespace
+
+namespace {
+
+class ListViewWheelTest : public ControlWindowTest {
+protected:
+  void SetUp() override
+  {
+    list = new BListView(BRect(10, 10, 209, 109), "menu");
+    for (int32 i = 0; i < 30; ++i)
+      list->AddItem(new BStringItem(("Eintrag " + std::to_string(i)).c_str()));
+    window->AddChild(list);
+    list->MakeFocus(true);
+    ShowWindow();
+    WithLock([&] { list->Select(1); });
+    ASSERT_TRUE(Idle());
+  }
+
+  float Top()
+  {
+    WindowLocker lock(window);
+    return list->Bounds().top;
+  }
+
+  // An item's place on the screen as the list is scrolled now.
+  BRect ItemOnScreen(int32 index)
+  {
+    WindowLocker lock(window);
+    const BPoint origin = kit::HeadlessDisplay::ViewFrame(list).LeftTop() - list->Bounds().LeftTop();
+    return list->ItemFrame(index).OffsetByCopy(origin);
+  }
+
+  int32 Selection()
+  {
+    WindowLocker lock(window);
+    return list->CurrentSelection();
+  }
+
+  BListView* list;
+};
+
+TEST_F(ListViewWheelTest, TheWheelScrollsByWholeItemsAndLeavesTheSelection)
+{
+  float itemHeight = 0, lastTop = 0;
+  WithLock([&] {
+    itemHeight = list->ItemFrame(0).Height() + 1;
+    lastTop = list->ItemFrame(29).bottom + 1 - (list->Bounds().Height() + 1);
+  });
+  const BRect fourth = ItemOnScreen(3);
+  const std::vector<uint32> fourthBefore = ScreenArea(fourth);
+  const BPoint inside = Middle(list);
+
+  struct Step {
+    float notches;
+    float top;  // in items, −1: as far as the list goes
+  };
+  const Step steps[] = {{1, 3}, {1, 6}, {-1, 3}, {-5, 0}, {100, -1}, {0.2f, -1}, {-100, 0}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.notches);
+    kit::HeadlessDisplay::Wheel(inside, step.notches);
+    ASSERT_TRUE(Idle());
+    const float top = Top();
+    EXPECT_EQ(std::fmod(top, itemHeight), 0) << "the top item is shown whole";
+    if (step.top >= 0)
+      EXPECT_EQ(top, step.top * itemHeight);
+    else
+      EXPECT_EQ(top, std::ceil(lastTop / itemHeight) * itemHeight) << "the last item comes into view";
+    EXPECT_EQ(Selection(), 1) << "the wheel selects nothing";
+  }
+  kit::HeadlessDisplay::Wheel(inside, 1);
+  ASSERT_TRUE(Idle());
+  // The fourth item is now the list's top one, drawn as it was before.
+  const BRect listTop = ScreenFrame(list);
+  EXPECT_EQ(ScreenArea(BRect(listTop.left, listTop.top, listTop.right, listTop.top + fourth.Height())), fourthBefore);
 }
 
 }  // namespace

@@ -177,6 +177,54 @@ TEST_F(StringViewTest, ATextTooLargeForItsViewIsShrunkToFitWhole)
   }
 }
 
+// A text too long even at the smallest readable size is drawn at that size, truncated with
+// "…", inside the view; a label wider than the view it sits in is measured in that view.
+TEST_F(StringViewTest, ShrinkingStopsAtAReadableSizeAndTruncatesTheRest)
+{
+  const char* longText = "Bio-Vollkornbrot mit Sonnenblumenkernen und Leinsamen, 750 g, vom Baecker am Markt";
+  BStringView* tooLong = Add(BRect(20, 10, 219, 59), longText, B_ALIGN_LEFT, 30);
+  tooLong->SetTextFit(TextFit::kShrink);
+  // 300 wide in a cell of 200: the text fits the view but not the cell.
+  auto* cell = new BView(BRect(20, 100, 219, 159), "cell", B_FOLLOW_NONE, B_WILL_DRAW);
+  cell->SetViewColor(kGreen);
+  panel->AddChild(cell);
+  auto* wide = new BStringView(BRect(-50, 0, 249, 59), "wide", "Dorfladen am Marktplatz");
+  BFont font;
+  font.SetSize(30);
+  wide->SetFont(&font);
+  wide->SetAlignment(B_ALIGN_CENTER);
+  wide->SetTextFit(TextFit::kShrink);
+  cell->AddChild(wide);
+  ShowWindow();
+
+  BFont drawn, drawnWide;
+  BString shown;
+  WithLock([&] {
+    drawn = tooLong->DrawnFont();
+    shown = tooLong->DrawnText();
+    drawnWide = wide->DrawnFont();
+    EXPECT_STREQ(wide->DrawnText().String(), "Dorfladen am Marktplatz") << "shrunk, not shortened";
+  });
+  EXPECT_EQ(drawn.Size(), kSmallestFittingSize);
+  font_height fh;
+  drawn.GetHeight(&fh);
+  EXPECT_GE(std::ceil(fh.ascent + fh.descent), 12) << "glyphs about 12 pixels high";
+  const std::string text = shown.String();
+  ASSERT_GE(text.size(), 3u);
+  EXPECT_EQ(text.substr(text.size() - 3), "\xe2\x80\xa6") << text;
+  EXPECT_EQ(text.rfind("Bio-Vollkornbrot", 0), 0u) << text;
+  EXPECT_LE(drawn.StringWidth(text.c_str()), 200);
+  const BRect frame = ScreenFrame(tooLong);
+  const GlyphCount glyphs = GlyphPixels(drawn, text);
+  EXPECT_GE(InkPixels(frame, kGreen), glyphs.strong) << "the shortened text is drawn whole";
+  EXPECT_EQ(InkPixels(frame.InsetByCopy(-8, -8), kGreen), InkPixels(frame, kGreen));
+
+  EXPECT_LE(drawnWide.StringWidth("Dorfladen am Marktplatz"), 200) << "measured in the cell";
+  const BRect cellFrame = ScreenFrame(cell);
+  const GlyphCount wideGlyphs = GlyphPixels(drawnWide, "Dorfladen am Marktplatz");
+  EXPECT_GE(InkPixels(cellFrame, kGreen), wideGlyphs.strong) << "no glyph cut by the cell";
+}
+
 TEST_F(StringViewTest, TextHasTheHighColourOnTheParentsBackground)
 {
   BStringView* view = Add(BRect(20, 10, 319, 79), "Handel wurde abgebrochen.", B_ALIGN_LEFT, 30);

@@ -5,7 +5,8 @@
 #                                        picks it; FIRST and LAST are no longer used) with one
 #                                        screen of GEOMETRY (800x600x24); sets $display and
 #                                        $xvfb_pid. On failure says why and returns 1. The
-#                                        caller kills $xvfb_pid when it is done.
+#                                        caller kills $xvfb_pid when it is done. $xvfb_extra,
+#                                        when set, adds server options (-fbdir DIR).
 #   find_window NAME [PID]               Prints the id of the first visible window named NAME,
 #                                        waiting for one (only while PID runs, if given).
 #   focus_window ID                      Gives the program's window the input focus; returns 1
@@ -45,7 +46,8 @@ start_xvfb() {
   # -noreset: by default the server starts afresh each time its last client leaves, which every
   # xdotool call does while no program is connected yet; a program connecting in that moment is
   # turned away.
-  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset 3>"$log.display" >"$log" 2>&1 &
+  # shellcheck disable=SC2086  # $xvfb_extra: further server options a test asks for, word by word
+  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset ${xvfb_extra:-} 3>"$log.display" >"$log" 2>&1 &
   xvfb_pid=$!
   wait_until 60 xvfb_numbered_or_gone "$log.display"
   number="$(head -n 1 "$log.display" 2>/dev/null)"

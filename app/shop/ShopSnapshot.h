@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+class PgConnection;
+
+// The whole shop as its server holds it, written into a fresh SQLite file laid out like a till's
+// own (products, trades), so that the export reads it as it reads the till's file. The lines
+// carry the name of the till that sold them in a column of their own beside the till's columns,
+// `till`, and product ids are the server's. False with the reason when the server could not be
+// read or the file not written.
+bool WriteShopSnapshot(PgConnection& server, const std::string& file, std::string* reason);
