@@ -24,6 +24,21 @@ bool ReadSetting(const BFile& file, const char* name, BString* value)
   return true;
 }
 
+// A whole number from 0 to 1,000,000 (digits only); anything else keeps `fallback`.
+int ReorderLevel(const BString& text, int fallback)
+{
+  const char* digits = text.String();
+  if (*digits == '\0')
+    return fallback;
+  long value = 0;
+  for (const char* c = digits; *c; ++c) {
+    if (*c < '0' || *c > '9' || value > 1000000)
+      return fallback;
+    value = value * 10 + (*c - '0');
+  }
+  return value > 1000000 ? fallback : static_cast<int>(value);
+}
+
 }  // namespace
 
 void config::ReadConfig(const BString& file)
@@ -44,6 +59,9 @@ void config::ReadConfig(const BString& file)
   BString name;
   if (ReadSetting(settings, "tillName", &name) && !name.IsEmpty())
     tillName = name;
+  BString level;
+  if (ReadSetting(settings, "reorderLevel", &level))
+    reorderLevel = ReorderLevel(level, reorderLevel);
 }
 
 BString HostName()

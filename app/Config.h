@@ -26,6 +26,7 @@ struct config {
   BString shopServer;
   // What names this till in the shop's exports and diagnostics; the host name unless set.
   BString tillName{HostName()};
+  int reorderLevel = 5;  // the report lists products on sale with at most this stock
 };
 
 

@@ -192,14 +192,33 @@ bool TradeApp::LoadOlderBasket(BString* reason)
   }
 }
 
-// A sale whose trade time is that of a stored basket not held (the clock was set back onto it)
-// joins that basket, as it would had the whole history been read: everything from it up to the
-// first basket held is read, so that the list stays one unbroken end of the history.
-void TradeApp::HoldStoredBasketOf(int64 tradeTime)
+// The sales screen sends the id of the basket it shows, or a time of its own for a new sale,
+// never that of a basket held. A time that is not held may still be that of a stored sale (the
+// clock was set back onto it, or the database holds sales dated ahead): the new sale must not
+// become part of that one, so it takes the next second that no basket has, held or stored. The
+// screen goes on sending its own time until the answer makes the new basket current; those
+// sales go to the same basket.
+int64 TradeApp::NewBasketTime(int64 tradeTime)
 {
-  if (tradeTime > lastStoredDate || !guard.OlderBasketsStored() || FindBasket(tradeTime) != nullptr)
-    return;
-  std::optional<int32> first;
-  if (FirstStoredLine(tradeTime, &first) == 0 && first && *first < heldFromId)
-    HoldStoredBaskets(*first, heldFromId);
+  if (movedSale && movedSale->first == tradeTime)
+    return movedSale->second;
+  int64 free = tradeTime;
+  while (FindBasket(free) != nullptr || IsStoredTradeTime(free))
+    ++free;
+  if (free != tradeTime)
+    movedSale = std::make_pair(tradeTime, free);
+  return free;
+}
+
+// Every basket stored since start-up is held (or was emptied), so only times up to the latest
+// one stored at start-up need a look at the database. A read that fails takes the time as free:
+// the sale is better stored beside an unreadable history than not at all.
+bool TradeApp::IsStoredTradeTime(int64 tradeTime)
+{
+  if (tradeTime > lastStoredDate)
+    return false;
+  BList lines;
+  const bool stored = stock->GetTradesOfDate(tradeTime, &lines) == 0 && !lines.IsEmpty();
+  DeleteTrades(lines);
+  return stored;
 }

@@ -13,6 +13,7 @@ packages=(
   attr xvfb xdotool tzdata
   libx11-dev libxtst-dev  # bench_RealScreen: keys through XTest, the screen read back from Xvfb
   lintian cage xwayland  # package test: lint; kiosk test: the compositor and the X server it needs
+  chromium poppler-utils  # report tests: the page in a real browser, the pages of its PDF
 )
 
 missing=()

@@ -1,7 +1,10 @@
 #include "ui/EditProductWindow.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/Constants.h"
 #include "app/GermanReason.h"
@@ -27,6 +30,14 @@
 namespace {
 
 constexpr const char* kIncompleteText = "Einige Felder sind nicht korrekt gefüllt.";
+constexpr const char* kPriceRefusedText =
+  "Preis: bitte einen Betrag von 0,00 bis 99999999,99 eingeben, mit höchstens zwei Stellen nach dem Komma, "
+  "ohne Vorzeichen und ohne Exponent.";
+constexpr const char* kSuppliesRefusedText =
+  "Bestand: bitte eine ganze Zahl von -2147483648 bis 2147483647 eingeben, ohne Komma und ohne Exponent.";
+constexpr const char* kIncomingRefusedText =
+  "Wareneingang: bitte eine ganze Zahl ohne Komma und ohne Exponent eingeben; Bestand und Wareneingang "
+  "zusammen müssen zwischen -2147483648 und 2147483647 bleiben.";
 constexpr const char* kRemovalTitle = "Produkt Entfernen";
 constexpr const char* kRemovalText = "Soll das Produkt bis auf weiters aus der Liste entfernt werden?.";
 
@@ -60,9 +71,42 @@ BitmapView* MakePicture(const char* path)
   return picture;
 }
 
+// An exponent's letter and a plus sign stay in the field too, so that what was typed as "1e5"
+// is refused as it stands instead of being read as 15.
 bool IsNumberByte(signed char c)
 {
-  return (c >= '0' && c <= '9') || c == '.' || c == '-';
+  return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+}
+
+// A count as typed: an optional sign and digits, nothing else; an empty field is 0. None when
+// it is anything else or lies outside what the store keeps (a signed 32-bit number).
+std::optional<int64> ReadCount(std::string_view text)
+{
+  if (text.empty())
+    return 0;
+  const bool negative = text.front() == '-';
+  if (negative || text.front() == '+')
+    text.remove_prefix(1);
+  if (text.empty())
+    return std::nullopt;
+  int64 value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > int64(INT32_MAX) + 1)
+      return std::nullopt;
+  }
+  value = negative ? -value : value;
+  if (value < INT32_MIN || value > INT32_MAX)
+    return std::nullopt;
+  return value;
+}
+
+// A price as typed, "1,29" or "1.29"; an empty field is 0.00.
+std::optional<Money> ReadPrice(std::string_view text)
+{
+  return text.empty() ? std::optional<Money>(Money()) : Money::ParsePrice(text);
 }
 
 // Sends synchronously and waits for the application object's handler to return. Only an answer
@@ -226,14 +270,54 @@ int32 EditProductWindow::GetProductInfo(product_f* p)
 {
   p->barcode = barcodeControl->Text();
   p->name = nameControl->Text();
-  p->prize = Money::FromDouble(std::atof(prizeControl->Text()));
+  p->prize = ReadPrice(prizeControl->Text()).value_or(Money());
   p->comment = commentControl->Text();
-  p->supplies = std::atoi(suppliesControl->Text());
+  const int64 supplies = ReadCount(suppliesControl->Text()).value_or(0);
   // Goods received count only while the stock reads as it did at opening ("05" still does);
   // a stock the user typed is taken as counted.
-  if (p->supplies == oldSupplies)
-    p->supplies += std::atoi(incomingControl->Text());
+  const int64 stock = supplies == oldSupplies ? supplies + ReadCount(incomingControl->Text()).value_or(0) : supplies;
+  p->supplies = static_cast<int32>(std::clamp<int64>(stock, INT32_MIN, INT32_MAX));
   return (p->name.Length() > 0 && p->barcode.Length() > 0) ? 0 : -1;
+}
+
+// A number that the store could not keep as typed is never wrapped, rounded or cut short.
+BTextControl* EditProductWindow::RefusedNumber(const char** why) const
+{
+  if (!ReadPrice(prizeControl->Text())) {
+    *why = kPriceRefusedText;
+    return prizeControl;
+  }
+  const std::optional<int64> supplies = ReadCount(suppliesControl->Text());
+  if (!supplies) {
+    *why = kSuppliesRefusedText;
+    return suppliesControl;
+  }
+  const std::optional<int64> incoming = ReadCount(incomingControl->Text());
+  const bool counted = *supplies == oldSupplies;
+  if (!incoming || (counted && (*supplies + *incoming < INT32_MIN || *supplies + *incoming > INT32_MAX))) {
+    *why = kIncomingRefusedText;
+    return incomingControl;
+  }
+  return nullptr;
+}
+
+bool EditProductWindow::NumbersRefused()
+{
+  const char* why = nullptr;
+  BTextControl* field = RefusedNumber(&why);
+  if (field == nullptr)
+    return false;
+  // The field takes the keys again, its text selected, so the next keys type it anew.
+  field->MakeFocus(true);
+  if (numberAlert.IsValid())
+    return true;
+  auto* alert = new BAlert("error", why, "ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+  alert->SetShortcut(0, B_SPACE);
+  const BFont font = FormFont();
+  alert->TextView()->SetFontAndColor(&font, B_FONT_ALL);
+  numberAlert = BMessenger(alert);
+  alert->Go(nullptr);
+  return true;
 }
 
 void EditProductWindow::ParseNumberTextControl(BTextControl* control)
@@ -266,6 +350,8 @@ void EditProductWindow::ParseNumberTextControl(BTextControl* control)
 void EditProductWindow::Save()
 {
   product_f product;
+  if (NumbersRefused())
+    return;
   if (GetProductInfo(&product) == -1) {
     ShowIncompleteAlert();
     return;
@@ -309,6 +395,8 @@ void EditProductWindow::Withdraw(int32 which)
   if (sellAfterSave || which != 1)
     return;
   product_f product;
+  if (NumbersRefused())
+    return;
   if (GetProductInfo(&product) == -1) {
     ShowIncompleteAlert();
     return;

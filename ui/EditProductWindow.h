@@ -39,9 +39,15 @@ public:
 
   // Fills p from the form, with the stock rule applied (goods received count only while the
   // stock field still reads the stock at opening). 0 when name and barcode are given, else -1.
+  // A number the form cannot hold (see RefusedNumber) is read as 0; Save refuses it first.
   int32 GetProductInfo(product_f* p);
-  // Keeps a numeric field to digits, '.' and '-', turning a comma into a point.
+  // Keeps a numeric field to digits, '.', '-', '+' and an exponent's 'e', turning a comma into
+  // a point.
   void ParseNumberTextControl(BTextControl* control);
+  // The first numeric field whose text the store cannot keep as it stands, with the German
+  // reason, or null: a price from 0.00 to 99,999,999.99 with at most two decimals; a stock,
+  // goods received, and the stock they make, within a signed 32-bit count; no exponents.
+  BTextControl* RefusedNumber(const char** why) const;
 
   // For inspection (the editor's tests). The views belong to the view tree.
   BTextControl* NameControl() const { return nameControl; }
@@ -57,6 +63,8 @@ private:
   void AskRemoval();
   void Withdraw(int32 which);
   void ShowIncompleteAlert();
+  // When a number is refused: its field takes the focus and an alert says why; true then.
+  bool NumbersRefused();
   void ShowNotSavedAlert(const BString& reason);
 
   int32 oldSupplies;
@@ -78,5 +86,6 @@ private:
   // gone, however it went.
   BMessenger removalQuestion;
   BMessenger incompleteAlert;
+  BMessenger numberAlert;
   std::shared_ptr<EditorGate> gate;  // held while this editor exists; null when opened directly
 };

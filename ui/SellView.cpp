@@ -1,8 +1,10 @@
 #include "ui/SellView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <unordered_set>
 
 #include "app/Config.h"
 #include "app/Constants.h"
@@ -225,12 +227,30 @@ int64 SellView::InitTradeTime()
   // The window thread changes the current basket and its serial together under the records
   // lock, so under the lock they are read as one pair; the guard then says whether a save has
   // deleted that basket meanwhile.
-  if (currentBasket.load() != nullptr) {
-    RecordsLock lock(guard);
-    if (basket_f* basket = HeldCurrentBasket())
-      return basket->id;
+  RecordsLock lock(guard);
+  if (basket_f* basket = HeldCurrentBasket())
+    return basket->id;
+  return NewSaleTime();
+}
+
+// Two customers served within one second are two sales: a new sale never takes the second of
+// one before it, nor that of a basket held (paged to, or dated ahead of the clock).
+int64 SellView::NewSaleTime()
+{
+  if (fNewSaleTime != 0)
+    return fNewSaleTime;
+  int64 time = std::max(int64(real_time_clock()), fLastNewSaleTime + 1);
+  std::unordered_set<int64> taken;
+  for (int32 i = 0; basketsList && i < basketsList->CountItems(); ++i) {
+    const auto* basket = static_cast<const basket_f*>(basketsList->ItemAt(i));
+    if (basket->id >= time)
+      taken.insert(basket->id);
   }
-  return int64(real_time_clock());
+  while (taken.count(time) != 0)
+    ++time;
+  fNewSaleTime = time;
+  fLastNewSaleTime = time;
+  return time;
 }
 
 void SellView::AddTrade(trade_info* line, uint64 serial)
@@ -350,6 +370,10 @@ void SellView::ShowNextBasket()
 
 void SellView::ShowNewBasket()
 {
+  {
+    RecordsLock lock(guard);
+    fNewSaleTime = 0;
+  }
   ShowBasket(nullptr, 0);
 }
 
@@ -424,6 +448,11 @@ const char* SellView::SumText() const
 
 void SellView::ShowLine(trade_info* line, RowLookup lookup)
 {
+  // The new sale has its basket now; its title is the time it is stored with.
+  if (line->basket->id == fNewSaleTime)
+    fNewSaleTime = 0;
+  if (currentBasket.load() != line->basket)
+    dateLabel->SetText(TitleFor(line->basket->id).String());
   SetCurrent(line->basket);
   if (line->trade == nullptr)
     return;

@@ -40,8 +40,10 @@ public:
   // Gives the keyboard focus to the sale list; a hidden list takes none.
   void MakeFocus(bool focus = true) override;
 
-  // The id of the current basket, or real_time_clock() when there is none (or the guard no
-  // longer holds it). Safe from any thread.
+  // The id of the current basket; when there is none (or the guard no longer holds it), the
+  // trade time of the new sale: taken at its first call, the clock's second unless an earlier
+  // new sale or a basket held has it, then the next free one; the same until the new sale's
+  // basket becomes current or ShowNewBasket starts another. Safe from any thread.
   int64 InitTradeTime();
 
   // ADD_TRADE: appends a row, the line's basket becomes current. A line already on display (a
@@ -57,6 +59,7 @@ public:
   // that read fails, posts HISTORY_NOT_READ with the reason to the window.
   void ShowPrevBasket();
   void ShowNextBasket();
+  // A new sale: an empty basket, and the next sale's trade time is taken afresh.
   void ShowNewBasket();
   void UpdateCurrentBasket();  // UPDATE_BASKET
   // UPDATE_PRODUCT: the same, once for a burst. A save answers with one UPDATE_PRODUCT per line;
@@ -111,6 +114,9 @@ private:
   bool ShowHeldPrevBasket();
   bool AskForOlderBasket(BString* reason);
 
+  // The new sale's trade time (see InitTradeTime); expects the lock held.
+  int64 NewSaleTime();
+
   bool Holds(const basket_f* basket, uint64 serial) const;
   bool Holds(const trade_info* line, uint64 serial) const;
   // The current basket while the guard holds it, else null; expects the lock held.
@@ -130,6 +136,10 @@ private:
   Layout* sellPage;
   BStringView* shopNotice = nullptr;  // in the view tree once made
   BList* basketsList = nullptr;   // not owned
+  // The new sale's trade time while it has no basket yet (0: not taken), and the last one
+  // taken; both under the records lock.
+  int64 fNewSaleTime = 0;
+  int64 fLastNewSaleTime = 0;
   RecordGuard* guard = nullptr;   // not owned
   bool rebuildPosted = false;     // an UPDATE_BASKET from UpdateCurrentBasketSoon is on its way
 };

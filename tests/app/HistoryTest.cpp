@@ -202,12 +202,6 @@ INSTANTIATE_TEST_SUITE_P(
                Save(till, kDec20_0815);
                EXPECT_EQ(till.app->FindBasket(kDec20_0815), nullptr);
              }},
-    WorkCase{"SaleIntoAnOldBasketNotHeld",
-             [](Till& till) {
-               // The clock set back onto an old sale's second: the sale joins that basket.
-               till.app->SellProduct("4003", kDec19_0947);
-               Save(till, kDec19_0947);
-             }},
     WorkCase{"SaleAtTheTimeOfAnEmptiedBasket",
              [](Till& till) { till.app->SellProduct("4001", kDec20_1620); }},
     WorkCase{"NewSaleAbandoned", [](Till& till) { till.app->SellProduct("4005", kExportTime); }},
@@ -217,6 +211,44 @@ INSTANTIATE_TEST_SUITE_P(
                Save(till, kExportTime);
              }}),
   [](const auto& info) { return std::string(info.param.name); });
+
+// The clock set back onto the second of a stored sale that start-up did not read: the new sale
+// is a sale of its own, at the next free second, whether the old one was held or not, and it
+// stays one sale when the history is read again.
+TEST_F(HistoryTest, ANewSaleAtTheSecondOfAStoredSaleNotHeldTakesTheNextFreeSecond)
+{
+  TillDirectory dir;
+  CopyDatabase(dir.Path(), clock);
+  const auto linesAt = [&](int64 time) {
+    return QueryValue(dir.DatabaseFile(), "SELECT count(*) FROM trades WHERE date = " + std::to_string(time));
+  };
+  const std::string before = linesAt(kDec19_0947);
+  ASSERT_NE(before, "0");
+  ASSERT_EQ(linesAt(kDec19_0947 + 1), "0");
+  {
+    Till till(dir.Path(), 1);
+    ASSERT_EQ(till.app->FindBasket(kDec19_0947), nullptr) << "start-up was to leave it in the database";
+    till.app->SellProduct("4003", kDec19_0947);
+    till.app->SellProduct("4001", kDec19_0947);  // the screen's next scan, before the answer
+    basket_f* fresh = till.app->FindBasket(kDec19_0947 + 1);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->trades.CountItems(), 2);
+    EXPECT_EQ(till.app->FindBasket(kDec19_0947), nullptr);
+    Save(till, kDec19_0947 + 1);
+    till.LoadAll();
+    basket_f* old = till.app->FindBasket(kDec19_0947);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(std::to_string(old->trades.CountItems()), before);
+    EXPECT_NE(old, till.app->FindBasket(kDec19_0947 + 1));
+  }
+  EXPECT_EQ(linesAt(kDec19_0947), before);
+  EXPECT_EQ(linesAt(kDec19_0947 + 1), "2");
+  // A restart that reads the whole history finds the two sales apart too.
+  Till again(dir.Path(), 0);
+  ASSERT_NE(again.app->FindBasket(kDec19_0947), nullptr);
+  ASSERT_NE(again.app->FindBasket(kDec19_0947 + 1), nullptr);
+  EXPECT_EQ(again.app->FindBasket(kDec19_0947 + 1)->trades.CountItems(), 2);
+}
 
 void Empty(Till& till, int32 tradeTime)
 {

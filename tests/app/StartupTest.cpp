@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "app/Constants.h"
+#include "app/RecordMessage.h"
 #include "app/SQLConnection.h"
 #include "app/Stock.h"
 #include "app/TradeApp.h"
 #include "kit/support/Locker.h"
-#include "tests/support/Price.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/Price.h"
 #include "tests/support/TillHarness.h"
 
 namespace {
@@ -127,13 +128,17 @@ TEST(StartupProducts, AnnouncesEveryProductInIdOrder)
                       "INSERT INTO products VALUES (2,'Zwei','222','',2.0,2,1,0);"));
   RunningTill till(dir.Path());
 
+  // One ADD_PRODUCT names them all, in id order, each with its serial.
   std::vector<BMessage> sent = till.SentMessages();
-  ASSERT_EQ(sent.size(), 3u);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].what, ADD_PRODUCT);
   const BList& products = till.App().ProductsList();
   ASSERT_EQ(products.CountItems(), 3);
+  ASSERT_EQ(CountRecords(sent[0], "product"), 3);
   for (int32 i = 0; i < 3; ++i) {
-    EXPECT_EQ(sent[i].what, ADD_PRODUCT);
-    EXPECT_EQ(sent[i].GetPointer("product"), products.ItemAt(i));
+    uint64 serial = 0;
+    EXPECT_EQ(FindRecord(sent[0], "product", i, &serial), products.ItemAt(i));
+    EXPECT_EQ(serial, static_cast<product_f*>(products.ItemAt(i))->serial);
     EXPECT_EQ(static_cast<product_f*>(products.ItemAt(i))->id, i + 1);
     BAutolock lock(till.App().Guard().Lock());
     EXPECT_TRUE(till.App().Guard().HoldsProduct(static_cast<product_f*>(products.ItemAt(i))));
@@ -273,6 +278,36 @@ INSTANTIATE_TEST_SUITE_P(
                 {{'A', T, 99, 999999.99}, {'B', T, 1, 131072.01}, {'A', T, 3, 0.1}, {'B', T, 1, 0.2}},
                 {{T, {0, 1, 2, 3}}}}),
   [](const auto& info) { return std::string(info.param.name); });
+
+// Ten thousand stored lines of one cent: a float total drifts off the cent long before that,
+// the basket's is exactly 100.00; and a basket of 99 at the highest price beside it.
+TEST(StartupRegroupingSums, ManySmallAndFewLargeLinesAddUpToTheCent)
+{
+  TillDirectory dir;
+  {
+    Stock stock(dir.DatabaseFile().c_str());
+    stock.AddProduct(MakeProduct("Cent", "4001", 0.01, 10));
+    stock.AddProduct(MakeProduct("Teuer", "4002", 99999999.99, 10));
+  }
+  ASSERT_TRUE(ExecSql(dir.DatabaseFile(),
+                      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+                      "INSERT INTO trades (productid, prize, date, number) SELECT 1, '0.01', 1700000000, 1 FROM n;"
+                      "INSERT INTO trades (productid, prize, date, number) VALUES (2, '99999999.99', 1700000001, 99);"
+                      "INSERT INTO trades (productid, prize, date, number) VALUES (1, '0.01', 1700000001, 1);"));
+  StartupOptions options;
+  options.programDirectory = dir.Path();
+  options.recentTrades = 0;  // all of it: the first basket is more than the default's lines
+  RunningTill till(options);
+  till.Sync();
+  BAutolock lock(till.App().Guard().Lock());
+  basket_f* cents = till.App().FindBasket(1700000000);
+  ASSERT_NE(cents, nullptr);
+  EXPECT_EQ(cents->trades.CountItems(), 10000);
+  EXPECT_EQ(cents->sum.Text(), "100.00");
+  basket_f* large = till.App().FindBasket(1700000001);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(large->sum.Text(), "9899999999.02");
+}
 
 TEST(StartupRegroupingOrder, SendsNoBasketMessages)
 {

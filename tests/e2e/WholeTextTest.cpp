@@ -19,6 +19,7 @@
 #include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
+#include "tests/support/DatabaseRows.h"
 #include "tests/support/TextInk.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WholeTill.h"
@@ -282,7 +283,7 @@ TEST_F(WholeTextTest, WidestAmountsAndLongTextsAreDrawnWholeAt1024x768)
   till.Press(B_ENTER);
   ASSERT_EQ(till.Page(), STACK_PRODUCT_VIEW);
   ASSERT_EQ(till.ProductRows()[0], (std::vector<std::string>{kLongName, "1000000.00", "-2147483647"}));
-  till.WithWindow([&](MainWindow& window) { EXPECT_EQ(ExpectCellsWhole(window.Products()->productList), 6); });
+  till.WithWindow([&](MainWindow& window) { EXPECT_EQ(ExpectCellsWhole(window.Products()->Table()), 6); });
 
   // The editor for the long name, the widest price and stock: every field readable at its
   // size. The name field has the focus (its text selected); End puts the caret at the end of
@@ -305,6 +306,84 @@ TEST_F(WholeTextTest, WidestAmountsAndLongTextsAreDrawnWholeAt1024x768)
       ExpectFieldReadable(control->TextView());
   });
   till.Press(B_ESCAPE);
+}
+
+// Prices around what a float cannot hold, sold with keys and typed counts: every price, line
+// sum and total is shown to the cent (the cells and the total drawn whole, by their pixels),
+// stored to the cent, and the overview and the editor show the prices as they are.
+TEST_F(WholeTextTest, AmountsAroundTheLimitsOfAFloatAreShownAndStoredToTheCent)
+{
+  WholeTillDirectory dir({
+    {1, "Cent", "4001", 0.01, 10, true, ""},
+    {2, "Zehn", "4002", 0.10, 10, true, ""},
+    {3, "Zwanzig", "4003", 0.20, 10, true, ""},
+    {4, "Zwei hoch siebzehn", "4004", 131072.01, 10, true, ""},
+    {5, "Fast eine Million", "4005", 999999.99, 200, true, ""},
+    {6, "Zweihunderttausend", "4006", 200000.01, 10, true, ""},
+    {7, "Das Teuerste", "4007", 99999999.99, 200, true, ""},
+  });
+  WholeTill till(dir.Path());
+  for (const char* barcode : {"4001", "4002", "4003", "4004", "4005"})
+    till.Scan(barcode);
+  till.Type("99");  // the count of the focused line, the last one scanned
+  till.Scan("4006");
+  const Rows first{
+    {"1", "Cent", "0.01", "0.01"},
+    {"1", "Zehn", "0.10", "0.10"},
+    {"1", "Zwanzig", "0.20", "0.20"},
+    {"1", "Zwei hoch siebzehn", "131072.01", "131072.01"},
+    {"99", "Fast eine Million", "999999.99", "98999999.01"},
+    {"1", "Zweihunderttausend", "200000.01", "200000.01"},
+  };
+  ASSERT_EQ(till.SaleRows(), first);
+  EXPECT_EQ(till.SumText(), "99331071.34");
+  const auto expectShownWhole = [&](int32 cells) {
+    till.WithWindow([&](MainWindow& window) {
+      EXPECT_EQ(ExpectCellsWhole(window.sellView->tradeList), cells);
+      std::vector<BStringView*> texts;
+      CollectTexts(window.ChildAt(0), texts);
+      for (BStringView* text : texts)
+        ExpectWhole(text);
+    });
+  };
+  expectShownWhole(24);
+  till.Press(B_SPACE);
+
+  till.Scan("4007");
+  till.Type("99");
+  ASSERT_EQ(till.SaleRows(), (Rows{{"99", "Das Teuerste", "99999999.99", "9899999999.01"}}));
+  EXPECT_EQ(till.SumText(), "9899999999.01");
+  expectShownWhole(4);
+  till.Type("1");
+  EXPECT_EQ(till.SumText(), "99999999.99");
+  till.Press(B_SPACE);
+
+  EXPECT_EQ(QueryRows(dir.DatabaseFile(), "SELECT printf('%.2f', prize), number FROM trades ORDER BY id"),
+            (Rows{{"0.01", "1"}, {"0.10", "1"}, {"0.20", "1"}, {"131072.01", "1"}, {"999999.99", "99"},
+                  {"200000.01", "1"}, {"99999999.99", "1"}}));
+  EXPECT_EQ(QueryRows(dir.DatabaseFile(), "SELECT printf('%.2f', sum(prize * number)) FROM trades GROUP BY date "
+                                          "ORDER BY date"),
+            (Rows{{"99331071.34"}, {"99999999.99"}}));
+
+  // Paged back to, the first sale is the same to the cent.
+  till.Press(B_LEFT_ARROW);
+  till.Press(B_LEFT_ARROW);
+  EXPECT_EQ(till.SaleRows(), first);
+  EXPECT_EQ(till.SumText(), "99331071.34");
+
+  till.Press(B_ESCAPE);
+  till.Press(B_ESCAPE);
+  till.Press(B_DOWN_ARROW);
+  till.Press(B_DOWN_ARROW);
+  till.Press(B_ENTER);
+  ASSERT_EQ(till.Page(), STACK_PRODUCT_VIEW);
+  std::vector<std::string> prices;
+  for (const auto& row : till.ProductRows())
+    prices.push_back(row[1]);
+  std::sort(prices.begin(), prices.end());
+  EXPECT_EQ(prices, (std::vector<std::string>{"0.01", "0.10", "0.20", "131072.01", "200000.01", "999999.99",
+                                              "99999999.99"}));
+  till.WithWindow([&](MainWindow& window) { EXPECT_EQ(ExpectCellsWhole(window.Products()->productList), 21); });
 }
 
 // Tab takes the focus off no list of the main window: digits still set the count, the arrows

@@ -35,11 +35,11 @@ struct StoredProduct {
   int32 id;
   std::string name;
   std::string barcode;
-  float prize;
+  double prize;  // written with two decimals, as the store writes a price
   int32 supplies;
   bool valid = true;
   std::string comment = "";
-  int32 insertdate = 1200000000;
+  int64 insertdate = 1200000000;
 };
 
 // A program directory for the whole program: ConfigApp/Ladora.cfg with shutdownOnExit "0",

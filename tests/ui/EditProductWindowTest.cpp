@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -384,15 +385,18 @@ TEST_F(EditProductWindowTest, SavingAppliesTheStockRule)
 struct NumberCase {
   const char* typed;
   const char* shown;
-  double saved;
+  std::optional<int64> savedCents;  // none: refused
 };
 
 const NumberCase kNumberCases[] = {
-  {"2,5", "2.5", 2.5f},  {"1a2", "12", 12},   {"ab1", "1", 1},     {"1.2.3", "1.2.3", 1.2f},
-  {"", "", 0},           {"-3", "-3", -3},    {"4 \xE2\x82\xAC", "4", 4},  // "4 €"
-  {"\xC3\xBC" "7", "7", 7},                                            // "ü7"
+  {"2,5", "2.5", 250},  {"1a2", "12", 1200},      {"ab1", "1", 100},
+  {"", "", 0},          {"4 \xE2\x82\xAC", "4", 400},  // "4 €"
+  {"\xC3\xBC" "7", "7", 700},                       // "ü7"
+  {"1.2.3", "1.2.3", std::nullopt},  {"-3", "-3", std::nullopt}, {"1e5", "1e5", std::nullopt},
 };
 
+// What the field shows once cleaned, and what is stored or refused. A refused price keeps the
+// editor open with nothing sent (the refusals themselves are the next test's).
 TEST_F(EditProductWindowTest, ThePriceFieldKeepsToANumber)
 {
   for (const NumberCase& c : kNumberCases) {
@@ -408,8 +412,96 @@ TEST_F(EditProductWindowTest, ThePriceFieldKeepsToANumber)
     }
     EXPECT_EQ(TextOf(editor, editor->PrizeControl()), c.shown);
     ClickSave(editor);
+    if (!c.savedCents) {
+      BAlert* alert = WaitForAlert();
+      ASSERT_NE(alert, nullptr);
+      HeadlessDisplay::PressKey(B_ENTER);
+      ASSERT_TRUE(WaitUntil([&] { return !IsOnScreen(alert); }));
+      ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+      EXPECT_TRUE(IsOnScreen(editor));
+      EXPECT_EQ(sent->Count(), 0u);
+      Locked(editor, [&] { editor->Quit(); });
+      continue;
+    }
     ASSERT_TRUE(Closes(editor));
-    EXPECT_EQ(Stored(SAVE_PRODUCT).prize, Price(c.saved));
+    EXPECT_EQ(Stored(SAVE_PRODUCT).prize, Money::FromCents(*c.savedCents));
+  }
+}
+
+// Numbers the store cannot keep as typed: nothing is sent, the editor stays open, an alert says
+// in German what the field takes, and that field has the keys again with its text selected, so
+// that the next keys type it anew. Numbers at the very limits are stored as typed.
+TEST_F(EditProductWindowTest, NumbersTheStoreCannotKeepAreRefusedAtTheirField)
+{
+  enum Field { kPrice, kStock, kIncoming };
+  struct Case {
+    Field field;
+    const char* typed;
+    std::optional<int64> stored;  // the price in cents or the stock count; none: refused
+  };
+  const Case cases[] = {
+    {kPrice, "99999999,99", Money::kMaxPriceCents},
+    {kPrice, "0,01", 1},
+    {kPrice, "100000000", std::nullopt},
+    {kPrice, "99999999,991", std::nullopt},
+    {kPrice, "1,234", std::nullopt},
+    {kPrice, "-0,01", std::nullopt},
+    {kPrice, "1e20", std::nullopt},
+    {kPrice, "1E5", std::nullopt},
+    {kPrice, "+5", std::nullopt},
+    {kStock, "2147483647", 2147483647},
+    {kStock, "-2147483648", -2147483648LL},
+    {kStock, "99999999999", std::nullopt},
+    {kStock, "2147483648", std::nullopt},
+    {kStock, "-2147483649", std::nullopt},
+    {kStock, "1e5", std::nullopt},
+    {kStock, "1.5", std::nullopt},
+    {kStock, "-", std::nullopt},
+    {kIncoming, "2147483637", 2147483647},  // on the stock of 10
+    {kIncoming, "-2147483648", -2147483638LL},
+    {kIncoming, "2147483647", std::nullopt},
+    {kIncoming, "-2147483659", std::nullopt},
+    {kIncoming, "99999999999", std::nullopt},
+    {kIncoming, "1e3", std::nullopt},
+    {kIncoming, "2.5", std::nullopt},
+  };
+  const char* const kWhy[] = {"Preis: ", "Bestand: ", "Wareneingang: "};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(kWhy[c.field]) + c.typed);
+    sent->Clear();
+    EditProductWindow* editor = Open(Product("Brot", "4002", 1.25, 10));
+    BTextControl* controls[] = {editor->PrizeControl(), editor->SuppliesControl(), editor->IncomingControl()};
+    BTextControl* control = controls[c.field];
+    Set(editor, control, c.typed);
+    std::string shown = c.typed;
+    std::replace(shown.begin(), shown.end(), ',', '.');
+    ASSERT_EQ(TextOf(editor, control), shown) << "the field keeps what was typed, a comma as a point";
+    ClickSave(editor);
+    if (c.stored) {
+      ASSERT_TRUE(Closes(editor));
+      const product_f saved = Stored(SAVE_PRODUCT);
+      EXPECT_EQ(c.field == kPrice ? saved.prize.Cents() : int64(saved.supplies), *c.stored);
+      continue;
+    }
+    BAlert* alert = WaitForAlert();
+    ASSERT_NE(alert, nullptr);
+    const std::string text = Locked(alert, [&] { return std::string(alert->TextView()->Text()); });
+    EXPECT_EQ(text.rfind(kWhy[c.field], 0), 0u) << text;
+    EXPECT_NE(text.find("ohne Exponent"), std::string::npos) << text;
+    HeadlessDisplay::PressKey(B_ENTER);
+    ASSERT_TRUE(WaitUntil([&] { return !IsOnScreen(alert); }));
+    ASSERT_TRUE(WaitUntil([&] { return HeadlessDisplay::ActiveWindow() == editor; }));
+    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+    EXPECT_EQ(sent->Count(), 0u) << "nothing is stored";
+    Locked(editor, [&] {
+      EXPECT_TRUE(control->TextView()->IsFocus()) << "the refused field has the keys";
+      int32 from = -1, to = -1;
+      control->TextView()->GetSelection(&from, &to);
+      EXPECT_EQ(from, 0);
+      EXPECT_EQ(to, control->TextLength());
+      EXPECT_EQ(control->Text(), shown);
+      editor->Quit();
+    });
   }
 }
 

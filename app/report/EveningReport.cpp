@@ -1,0 +1,27 @@
+// The evening's report: the last 31 days up to today, written beside the exports.
+#include "app/report/EveningReport.h"
+
+#include "app/Config.h"
+#include "app/report/ReportFile.h"
+#include "kit/kernel/OS.h"
+
+bool WriteEveningReport(const BString& databasePath, const BString& exportPath, const config& settings,
+                        const std::function<int(const char* path)>& openFile, BString* reason)
+{
+  const std::time_t now = real_time_clock();
+  const CalendarDay today = CalendarDay::Of(now);
+  ReportRequest request;
+  request.database = databasePath.String();
+  request.output = std::string(exportPath.String()) + "/" + kEveningReportName;
+  request.first = today.Plus(1 - kDefaultReportDays);
+  request.last = today;
+  request.reorderLevel = settings.reorderLevel;
+  request.stamp = PageStamp{now, true};
+  request.openFile = openFile;
+  std::string why;
+  if (WriteReport(request, &why) == ReportOutcome::kWritten)
+    return true;
+  if (reason)
+    reason->SetTo(why.c_str());
+  return false;
+}

@@ -1,0 +1,18 @@
+// The report written every evening beside the exports, when the till is switched off.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "kit/support/String.h"
+
+struct config;
+
+// The page's file name in the export directory.
+inline constexpr const char* kEveningReportName = "Bericht.html";
+
+// Writes exportPath/Bericht.html: the 31 days up to today (the till's clock). False, with the
+// reason in *reason, when the database cannot be read or the page cannot be written; a page
+// written before is then left as it was. `openFile` as ReportRequest::openFile.
+[[nodiscard]] bool WriteEveningReport(const BString& databasePath, const BString& exportPath, const config& settings,
+                                      const std::function<int(const char* path)>& openFile, BString* reason);
