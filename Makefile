@@ -1,17 +1,20 @@
-# The two commands a new machine needs:
-#   make run    installs what is missing, builds the till and starts it in build/run
+# The two commands a new machine needs (on a bare Debian without make: ./setup run, ./setup test):
+#   make run    installs what is missing, builds the till in build-run/ and starts it in build-run/run
 #   make test   installs what is missing, builds and runs the whole test suite four times:
-#               plainly, built with clang, with AddressSanitizer + UndefinedBehaviorSanitizer,
-#               with ThreadSanitizer; warnings count as errors there (WERROR=ON)
+#               plainly (build/), built with clang (build-clang/), with AddressSanitizer +
+#               UndefinedBehaviorSanitizer (build-asan/), with ThreadSanitizer (build-tsan/);
+#               warnings count as errors there
 # Installing for a shop (program, pictures, klack and ConfigApp/ side by side under the prefix):
-#   cmake --install build --prefix /opt/ladora
-# The Debian package of the same, with the kiosk unit (build/ladora_<version>_<arch>.deb):
+#   cmake --install build-run --prefix /opt/ladora
+# The Debian package of the same, with the kiosk unit (build-package/ladora_<version>_<arch>.deb):
 #   make package
+# Each command has build directories of its own, each always configured the same way, so that
+# going from one command to another rebuilds nothing that has not changed.
 JOBS ?= $(shell nproc)
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 300
-# Warnings as errors: off for a plain build, so that a newer compiler's new warnings do not
-# stop it; `make test` turns it on, since its compilers are the known ones.
-WERROR ?= OFF
+# Warnings as errors: off for the run and package builds, so that a newer compiler's new
+# warnings do not stop them; on for the test builds, since their compilers are the known ones.
+WERROR ?= ON
 
 .PHONY: setup build run package test test-plain test-clang test-asan test-tsan bench clean
 
@@ -19,17 +22,19 @@ setup:
 	bash scripts/setup.sh
 
 build: setup
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLADORA_WERROR=$(WERROR)
-	cmake --build build -j $(JOBS)
+	cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLADORA_WERROR=OFF
+	cmake --build build-run -j $(JOBS)
 
 run: build
-	bash scripts/run.sh build
+	bash scripts/run.sh build-run
 
-package: build
-	cmake --build build --target package
+package: setup
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLADORA_WERROR=OFF -DLADORA_BENCHMARKS=OFF
+	cmake --build build-package -j $(JOBS)
+	cmake --build build-package --target package
 
 test: setup
-	$(MAKE) test-plain test-clang test-asan test-tsan WERROR=ON
+	$(MAKE) test-plain test-clang test-asan test-tsan
 
 test-plain:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLADORA_WERROR=$(WERROR)
@@ -59,7 +64,7 @@ test-tsan:
 
 # Runs every benchmark once; each prints its figures (the large ones fill a database first).
 bench: build
-	for b in build/bench/bench_*; do echo "== $$b"; "$$b" || exit 1; done
+	for b in build-run/bench/bench_*; do echo "== $$b"; "$$b" || exit 1; done
 
 clean:
-	rm -rf build build-clang build-asan build-tsan
+	rm -rf build build-run build-package build-clang build-asan build-tsan
