@@ -189,6 +189,22 @@ TEST_F(ShopTest, TheEditorsStockIsSentAsADifference)
   ExpectSettled(a, b, "4002", 5 - 2 + 7);
 }
 
+// Two tills that make a product with the same barcode while the server is away end with one
+// product, whose stock is what both brought in.
+TEST_F(ShopTest, TheSameBarcodeMadeOnTwoTillsApartIsOneProduct)
+{
+  ShopTill a(server, "Kasse 1", ShopTill::Range::kStocked);
+  ShopTill b(server, "Kasse 2", ShopTill::Range::kEmpty);
+  ASSERT_TRUE(WaitUntil([&] { return b.Shown("4001") == 10; }, kPatience));
+  ASSERT_TRUE(server.StopImmediately());
+  a.till->SendAndWait(ProductMessage(SAVE_PRODUCT, MakeProduct("Tee", "5001", 1.5f, 8)));
+  b.till->SendAndWait(ProductMessage(SAVE_PRODUCT, MakeProduct("Tee gruen", "5001", 1.75f, 5)));
+  ASSERT_TRUE(server.Start());
+  ExpectSettled(a, b, "5001", 13);
+  EXPECT_EQ(server.Value("SELECT count(*) FROM products WHERE barcode = '5001'"), "1");
+  EXPECT_EQ(QueryValue(a.dir.DatabaseFile(), "SELECT count(*) FROM products WHERE barcode = '5001'"), "1");
+}
+
 // A till that sold before it ever reached the server brings its range with the stock as it
 // was before those sales, which follow as changes: they count once.
 TEST_F(ShopTest, SalesBeforeTheFirstContactCountOnce)
