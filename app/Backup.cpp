@@ -1,15 +1,21 @@
+// Checked copies of the database, taken while the till has it open, and their thinning.
+
 #include "app/Backup.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,8 +28,13 @@ namespace {
 constexpr auto kBusyLimit = std::chrono::seconds(30);
 // The rest between two steps.
 constexpr auto kPause = std::chrono::milliseconds(1);
-// Pages written between two fdatasyncs of the copy: 4 MiB of 4 KiB pages.
+// Pages written between two fdatasyncs of a copy that gives way: 4 MiB of 4 KiB pages.
 constexpr int kPagesPerSync = 1024;
+// At full pace the copy goes in about this many steps, so that its progress can be shown; at
+// least kPagesPerSync pages each, since a step costs little once it is that large.
+constexpr int kFullPaceSteps = 50;
+constexpr std::time_t kDay = 24 * 60 * 60;
+constexpr std::time_t kWeek = 7 * kDay;
 // "2026-12-21_09-05-00"
 constexpr const char* kStampFormat = "%Y-%m-%d_%H-%M-%S";
 constexpr size_t kStampLength = 19;
@@ -121,12 +132,232 @@ public:
   sqlite3_backup* backup = nullptr;
 };
 
+std::string Mebibytes(std::uint64_t bytes)
+{
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f MiB", double(bytes) / double(1 << 20));
+  return text;
+}
+
+bool StatvfsSpace(const std::string& directory, Backup::DiskSpace* space)
+{
+  struct statvfs info {};
+  if (statvfs(directory.c_str(), &info) != 0)
+    return false;
+  space->total = std::uint64_t(info.f_blocks) * info.f_frsize;
+  space->available = std::uint64_t(info.f_bavail) * info.f_frsize;
+  return true;
+}
+
+std::uint64_t FileSize(const std::string& path)
+{
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? std::uint64_t(info.st_size) : 0;
+}
+
+// The last time the file was written, or none when it does not exist.
+bool ModifiedAt(const std::string& path, timespec* when)
+{
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0)
+    return false;
+  *when = info.st_mtim;
+  return true;
+}
+
+bool Before(const timespec& a, const timespec& b)
+{
+  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
+
+// The local time a copy's name says it was taken at.
+std::time_t StampTime(const std::string& stamp)
+{
+  std::tm local{};
+  if (std::sscanf(stamp.c_str(), "%d-%d-%d_%d-%d-%d", &local.tm_year, &local.tm_mon, &local.tm_mday, &local.tm_hour,
+                  &local.tm_min, &local.tm_sec) != 6)
+    return 0;
+  local.tm_year -= 1900;
+  local.tm_mon -= 1;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+int MonthOf(std::time_t when)
+{
+  std::tm local{};
+  localtime_r(&when, &local);
+  return local.tm_year * 12 + local.tm_mon;
+}
+
+// Pages read straight from the file's cache, not copied into SQLite's own: the check is a fifth
+// faster. Set before the connection's first read.
+void MapPages(sqlite3* db)
+{
+  sqlite3_exec(db, "PRAGMA mmap_size=2147418112", nullptr, nullptr, nullptr);
+}
+
+// SQLite's quick check through a connection: empty when the database is sound, the first fault
+// found otherwise.
+std::string QuickCheckOn(sqlite3* db)
+{
+  std::string fault;
+  sqlite3_stmt* check = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+  if (rc == SQLITE_OK) {
+    int rows = 0;
+    while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+      const std::string row = text != nullptr ? text : "";
+      if (rows++ == 0 && row != "ok")
+        fault = row;
+      else if (rows > 1 && fault.empty())
+        fault = row;
+    }
+  }
+  if (rc != SQLITE_DONE && fault.empty())
+    fault = sqlite3_errmsg(db);
+  sqlite3_finalize(check);
+  return fault;
+}
+
+std::string QuickCheck(const std::string& path)
+{
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  if (rc == SQLITE_OK)
+    MapPages(db);
+  const std::string fault = rc == SQLITE_OK ? QuickCheckOn(db) : ErrorText(db, rc);
+  sqlite3_close(db);
+  return fault;
+}
+
+// The check of a copy at full pace, run on the database itself beside the copy instead of on
+// the copy after it: the check costs about as much as the copy, and the day's end waits for
+// both. It is the same check: the copy is the database page for page, and a read transaction
+// opened before the copy begins holds every write off until the copy is done, so that the state
+// checked is the state copied. A database with a write-ahead log does not hold writers off
+// that way; its copy is checked after it, as a copy taken during the day is.
+class CheckBeside {
+public:
+  explicit CheckBeside(const std::string& path)
+  {
+    if (sqlite3_open_v2(path.c_str(), &fDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+      return;
+    sqlite3_busy_timeout(fDb, 1000);
+    MapPages(fDb);
+    sqlite3_stmt* mode = nullptr;
+    bool logged = true;
+    if (sqlite3_prepare_v2(fDb, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+        sqlite3_step(mode) == SQLITE_ROW)
+      logged = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal") == 0;
+    sqlite3_finalize(mode);
+    if (logged ||
+        sqlite3_exec(fDb, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+      return;
+    fHeld = true;
+    fThread = std::thread([this] { fFault = QuickCheckOn(fDb); });
+  }
+  ~CheckBeside()
+  {
+    if (fThread.joinable())
+      fThread.join();
+    if (fHeld)
+      sqlite3_exec(fDb, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(fDb);
+  }
+  CheckBeside(const CheckBeside&) = delete;
+  CheckBeside& operator=(const CheckBeside&) = delete;
+
+  // Whether the check runs: false when the copy must be checked after it.
+  bool Running() const { return fHeld; }
+  // The check's outcome, once it is done: empty when sound.
+  std::string Finish()
+  {
+    if (fThread.joinable())
+      fThread.join();
+    return fFault;
+  }
+
+private:
+  sqlite3* fDb = nullptr;
+  bool fHeld = false;
+  std::string fFault;
+  std::thread fThread;
+};
+
+bool IsDamage(int rc)
+{
+  return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+}
+
+int Failed(const std::string& text, int rc, std::string* why, bool* damaged)
+{
+  *why = text;
+  *damaged = IsDamage(rc);
+  return -1;
+}
+
+// The rest of a file copied through a buffer, where the file system copies no ranges.
+bool CopyByReading(int in, int out, std::uint64_t size, std::uint64_t* done)
+{
+  std::vector<char> buffer(1 << 20);
+  while (*done < size) {
+    const ssize_t got = pread(in, buffer.data(), buffer.size(), off_t(*done));
+    if (got <= 0)
+      return false;
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t wrote = pwrite(out, buffer.data() + put, size_t(got - put), off_t(*done) + put);
+      if (wrote <= 0)
+        return false;
+      put += wrote;
+    }
+    *done += std::uint64_t(got);
+  }
+  return true;
+}
+
+// The database file copied as it lies, like cp: only while a read transaction holds every
+// write off (CheckBeside), when the file is one consistent state. In steps, for the progress.
+int CopyWhole(const std::string& from, const std::string& to, const Backup::Progress& progress, std::string* why)
+{
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640);
+  struct stat info {};
+  bool ok = in >= 0 && out >= 0 && fstat(in, &info) == 0;
+  const std::uint64_t size = ok ? std::uint64_t(info.st_size) : 0;
+  const std::uint64_t step = std::max<std::uint64_t>(size / kFullPaceSteps, 1 << 22);
+  std::uint64_t done = 0;
+  while (ok && done < size) {
+    const ssize_t copied = copy_file_range(in, nullptr, out, nullptr, std::min(step, size - done), 0);
+    if (copied < 0 && errno == EINTR)
+      continue;
+    if (copied <= 0) {
+      ok = copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP)
+             ? CopyByReading(in, out, size, &done)
+             : false;
+      break;
+    }
+    done += std::uint64_t(copied);
+    if (progress)
+      progress(double(done) / double(size));
+  }
+  if (!ok)
+    *why = std::strerror(errno != 0 ? errno : EIO);
+  if (in >= 0)
+    close(in);
+  if (out >= 0 && close(out) != 0 && ok) {
+    *why = std::strerror(errno);
+    ok = false;
+  }
+  return ok ? 0 : -1;
+}
+
 }  // namespace
 
-Backup::Backup(std::string databasePath, std::string directory, int keep)
-  : fDatabasePath(std::move(databasePath)), fDirectory(std::move(directory)), fKeep(keep)
-{
-}
+Backup::Backup(std::string databasePath, std::string directory)
+  : fDatabasePath(std::move(databasePath)), fDirectory(std::move(directory)), fDiskSpace(StatvfsSpace)
+{}
 
 Backup::~Backup()
 {
@@ -149,32 +380,65 @@ std::string Backup::DefaultDirectory(const std::string& databasePath)
   return directory == "/" ? "/backup" : directory + "/backup";
 }
 
-int Backup::TakeNow(std::string* reason, std::string* made)
+// Walking from the newest copy back, a copy in a week or month already kept for is dropped, so
+// each keeps its newest. Weeks and months are counted from fixed points, not from now: the copy
+// kept for a week stays the one kept as time goes on.
+std::vector<bool> Backup::Thin(const std::vector<std::time_t>& times, std::time_t now)
+{
+  std::vector<bool> keep(times.size(), false);
+  std::set<std::time_t> weeks;
+  std::set<int> months;
+  const int thisMonth = MonthOf(now);
+  for (size_t i = times.size(); i-- > 0;) {
+    const std::time_t age = now - times[i];
+    if (i + 1 == times.size() || age < kKeepAllDays * kDay)
+      keep[i] = true;
+    else if (age < kKeepAllDays * kDay + kKeepWeeks * kWeek)
+      keep[i] = weeks.insert(times[i] / kWeek).second;
+    else if (thisMonth - MonthOf(times[i]) <= kKeepMonths)
+      keep[i] = months.insert(MonthOf(times[i])).second;
+  }
+  return keep;
+}
+
+int Backup::TakeNow(std::string* reason, std::string* made, BackupPace pace, BackupNeed need, const Progress& progress)
 {
   std::lock_guard running(fRunning);
   std::string why;
-  if (mkdir(fDirectory.c_str(), 0750) != 0 && errno != EEXIST) {
-    why = std::strerror(errno);
-  } else {
-    const std::string target = fDirectory + "/" + FileName(fDatabasePath, std::time_t(real_time_clock()));
-    if (Copy(target, &why) == 0) {
-      Rotate();
-      if (made != nullptr)
-        *made = target;
-      return 0;
-    }
-  }
-  if (reason != nullptr)
+  std::string path;
+  const int status = Take(&why, &path, pace, need, progress);
+  if (made != nullptr)
+    *made = path;
+  if (status != 0 && reason != nullptr)
     *reason = why;
-  return -1;
+  return status;
 }
 
-void Backup::TakeInBackground(std::function<void(int status, const std::string& reason)> done)
+int Backup::Take(std::string* reason, std::string* made, BackupPace pace, BackupNeed need, const Progress& progress)
+{
+  if (mkdir(fDirectory.c_str(), 0750) != 0 && errno != EEXIST) {
+    *reason = std::strerror(errno);
+    return -1;
+  }
+  if (need == BackupNeed::kIfChanged && Unchanged(NewestCopy()))
+    return 0;
+  if (!RoomFor(reason))
+    return -1;
+  const std::string target = fDirectory + "/" + FileName(fDatabasePath, std::time_t(real_time_clock()));
+  if (Copy(target, pace, progress, reason) != 0)
+    return -1;
+  Rotate();
+  *made = target;
+  return 0;
+}
+
+void Backup::TakeInBackground(std::function<void(int status, const std::string& reason)> done, BackupPace pace,
+                              BackupNeed need, Progress progress)
 {
   Wait();
-  fThread = std::thread([this, done = std::move(done)] {
+  fThread = std::thread([this, done = std::move(done), pace, need, progress = std::move(progress)] {
     std::string reason;
-    const int status = TakeNow(&reason);
+    const int status = TakeNow(&reason, nullptr, pace, need, progress);
     if (done)
       done(status, reason);
   });
@@ -186,131 +450,207 @@ void Backup::Wait()
     fThread.join();
 }
 
-int Backup::Copy(const std::string& target, std::string* reason)
+std::vector<std::string> Backup::Copies() const
+{
+  const PathParts parts = Split(fDatabasePath);
+  std::vector<std::string> copies;
+  DIR* directory = opendir(fDirectory.c_str());
+  if (directory == nullptr)
+    return copies;
+  while (const dirent* entry = readdir(directory)) {
+    bool partial = false;
+    const std::string name = entry->d_name;
+    if (IsCopy(name, parts, &partial) && !partial)
+      copies.push_back(name);
+  }
+  closedir(directory);
+  // The names sort as their times do.
+  std::sort(copies.begin(), copies.end());
+  return copies;
+}
+
+std::string Backup::NewestCopy() const
+{
+  const std::vector<std::string> copies = Copies();
+  return copies.empty() ? std::string() : fDirectory + "/" + copies.back();
+}
+
+// A copy's file carries the time its copying began (a second earlier, so that the file
+// system's coarse clock cannot put a write that came after it before it). The database is
+// unchanged when neither it nor its write-ahead log was written since.
+bool Backup::Unchanged(const std::string& newest) const
+{
+  timespec copied{};
+  timespec written{};
+  if (newest.empty() || !ModifiedAt(newest, &copied) || !ModifiedAt(fDatabasePath, &written))
+    return false;
+  timespec logged{};
+  if (ModifiedAt(fDatabasePath + "-wal", &logged) && Before(written, logged))
+    written = logged;
+  return Before(written, copied);
+}
+
+bool Backup::RoomFor(std::string* reason) const
+{
+  DiskSpace space;
+  if (!fDiskSpace || !fDiskSpace(fDirectory, &space))
+    return true;  // a disk that cannot tell is tried; a write that fails still says why
+  const std::uint64_t need = FileSize(fDatabasePath) + FileSize(fDatabasePath + "-wal");
+  const std::uint64_t reserve = std::clamp(space.total / 20, kMinReserve, kMaxReserve);
+  if (space.available >= need + reserve)
+    return true;
+  *reason = "zu wenig freier Platz auf dem Datenträger: die Sicherung braucht " + Mebibytes(need) + ", frei sind " +
+            Mebibytes(space.available) + ", und " + Mebibytes(reserve) + " sollen frei bleiben";
+  return false;
+}
+
+int Backup::Copy(const std::string& target, BackupPace pace, const Progress& progress, std::string* reason)
 {
   const std::string partial = target + kPartialSuffix;
   unlink(partial.c_str());
-  {
-    Connections db;
-    int rc = sqlite3_open_v2(fDatabasePath.c_str(), &db.source, SQLITE_OPEN_READONLY, nullptr);
-    if (rc != SQLITE_OK) {
-      *reason = ErrorText(db.source, rc);
-      return -1;
-    }
-    rc = sqlite3_open_v2(partial.c_str(), &db.target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-      *reason = ErrorText(db.target, rc);
-      unlink(partial.c_str());
-      return -1;
-    }
-    // The copy needs no journal of its own: until it is whole and renamed it is no backup.
-    sqlite3_exec(db.target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    // What the copy has written goes to the disk every few megabytes, not all at the end: a
-    // sale's own fsync would otherwise have to wait for the copy's data on many file systems.
-    const int written = open(partial.c_str(), O_RDONLY | O_CLOEXEC);
-    int unsynced = 0;
-    db.backup = sqlite3_backup_init(db.target, "main", db.source, "main");
-    if (db.backup == nullptr) {
-      *reason = sqlite3_errmsg(db.target);
-      unlink(partial.c_str());
-      return -1;
-    }
-
-    // A step that finds the database locked while a sale is being stored tries again a
-    // millisecond later. SQLite's own busy handler would wait longer and longer between tries
-    // and so hardly ever find the gap between two sales.
-    const int pages = kPagesPerStep;
-    int restarts = 0;
-    int lastRemaining = -1;
-    std::chrono::steady_clock::duration busy{};
-    do {
-      rc = sqlite3_backup_step(db.backup, pages);
-      if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        if (busy > kBusyLimit)
-          break;
-        const auto before = std::chrono::steady_clock::now();
-        sqlite3_sleep(1);
-        busy += std::chrono::steady_clock::now() - before;
-        rc = SQLITE_OK;
-        continue;
-      }
-      const int remaining = sqlite3_backup_remaining(db.backup);
-      if (lastRemaining >= 0 && remaining > lastRemaining && ++restarts > kMaxRestarts)
-        break;
-      lastRemaining = remaining;
-      if ((unsynced += pages) >= kPagesPerSync && written >= 0) {
-        fdatasync(written);
-        unsynced = 0;
-      }
-      // The database stays free most of the time, so that a sale seldom meets a step at all.
-      if (rc == SQLITE_OK)
-        std::this_thread::sleep_for(kPause);
-    } while (rc == SQLITE_OK);
-    if (written >= 0)
-      close(written);
-
-    if (rc != SQLITE_DONE) {
-      if (rc == SQLITE_OK)
-        *reason = "the database changed during every copy";
-      else if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        *reason = sqlite3_errstr(rc);
-      else
-        *reason = ErrorText(db.target, rc);
-      unlink(partial.c_str());
-      return -1;
-    }
-    rc = sqlite3_backup_finish(db.backup);
-    db.backup = nullptr;
-    if (rc != SQLITE_OK) {
-      *reason = ErrorText(db.target, rc);
-      unlink(partial.c_str());
-      return -1;
-    }
-    rc = sqlite3_close(db.target);
-    db.target = nullptr;
-    if (rc != SQLITE_OK) {
-      *reason = sqlite3_errstr(rc);
-      unlink(partial.c_str());
-      return -1;
-    }
-  }
-  if (!SyncFile(partial)) {
-    *reason = std::strerror(errno);
+  timespec began{};
+  clock_gettime(CLOCK_REALTIME, &began);
+  auto fail = [&](std::string why, bool damaged = false) {
     unlink(partial.c_str());
+    if (damaged) {
+      const std::string newest = NewestCopy();
+      why = "die Datenbank ist beschädigt (" + why + "). Bitte die Kasse beenden und " +
+            (newest.empty() ? std::string("die Datenbank aus einer Sicherung zurückspielen.")
+                            : "die neueste gute Sicherung zurückspielen: " + newest);
+    }
+    *reason = why;
     return -1;
-  }
-  if (rename(partial.c_str(), target.c_str()) != 0) {
-    *reason = std::strerror(errno);
-    unlink(partial.c_str());
-    return -1;
-  }
+  };
+  std::optional<CheckBeside> beside;
+  if (pace == BackupPace::kFull)
+    beside.emplace(fDatabasePath);
+  std::string why;
+  bool damaged = false;
+  if (beside && beside->Running() ? CopyWhole(fDatabasePath, partial, progress, &why) != 0
+                                  : CopyPages(partial, pace, progress, &why, &damaged) != 0)
+    return fail(why, damaged);
+  // Synced first: at full pace the sync goes on while the check beside still runs.
+  if (!SyncFile(partial))
+    return fail(std::strerror(errno));
+  // The copy is the database page for page: a fault in it is a fault of the database (or of
+  // the disk the copy went to), and such a copy is no backup.
+  const std::string fault = beside && beside->Running() ? beside->Finish() : QuickCheck(partial);
+  if (!fault.empty())
+    return fail(fault, true);
+  const timespec stamp[2] = {{0, UTIME_OMIT}, {began.tv_sec - 1, began.tv_nsec}};
+  utimensat(AT_FDCWD, partial.c_str(), stamp, 0);
+  if (rename(partial.c_str(), target.c_str()) != 0)
+    return fail(std::strerror(errno));
   SyncDirectory(fDirectory);
   return 0;
 }
 
-// The copies' names sort as their times do, so the newest are the last ones by name. A copy
-// cut off half-way (the program was killed during it) is removed too: no backup runs now.
+// The copy through SQLite's online backup, a few pages at a time (or, hurried, in large steps);
+// -1 with the reason, and whether it is damage, otherwise.
+int Backup::CopyPages(const std::string& partial, BackupPace pace, const Progress& progress, std::string* why,
+                      bool* damaged)
+{
+  Connections db;
+  int rc = sqlite3_open_v2(fDatabasePath.c_str(), &db.source, SQLITE_OPEN_READONLY, nullptr);
+  if (rc != SQLITE_OK)
+    return Failed(ErrorText(db.source, rc), rc, why, damaged);
+  rc = sqlite3_open_v2(partial.c_str(), &db.target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK)
+    return Failed(ErrorText(db.target, rc), rc, why, damaged);
+  // The copy needs no journal of its own: until it is whole and renamed it is no backup.
+  sqlite3_exec(db.target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+  // Giving way, what the copy has written goes to the disk every few megabytes, not all at
+  // the end: a sale's own fsync would otherwise have to wait for the copy's data on many file
+  // systems. At full pace no sale waits, and one sync at the end is the fastest.
+  const int written = pace == BackupPace::kGiveWay ? open(partial.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  int unsynced = 0;
+  db.backup = sqlite3_backup_init(db.target, "main", db.source, "main");
+  if (db.backup == nullptr) {
+    if (written >= 0)
+      close(written);
+    return Failed(sqlite3_errmsg(db.target), SQLITE_ERROR, why, damaged);
+  }
+
+  // A step that finds the database locked while a sale is being stored tries again a
+  // millisecond later. SQLite's own busy handler would wait longer and longer between tries
+  // and so hardly ever find the gap between two sales.
+  auto full = [&] { return pace == BackupPace::kFull || fHurry.load(); };
+  int pages = full() ? kPagesPerSync : kPagesPerStep;
+  int restarts = 0;
+  int lastRemaining = -1;
+  std::chrono::steady_clock::duration busy{};
+  do {
+    rc = sqlite3_backup_step(db.backup, pages);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+      if (busy > kBusyLimit)
+        break;
+      const auto before = std::chrono::steady_clock::now();
+      sqlite3_sleep(1);
+      busy += std::chrono::steady_clock::now() - before;
+      rc = SQLITE_OK;
+      continue;
+    }
+    const int remaining = sqlite3_backup_remaining(db.backup);
+    const int total = sqlite3_backup_pagecount(db.backup);
+    if (lastRemaining >= 0 && remaining > lastRemaining && ++restarts > kMaxRestarts)
+      break;
+    lastRemaining = remaining;
+    if (progress && total > 0)
+      progress(double(total - remaining) / double(total));
+    if (full()) {
+      pages = std::max(kPagesPerSync, total / kFullPaceSteps);
+      continue;
+    }
+    if ((unsynced += pages) >= kPagesPerSync && written >= 0) {
+      fdatasync(written);
+      unsynced = 0;
+    }
+    // The database stays free most of the time, so that a sale seldom meets a step at all.
+    if (rc == SQLITE_OK)
+      std::this_thread::sleep_for(kPause);
+  } while (rc == SQLITE_OK);
+  if (written >= 0)
+    close(written);
+
+  if (rc != SQLITE_DONE) {
+    if (rc == SQLITE_OK)
+      return Failed("the database changed during every copy", SQLITE_OK, why, damaged);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+      return Failed(sqlite3_errstr(rc), rc, why, damaged);
+    return Failed(ErrorText(db.target, rc), rc, why, damaged);
+  }
+  rc = sqlite3_backup_finish(db.backup);
+  db.backup = nullptr;
+  if (rc != SQLITE_OK)
+    return Failed(ErrorText(db.target, rc), rc, why, damaged);
+  rc = sqlite3_close(db.target);
+  db.target = nullptr;
+  if (rc != SQLITE_OK)
+    return Failed(sqlite3_errstr(rc), rc, why, damaged);
+  return 0;
+}
+
+// A copy cut off half-way (the program was killed during it) is removed too: no backup runs now.
 void Backup::Rotate()
 {
   const PathParts parts = Split(fDatabasePath);
-  std::vector<std::string> copies;
   DIR* directory = opendir(fDirectory.c_str());
   if (directory == nullptr)
     return;
   while (const dirent* entry = readdir(directory)) {
     bool partial = false;
     const std::string name = entry->d_name;
-    if (!IsCopy(name, parts, &partial))
-      continue;
-    if (partial)
+    if (IsCopy(name, parts, &partial) && partial)
       unlink((fDirectory + "/" + name).c_str());
-    else
-      copies.push_back(name);
   }
   closedir(directory);
 
-  std::sort(copies.begin(), copies.end());
-  const size_t keep = fKeep > 0 ? size_t(fKeep) : 0;
-  for (size_t i = 0; i + keep < copies.size(); ++i)
-    unlink((fDirectory + "/" + copies[i]).c_str());
+  const std::vector<std::string> copies = Copies();
+  std::vector<std::time_t> times;
+  for (const std::string& name : copies)
+    times.push_back(StampTime(name.substr(parts.stem.size() + 1, kStampLength)));
+  const std::vector<bool> keep = Thin(times, std::time_t(real_time_clock()));
+  for (size_t i = 0; i < copies.size(); ++i)
+    if (!keep[i])
+      unlink((fDirectory + "/" + copies[i]).c_str());
 }

@@ -2,182 +2,289 @@
 // They are written from what the database holds, so they show what is stored (a stored sale
 // with changes not stored yet is written as stored, lines never stored are left out), whatever
 // the till holds in memory.
+//
+// The export is the longer half of the day's end, so it goes at the pace of reading the
+// database: through a read-only connection of its own, the products once (kept by id for the
+// lines), then the sale lines in one query in the order they are written (baskets by their
+// trade time, which is the order the till pages through them, lines by id), every row built
+// straight into the file's buffer, amounts in whole cents. Nothing is held per sale: memory
+// stays the same at any size of history.
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-#include "app/Stock.h"
+#include "app/ExportFile.h"
+#include "app/ExportFormat.h"
+#include "app/LocalMinutes.h"
 #include "app/TradeApp.h"
 #include "kit/kernel/OS.h"
 
 namespace {
 
-// One export file, written under a temporary name beside its final one and renamed into place
-// only when every file of the export is complete: a failed export never replaces a good one.
-// Every write, the sync and the close are checked; the first failure is kept as the reason.
-class ExportFile {
+using exportformat::AppendCents;
+using exportformat::AppendField;
+using exportformat::AppendInteger;
+using exportformat::CentsOf;
+
+// A line sold longer than this before its product was first stored cannot be of that product:
+// the product it was sold as is gone, and a later product got its id. (A product created from an
+// unknown barcode is stored a little after its basket began: that line stays.)
+constexpr std::int64_t kSoldBeforeStored = 60 * 60;
+
+// How often the export says how far it is: every so many lines.
+constexpr std::int64_t kLinesPerProgress = 1 << 16;
+
+// A read-only connection and one read transaction over all of the export's queries, so that the
+// three files show one state of the database.
+class Reader {
 public:
-  ExportFile(const BString& path, const std::function<int(const char*)>& open)
-    : fPath(path.String()), fTemporary(TemporaryName(fPath))
+  explicit Reader(const char* path)
   {
-    fFd = open ? open(fTemporary.c_str()) : ::open(fTemporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fFd < 0)
+    if (sqlite3_open_v2(path, &fDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
       Fail();
-    fBuffer.reserve(kBufferSize);
-  }
-  ~ExportFile()
-  {
-    if (fFd >= 0)
-      ::close(fFd);
-    if (!fRenamed)
-      ::unlink(fTemporary.c_str());
-  }
-  ExportFile(const ExportFile&) = delete;
-  ExportFile& operator=(const ExportFile&) = delete;
-
-  void Write(std::string_view text)
-  {
-    fBuffer.append(text);
-    if (fBuffer.size() >= kBufferSize)
-      Flush();
-  }
-
-  // Everything written, synced to the disk and closed; false with the reason otherwise.
-  bool Finish()
-  {
-    Flush();
-    // The computer is often powered off right after the export: the data must be on the disk.
-    if (fError == 0 && ::fsync(fFd) != 0 && errno != EINVAL)
-      Fail();
-    if (fFd >= 0 && ::close(fFd) != 0 && fError == 0)
-      Fail();
-    fFd = -1;
-    return fError == 0;
-  }
-
-  bool Rename()
-  {
-    if (::rename(fTemporary.c_str(), fPath.c_str()) != 0) {
-      Fail();
-      return false;
+      return;
     }
-    fRenamed = true;
-    return true;
+    sqlite3_busy_timeout(fDb, 10000);
+    Exec("BEGIN");
   }
+  ~Reader()
+  {
+    sqlite3_finalize(fStatement);
+    if (fDb != nullptr)
+      sqlite3_exec(fDb, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(fDb);
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
 
-  int Error() const { return fError; }
+  bool Ok() const { return fError.empty(); }
+  const std::string& Error() const { return fError; }
+
+  bool Prepare(const char* sql)
+  {
+    sqlite3_finalize(fStatement);
+    fStatement = nullptr;
+    if (Ok() && sqlite3_prepare_v2(fDb, sql, -1, &fStatement, nullptr) != SQLITE_OK)
+      Fail();
+    return Ok();
+  }
+  // The next row of the prepared query; false at its end or on a failure (then Ok() is false).
+  bool Step()
+  {
+    if (!Ok())
+      return false;
+    const int rc = sqlite3_step(fStatement);
+    if (rc == SQLITE_ROW)
+      return true;
+    if (rc != SQLITE_DONE)
+      Fail();
+    return false;
+  }
+  std::int64_t Int(int column) const { return sqlite3_column_int64(fStatement, column); }
+  double Double(int column) const { return sqlite3_column_double(fStatement, column); }
+  std::string_view Text(int column) const
+  {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(fStatement, column));
+    return text != nullptr ? std::string_view(text, size_t(sqlite3_column_bytes(fStatement, column))) : "";
+  }
 
 private:
-  static constexpr size_t kBufferSize = 1 << 20;
-
-  static std::string TemporaryName(const std::string& path)
+  void Exec(const char* sql)
   {
-    const size_t slash = path.rfind('/');
-    const size_t at = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(0, at) + "." + path.substr(at) + ".tmp";
+    if (sqlite3_exec(fDb, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+      Fail();
   }
+  void Fail() { fError = fDb != nullptr ? sqlite3_errmsg(fDb) : "out of memory"; }
 
-  void Fail()
-  {
-    if (fError == 0)
-      fError = errno != 0 ? errno : EIO;
-  }
-
-  void Flush()
-  {
-    const char* data = fBuffer.data();
-    size_t left = fBuffer.size();
-    while (fError == 0 && left > 0) {
-      const ssize_t written = ::write(fFd, data, left);
-      if (written < 0 && errno == EINTR)
-        continue;
-      if (written <= 0) {
-        if (written == 0)
-          errno = ENOSPC;
-        Fail();
-        break;
-      }
-      data += written;
-      left -= static_cast<size_t>(written);
-    }
-    fBuffer.clear();
-  }
-
-  std::string fPath;
-  std::string fTemporary;
-  int fFd = -1;
-  int fError = 0;
-  bool fRenamed = false;
-  std::string fBuffer;
+  sqlite3* fDb = nullptr;
+  sqlite3_stmt* fStatement = nullptr;
+  std::string fError;
 };
 
-std::tm LocalTime(int64 seconds)
+// What a sale line needs of its product: the name and barcode as the row writes them, and when
+// the product was first stored.
+struct SoldProduct {
+  std::string fields;  // "name\tbarcode\t"
+  std::int64_t stored = 0;
+  bool present = false;
+};
+
+// The products by id. Ids are given one after the other, so they index a table; a database
+// whose ids lie far apart (given by hand) falls back to a hash. Either holds one entry per
+// product, never one per sale.
+class SoldProducts {
+public:
+  SoldProduct& Add(std::int64_t id)
+  {
+    if (id >= 0 && id < kDenseLimit) {
+      if (size_t(id) >= fDense.size())
+        fDense.resize(size_t(id) + 1);
+      return fDense[size_t(id)];
+    }
+    return fSparse[id];
+  }
+  const SoldProduct* Find(std::int64_t id) const
+  {
+    if (id >= 0 && size_t(id) < fDense.size())
+      return fDense[size_t(id)].present ? &fDense[size_t(id)] : nullptr;
+    auto found = fSparse.find(id);
+    return found != fSparse.end() ? &found->second : nullptr;
+  }
+
+private:
+  static constexpr std::int64_t kDenseLimit = 1 << 22;
+  std::vector<SoldProduct> fDense;
+  std::unordered_map<std::int64_t, SoldProduct> fSparse;
+};
+
+enum ProductColumn { kId, kBarcode, kName, kComment, kPrize, kSupplies, kValid, kInsertDate };
+enum LineColumn { kDate, kProductId, kLinePrize, kNumber };
+
+// The products as the loader reads them: `valid` is the column's integer value (so 'abc', 0.5
+// and '0abc' are withdrawn), the stock count a 32-bit number. Every product, withdrawn ones
+// too, is kept for the sale lines.
+void WriteProducts(Reader& db, ExportFile& file, LocalMinutes& clock, SoldProducts* sold)
 {
-  std::time_t time = seconds;
-  std::tm parts{};
-  localtime_r(&time, &parts);
-  return parts;
+  std::string& out = file.Out();
+  out += "Barcode\tName\tKommentar\tPreis\tBestand\tEingefuegt\n";
+  if (!db.Prepare("SELECT id, barcode, name, comment, prize, supplies, valid, insertdate FROM products ORDER BY id"))
+    return;
+  while (db.Step()) {
+    SoldProduct& product = sold->Add(db.Int(kId));
+    if (!product.present) {  // the first of an id, as the loader keeps it
+      product.present = true;
+      product.stored = db.Int(kInsertDate);
+      AppendField(product.fields, db.Text(kName));
+      product.fields += '\t';
+      AppendField(product.fields, db.Text(kBarcode));
+      product.fields += '\t';
+    }
+    if (db.Int(kValid) == 0)
+      continue;
+    AppendField(out, db.Text(kBarcode));
+    out += '\t';
+    AppendField(out, db.Text(kName));
+    out += '\t';
+    AppendField(out, db.Text(kComment));
+    out += '\t';
+    AppendCents(out, CentsOf(db.Double(kPrize)));
+    out += '\t';
+    AppendInteger(out, static_cast<int32>(db.Int(kSupplies)));
+    out += '\t';
+    out += clock.At(db.Int(kInsertDate)).dateTime;
+    out += '\n';
+    file.Flush();
+  }
 }
 
-void AppendFormatted(std::string& out, const char* format, auto... values)
+// Every basket in the order of its trade time, lines in id order, each followed by its sum; a day
+// row whenever the day changes from one basket to the next. The order comes from the index on
+// the trade time, so no basket is held.
+void WriteSales(Reader& db, const SoldProducts& sold, ExportFile& days, ExportFile& details, LocalMinutes& clock,
+                const std::function<void(double)>& progress)
 {
-  char buffer[64];
-  int length = std::snprintf(buffer, sizeof(buffer), format, values...);
-  if (length > 0)
-    out.append(buffer, static_cast<size_t>(length) < sizeof(buffer) ? length : sizeof(buffer) - 1);
-}
+  std::string& dayOut = days.Out();
+  std::string& out = details.Out();
+  dayOut += "Tag\tSumme\n";
+  out += "Datum\tProdukt\tBarcode\tVerkaufspreis\tAnzahl\n";
 
-// 19.12.2005
-void AppendDate(std::string& out, const std::tm& t)
-{
-  AppendFormatted(out, "%d.%d.%d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
-}
+  std::int64_t expected = 0;
+  if (progress && db.Prepare("SELECT max(id) FROM trades") && db.Step())
+    expected = db.Int(0);
+  if (!db.Prepare("SELECT date, productid, prize, number FROM trades ORDER BY date, id"))
+    return;
 
-// 19.12.2005 14:5
-void AppendDateTime(std::string& out, const std::tm& t)
-{
-  AppendFormatted(out, "%d.%d.%d %d:%d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min);
-}
+  bool basketOpen = false;
+  std::int64_t basketTime = 0;
+  std::int64_t basketCents = 0;
+  bool dayOpen = false;
+  int dayYear = 0;
+  int dayOfYear = 0;
+  std::int64_t dayCents = 0;
+  std::string dayDate;
+  auto writeDay = [&] {
+    dayOut += dayDate;
+    dayOut += '\t';
+    AppendCents(dayOut, dayCents);
+    dayOut += '\n';
+  };
+  auto closeBasket = [&] {
+    out += "Summe\t";
+    AppendCents(out, basketCents);
+    out += "\n\n";
+    dayCents += basketCents;
+  };
 
-// Two decimals; a value that rounds to zero is "0.00", whatever its sign.
-void AppendPrice(std::string& out, double price)
-{
-  const size_t at = out.size();
-  AppendFormatted(out, "%.2f", price);
-  if (std::string_view(out).substr(at) == "-0.00")
-    out.erase(at, 1);
-}
-
-// A text field: a tab, carriage return or line feed inside it would shift or split the row, so
-// each is written as a space.
-void AppendField(std::string& out, std::string_view text)
-{
-  for (char c : text)
-    out += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
+  std::int64_t read = 0;
+  while (db.Step()) {
+    if (progress && ++read % kLinesPerProgress == 0 && expected > 0)
+      progress(double(read) / double(expected));
+    const std::int64_t date = db.Int(kDate);
+    const SoldProduct* product = sold.Find(db.Int(kProductId));
+    if (product == nullptr || date < product->stored - kSoldBeforeStored)
+      continue;
+    const LocalMinutes::Minute& minute = clock.At(date);
+    if (!basketOpen || date != basketTime) {
+      if (basketOpen)
+        closeBasket();
+      basketOpen = true;
+      basketTime = date;
+      basketCents = 0;
+      const bool sameDay = dayOpen && minute.year == dayYear && minute.dayOfYear == dayOfYear;
+      if (dayOpen && !sameDay)
+        writeDay();
+      if (!sameDay) {
+        dayOpen = true;
+        dayYear = minute.year;
+        dayOfYear = minute.dayOfYear;
+        dayCents = 0;
+        dayDate = minute.date;
+      }
+    }
+    const std::int64_t cents = CentsOf(db.Double(kLinePrize));
+    const auto number = static_cast<uint32>(db.Int(kNumber));
+    basketCents += cents * number;
+    out += minute.dateTime;
+    out += '\t';
+    out += product->fields;
+    AppendCents(out, cents);
+    out += '\t';
+    AppendInteger(out, number);
+    out += '\n';
+    details.Flush();
+    days.Flush();
+  }
+  if (basketOpen)
+    closeBasket();
+  if (dayOpen)
+    writeDay();
 }
 
 }  // namespace
 
-int TradeApp::ExportTable(BString* reason)
+int TradeApp::ExportTable(BString* reason, const std::function<void(double done)>& progress)
 {
-  const std::tm now = LocalTime(static_cast<int32>(real_time_clock()));
-  std::string stamp;
-  AppendFormatted(stamp, "%d_%d_%d_%d-%d", now.tm_mday, now.tm_mon + 1, now.tm_year + 1900, now.tm_hour,
-                  now.tm_min);
-  const BString base = exportPath + "/";
+  LocalMinutes clock;
+  const LocalMinutes::Minute& now = clock.At(static_cast<std::int64_t>(real_time_clock()));
+  // "19_12_2005_14-5": the date and time of the minute with "_" and "-" for "." and ":".
+  std::string stamp = now.dateTime;
+  for (char& c : stamp)
+    c = c == '.' || c == ' ' ? '_' : c == ':' ? '-' : c;
+  const std::string base = std::string(exportPath.String()) + "/";
 
-  ExportFile products(base + "Produkte_" + stamp.c_str() + ".cvs", openExportFile);
-  ExportFile days(base + "Verkaeufe_" + stamp.c_str() + ".cvs", openExportFile);
-  ExportFile details(base + "Verkaeufe_Detailiert_" + stamp.c_str() + ".cvs", openExportFile);
-  auto failed = [&](const BString& why) {
+  ExportFile products(base + "Produkte_" + stamp + ".cvs", openExportFile);
+  ExportFile days(base + "Verkaeufe_" + stamp + ".cvs", openExportFile);
+  ExportFile details(base + "Verkaeufe_Detailiert_" + stamp + ".cvs", openExportFile);
+  auto failed = [&](const char* why) {
     if (reason)
       *reason = why;
     return -1;
@@ -191,96 +298,14 @@ int TradeApp::ExportTable(BString* reason)
   if (int error = fileError())
     return failed(std::strerror(error));
 
-  products.Write("Barcode\tName\tKommentar\tPreis\tBestand\tEingefuegt\n");
-  std::string row;
-  int result = stock->ForEachProductOnSale([&](const product_f& product) {
-    row.clear();
-    AppendField(row, product.barcode.Std());
-    row += '\t';
-    AppendField(row, product.name.Std());
-    row += '\t';
-    AppendField(row, product.comment.Std());
-    row += '\t';
-    AppendPrice(row, product.prize.ToDouble());
-    AppendFormatted(row, "\t%d\t", product.supplies);
-    AppendDateTime(row, LocalTime(product.insertdate));
-    row += '\n';
-    products.Write(row);
-  });
-  if (result != 0)
-    return failed(stock->LastError());
-
-  days.Write("Tag\tSumme\n");
-  details.Write("Datum\tProdukt\tBarcode\tVerkaufspreis\tAnzahl\n");
-
-  // A day is its year and day of the year; a row is written whenever the day changes from one
-  // basket to the next. A basket's sum is added up in single precision line by line, as the
-  // till adds it up when it loads the basket; the day's takings in double precision.
-  bool dayOpen = false;
-  int dayYear = 0;
-  int dayOfYear = 0;
-  double daySum = 0;
-  std::string dayDate;
-  auto writeDay = [&] {
-    std::string text = dayDate;
-    text += '\t';
-    AppendPrice(text, daySum);
-    text += '\n';
-    days.Write(text);
-  };
-
-  bool basketOpen = false;
-  int64 basketId = 0;
-  float basketSum = 0;
-  std::string text;
-  std::string when;
-  auto closeBasket = [&] {
-    text += "Summe\t";
-    AppendPrice(text, basketSum);
-    text += "\n\n";
-    details.Write(text);
-    text.clear();
-    daySum += basketSum;
-  };
-
-  result = stock->ForEachStoredLine([&](const StoredLine& line) {
-    if (!basketOpen || line.date != basketId) {
-      if (basketOpen)
-        closeBasket();
-      basketOpen = true;
-      basketId = line.date;
-      basketSum = 0;
-      const std::tm local = LocalTime(line.date);
-      const bool sameDay = dayOpen && local.tm_year == dayYear && local.tm_yday == dayOfYear;
-      if (dayOpen && !sameDay)
-        writeDay();
-      if (!sameDay) {
-        dayOpen = true;
-        dayYear = local.tm_year;
-        dayOfYear = local.tm_yday;
-        daySum = 0;
-        dayDate.clear();
-        AppendDate(dayDate, local);
-      }
-      when.clear();
-      AppendDateTime(when, local);
-    }
-    basketSum += line.number * static_cast<float>(line.prize.ToDouble());
-    text += when;
-    text += '\t';
-    AppendField(text, line.name);
-    text += '\t';
-    AppendField(text, line.barcode);
-    text += '\t';
-    AppendPrice(text, line.prize.ToDouble());
-    AppendFormatted(text, "\t%u\n", line.number);
-  });
-  if (result != 0)
-    return failed(stock->LastError());
-  if (basketOpen)
-    closeBasket();
-  if (dayOpen)
-    writeDay();
+  {
+    Reader db(databasePath.String());
+    SoldProducts sold;
+    WriteProducts(db, products, clock, &sold);
+    WriteSales(db, sold, days, details, clock, progress);
+    if (!db.Ok())
+      return failed(db.Error().c_str());
+  }
 
   for (ExportFile* file : {&products, &days, &details})
     file->Finish();

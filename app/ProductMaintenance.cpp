@@ -13,21 +13,25 @@ int TradeApp::InsertProductToDatabase(product_f* p, BString* reason, std::option
 {
   product_f* held = FindProduct(p->barcode);
   BMessage archive;
-  if (stock->CheckFile() != 0) {
+  // The change is a transaction of its own, committed by a COMMIT that has one to end (outside
+  // a transaction the store's COMMIT after a change fails every time).
+  auto failed = [&] {
+    const BString why = stock->LastError();  // the failure's, not the ROLLBACK's
+    if (stock->InTransaction())
+      stock->Rollback();
     if (reason)
-      *reason = stock->LastError();
+      *reason = why;
     return -1;
-  }
+  };
+  if (stock->CheckFile() != 0 || stock->Begin() != 0)
+    return failed();
   if (held != nullptr) {
     if (p != held) {
       p->id = held->id;
       p->insertdate = held->insertdate;
     }
-    if (stock->UpdateProduct(static_cast<unsigned int>(held->id), *p) != 0) {
-      if (reason)
-        *reason = stock->LastError();
-      return -1;
-    }
+    if (stock->UpdateProduct(static_cast<unsigned int>(held->id), *p) != 0 || stock->Commit() != 0)
+      return failed();
     // A till of a shop sends what the stock changed by, so sales elsewhere meanwhile stay.
     const int32 difference = p->supplies - openedSupplies.value_or(held->supplies);
     p->Archive(&archive);
@@ -36,11 +40,8 @@ int TradeApp::InsertProductToDatabase(product_f* p, BString* reason, std::option
   } else {
     p->insertdate = static_cast<int64>(real_time_clock());
     const int id = stock->AddProduct(*p);
-    if (id < 0) {
-      if (reason)
-        *reason = stock->LastError();
-      return -1;
-    }
+    if (id < 0 || stock->Commit() != 0)
+      return failed();
     p->id = id;
     p->Archive(&archive);
     AddProduct(&archive);

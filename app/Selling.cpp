@@ -1,5 +1,5 @@
-// Selling and baskets: the handlers behind a scan, a typed count, a removed line, a basket save,
-// and quitting.
+// Selling and baskets: the handlers behind a scan, a typed count, a removed line and a basket
+// save.
 
 #include <unistd.h>
 
@@ -10,7 +10,6 @@
 #include "app/Constants.h"
 #include "app/Stock.h"
 #include "app/TradeApp.h"
-#include "app/report/EveningReport.h"
 #include "kit/kernel/OS.h"
 #include "kit/kernel/Shutdown.h"
 #include "kit/kernel/image.h"
@@ -234,34 +233,4 @@ int TradeApp::SaveBasket(basket_f* basket, BString* reason)
   if (basket->trades.IsEmpty())
     DropBasket(basket);
   return 0;
-}
-
-// A backup or an export that fails stops here: the till neither powers off nor ends, so that the
-// user can mend the cause (plug the stick in, free space) and choose to quit again.
-void TradeApp::HandleQuit()
-{
-  if (!BackUpBeforeQuit())
-    return;
-  BString reason;
-  if (ExportTable(&reason) != 0 || !WriteEveningReport(databasePath, exportPath, settings, openExportFile, &reason)) {
-    BMessage& failed = Announce(EXPORT_FAILED);
-    failed.AddString("directory", exportPath);
-    failed.AddString("error", reason);
-    return;
-  }
-  if (settings.shutdownOnExit)
-    ShutDownComputer();
-  PostMessage(B_QUIT_REQUESTED);
-}
-
-void TradeApp::ShutDownComputer()
-{
-  const std::string program = kit::ShutdownProgram();
-  const char* arguments[] = {program.c_str(), nullptr};
-  thread_id process = load_image(1, arguments, const_cast<const char**>(environ));
-  if (process >= 0) {
-    status_t exitValue = 0;
-    wait_for_thread(process, &exitValue);
-  }
-  _debugPrintf("shutdown\n");
 }

@@ -22,6 +22,7 @@
 #include "kit/support/String.h"
 
 class Backup;
+class ExportSource;
 class ShopLink;
 class Stock;
 
@@ -82,7 +83,8 @@ private:
 // Storing never reports a failure as success: a basket save is one transaction, and the window
 // hears BASKET_SAVED only once it is committed, BASKET_NOT_SAVED (with SQLite's reason) when it
 // is not, and then every record is as before the save. A product is stored or the editor hears
-// why not; an export that fails stops the quit and tells the window where and why.
+// why not; a backup or an export that fails at the day's end tells the window where and why and
+// stops that quit, and the next "Computer ausschalten" goes on to the end.
 class TradeApp : public BApplication {
 public:
   TradeApp(const char* signature, std::unique_ptr<WindowSide> windowSide, StartupOptions options = {});
@@ -121,7 +123,11 @@ public:
 
   // The three export files (Export.cpp), from what the database holds. 0 once all three are in
   // place; -1 with the reason when any could not be written, and then none has been replaced.
-  int ExportTable(BString* reason = nullptr);
+  // `progress` hears now and then how far the sale lines are, 0 to 1.
+  int ExportTable(BString* reason = nullptr, const std::function<void(double done)>& progress = {});
+
+  // Returns once a backup running in the background (the start-up one) has finished.
+  void WaitForBackup();
 
   // For inspection: read these in the application thread, or with the guard's lock held.
   const BList& ProductsList() const { return productsList; }
@@ -147,11 +153,11 @@ private:
   bool IsStoredTradeTime(int64 tradeTime);
   int FirstStoredLine(int64 tradeTime, std::optional<int32>* first);
   product_f* StoredProduct(int32 id) const;
+  // The day's end (TradeQuit.cpp): backup beside the export, then power-off and the end.
   void HandleQuit();
-  // Backups of the database (TradeBackup.cpp): one in the background once loading is done, one
-  // before the export on quitting, which stops the quit when it fails. Failures go to the window.
+  // The backup in the background once loading is done, unless the newest copy holds the
+  // database already (TradeBackup.cpp); a failure goes to the window.
   void StartBackup();
-  bool BackUpBeforeQuit();
   void ShutDownComputer();
   // The shop's server (ShopTill.cpp); each does nothing in a till without one.
   void StartShopLink();
@@ -162,6 +168,10 @@ private:
   void WakeShopLink();
   // Takes what the link has brought: products changed on other tills, the link's state.
   void AdoptShopNews();
+  // What the export reads: with a shop server that holds every sale of this till, the whole
+  // shop; without one, the till's own file. When the server cannot give the whole shop, the
+  // first quit stops with the reason (an alert), and the next exports the till's own sales.
+  std::optional<ExportSource> ShopExportSource(BString* stopReason);
 
   // Keeps the look-up indexes and the guard in step with the lists; call with the lock held.
   void AdoptProduct(product_f* product);
@@ -194,8 +204,10 @@ private:
   std::function<int(const char* path)> openExportFile;
   BString backupPath;
   std::unique_ptr<Backup> backup;
+  bool dayEndFailed = false;  // the last day's end stopped at a failure the window was shown
   std::unique_ptr<ShopLink> shop;  // only with a shop server set
   BString shopNotice;              // what the window was last told of the link
+  bool ownExportAgreed = false;    // the user quit again after hearing the shop was not reached
 
   std::unordered_map<int32, product_f*> productsById;
   std::unordered_map<BString, product_f*> productsByBarcode;

@@ -94,7 +94,7 @@ int main(int argc, char** argv)
   // 1. Copy against backup.
   std::vector<double> copies, backups;
   {
-    Backup backup(database, dir.File("copies"), 2);
+    Backup backup(database, dir.File("copies"));
     for (int round = 0; round < 5; round++) {
       auto start = std::chrono::steady_clock::now();
       if (!CopyFile(database, dir.File("plain-copy.db")))
@@ -102,11 +102,13 @@ int main(int argc, char** argv)
       copies.push_back(bench::SecondsSince(start));
       start = std::chrono::steady_clock::now();
       std::string reason;
-      if (backup.TakeNow(&reason) != 0) {
+      std::string made;
+      if (backup.TakeNow(&reason, &made) != 0) {
         std::fprintf(stderr, "backup failed: %s\n", reason.c_str());
         return 2;
       }
       backups.push_back(bench::SecondsSince(start));
+      std::filesystem::remove(made);  // copies kept for a week would fill the scratch disk
     }
   }
   PrintMs("plain file copy (read, write, fsync)", copies);
@@ -141,7 +143,7 @@ int main(int argc, char** argv)
   std::vector<double> backupsWhileSelling;
   int failed = 0;
   {
-    Backup backup(database, dir.File("during"), 2);
+    Backup backup(database, dir.File("during"));
     while (int(during.size()) < sales) {
       std::atomic<bool> running{true};
       const auto start = std::chrono::steady_clock::now();

@@ -7,7 +7,48 @@
 # programs); `make package` builds before it packages.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
-set(LADORA_VERSION 1.0)
+# The package's version is the project's, and in a git checkout also how far it is past that
+# version's tag v<version>: 1.1.0 on the tag, 1.1.0+git<n> n commits after it, and
+# 1.1.0~git<n> (before 1.1.0 in Debian's order) in a history without the tag, n counting every
+# commit. So a package built from a later checkout always installs over an earlier one. A
+# source tree without git (a downloaded archive) gives the project's version alone.
+set(LADORA_VERSION ${PROJECT_VERSION})
+set(LADORA_SOURCE_DESCRIPTION "the source tree of version ${PROJECT_VERSION}")
+string(TIMESTAMP LADORA_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+find_package(Git QUIET)
+if(GIT_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/.git)
+  set(git ${GIT_EXECUTABLE} -C ${CMAKE_SOURCE_DIR})
+  execute_process(COMMAND ${git} describe --tags --long --match v${PROJECT_VERSION}
+                  OUTPUT_VARIABLE described RESULT_VARIABLE no_tag OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND ${git} rev-list --count HEAD
+                  OUTPUT_VARIABLE commits RESULT_VARIABLE no_count OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND ${git} log -1 --format=%cD
+                  OUTPUT_VARIABLE commit_date RESULT_VARIABLE no_date OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND ${git} rev-parse --short HEAD
+                  OUTPUT_VARIABLE commit RESULT_VARIABLE no_commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT no_tag AND described MATCHES "-([0-9]+)-g[0-9a-f]+$")
+    if(NOT CMAKE_MATCH_1 EQUAL 0)
+      set(LADORA_VERSION ${PROJECT_VERSION}+git${CMAKE_MATCH_1})
+    endif()
+  elseif(NOT no_count)
+    set(LADORA_VERSION ${PROJECT_VERSION}~git${commits})
+  endif()
+  if(NOT no_commit)
+    set(LADORA_SOURCE_DESCRIPTION "commit ${commit} of the repository")
+  endif()
+  if(NOT no_date)
+    set(LADORA_CHANGELOG_DATE ${commit_date})
+  endif()
+  # A new commit or checkout configures again, so that the version follows the checkout (in a
+  # worktree, .git is a file naming the real directory).
+  execute_process(COMMAND ${git} rev-parse --absolute-git-dir
+                  OUTPUT_VARIABLE git_dir RESULT_VARIABLE no_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT no_dir AND EXISTS ${git_dir}/logs/HEAD)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${git_dir}/logs/HEAD)
+  endif()
+endif()
+set(LADORA_PACKAGE_VERSION ${LADORA_VERSION}-1)
+message(STATUS "Ladora package version ${LADORA_PACKAGE_VERSION}")
 set(LADORA_PREFIX /opt/ladora)
 set(LADORA_DOC_DIR /usr/share/doc/ladora)
 set(LADORA_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
@@ -16,15 +57,21 @@ set(LADORA_PACKAGE_BUILD_DIR ${CMAKE_BINARY_DIR}/packaging)
 # The unit names the start script by its place in the package.
 configure_file(${LADORA_PACKAGING_DIR}/ladora.service.in ${LADORA_PACKAGE_BUILD_DIR}/ladora.service @ONLY)
 install(FILES ${LADORA_PACKAGE_BUILD_DIR}/ladora.service DESTINATION /lib/systemd/system)
-install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-kiosk DESTINATION .)
+install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-kiosk ${LADORA_PACKAGING_DIR}/ladora-console DESTINATION .)
 # The set-up of a shop's database server, run on the machine that holds it.
 install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-shop-server DESTINATION .)
+# The maintenance commands, root's, and what they share.
+install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-restore ${LADORA_PACKAGING_DIR}/ladora-copy-out
+                 ${LADORA_PACKAGING_DIR}/ladora-config
+        DESTINATION /usr/sbin)
+install(FILES ${LADORA_PACKAGING_DIR}/ladora-maintenance.sh DESTINATION /usr/share/ladora)
 
 # Debian wants the package's changelog compressed with gzip -9n (no name, no time stamp).
 find_program(LADORA_GZIP gzip REQUIRED)
+configure_file(${LADORA_PACKAGING_DIR}/changelog.in ${LADORA_PACKAGE_BUILD_DIR}/changelog @ONLY)
 add_custom_command(OUTPUT ${LADORA_PACKAGE_BUILD_DIR}/changelog.Debian.gz
-  COMMAND ${LADORA_GZIP} -9nc ${LADORA_PACKAGING_DIR}/changelog > ${LADORA_PACKAGE_BUILD_DIR}/changelog.Debian.gz
-  DEPENDS ${LADORA_PACKAGING_DIR}/changelog
+  COMMAND ${LADORA_GZIP} -9nc ${LADORA_PACKAGE_BUILD_DIR}/changelog > ${LADORA_PACKAGE_BUILD_DIR}/changelog.Debian.gz
+  DEPENDS ${LADORA_PACKAGE_BUILD_DIR}/changelog
   VERBATIM)
 add_custom_target(package_changelog ALL DEPENDS ${LADORA_PACKAGE_BUILD_DIR}/changelog.Debian.gz)
 install(FILES ${LADORA_PACKAGE_BUILD_DIR}/changelog.Debian.gz ${LADORA_PACKAGING_DIR}/copyright
@@ -36,7 +83,8 @@ install(FILES ${LADORA_PACKAGING_DIR}/lintian-overrides
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ladora)
 set(CPACK_PACKAGE_VERSION ${LADORA_VERSION})
-set(CPACK_PACKAGE_CONTACT "Ladora developers <maintainers@users.noreply.c-seed-6c141e3f.example>")
+set(CPACK_DEBIAN_PACKAGE_VERSION ${LADORA_VERSION})
+set(CPACK_PACKAGE_CONTACT "Ladora <kasse@ladora.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "point-of-sale till for a small shop")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${LADORA_PREFIX})
 set(CPACK_STRIP_FILES ON)
@@ -54,9 +102,12 @@ The package installs the till in /opt/ladora and a systemd unit that runs
 it in the Wayland kiosk compositor cage on the first virtual terminal; the
 unit is not enabled.")
 # The shared libraries come from dpkg-shlibdeps; these are what the till needs besides them:
-# setfattr for the maintainer script, useradd for the till's user, the screen font.
+# setfattr for the maintainer script, useradd for the till's user, sqlite3 for ladora-restore's
+# check of a backup, the screen font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "attr, passwd, fonts-dejavu-core, fonts-dejavu-extra")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "attr, passwd, sqlite3, fonts-dejavu-core, fonts-dejavu-extra")
+# ssh for maintenance from another computer (see the README's "For a shop").
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "openssh-server")
 # The kiosk unit's compositor (cage of Debian 12 does not start without Xwayland), and the Mesa
 # drivers through which cage and, on Wayland, SDL draw (software ones where there is no GPU).
 # libpam-systemd makes the unit's PAM session a logind session: the runtime directory cage
@@ -65,7 +116,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "attr, passwd, fonts-dejavu-core, fonts-dejavu-
 # none of these. polkitd lets logind grant the active session's user what only root gets
 # without it: to activate the session (cage's seat library asks that) and to power off.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpam-systemd, polkitd, cage, xwayland, libgl1-mesa-dri")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${LADORA_PACKAGING_DIR}/postinst ${LADORA_PACKAGING_DIR}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${LADORA_PACKAGING_DIR}/postinst ${LADORA_PACKAGING_DIR}/prerm
+                                      ${LADORA_PACKAGING_DIR}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

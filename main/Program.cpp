@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "kit/app/AppDefs.h"
+#include "main/TerminationWatch.h"
 #include "ui/MainWindowSide.h"
 #include "ui/StartupErrorWindow.h"
 
@@ -32,15 +34,26 @@ private:
 
 }  // namespace
 
-int RunTill(StartupOptions options, std::function<bool()> displayOpen)
+int RunTill(StartupOptions options, std::function<bool()> displayOpen, TerminationWatch* termination)
 {
   const auto opened = [&displayOpen] { return !displayOpen || displayOpen(); };
   try {
     TradeApp app(kAppSignature, std::make_unique<MainWindowSideAfterDisplay>(opened), std::move(options));
+    // A stop asks the application to quit as a closed window does: the message it is handling
+    // (a save) ends first, nothing queued after it is taken, and no export runs. A stop that came
+    // while the data were read quits it before it takes any key.
+    if (termination)
+      termination->Handle([&app] { app.PostMessage(B_QUIT_REQUESTED); });
     app.Run();
+    // Ending anyway: a stop from now on changes nothing.
+    if (termination)
+      termination->Handle([] {});
   } catch (const NoDisplay&) {
     return EXIT_FAILURE;
   } catch (const StartupError& failure) {
+    // The screen for a start that failed waits for a key; a stop ends it at once.
+    if (termination)
+      termination->Handle(nullptr);
     // Thrown before any window of the till exists; the application object is gone again.
     // Without a screen to show it on, the display's failure is the one reported.
     if (!opened())

@@ -4,9 +4,12 @@
 
 #include "kit/display/Display.h"
 #include "main/Program.h"
+#include "main/TerminationWatch.h"
 
 int main()
 {
+  // Before any other thread, so that every thread leaves SIGTERM to it.
+  TerminationWatch termination;
   // The display opens on a thread of its own while the till reads its data; the first window
   // waits for it.
   kit::SDLDisplayOpening display;
@@ -19,7 +22,7 @@ int main()
       std::fprintf(stderr, "ladora: the display cannot be opened: %s\n", error.c_str());
     reported = true;
     return false;
-  });
+  }, &termination);
   kit::CloseDisplay();
   return status;
 }

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # A developer's manual check of the Debian package on a fresh Debian 12 machine, in a virtual
 # machine: the package installs with apt, the kiosk unit starts the till under cage on tty1
-# at boot, keys typed on the virtual keyboard sell a product, the database, the start-up
-# backup and the export files of "Computer ausschalten" land under /var/lib/ladora, the unit
-# stays ended after "Computer ausschalten", and a crash of the till is restarted.
+# at boot with the machine's German keyboard layout, keys typed on the virtual keyboard sell a
+# product and make one whose name has z y ä ö ü ß, the database, the start-up backup and the
+# export files of "Computer ausschalten" land under /var/lib/ladora, the unit stays ended
+# after "Computer ausschalten", a crash of the till is restarted; then the README's
+# maintenance: Alt+Shift+F12 ends the till and tty1 offers a login, ssh with a key, ladora-config,
+# ladora-restore of a backup (the till back on screen with the backup's data), ladora-copy-out
+# onto a virtual USB stick, an upgrade to the next version that keeps the data and the
+# settings and starts the till again, removal (no link left) and purge (the data stay).
 #
-#   sudo scripts/check-package-in-vm.sh build/ladora_1.0-1_amd64.deb CACHE_DIR [WORK_DIR]
+#   sudo scripts/check-package-in-vm.sh build-package/ladora_<version>_amd64.deb CACHE_DIR [WORK_DIR]
 #
 # Not part of the test suite: it needs root (debootstrap, chroot, mount), qemu-system-x86,
 # debootstrap, e2fsprogs, attr and python3, the Debian mirror (MIRROR, by default the one
@@ -24,7 +29,9 @@
 # Settings, from the environment: ACCEL=kvm|tcg (default: KVM, and TCG if the guest kernel
 # does not start under it), GUEST_CPUS (4), GUEST_VGA (virtio; QEMU's "std" VGA, bochs-drm,
 # has no PRIME, without which cage cannot start), GUEST_UNIT_DROPIN (the unit drop-in for the
-# guest, printf-escaped; "none" for none).
+# guest, printf-escaped; "none" for none), NEXT_DEB (the package to upgrade to; by default the
+# given one again with its Debian revision raised, "<version>-1+next1", which checks the
+# upgrade's steps with the same files).
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -125,10 +132,34 @@ if ! in_root apt-get install -y -q "/tmp/$(basename "$deb")" >> "$work/apt.log" 
   echo "check-package-in-vm: apt-get install of the package failed, see $work/apt.log" >&2
   exit 1
 fi
+# The way in over ssh, as the README's "For a shop" recommends.
+if ! in_root apt-get install -y -q openssh-server >> "$work/apt.log" 2>&1; then
+  echo "check-package-in-vm: apt-get install openssh-server failed, see $work/apt.log" >&2
+  exit 1
+fi
 grep -E '^(Setting up|Unpacking) ' "$work/apt.log" | awk '{ print $3 }' | sort -u > "$work/installed-packages.txt"
 log "apt installed $(wc -l < "$work/installed-packages.txt") packages (list in installed-packages.txt)"
 rm -f "$root/tmp/$(basename "$deb")"
 unmount_all
+
+# The next version for the upgrade: NEXT_DEB, or this package with its revision raised.
+version="$(dpkg-deb -f "$deb" Version)"
+if [ -n "${NEXT_DEB:-}" ]; then
+  cp "$NEXT_DEB" "$root/root/ladora-next.deb"
+else
+  rm -rf "$work/next"
+  dpkg-deb -R "$deb" "$work/next"
+  sed -i "s/^Version: .*/Version: $version+next1/" "$work/next/DEBIAN/control"
+  dpkg-deb -b "$work/next" "$root/root/ladora-next.deb" > /dev/null
+  rm -rf "$work/next"
+fi
+next_version="$(dpkg-deb -f "$root/root/ladora-next.deb" Version)"
+dpkg --compare-versions "$next_version" gt "$version" ||
+  { echo "check-package-in-vm: $next_version is not later than $version" >&2; exit 2; }
+
+# The machine's keyboard is German, as the installer's keyboard-configuration writes it.
+printf 'XKBMODEL="pc105"\nXKBLAYOUT="de"\nXKBVARIANT=""\nXKBOPTIONS=""\nBACKSPACE="guess"\n' \
+  > "$root/etc/default/keyboard"
 
 cfg="$root/opt/ladora/ConfigApp/Ladora.cfg"
 getfattr -d -e text "$cfg" > "$work/cfg-after-install.txt" 2>&1 || true
@@ -165,6 +196,10 @@ cp "$initrd" "$work/initrd.img"
 log "making the disk image (ext4 from the tree, extended attributes included)"
 truncate -s 4G "$work/disk.img"
 mkfs.ext4 -q -F -L root -d "$root" "$work/disk.img"
+# The USB stick for ladora-copy-out: an empty file system on a USB storage device.
+rm -f "$work/stick.img"
+truncate -s 64M "$work/stick.img"
+mkfs.ext4 -q -F -L STICK "$work/stick.img"
 
 # --- Talking to the virtual machine: QMP (the monitor) and the guest agent, both JSON on a
 # unix socket. One small program for both, and for reading screenshots.
@@ -345,6 +380,7 @@ boot_vm() {
     -qmp unix:"$work/qmp.sock",server=on,wait=off \
     -chardev socket,path="$work/qga.sock",server=on,wait=off,id=qga0 \
     -device virtio-serial -device virtserialport,chardev=qga0,name=org.qemu.guest_agent.0 \
+    -device qemu-xhci -drive file="$work/stick.img",format=raw,if=none,id=stick -device usb-storage,drive=stick \
     -nic none -daemonize -pidfile "$work/qemu.pid"
   qemu_pid="$(cat "$work/qemu.pid")"
 }
@@ -525,6 +561,35 @@ else
   fail "journalctl -t ladora lacks the till's \"barcode readed: $barcode\""
 fi
 
+# --- The German layout: an unknown barcode opens the editor, and the name is typed on the keys
+# that carry z y ä ö ü ß on a German keyboard (QEMU's key codes name the keys of a US one:
+# y and z change places, ä ö ü ß lie on ' ; [ -). With a US layout it would read "yz ';[-".
+journal_count() { guest journalctl -b -t ladora --no-pager -o cat | grep -c "$1" || true; }
+journal_has() { [ "$(journal_count "$1")" -ge "$2" ]; }
+editor_opens=$(journal_count '^main window inactive$')
+stores=$(journal_count '^new id ')
+log "keys: a scan of 4711 (no product), then the name \"zy äöüß\" and the rest in the editor"
+vmctl keys ctrl 4 7 1 1 ctrl
+if wait_for 15 journal_has '^main window inactive$' $((editor_opens + 1)); then
+  pass "the unknown barcode opened the product editor"
+else
+  fail "the unknown barcode did not open the product editor"
+fi
+vmctl keys y z spc apostrophe semicolon bracket_left minus tab 4 comma 5 tab tab 1 2 tab ret
+if wait_for 15 journal_has '^new id ' $((stores + 1)); then
+  name=$(guest runuser -u kasse -- sqlite3 /var/lib/ladora/ladora.db "SELECT name FROM products WHERE barcode = '4711'")
+  if [ "$name" = "zy äöüß" ]; then
+    pass "typed on the German layout, the new product is named \"$name\""
+  else
+    fail "the new product is named \"$name\", not \"zy äöüß\" (the keyboard layout is not German)"
+  fi
+else
+  fail "the new product was not stored"
+fi
+screen 4a-german-product
+vmctl keys spc
+wait_for 15 welcome_page || fail "the welcome page did not come back after selling the new product"
+
 # --- "Computer ausschalten": Esc to the main menu, Down until the third entry is highlighted
 # (the menu shows no highlight at first), Enter.
 log "keys: Esc (main menu), Down until \"Computer ausschalten\" is highlighted, Enter"
@@ -601,6 +666,187 @@ if wait_for 60 till_pid && wait_for 60 screen_shows_till; then
 else
   t_restart=-
   fail "the till did not start again for the crash check"
+fi
+guest_sh "journalctl -b --no-pager" > "$work/journal-after-crash.txt" 2>&1 || true
+
+# --- The way in at the till: Alt+Shift+F12 on the main menu, "Beenden"; the unit stays ended
+# and tty1 offers a login.
+log "keys: Esc (main menu), Alt+Shift+F12, Enter (\"Beenden\")"
+vmctl keys esc
+wait_for 15 main_menu || fail "Esc did not bring the main menu for the maintenance keys"
+restarts_before=$(guest systemctl show -P NRestarts ladora.service)
+questions=$(journal_count '^main window inactive$')
+vmctl keys alt-shift-f12
+# The question is a window of the till's own: the main window says it has lost the keys.
+if wait_for 10 journal_has '^main window inactive$' $((questions + 1)); then
+  pass "Alt+Shift+F12 on the main menu asks"
+else
+  fail "Alt+Shift+F12 on the main menu asked nothing"
+fi
+screen 7-maintenance-question
+vmctl keys ret
+if wait_for 30 unit_inactive; then
+  pass "Alt+Shift+F12, Beenden: the till ended ($(guest systemctl show -P Result ladora.service))"
+else
+  fail "the unit is still $(guest systemctl is-active ladora.service) after Alt+Shift+F12 and Beenden"
+fi
+sleep 5  # longer than RestartSec
+if unit_inactive && [ "$(guest systemctl show -P NRestarts ladora.service)" = "$restarts_before" ]; then
+  pass "and it stays ended"
+else
+  fail "it did not stay ended after ending for maintenance"
+fi
+getty_active() { [ "$(guest systemctl is-active getty@tty1.service)" = active ]; }
+if wait_for 30 getty_active; then
+  pass "tty1 offers a login (getty@tty1.service active)"
+else
+  fail "no login on tty1 after the till ended: getty@tty1 $(guest systemctl is-active getty@tty1.service)"
+fi
+screen 8-console-login || true
+if journal_has '^ended for maintenance$' 1; then
+  pass "the till's diagnostics say it ended for maintenance"
+else
+  fail "the journal lacks \"ended for maintenance\""
+fi
+
+# --- The way in over ssh, with a key, as the README says (here from the guest to itself).
+guest_sh 'mkdir -p -m 700 /root/.ssh && rm -f /root/.ssh/id_ed25519* &&
+          ssh-keygen -q -t ed25519 -N "" -f /root/.ssh/id_ed25519 &&
+          cat /root/.ssh/id_ed25519.pub >> /root/.ssh/authorized_keys' > /dev/null 2>&1 || true
+ssh_up() { [ "$(guest systemctl is-active ssh.service)" = active ]; }
+if wait_for 30 ssh_up && guest ssh -q -o BatchMode=yes -o StrictHostKeyChecking=accept-new root@localhost \
+     ladora-config databasePath > "$work/ssh.txt" 2>&1 && grep -q /var/lib/ladora/ladora.db "$work/ssh.txt"; then
+  pass "over ssh: ladora-config databasePath says $(tr -s ' ' < "$work/ssh.txt")"
+else
+  fail "ssh with a key to the till's computer: $(tr '\n' ' ' < "$work/ssh.txt" 2>/dev/null)"
+fi
+
+# --- ladora-config: a setting changed and shown as text; the till shows it after a restart.
+if guest ladora-config welcomeString2 "im Dorfladen Müller" > "$work/config.txt" 2>&1 &&
+   [ "$(guest getfattr --only-values -n user.welcomeString2 /opt/ladora/ConfigApp/Ladora.cfg 2> /dev/null)" = "im Dorfladen Müller" ]; then
+  pass "ladora-config welcomeString2: $(head -n 1 "$work/config.txt")"
+else
+  fail "ladora-config welcomeString2: $(tr '\n' ' ' < "$work/config.txt")"
+fi
+guest ladora-config > "$work/config-all.txt" 2>&1 || fail "ladora-config failed: $(cat "$work/config-all.txt")"
+
+# --- ladora-restore of the first backup (from the first boot, before the product Testseife was
+# put in): the till stops, the backup is in place, the till comes back on screen with its data.
+guest systemctl start ladora.service
+wait_for 60 till_pid && wait_for 60 screen_shows_till || fail "the till did not start before the restore"
+first_backup=$(guest_sh 'ls /var/lib/ladora/backup/ladora_*.db | head -n 1')
+old_pid=$(till_pid)
+log "ladora-restore $first_backup"
+if guest ladora-restore "$first_backup" > "$work/restore.txt" 2>&1; then
+  pass "ladora-restore: $(tr '\n' ' ' < "$work/restore.txt")"
+else
+  fail "ladora-restore failed: $(tr '\n' ' ' < "$work/restore.txt")"
+fi
+new_till() { local p; p=$(till_pid) && [ "$p" != "$old_pid" ]; }
+if wait_for 60 new_till && wait_for 60 screen_shows_till; then
+  pass "after the restore the till is on the screen again (pid $(till_pid))"
+else
+  fail "the till did not come back after ladora-restore"
+fi
+products_now=$(guest runuser -u kasse -- sqlite3 /var/lib/ladora/ladora.db "SELECT count(*) FROM products WHERE barcode = '$barcode'")
+kept=$(guest_sh 'ls /var/lib/ladora/ | grep -c "^ladora.db.before-restore-"' || true)
+owner=$(guest stat -c %U:%G /var/lib/ladora/ladora.db)
+if [ "$products_now" = 0 ] && [ "$kept" -ge 1 ] && [ "$owner" = kasse:kasse ]; then
+  pass "the database is the backup's (no Testseife), owned by $owner; the one before is kept aside"
+else
+  fail "after the restore: Testseife rows $products_now, kept copies $kept, owner $owner"
+fi
+screen 9-after-restore || true
+if guest ladora-restore /etc/hostname > "$work/restore-bad.txt" 2>&1; then
+  fail "ladora-restore took /etc/hostname"
+else
+  pass "ladora-restore refuses a file that is no database: $(head -n 1 "$work/restore-bad.txt")"
+fi
+
+# --- ladora-copy-out onto the virtual USB stick, as the README says.
+stick_dev() { guest_sh 'lsblk -nrpo NAME,TRAN | awk "\$2 == \"usb\" { print \$1 }"' | head -n 1; }
+has_stick() { [ -n "$(stick_dev)" ]; }
+if wait_for 30 has_stick; then
+  dev=$(stick_dev)
+  guest_sh "mkdir -p /media/usb && mount $dev /media/usb" || fail "cannot mount the stick $dev"
+  if guest ladora-copy-out /media/usb > "$work/copy-out.txt" 2>&1; then
+    pass "ladora-copy-out: $(head -n 1 "$work/copy-out.txt")"
+  else
+    fail "ladora-copy-out failed: $(tr '\n' ' ' < "$work/copy-out.txt")"
+  fi
+  guest_sh 'umount /media/usb && mount -o ro '"$dev"' /media/usb && ls -R /media/usb' > "$work/stick-listing.txt" 2>&1 || true
+  if [ "$(grep -c '\.cvs$' "$work/stick-listing.txt")" -ge 3 ] && grep -q '^ladora_.*\.db$' "$work/stick-listing.txt"; then
+    pass "on the stick, mounted again: the export files and the newest backup"
+  else
+    fail "the stick holds: $(tr '\n' ' ' < "$work/stick-listing.txt")"
+  fi
+  guest umount /media/usb || true
+  if guest ladora-copy-out /media/usb > "$work/copy-out-bad.txt" 2>&1; then
+    fail "ladora-copy-out copied onto the till's own disk (stick not mounted)"
+  else
+    pass "without the stick mounted ladora-copy-out refuses: $(head -n 1 "$work/copy-out-bad.txt")"
+  fi
+else
+  fail "the guest sees no USB stick"
+fi
+
+# --- An upgrade to the next version: the till is stopped and started again, and the database,
+# the backups, the exports and the settings stay.
+state() {
+  guest_sh 'runuser -u kasse -- sqlite3 /var/lib/ladora/ladora.db "SELECT * FROM products; SELECT * FROM trades" | md5sum;
+            ls /var/lib/ladora/export; getfattr -d -e text /opt/ladora/ConfigApp/Ladora.cfg 2> /dev/null;
+            ls /etc/systemd/system/graphical.target.wants/ | grep ladora'
+}
+backups() { guest_sh 'ls /var/lib/ladora/backup'; }
+state > "$work/state-before-upgrade.txt" || true
+backups > "$work/backups-before-upgrade.txt"
+old_pid=$(till_pid)
+restarts_before=$(guest systemctl show -P NRestarts ladora.service)
+log "apt-get install ladora $next_version over $version"
+if guest apt-get install -y /root/ladora-next.deb > "$work/upgrade.txt" 2>&1 &&
+   [ "$(guest dpkg-query -W -f='${Version}' ladora)" = "$next_version" ]; then
+  pass "upgraded to $next_version"
+else
+  fail "the upgrade failed: $(tail -n 5 "$work/upgrade.txt" | tr '\n' ' ')"
+fi
+if grep -q 'Stopping the till' "$work/upgrade.txt" && grep -q 'Starting the till again' "$work/upgrade.txt"; then
+  pass "the upgrade stopped the till and started it again"
+else
+  fail "the upgrade did not stop and start the till: $(grep -i till "$work/upgrade.txt" | tr '\n' ' ')"
+fi
+if wait_for 60 new_till && wait_for 60 screen_shows_till && unit_active &&
+   [ "$(guest systemctl show -P NRestarts ladora.service)" = "$restarts_before" ]; then
+  pass "after the upgrade the till is on the screen again (pid $(till_pid))"
+else
+  fail "the till is not back after the upgrade"
+fi
+state > "$work/state-after-upgrade.txt" || true
+backups > "$work/backups-after-upgrade.txt"
+if cmp -s "$work/state-before-upgrade.txt" "$work/state-after-upgrade.txt" &&
+   [ -z "$(comm -23 "$work/backups-before-upgrade.txt" "$work/backups-after-upgrade.txt")" ]; then
+  pass "the upgrade kept the database, the backups, the exports, the settings and the enablement"
+else
+  fail "the upgrade changed: $(diff "$work/state-before-upgrade.txt" "$work/state-after-upgrade.txt" | tr '\n' ' ')"
+fi
+
+# --- Removal: the till stopped, no link left; the data and the settings stay. Purge: the
+# settings go, the data stay.
+log "apt-get remove ladora; apt-get purge ladora"
+guest apt-get remove -y ladora > "$work/remove.txt" 2>&1 || fail "apt-get remove failed: $(tail -n 5 "$work/remove.txt")"
+links=$(guest_sh 'find /etc/systemd/system -name ladora.service | wc -l')
+if ! till_pid > /dev/null 2>&1 && [ "$links" = 0 ] && guest test -f /var/lib/ladora/ladora.db &&
+   guest test -f /opt/ladora/ConfigApp/Ladora.cfg; then
+  pass "removed: the till is not running, no link to the unit is left, the data and Ladora.cfg stay"
+else
+  fail "after the removal: till $(till_pid 2>/dev/null || echo gone), links $links"
+fi
+guest_sh 'systemctl list-units --all --plain --no-legend | grep ladora' > "$work/units-after-remove.txt" 2>&1 || true
+guest apt-get purge -y ladora > "$work/purge.txt" 2>&1 || fail "apt-get purge failed: $(tail -n 5 "$work/purge.txt")"
+if ! guest test -e /opt/ladora/ConfigApp/Ladora.cfg && guest test -f /var/lib/ladora/ladora.db &&
+   guest id kasse > /dev/null; then
+  pass "purged: Ladora.cfg is gone; /var/lib/ladora and the user kasse stay"
+else
+  fail "after the purge: $(guest_sh 'ls -la /opt/ladora/ConfigApp /var/lib/ladora 2>&1' | tr '\n' ' ')"
 fi
 guest_sh "journalctl -b --no-pager" > "$work/journal.txt" 2>&1 || true
 

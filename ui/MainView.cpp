@@ -1,8 +1,14 @@
 #include "ui/MainView.h"
 
 #include "app/Constants.h"
+#include "kit/app/AppDefs.h"
+#include "kit/app/Application.h"
 #include "kit/app/Message.h"
+#include "kit/interface/Alert.h"
 #include "kit/interface/Font.h"
+#include "kit/interface/InterfaceDefs.h"
+#include "kit/interface/Window.h"
+#include "kit/support/Debug.h"
 
 MainListItem::MainListItem(int8 itemAction, const char* text) : BStringItem(text, 0, true), action(itemAction) {}
 
@@ -16,9 +22,54 @@ MainListView::MainListView(BRect frame, const char* name)
 
 MainListView::~MainListView() = default;
 
+namespace {
+
+constexpr uint32 kMaintenanceAnswer = FourCC("&MWA");
+constexpr int32 kMaintenanceEnd = 1;  // the button "Beenden"
+
+bool IsMaintenanceKey(const char* bytes, const BMessage* message)
+{
+  if (bytes[0] != B_FUNCTION_KEY || message == nullptr || message->GetInt32("key", 0) != B_F12_KEY)
+    return false;
+  const uint32 modifiers = uint32(message->GetInt32("modifiers", 0));
+  return (modifiers & B_SHIFT_KEY) != 0 && (modifiers & B_COMMAND_KEY) != 0 && (modifiers & B_CONTROL_KEY) == 0;
+}
+
+}  // namespace
+
 void MainListView::KeyDown(const char* bytes, int32 numBytes)
 {
+  if (numBytes > 0 && IsMaintenanceKey(bytes, Window() ? Window()->CurrentMessage() : nullptr)) {
+    AskMaintenanceEnd();
+    return;
+  }
   BListView::KeyDown(bytes, numBytes);
+}
+
+void MainListView::AskMaintenanceEnd()
+{
+  if (fMaintenanceQuestion.IsValid())
+    return;
+  if (!fMaintenanceAnswer)
+    fMaintenanceAnswer = std::make_unique<BInvoker>(new BMessage(kMaintenanceAnswer), this);
+  auto* alert = new BAlert("Wartung", kMaintenanceText, "Abbrechen", "Beenden", nullptr, B_WIDTH_AS_USUAL,
+                           B_WARNING_ALERT);
+  alert->SetShortcut(0, B_ESCAPE);
+  fMaintenanceQuestion = BMessenger(alert);
+  alert->Go(fMaintenanceAnswer.get());
+}
+
+void MainListView::MessageReceived(BMessage* message)
+{
+  if (message->what != kMaintenanceAnswer) {
+    BListView::MessageReceived(message);
+    return;
+  }
+  if (message->GetInt32("which", -1) != kMaintenanceEnd)
+    return;
+  _debugPrintf("ended for maintenance\n");
+  if (be_app)
+    be_app->PostMessage(B_QUIT_REQUESTED);
 }
 
 MainView::MainView(BRect frame) : BView(frame, "mainview", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS)

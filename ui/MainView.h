@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+
+#include "kit/app/Invoker.h"
+#include "kit/app/Messenger.h"
 #include "kit/interface/ListItem.h"
 #include "kit/interface/ListView.h"
 #include "kit/interface/View.h"
@@ -22,8 +26,22 @@ public:
   MainListView(BRect frame, const char* name);
   ~MainListView() override;
 
-  // The arrow keys move the selection and Enter invokes, as in any list.
+  // The arrow keys move the selection and Enter invokes, as in any list. Alt+Shift+F12 asks
+  // whether to end the till for maintenance (kMaintenanceText); "Beenden" ends it as a closed
+  // window does: no export, no power-off, status 0, so the kiosk unit leaves it ended and the
+  // console offers a login. A key combination no cashier presses by chance, and asked again.
   void KeyDown(const char* bytes, int32 numBytes) override;
+  void MessageReceived(BMessage* message) override;
+
+  static constexpr const char* kMaintenanceText =
+    "Kasse für die Wartung beenden?\n\nSie bleibt aus, bis der Computer neu startet; am Bildschirm "
+    "erscheint die Anmeldung.";
+
+private:
+  void AskMaintenanceEnd();
+
+  BMessenger fMaintenanceQuestion;  // the open question, if any
+  std::unique_ptr<BInvoker> fMaintenanceAnswer;
 };
 
 // The main menu: one big list of three entries on a green border, page STACK_MAIN_VIEW of the

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "kit/display/Display.h"
+#include "kit/media/SoundCard.h"
 #include "kit/support/WorkThread.h"
 
 namespace kit {
@@ -237,12 +239,17 @@ bool OpenMixer(Mixer& mixer)
   }
   if (output == AudioOutput::Off)
     return false;
-  mixer.dummyDriver = output == AudioOutput::Nothing;
+  // Without a sound card or server the device is not tried: the sound libraries would only
+  // print their errors, and the sounds play into nothing just the same. One line says so.
+  const bool noSound = output == AudioOutput::Device && !HasSoundOutput(ThisMachinesSoundPlaces());
+  mixer.dummyDriver = output == AudioOutput::Nothing || noSound;
   bool opened = OpenDeviceLocked(mixer);
-  if (!opened && output == AudioOutput::Device) {
+  if (!opened && output == AudioOutput::Device && !noSound) {
     mixer.dummyDriver = true;
     opened = OpenDeviceLocked(mixer);
   }
+  if (output == AudioOutput::Device && mixer.dummyDriver)
+    std::fprintf(stderr, "no sound card: running without sound\n");
   if (!opened)
     return false;
 

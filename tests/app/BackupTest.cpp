@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -198,7 +202,7 @@ TEST_F(BackupTest, ACopyTakenWhileBasketsAreStoredHoldsWholeBasketsOnly)
   ASSERT_TRUE(WaitUntil([&] { return stored.load() > 0; }, 10s));
 
   TestClock clock(kWinterMorning);
-  Backup backup(database, backups, 1000);
+  Backup backup(database, backups);
   int overlapping = 0;
   ASSERT_NO_FATAL_FAILURE(CopyWhileStoring(
     backup, clock, stored,
@@ -215,28 +219,218 @@ TEST_F(BackupTest, ACopyTakenWhileBasketsAreStoredHoldsWholeBasketsOnly)
   EXPECT_GE(overlapping, 3) << "no copy was taken while baskets were being stored";
 }
 
-TEST_F(BackupTest, OnlyTheNewestCopiesStay)
+// Ages of copies in days (oldest first) and which of them stay: every copy of the last seven
+// days, the newest of each week for eight weeks before, the newest of each month for two years
+// before that, and the newest copy whatever its age.
+TEST(BackupThinning, EveryRecentCopyThenOneAWeekThenOneAMonth)
+{
+  TestClock clock(kWinterMorning);
+  constexpr std::time_t kDay = 24 * 60 * 60;
+  const std::time_t now = kWinterMorning;
+  // kWinterMorning is a Monday; weeks are counted from a Thursday (1 January 1970).
+  struct Case {
+    const char* name;
+    std::vector<double> ages;
+    std::vector<bool> keep;
+  } cases[] = {
+    {"none", {}, {}},
+    {"one, however old", {2000}, {true}},
+    {"the last seven days whole", {6.9, 3, 3, 0.5, 0}, {true, true, true, true, true}},
+    {"older: the newest of each week", {20.5, 20, 19.5, 12, 11.9, 8}, {false, false, true, false, true, true}},
+    {"past the weeks: the newest of each month", {400, 399, 380, 100, 90, 66, 1},
+     {false, true, true, false, true, true, true}},
+    {"past two years: gone", {900, 800, 760, 700, 0}, {false, false, false, true, true}},
+    {"a clock put back: copies from the future stay", {1, -1, -2}, {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::time_t> times;
+    for (double age : c.ages)
+      times.push_back(now - std::time_t(age * kDay));
+    EXPECT_EQ(Backup::Thin(times, now), c.keep) << c.name;
+  }
+}
+
+// Rotation thins the copies by their names' times; files that are no copies of this database
+// are left alone, a copy cut off half-way goes.
+TEST_F(BackupTest, RotationThinsTheCopiesAndLeavesOtherFilesAlone)
 {
   TestClock clock(kWinterMorning);
   fs::create_directories(backups);
-  // Files that are no copies of this database are left alone; a copy cut off half-way goes.
   const std::vector<std::string> others = {"notes.txt", "shop_2020-01-01_00-00-00.db",
                                            "ladora_2020-01-01_00-00-00.db.bak", "ladora_latest.db"};
   for (const std::string& name : others)
     dir.WriteFile("backup/" + name, "x");
   dir.WriteFile("backup/ladora_2020-01-01_00-00-00.db.part", "half");
+  const std::vector<std::string> gone = {"ladora_2020-01-01_00-00-00.db", "ladora_2026-11-01_10-00-00.db",
+                                         "ladora_2026-11-01_18-00-00.db", "ladora_2026-12-03_08-00-00.db"};
+  const std::vector<std::string> kept = {"ladora_2025-06-30_18-00-00.db", "ladora_2026-11-02_18-00-00.db",
+                                         "ladora_2026-12-04_08-00-00.db", "ladora_2026-12-15_08-00-00.db",
+                                         "ladora_2026-12-20_08-00-00.db", "ladora_2026-12-21_07-00-00.db"};
+  for (const auto& list : {gone, kept})
+    for (const std::string& name : list)
+      dir.WriteFile("backup/" + name, "x");
 
   Backup backup(database, backups);
-  for (int i = 0; i < Backup::kKeep + 2; ++i) {
-    std::string reason;
-    ASSERT_EQ(backup.TakeNow(&reason), 0) << reason;
-    clock.Advance(3600);
-  }
+  std::string reason;
+  std::string made;
+  ASSERT_EQ(backup.TakeNow(&reason, &made), 0) << reason;
   std::vector<std::string> expected = others;
-  for (int i = 2; i < Backup::kKeep + 2; ++i)
-    expected.push_back(Backup::FileName(database, kWinterMorning + i * 3600));
+  expected.insert(expected.end(), kept.begin(), kept.end());
+  expected.push_back("ladora_2026-12-21_09-05-09.db");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(FilesIn(backups), expected);
+}
+
+// Asked for a copy only if the database changed, the backup takes none while the newest copy
+// holds what the database holds, and one as soon as anything was written since it began.
+TEST_F(BackupTest, ACopyOnlyWhenTheDatabaseChanged)
+{
+  FillBaskets(10);
+  TestClock clock(kWinterMorning);
+  // Written a while ago: a copy begun now certainly began after it.
+  const timespec anHourAgo[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, database.c_str(), anHourAgo, 0), 0);
+  Backup backup(database, backups);
+  std::string made;
+  ASSERT_EQ(backup.TakeNow(nullptr, &made, BackupPace::kGiveWay, BackupNeed::kIfChanged), 0);
+  EXPECT_EQ(made, backups + "/ladora_2026-12-21_09-05-09.db") << "the first copy is always needed";
+
+  clock.Advance(3600);
+  ASSERT_EQ(backup.TakeNow(nullptr, &made, BackupPace::kFull, BackupNeed::kIfChanged), 0);
+  EXPECT_EQ(made, "");
+  EXPECT_EQ(FilesIn(backups), std::vector<std::string>{"ladora_2026-12-21_09-05-09.db"});
+
+  Db db(database);
+  ASSERT_TRUE(StoreBasket(db, 5000));
+  clock.Advance(3600);
+  ASSERT_EQ(backup.TakeNow(nullptr, &made, BackupPace::kGiveWay, BackupNeed::kIfChanged), 0);
+  EXPECT_EQ(made, backups + "/ladora_2026-12-21_11-05-09.db");
+  EXPECT_EQ(Db(made).One("SELECT count(*) FROM trades"), "55");
+  // Asked for one whatever: taken.
+  clock.Advance(60);
+  ASSERT_EQ(backup.TakeNow(nullptr, &made), 0);
+  EXPECT_EQ(made, backups + "/ladora_2026-12-21_11-06-09.db");
+}
+
+// At full pace the copy is the same, and it says how far it is as it goes.
+TEST_F(BackupTest, AtFullPaceTheSameCopyWithItsProgress)
+{
+  FillBaskets(20000);
+  TestClock clock(kWinterMorning);
+  Backup backup(database, backups);
+  std::vector<double> progress;
+  std::string reason;
+  std::string made;
+  ASSERT_EQ(backup.TakeNow(&reason, &made, BackupPace::kFull, BackupNeed::kAlways,
+                           [&](double done) { progress.push_back(done); }),
+            0)
+      << reason;
+  Db copy(made);
+  EXPECT_EQ(copy.One("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(copy.One("SELECT count(*) FROM trades"), "100000");
+  ASSERT_GE(progress.size(), 2u) << "a copy of several megabytes goes in steps";
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_GT(progress.front(), 0.0);
+  EXPECT_EQ(progress.back(), 1.0);
+}
+
+// A database with a write-ahead log does not hold writers off with a read transaction: at full
+// pace it is copied through SQLite's backup and the copy checked after it; the copy holds what
+// is still in the log, and so does one taken giving way.
+TEST_F(BackupTest, WithAWriteAheadLogTheCopyHoldsTheLoggedSales)
+{
+  FillBaskets(100);
+  Db db(database);
+  ASSERT_EQ(db.One("PRAGMA journal_mode=WAL"), "wal");
+  ASSERT_TRUE(db.Exec("PRAGMA wal_autocheckpoint=0"));
+  ASSERT_TRUE(StoreBasket(db, 9000));
+  ASSERT_TRUE(fs::exists(database + "-wal"));
+  TestClock clock(kWinterMorning);
+  Backup backup(database, backups);
+  for (BackupPace pace : {BackupPace::kFull, BackupPace::kGiveWay}) {
+    clock.Advance(1);
+    std::string reason;
+    std::string made;
+    ASSERT_EQ(backup.TakeNow(&reason, &made, pace), 0) << reason;
+    Db copy(made);
+    EXPECT_EQ(copy.One("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(copy.One("SELECT count(*) FROM trades"), "505");
+  }
+}
+
+// A copy that would leave the disk nearly full is refused before it is begun; the reserve is a
+// twentieth of the disk, at least 64 MiB.
+TEST_F(BackupTest, ACopyThatWouldFillTheDiskIsRefused)
+{
+  FillBaskets(10);
+  const std::uint64_t size = fs::file_size(database);
+  constexpr std::uint64_t kMiB = 1 << 20;
+  struct Case {
+    const char* name;
+    std::uint64_t total;
+    std::uint64_t available;
+    bool taken;
+  } cases[] = {
+    {"small disk, the least reserve left", 200 * kMiB, size + 64 * kMiB, true},
+    {"small disk, less than the least reserve", 200 * kMiB, size + 63 * kMiB, false},
+    {"large disk, a twentieth left", 10000 * kMiB, size + 500 * kMiB, true},
+    {"large disk, less than a twentieth", 10000 * kMiB, size + 499 * kMiB, false},
+    {"not even the copy fits", 10000 * kMiB, size / 2, false},
+  };
+  TestClock clock(kWinterMorning);
+  for (const Case& c : cases) {
+    clock.Advance(1);
+    Backup backup(database, backups);
+    backup.SetDiskSpaceForTesting([&](const std::string& directory, Backup::DiskSpace* space) {
+      EXPECT_EQ(directory, backups);
+      *space = {c.total, c.available};
+      return true;
+    });
+    const size_t before = FilesIn(backups).size();
+    std::string reason;
+    EXPECT_EQ(backup.TakeNow(&reason), c.taken ? 0 : -1) << c.name;
+    EXPECT_EQ(FilesIn(backups).size(), before + (c.taken ? 1 : 0)) << c.name;
+    if (!c.taken) {
+      EXPECT_TRUE(reason.starts_with("zu wenig freier Platz auf dem Datenträger")) << reason;
+    }
+  }
+}
+
+// A page of the sale lines overwritten with rubbish: the copy fails its check and is not kept,
+// the newest good copy stays, and the reason says in German what happened and which copy to
+// restore.
+TEST_F(BackupTest, ADamagedDatabaseGivesNoCopyAndNamesTheNewestGoodOne)
+{
+  FillBaskets(2000);
+  TestClock clock(kWinterMorning);
+  Backup backup(database, backups);
+  std::string good;
+  ASSERT_EQ(backup.TakeNow(nullptr, &good), 0);
+
+  const std::string pages = Db(database).One("PRAGMA page_count");
+  const long pageSize = std::stol(Db(database).One("PRAGMA page_size"));
+  ASSERT_GT(std::stol(pages), 20);
+  {
+    // A quarter into the file: a leaf of the sale lines (their indexes come after them).
+    std::FILE* file = std::fopen(database.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, (std::stol(pages) / 4) * pageSize, SEEK_SET);
+    const std::string rubbish(size_t(pageSize), '\x5a');
+    std::fwrite(rubbish.data(), 1, rubbish.size(), file);
+    std::fclose(file);
+  }
+  ASSERT_NE(Db(database).One("PRAGMA quick_check"), "ok") << "the rubbish must be found by the check";
+
+  for (BackupPace pace : {BackupPace::kGiveWay, BackupPace::kFull}) {
+    clock.Advance(60);
+    std::string reason;
+    std::string made;
+    EXPECT_EQ(backup.TakeNow(&reason, &made, pace), -1);
+    EXPECT_EQ(made, "");
+    EXPECT_TRUE(reason.starts_with("die Datenbank ist beschädigt (")) << reason;
+    EXPECT_NE(reason.find("die neueste gute Sicherung zurückspielen: " + good), std::string::npos) << reason;
+    EXPECT_EQ(FilesIn(backups), std::vector<std::string>{fs::path(good).filename().string()});
+  }
 }
 
 TEST_F(BackupTest, SeveralCopiesWithinOneSecondLeaveOne)
@@ -358,7 +552,7 @@ TEST_F(TillBackupTest, ACopyTakenWhileTheTillStoresSalesHoldsWholeBaskets)
     }
   });
 
-  Backup backup(dir.DatabaseFile(), dir.File("beside"), 1000);
+  Backup backup(dir.DatabaseFile(), dir.File("beside"));
   int overlapping = 0;
   ASSERT_NO_FATAL_FAILURE(CopyWhileStoring(
     backup, clock, stored,
@@ -391,9 +585,10 @@ TEST_F(TillBackupTest, TheSettingNamesTheDirectory)
   }
 }
 
-// A directory that cannot be made: the window hears it at start-up and again on quitting, and
-// then the till neither exports nor powers off nor ends.
-TEST_F(TillBackupTest, AFailedBackupAlertsAndStopsTheQuit)
+// A directory that cannot be made: the window hears it at start-up and again on quitting. That
+// first quit still writes the export but neither powers off nor ends, so that the alert is seen;
+// choosing "Computer ausschalten" again goes on to the end.
+TEST_F(TillBackupTest, AFailedBackupIsShownAndTheSecondQuitGoesOn)
 {
   const std::string plainFile = dir.Dir().WriteFile("plain", "a file");
   dir.SetSetting("backupPath", plainFile + "/backup");
@@ -408,9 +603,53 @@ TEST_F(TillBackupTest, AFailedBackupAlertsAndStopsTheQuit)
   till.Sync();
   failed = till.Window().log->WaitForCode(BACKUP_FAILED, 2, 20s);
   EXPECT_EQ(failed.size(), 2u);
+  EXPECT_STREQ(failed.back().GetString("error", ""), "Not a directory");
   EXPECT_FALSE(till.Ended());
-  EXPECT_EQ(CountExportFiles(dir.Path()), 0);
+  EXPECT_EQ(CountExportFiles(dir.Path()), 3);
   EXPECT_FALSE(fs::exists(marker));
+
+  till.Post(BMessage(QUIT));
+  ASSERT_TRUE(till.WaitForEnd(20s));
+  EXPECT_EQ(till.Window().log->WithCode(BACKUP_FAILED).size(), 3u);
+  EXPECT_TRUE(fs::exists(marker));
+}
+
+// A till started again on a database that nothing has written since the last copy takes no
+// copy, neither at the start nor at the day's end; after a sale both are taken again.
+TEST_F(TillBackupTest, NoCopyOfADatabaseTheNewestCopyHolds)
+{
+  TestClock clock(kWinterMorning);
+  {
+    RunningTill till(dir.Path());
+    ASSERT_TRUE(WaitUntil([&] { return FilesIn(dir.File("backup")).size() == 1; }, 20s));
+    till.Post(BMessage(QUIT));
+    ASSERT_TRUE(till.WaitForEnd(20s));
+  }
+  // Written a while before the copies were taken (the till wrote its schema just before).
+  const timespec anHourAgo[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.DatabaseFile().c_str(), anHourAgo, 0), 0);
+  const std::vector<std::string> copies = FilesIn(dir.File("backup"));
+  ASSERT_FALSE(copies.empty());
+
+  clock.Advance(3600);
+  {
+    RunningTill till(dir.Path());
+    till.Post(BMessage(QUIT));
+    ASSERT_TRUE(till.WaitForEnd(20s));
+    EXPECT_TRUE(till.Window().log->WithCode(BACKUP_FAILED).empty());
+  }
+  EXPECT_EQ(FilesIn(dir.File("backup")), copies);
+
+  clock.Advance(3600);
+  {
+    RunningTill till(dir.Path());
+    till.SendAndWait(ProductMessage(SAVE_PRODUCT, MakeProduct("Honig", "7711", 4.5f, 10)));
+    till.Post(BMessage(QUIT));
+    ASSERT_TRUE(till.WaitForEnd(20s));
+  }
+  const std::vector<std::string> after = FilesIn(dir.File("backup"));
+  ASSERT_EQ(after.size(), copies.size() + 1);
+  EXPECT_EQ(Db(dir.File("backup/" + after.back())).One("SELECT name FROM products"), "Honig");
 }
 
 }  // namespace

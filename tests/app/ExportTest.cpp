@@ -72,6 +72,8 @@ public:
   std::function<int(const char*)> openExport;
 };
 
+// Baskets come in the order of their trade times, lines in the order they were stored: the
+// Saft basket of 20:00 on the 19th was stored after the 20th's and still comes before it.
 TEST_F(ExportTest, WritesTheThreeFilesByteForByte)
 {
   {
@@ -79,14 +81,14 @@ TEST_F(ExportTest, WritesTheThreeFilesByteForByte)
     int32 a = StoreProduct(stock, MakeProduct("Apfel", "4001", 2.5f, 10, true, "rot"), 1133420400);
     int32 b = StoreProduct(stock, MakeProduct("Brot", "4002", 1.25f, -3), 1133424300);
     int32 c = StoreProduct(stock, MakeProduct("Chips", "4003", 0.99f, 4, false), 1133420400);
-    int32 d = StoreProduct(stock, MakeProduct("Saft", "4004", 1.1f, 0, true, "1\tL"), 1136416020);
+    int32 d = StoreProduct(stock, MakeProduct("Saft", "4004", 1.1f, 0, true, "1\tL"), 1134954420);
     StoreTrade(stock, a, 2.5f, 1134979500, 2);   // 19.12. 9:05
     StoreTrade(stock, b, 1.25f, 1134979500, 1);
     StoreTrade(stock, b, 1.25f, 1134988200, 2);  // 19.12. 11:30
     StoreTrade(stock, a, 2.5f, 1135013400, 1);   // 19.12. 18:30, changed below: written as stored
     StoreTrade(stock, c, 0.99f, 1135069200, 0);  // 20.12. 10:00
     StoreTrade(stock, a, 2.4f, 1135069200, 1);
-    StoreTrade(stock, d, 1.1f, 1135018800, 3);   // 19.12. 20:00, after the 20th in the list
+    StoreTrade(stock, d, 1.1f, 1135018800, 3);   // 19.12. 20:00, stored after the 20th's
   }
   TradeApp& till = Start();
   till.SellProduct("4002", 1135013400);
@@ -96,11 +98,10 @@ TEST_F(ExportTest, WritesTheThreeFilesByteForByte)
   EXPECT_EQ(Exported("Produkte_"), std::string(kProductsHeader) +
                                      "4001\tApfel\trot\t2.50\t10\t1.12.2005 8:0\n"
                                      "4002\tBrot\t\t1.25\t-3\t1.12.2005 9:5\n"
-                                     "4004\tSaft\t1 L\t1.10\t0\t5.1.2006 0:7\n");
+                                     "4004\tSaft\t1 L\t1.10\t0\t19.12.2005 2:7\n");
   EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) +
-                                      "19.12.2005\t11.25\n"
-                                      "20.12.2005\t2.40\n"
-                                      "19.12.2005\t3.30\n");
+                                      "19.12.2005\t14.55\n"
+                                      "20.12.2005\t2.40\n");
   EXPECT_EQ(Exported("Verkaeufe_Detailiert_"), std::string(kDetailsHeader) +
                                                  "19.12.2005 9:5\tApfel\t4001\t2.50\t2\n"
                                                  "19.12.2005 9:5\tBrot\t4002\t1.25\t1\n"
@@ -109,11 +110,142 @@ TEST_F(ExportTest, WritesTheThreeFilesByteForByte)
                                                  "Summe\t2.50\n\n"
                                                  "19.12.2005 18:30\tApfel\t4001\t2.50\t1\n"
                                                  "Summe\t2.50\n\n"
+                                                 "19.12.2005 20:0\tSaft\t4004\t1.10\t3\n"
+                                                 "Summe\t3.30\n\n"
                                                  "20.12.2005 10:0\tChips\t4003\t0.99\t0\n"
                                                  "20.12.2005 10:0\tApfel\t4001\t2.40\t1\n"
-                                                 "Summe\t2.40\n\n"
-                                                 "19.12.2005 20:0\tSaft\t4004\t1.10\t3\n"
-                                                 "Summe\t3.30\n\n");
+                                                 "Summe\t2.40\n\n");
+}
+
+// A product is on sale in the product file exactly when the till's loader takes it as valid:
+// `valid` read as an integer, so odd values that SQL compares as unequal to 0 are withdrawn.
+TEST_F(ExportTest, WithdrawnProductsAsTheTillReadsThem)
+{
+  struct Case {
+    const char* valid;  // as SQL
+    bool onSale;
+  } cases[] = {
+    {"1", true},         {"0", false},      {"'abc'", false}, {"0.5", false}, {"'0abc'", false},
+    {"'1abc'", true},    {"2", true},       {"-1", true},     {"NULL", false}, {"1.5", true},
+    {"'0.9'", false},    {"''", false},
+  };
+  std::string sql = "BEGIN;";
+  int barcode = 5000;
+  for (const Case& c : cases)
+    sql += "INSERT INTO products (name, barcode, comment, prize, supplies, valid, insertdate) VALUES ('P', '" +
+           std::to_string(barcode++) + "', '', 1.0, 1, " + c.valid + ", 1133420400);";
+  {
+    Stock stock(dir.DatabaseFile().c_str());
+  }
+  ASSERT_TRUE(ExecSql(dir.DatabaseFile(), sql + "COMMIT;"));
+  TradeApp& till = Start();
+  ASSERT_EQ(till.ExportTable(), 0);
+  const std::string products = Exported("Produkte_");
+  barcode = 5000;
+  for (const Case& c : cases) {
+    const std::string code = std::to_string(barcode++);
+    const product_f* held = till.FindProduct(BString(code.c_str()));
+    ASSERT_NE(held, nullptr) << c.valid;
+    EXPECT_EQ(held->valid, c.onSale) << "the loader, valid " << c.valid;
+    EXPECT_EQ(products.find("\n" + code + "\t") != std::string::npos, c.onSale) << "the export, valid " << c.valid;
+  }
+}
+
+// Product 1 was deleted from the database and its id given to a new product two days later: the
+// old product's lines are not the new one's and are left out. The new product's own first sale,
+// into a basket begun a few minutes before it was stored (an unknown barcode scanned, the
+// product typed in), stays.
+TEST_F(ExportTest, ALineOfAGoneProductIsLeftOutThoughItsIdWasGivenAgain)
+{
+  {
+    Stock stock(dir.DatabaseFile().c_str());
+    StoreProduct(stock, MakeProduct("Alt", "1000", 1.0f, 1), 1133420400);
+    StoreTrade(stock, 1, 1.0f, 1134979500, 2);  // 19.12. 9:05
+  }
+  ASSERT_TRUE(ExecSql(dir.DatabaseFile(), "DELETE FROM products WHERE id = 1"));
+  {
+    Stock stock(dir.DatabaseFile().c_str());
+    ASSERT_EQ(StoreProduct(stock, MakeProduct("Neu", "2000", 3.0f, 1), 1135152600), 1);  // 21.12. 9:10
+    StoreTrade(stock, 1, 3.0f, 1135152300, 1);  // 21.12. 9:05, the basket it was first sold into
+    StoreTrade(stock, 1, 3.0f, 1135155600, 4);  // 21.12. 10:00
+  }
+  TradeApp& till = Start();
+  ASSERT_EQ(till.ExportTable(), 0);
+  EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) + "21.12.2005\t15.00\n");
+  EXPECT_EQ(Exported("Verkaeufe_Detailiert_"), std::string(kDetailsHeader) +
+                                                 "21.12.2005 9:5\tNeu\t2000\t3.00\t1\nSumme\t3.00\n\n"
+                                                 "21.12.2005 10:0\tNeu\t2000\t3.00\t4\nSumme\t12.00\n\n");
+}
+
+// A sale of 9:00 abandoned, paged back to and stored only after the sales of 10:00 and of the
+// next day: the days still come in date order, each once.
+TEST_F(ExportTest, BasketsInTheOrderOfTheirTradeTimes)
+{
+  {
+    Stock stock(dir.DatabaseFile().c_str());
+    int32 a = StoreProduct(stock, MakeProduct("Apfel", "4001", 1.0f, 10), 1133420400);
+    StoreTrade(stock, a, 1.0f, 1134982800, 1);  // 19.12. 10:00
+    StoreTrade(stock, a, 1.0f, 1135069200, 2);  // 20.12. 10:00
+    StoreTrade(stock, a, 1.0f, 1134979200, 3);  // 19.12. 9:00
+    StoreTrade(stock, a, 1.0f, 1134982800, 4);  // 19.12. 10:00 again, changed later
+  }
+  TradeApp& till = Start();
+  ASSERT_EQ(till.ExportTable(), 0);
+  EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) + "19.12.2005\t8.00\n20.12.2005\t2.00\n");
+  EXPECT_EQ(Exported("Verkaeufe_Detailiert_"), std::string(kDetailsHeader) +
+                                                 "19.12.2005 9:0\tApfel\t4001\t1.00\t3\nSumme\t3.00\n\n"
+                                                 "19.12.2005 10:0\tApfel\t4001\t1.00\t1\n"
+                                                 "19.12.2005 10:0\tApfel\t4001\t1.00\t4\nSumme\t5.00\n\n"
+                                                 "20.12.2005 10:0\tApfel\t4001\t1.00\t2\nSumme\t2.00\n\n");
+}
+
+// Amounts are summed in whole cents, so every sum is exact to the cent where single or double
+// precision would drift: the FLOAT column's value is taken to the nearest cent first.
+TEST_F(ExportTest, AmountsExactToTheCent)
+{
+  struct Case {
+    const char* name;
+    const char* prize;  // as SQL
+    int lines;
+    int number;
+    const char* price;
+    const char* day;
+  } cases[] = {
+    {"a day of 10,000 lines of 0.01", "0.01", 10000, 1, "0.01", "100.00"},
+    {"0.10 and 0.20", "0.1", 2, 1, "0.10", "0.20"},
+    {"131072.01", "131072.01", 1, 1, "131072.01", "131072.01"},
+    {"99 times 999999.99", "999999.99", 1, 99, "999999.99", "98999999.01"},
+    {"the largest price", "99999999.99", 3, 1, "99999999.99", "299999999.97"},
+    {"a float's value of 0.29", "0.28999999165535", 7, 3, "0.29", "6.09"},
+    {"a deposit given back", "-0.15", 1, 3, "-0.15", "-0.45"},
+  };
+  for (const Case& c : cases) {
+    TillDirectory fresh;
+    {
+      Stock stock(fresh.DatabaseFile().c_str());
+    }
+    ASSERT_TRUE(ExecSql(fresh.DatabaseFile(),
+                        std::string("BEGIN; INSERT INTO products (name, barcode, comment, prize, supplies, valid, "
+                                    "insertdate) VALUES ('P', '1', '', ") +
+                          c.prize + ", 0, 1, 1133420400); WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 "
+                                    "FROM n WHERE i < " + std::to_string(c.lines - 1) +
+                          ") INSERT INTO trades (productid, prize, date, number) SELECT 1, " + c.prize +
+                          ", 1134946800 + i, " + std::to_string(c.number) + " FROM n; COMMIT;"));
+    StartupOptions options;
+    options.programDirectory = fresh.Path();
+    TradeApp till(kAppSignature, std::make_unique<FakeWindowSide>(state), options);
+    ASSERT_EQ(till.ExportTable(), 0) << c.name;
+    EXPECT_EQ(ReadWholeFile(fresh.File(std::string("Verkaeufe_") + kStamp + ".cvs")),
+              std::string(kDaysHeader) + "19.12.2005\t" + c.day + "\n")
+        << c.name;
+    const std::string details = ReadWholeFile(fresh.File(std::string("Verkaeufe_Detailiert_") + kStamp + ".cvs"));
+    EXPECT_NE(details.find(std::string("\tP\t1\t") + c.price + "\t" + std::to_string(c.number) + "\n"),
+              std::string::npos)
+        << c.name;
+    EXPECT_NE(ReadWholeFile(fresh.File(std::string("Produkte_") + kStamp + ".cvs")).find(std::string("\t") + c.price + "\t0\t"),
+              std::string::npos)
+        << c.name;
+  }
 }
 
 TEST_F(ExportTest, WithoutSavedBasketsOnlyTheHeadersAreWritten)

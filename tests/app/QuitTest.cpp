@@ -150,4 +150,33 @@ TEST_F(QuitTest, AFailedExportNeitherShutsDownNorEnds)
   EXPECT_TRUE(fs::exists(marker));
 }
 
+// An export that fails again when "Computer ausschalten" is chosen a second time (the stick
+// stays out) no longer holds the day's end up: the user was told, and the till powers off and
+// ends. The backup is taken both times all the same.
+TEST_F(QuitTest, AnExportThatFailsAgainNoLongerStopsTheSecondQuit)
+{
+  StandInShutdown standIn(script);
+  dir.SetSetting("shutdownOnExit", "1");
+  StartupOptions options;
+  options.programDirectory = dir.Path();
+  options.openExportFile = [](const char*) { return open("/dev/full", O_WRONLY | O_CLOEXEC); };
+  testing::internal::CaptureStdout();
+  {
+    RunningTill till(std::move(options));
+    till.Post(BMessage(QUIT));
+    till.Sync();
+    EXPECT_FALSE(till.Ended());
+    EXPECT_FALSE(fs::exists(marker));
+    till.Post(BMessage(QUIT));
+    ASSERT_TRUE(till.WaitForEnd(10s));
+    const std::vector<BMessage> failed = till.Window().log->WithCode(EXPORT_FAILED);
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_STREQ(failed.back().GetString("error", ""), "No space left on device");
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(CountExportFiles(dir.Path()), 0);
+  EXPECT_TRUE(fs::exists(marker));
+  EXPECT_FALSE(fs::is_empty(dir.File("backup")));
+}
+
 }  // namespace

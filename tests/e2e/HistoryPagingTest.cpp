@@ -20,6 +20,7 @@
 #include "tests/support/TillHarness.h"
 #include "tests/support/Timing.h"
 #include "tests/support/WholeTill.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/WindowLocker.h"
 #include "ui/MainWindow.h"
 
@@ -145,6 +146,19 @@ TEST_F(HistoryPagingTest, AnOldSaleThatCannotBeReadIsSaidSo)
     dir.DatabaseFile(), "SELECT ncell FROM dbstat WHERE name = 'trades' AND pagetype = 'leaf' ORDER BY pageno DESC LIMIT 1"));
   ASSERT_TRUE(DamageLeafPage(dir.DatabaseFile(), "trades", 1, true));
   WholeTill till(dir.Path(), std::chrono::seconds(static_cast<int>(90 * kTimeScale)), lastPage);
+  // The start-up backup's check finds the damage first and says so; the till sells on.
+  BAlert* damaged = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (damaged = dynamic_cast<BAlert*>(HeadlessDisplay::ActiveWindow())) != nullptr; },
+                        std::chrono::seconds(30)));
+  {
+    BMessenger messenger(damaged);
+    WindowLocker lock(messenger, damaged);
+    ASSERT_TRUE(lock.IsLocked());
+    EXPECT_NE(std::string(damaged->TextView()->Text()).find("die Datenbank ist beschädigt"), std::string::npos)
+        << damaged->TextView()->Text();
+  }
+  till.Press(B_SPACE);
+  ASSERT_EQ(HeadlessDisplay::ActiveWindow(), static_cast<BWindow*>(till.Window()));
 
   for (int i = 0; i < lastPage; ++i)
     till.Press(B_LEFT_ARROW);

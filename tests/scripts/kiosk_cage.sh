@@ -3,8 +3,10 @@
 # runs it under the Wayland kiosk compositor cage, here on cage's headless back end.
 #
 # 1. On Wayland: the till comes up full-screen and hands cage its first frame (seen in the
-#    client's Wayland protocol trace); SIGTERM ends it, the start script ends by the same signal
-#    (so systemd does not restart a stopped till) and the database is sound.
+#    client's Wayland protocol trace), with the keyboard layout of the machine's keyboard file
+#    in its environment; SIGTERM to the start script, as systemd stops the unit, reaches the
+#    till, which ends with 0, and so does the start script (systemd does not restart a stopped
+#    till); the database is sound.
 # 2. cage of Debian 12 offers no way to type into a Wayland program (no virtual keyboard), so
 #    the sale is made with the till on cage's X server (Xwayland), typed with xdotool: two
 #    scans, the sale stored, "Computer ausschalten" from the main menu. The start script ends
@@ -56,9 +58,14 @@ fail() {
   exit 1
 }
 
+# Everything the unprivileged user runs is copied into the scratch directory, which it can
+# read wherever the checkout lies (a build below a directory of mode 0700, say).
 prog="$work/till"
 make_program_dir "$run" "$prog" || exit 1
 cp "$source_dir/packaging/ladora-kiosk" "$prog/ladora-kiosk"
+cp "$probe" "$work/window_colour_probe"
+probe="$work/window_colour_probe"
+printf 'XKBMODEL="pc105"\nXKBLAYOUT="de"\nXKBVARIANT="nodeadkeys"\nXKBOPTIONS=""\n' > "$work/keyboard"
 runtime="$work/runtime"
 mkdir -m 700 "$runtime"
 [ "$(id -u)" -eq 0 ] && chown -R nobody:nogroup "$work"/*
@@ -72,6 +79,7 @@ start_kiosk() {
   : > "$work/err"
   "${as_user[@]}" env XDG_RUNTIME_DIR="$runtime" RUNTIME_DIRECTORY="$runtime" \
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman SDL_AUDIODRIVER=dummy \
+    LADORA_KEYBOARD_FILE="$work/keyboard" \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@" \
     "$prog/ladora-kiosk" >"$work/out" 2>"$work/err" &
   kiosk_pid=$!
@@ -120,9 +128,15 @@ first_frame() {
     grep -aq 'wl_surface@[0-9]*\.commit()' "$work/err"
 }
 wait_for "the first full-screen frame on Wayland" first_frame || fail "the till ended before its first frame"
-kill -TERM "$(till_pid)"
-wait_kiosk_end "the start script did not end after the till got SIGTERM"
-[ "$status" -eq 143 ] || fail "after SIGTERM the start script ended with status $status, not by SIGTERM (143)"
+# The layout of the keyboard file, for cage and the till; what the file leaves empty is not set.
+till_env="$(tr '\0' '\n' < "/proc/$(till_pid)/environ")"
+for expected in XKB_DEFAULT_LAYOUT=de XKB_DEFAULT_VARIANT=nodeadkeys XKB_DEFAULT_MODEL=pc105; do
+  grep -qx "$expected" <<<"$till_env" || fail "the till's environment lacks $expected"
+done
+grep -q '^XKB_DEFAULT_OPTIONS=' <<<"$till_env" && fail "an empty XKBOPTIONS was passed on"
+kill -TERM "$kiosk_pid"
+wait_kiosk_end "the start script did not end after it got SIGTERM"
+[ "$status" -eq 0 ] || fail "after SIGTERM the start script ended with status $status, not 0"
 [ "$(sqlite3 "$prog/ladora.db" 'PRAGMA integrity_check')" = ok ] || fail "the database is damaged after SIGTERM"
 
 # --- 2. A sale on cage's X server, then "Computer ausschalten" --------------------------------
@@ -143,11 +157,12 @@ wait_for "the till's window on cage's X server" found_window || fail "the till e
 focused() { xdo windowfocus "$window_id" 2>/dev/null; [ "$(xdo getwindowfocus 2>/dev/null)" = "$window_id" ]; }
 wait_for "the till's window to take the focus" focused || fail "the till ended before its window took the focus"
 
-# SDL takes keys only once its window has the focus and drops those that come before. The
-# scanner's opening framing key is repeated until the till has taken an odd number of them and
-# takes no more: then the barcode filter is reading. On a loaded machine a key may only be slow
-# to be reported, and then it and the repeated one make an empty barcode, which sells nothing;
-# the next repetition opens the barcode.
+# SDL takes keys only once its window has the focus and drops those that come before. A
+# framing key is repeated until the till has taken an odd number of them and takes no more. On a
+# loaded machine a key may only be slow to be reported, and then it and the repeated one make an
+# empty barcode, which sells nothing; the next repetition is taken. A framing key alone opens no
+# barcode for longer than a scanner's longest pause (0.2 s), so after the second's wait below the
+# scans come whole, each with its own framing keys.
 framing_keys() { count '^unmapped barcode key: 92$' "$work/out"; }
 reading() {
   local taken
@@ -163,7 +178,7 @@ for _ in $(seq 1 40); do
   for _ in $(seq 1 10); do [ $(($(framing_keys) % 2)) -eq 1 ] && break; sleep 0.05; done
 done
 reading || fail "the till took no framing key that opens a barcode"
-xdo key --delay 40 7 7 1 1 Control_L Control_L 7 7 1 1 Control_L
+xdo key --delay 40 Control_L 7 7 1 1 Control_L Control_L 7 7 1 1 Control_L
 scanned() { [ "$(count '^barcode readed: 7711$' "$work/out")" -ge 2 ]; }
 wait_for "two scans of 7711" scanned || fail "the till ended while scanning"
 # The sale list turns yellow (changes not stored) once the line is on display.
@@ -199,5 +214,5 @@ start_kiosk
 wait_kiosk_end "the start script did not end"
 [ "$status" -eq 3 ] || fail "a program that ends with 3 made the start script end with $status"
 
-echo "PASS: under cage the till came up full-screen on Wayland and ended by SIGTERM as a stop;" \
+echo "PASS: under cage the till came up full-screen on Wayland with the machine's layout and ended with 0 on SIGTERM;" \
      "on cage's X server it sold, stored, exported and ended with 0 without a shutdown"

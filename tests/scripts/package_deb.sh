@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack, unpacks it into a scratch root and runs its maintainer
 # scripts against that root (LADORA_ROOT), as dpkg would on a first install, an upgrade and a
-# purge. Checks the layout, the till's user and data directory, the configuration's attributes
-# (made on the first install, left alone on the upgrade), the dependencies found from the shared
-# libraries, lintian's verdict and systemd's verdict on the kiosk unit.
+# purge. Checks the layout (with the maintenance commands), the version (the project's, and the
+# same in the changelog), the maintainer and the machine-readable copyright, the till's user and
+# data directory, the configuration's attributes (made on the first install, left alone on the
+# upgrade), that a removal takes the unit's enablement links and an upgrade keeps them, the
+# dependencies found from the shared libraries, lintian's verdict and systemd's verdict on the
+# kiosk unit.
 # Exit status 77: a tool it needs is missing (ctest reports the test as skipped).
 set -u
 build="${1:?usage: package_deb.sh BUILD_DIR}"
@@ -45,8 +48,25 @@ for package in polkitd cage xwayland libgl1-mesa-dri; do
   [[ ", $recommends," == *", $package"[\ ,]* ]] || fail "Recommends lacks $package: $recommends"
 done
 
+# The version: the project's, with how far the checkout is past its tag; the changelog's says the same.
+project_version="$(sed -n 's/^project(ladora VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")"
+version="$(dpkg-deb -f "$deb" Version)"
+[[ "$version" =~ ^${project_version//./\\.}([~+]git[0-9]+)?-1$ ]] ||
+  fail "version $version is not the project's $project_version"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "Ladora <kasse@ladora.invalid>" ] ||
+  fail "maintainer is $(dpkg-deb -f "$deb" Maintainer)"
+
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
+[ "$(gzip -dc "$root/usr/share/doc/ladora/changelog.Debian.gz" | head -n 1)" = "ladora ($version) unstable; urgency=medium" ] ||
+  fail "the changelog's version is not $version: $(gzip -dc "$root/usr/share/doc/ladora/changelog.Debian.gz" | head -n 1)"
+head -n 1 "$root/usr/share/doc/ladora/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  fail "the copyright file is not machine-readable"
+grep -qx 'License: Expat' "$root/usr/share/doc/ladora/copyright" || fail "the copyright file names no MIT (Expat) licence"
+for command in ladora-restore ladora-copy-out ladora-config; do
+  [ -x "$root/usr/sbin/$command" ] || fail "no maintenance command /usr/sbin/$command"
+done
+[ -f "$root/usr/share/ladora/ladora-maintenance.sh" ] || fail "no /usr/share/ladora/ladora-maintenance.sh"
 dpkg-deb -e "$deb" "$work/control" || fail "dpkg-deb -e failed"
 
 # Layout: the program with everything it finds beside itself, the kiosk start script and unit.
@@ -64,6 +84,8 @@ unit="$root/lib/systemd/system/ladora.service"
 grep -qx 'ExecStart=/opt/ladora/ladora-kiosk' "$unit" || fail "the unit does not start /opt/ladora/ladora-kiosk"
 grep -qx 'User=kasse' "$unit" || fail "the unit does not run as kasse"
 grep -qx 'Restart=on-failure' "$unit" || fail "the unit does not restart on failure"
+grep -qx 'ExecStopPost=+/opt/ladora/ladora-console' "$unit" || fail "the unit gives tty1 no login after the till"
+[ -x "$opt/ladora-console" ] || fail "no /opt/ladora/ladora-console"
 file "$opt/ladora" 2>/dev/null | grep -q 'not stripped' && fail "the program is not stripped"
 
 # systemd's own check of the unit, against the unpacked tree with the machine's other units.
@@ -87,6 +109,7 @@ chmod 0640 "$root/etc/shadow" "$root/etc/gshadow"
 
 postinst() { LADORA_ROOT="$root" sh "$work/control/postinst" "$@" >>"$work/scripts.log" 2>&1; }
 postrm() { LADORA_ROOT="$root" sh "$work/control/postrm" "$@" >>"$work/scripts.log" 2>&1; }
+prerm() { LADORA_ROOT="$root" sh "$work/control/prerm" "$@" >>"$work/scripts.log" 2>&1; }
 attr() { getfattr --only-values -n "user.$1" "$cfg" 2>/dev/null; }
 
 # First install.
@@ -117,6 +140,18 @@ postinst configure 1.0-1 || { cat "$work/scripts.log"; fail "postinst configure 
 [ "$(grep -c '^kasse:' "$root/etc/passwd")" -eq 1 ] || fail "the upgrade made kasse again"
 [ "$(stat -c '%u:%g' "$data")" = "$uid:$gid" ] || fail "the upgrade changed the data directory's owner"
 
+# The unit enabled: an upgrade keeps its link, a removal takes it (and no other unit's).
+wants="$root/etc/systemd/system/graphical.target.wants"
+mkdir -p "$wants"
+ln -s /lib/systemd/system/ladora.service "$wants/ladora.service"
+ln -s /lib/systemd/system/other.service "$wants/other.service"
+prerm upgrade 1.2.0-1 || { cat "$work/scripts.log"; fail "prerm upgrade failed"; }
+[ -L "$wants/ladora.service" ] || fail "prerm upgrade took the unit's link"
+prerm remove || { cat "$work/scripts.log"; fail "prerm remove failed"; }
+[ ! -e "$wants/ladora.service" ] && [ ! -L "$wants/ladora.service" ] || fail "prerm remove left the unit's link"
+[ -L "$wants/other.service" ] || fail "prerm remove took another unit's link"
+postrm remove || { cat "$work/scripts.log"; fail "postrm remove failed"; }
+
 # A purge takes the configuration (dpkg does not know it) and leaves the shop's data.
 echo "sales" > "$data/ladora.db"
 postrm purge || { cat "$work/scripts.log"; fail "postrm purge failed"; }
@@ -134,5 +169,6 @@ else
   exit 77
 fi
 
-echo "PASS: $(basename "$deb"): layout, user kasse ($uid), /var/lib/ladora, settings on install and" \
-     "upgrade, purge keeps the data, lintian without errors, unit $analyzed"
+echo "PASS: $(basename "$deb"): layout, version $version, user kasse ($uid), /var/lib/ladora, settings on" \
+     "install and upgrade, unit links on upgrade and removal, purge keeps the data, lintian without errors," \
+     "unit $analyzed"

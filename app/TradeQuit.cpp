@@ -1,0 +1,82 @@
+// The day's end: "Computer ausschalten" backs the database up, writes the export files and the
+// evening report, powers the computer off if so configured and ends the till.
+
+#include <string>
+
+#include "app/Backup.h"
+#include "app/Constants.h"
+#include "app/DayEndProgress.h"
+#include "app/TradeApp.h"
+#include "app/report/EveningReport.h"
+#include "kit/kernel/OS.h"
+#include "kit/kernel/Shutdown.h"
+#include "kit/kernel/image.h"
+#include "kit/support/Debug.h"
+
+extern char** environ;
+
+// The backup runs at full pace in a thread of its own while this thread writes the export: the
+// two read the database side by side, and nothing else wants it now.
+//
+// What fails is shown, and the first time it stops the quit there, so that the user can mend
+// the cause (plug the stick in, free space) and choose "Computer ausschalten" again. That second
+// choice goes on to the end whatever fails again: a backup directory that stays unwritable, or a
+// damaged database that can no longer be read whole, must not keep the day from ending. What
+// could be done is done either way: a failed backup does not keep the export from being written.
+void TradeApp::HandleQuit()
+{
+  const bool goOn = dayEndFailed;
+  dayEndFailed = false;
+
+  int backedUp = 0;
+  std::string backupReason;
+  BString exportReason;
+  int exported = 0;
+  {
+    DayEndProgress progress(windowMessenger);
+    backup->Hurry();
+    backup->TakeInBackground(
+      [&](int status, const std::string& reason) {
+        backedUp = status;
+        backupReason = reason;
+        progress.Report(DayEndProgress::Step::kBackup, 1.0);
+      },
+      BackupPace::kFull, BackupNeed::kIfChanged,
+      [&](double done) { progress.Report(DayEndProgress::Step::kBackup, done); });
+    exported = ExportTable(&exportReason, [&](double done) { progress.Report(DayEndProgress::Step::kExport, done); });
+    if (exported == 0 && !WriteEveningReport(databasePath, exportPath, settings, openExportFile, &exportReason))
+      exported = -1;
+    backup->Wait();
+  }
+
+  if (backedUp != 0) {
+    BMessage& failed = Announce(BACKUP_FAILED);
+    failed.AddString("directory", backupPath);
+    failed.AddString("error", BString(backupReason.c_str()));
+  }
+  if (exported != 0) {
+    BMessage& failed = Announce(EXPORT_FAILED);
+    failed.AddString("directory", exportPath);
+    failed.AddString("error", exportReason);
+  }
+  if ((backedUp != 0 || exported != 0) && !goOn) {
+    dayEndFailed = true;
+    return;
+  }
+  SendAnnouncements();
+  if (settings.shutdownOnExit)
+    ShutDownComputer();
+  PostMessage(B_QUIT_REQUESTED);
+}
+
+void TradeApp::ShutDownComputer()
+{
+  const std::string program = kit::ShutdownProgram();
+  const char* arguments[] = {program.c_str(), nullptr};
+  thread_id process = load_image(1, arguments, const_cast<const char**>(environ));
+  if (process >= 0) {
+    status_t exitValue = 0;
+    wait_for_thread(process, &exitValue);
+  }
+  _debugPrintf("shutdown\n");
+}
