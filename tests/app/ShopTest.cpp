@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/StockedWorld.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TillHarness.h"
 #include "tests/support/WaitUntil.h"
 
@@ -184,6 +187,24 @@ TEST_F(ShopTest, TheEditorsStockIsSentAsADifference)
   edited.AddInt32("openedSupplies", 5);  // seven loaves came in
   a.till->SendAndWait(edited);
   ExpectSettled(a, b, "4002", 5 - 2 + 7);
+}
+
+// A till that sold before it ever reached the server brings its range with the stock as it
+// was before those sales, which follow as changes: they count once.
+TEST_F(ShopTest, SalesBeforeTheFirstContactCountOnce)
+{
+  ASSERT_TRUE(server.StopImmediately());
+  ShopTill a(server, "Kasse 1", ShopTill::Range::kStocked);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(a.Sell("4003", 1300005000 + i));
+  EXPECT_TRUE(WaitUntil([&] { return a.Notice() == "Keine Verbindung zum Laden-Server – 3 Verkäufe warten"; },
+                        kPatience))
+    << a.Notice();
+  ASSERT_TRUE(server.Start());
+  EXPECT_TRUE(WaitUntil([&] { return a.Queued() == "0" && ServerStock("4003") == "17"; }, kPatience))
+    << ServerStock("4003");
+  EXPECT_EQ(ServerStock("4001"), "10");
+  EXPECT_TRUE(WaitUntil([&] { return a.Notice() == "" && a.Shown("4003") == 17; }, kPatience));
 }
 
 // The server is stopped as if killed while both tills sell, and started again: every confirmed
