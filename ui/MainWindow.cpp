@@ -154,9 +154,8 @@ void MainWindow::MessageReceived(BMessage* message)
       MainMenuChosen(message);
       break;
     case ADD_PRODUCT: {
-      uint64 serial = 0;
-      if (auto* product = static_cast<product_f*>(FindRecord(*message, "product", &serial)))
-        productView->AddProduct(product, serial);
+      // One product when it is new; at start-up, every product in one message.
+      productView->AddProducts(FindRecords(*message, "product"));
       break;
     }
     case UPDATE_PRODUCT: {
@@ -335,7 +334,7 @@ void MainWindow::OpenManualInput()
 
 void MainWindow::ProductInvoked()
 {
-  auto* row = static_cast<ProductRow*>(productView->productList->CurrentSelection(nullptr));
+  auto* row = static_cast<ProductRow*>(productView->Table()->CurrentSelection(nullptr));
   if (row)
     productView->EditProduct(row->product, row->serial);
 }

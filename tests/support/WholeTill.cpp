@@ -272,7 +272,7 @@ std::vector<std::vector<std::string>> WholeTill::ProductRows()
 {
   std::vector<std::vector<std::string>> rows;
   WithWindow([&](MainWindow& w) {
-    BColumnListView* list = w.Products()->productList;
+    BColumnListView* list = w.Products()->Table();
     for (int32 i = 0; i < list->CountRows(); ++i) {
       BRow* row = list->RowAt(i);
       rows.push_back({FieldText(row, product_table::NAME_COLUMN), FieldText(row, product_table::PRIZE_COLUMN),

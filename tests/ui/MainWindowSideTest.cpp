@@ -143,7 +143,7 @@ protected:
   {
     return Locked([&] {
       std::vector<std::string> rows;
-      BColumnListView* list = mainWindow->Products()->productList;
+      BColumnListView* list = mainWindow->Products()->Table();
       for (int32 i = 0; BRow* row = list->RowAt(i); ++i) {
         rows.push_back(std::string(static_cast<BStringField*>(row->GetField(product_table::NAME_COLUMN))->String()) +
                        " " +
