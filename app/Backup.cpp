@@ -1,3 +1,5 @@
+// Checked copies of the database, taken while the till has it open, and their thinning.
+
 #include "app/Backup.h"
 
 #include <dirent.h>
@@ -8,13 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
-#include <optional>
-#include <set>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -247,7 +248,8 @@ public:
     MapPages(fDb);
     sqlite3_stmt* mode = nullptr;
     bool logged = true;
-    if (sqlite3_prepare_v2(fDb, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK && sqlite3_step(mode) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(fDb, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+        sqlite3_step(mode) == SQLITE_ROW)
       logged = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal") == 0;
     sqlite3_finalize(mode);
     if (logged ||
@@ -331,7 +333,9 @@ int CopyWhole(const std::string& from, const std::string& to, const Backup::Prog
     if (copied < 0 && errno == EINTR)
       continue;
     if (copied <= 0) {
-      ok = copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP) ? CopyByReading(in, out, size, &done) : false;
+      ok = copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP)
+             ? CopyByReading(in, out, size, &done)
+             : false;
       break;
     }
     done += std::uint64_t(copied);
@@ -353,8 +357,7 @@ int CopyWhole(const std::string& from, const std::string& to, const Backup::Prog
 
 Backup::Backup(std::string databasePath, std::string directory)
   : fDatabasePath(std::move(databasePath)), fDirectory(std::move(directory)), fDiskSpace(StatvfsSpace)
-{
-}
+{}
 
 Backup::~Backup()
 {
@@ -398,8 +401,7 @@ std::vector<bool> Backup::Thin(const std::vector<std::time_t>& times, std::time_
   return keep;
 }
 
-int Backup::TakeNow(std::string* reason, std::string* made, BackupPace pace, BackupNeed need,
-                    const Progress& progress)
+int Backup::TakeNow(std::string* reason, std::string* made, BackupPace pace, BackupNeed need, const Progress& progress)
 {
   std::lock_guard running(fRunning);
   std::string why;
@@ -527,13 +529,14 @@ int Backup::Copy(const std::string& target, BackupPace pace, const Progress& pro
   if (beside && beside->Running() ? CopyWhole(fDatabasePath, partial, progress, &why) != 0
                                   : CopyPages(partial, pace, progress, &why, &damaged) != 0)
     return fail(why, damaged);
+  // Synced first: at full pace the sync goes on while the check beside still runs.
+  if (!SyncFile(partial))
+    return fail(std::strerror(errno));
   // The copy is the database page for page: a fault in it is a fault of the database (or of
   // the disk the copy went to), and such a copy is no backup.
   const std::string fault = beside && beside->Running() ? beside->Finish() : QuickCheck(partial);
   if (!fault.empty())
     return fail(fault, true);
-  if (!SyncFile(partial))
-    return fail(std::strerror(errno));
   const timespec stamp[2] = {{0, UTIME_OMIT}, {began.tv_sec - 1, began.tv_nsec}};
   utimensat(AT_FDCWD, partial.c_str(), stamp, 0);
   if (rename(partial.c_str(), target.c_str()) != 0)
@@ -624,7 +627,7 @@ int Backup::CopyPages(const std::string& partial, BackupPace pace, const Progres
   db.target = nullptr;
   if (rc != SQLITE_OK)
     return Failed(sqlite3_errstr(rc), rc, why, damaged);
-return 0;
+  return 0;
 }
 
 // A copy cut off half-way (the program was killed during it) is removed too: no backup runs now.

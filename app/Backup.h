@@ -101,8 +101,7 @@ public:
 private:
   int Take(std::string* reason, std::string* made, BackupPace pace, BackupNeed need, const Progress& progress);
   int Copy(const std::string& target, BackupPace pace, const Progress& progress, std::string* reason);
-  int CopyPages(const std::string& partial, BackupPace pace, const Progress& progress, std::string* why,
-                bool* damaged);
+  int CopyPages(const std::string& partial, BackupPace pace, const Progress& progress, std::string* why, bool* damaged);
   bool Unchanged(const std::string& newest) const;
   bool RoomFor(std::string* reason) const;
   // The copies of this database in the directory, oldest first (names only).

@@ -12,8 +12,7 @@
 DayEndProgress::DayEndProgress(BMessenger window, std::function<bigtime_t()> clock)
   : fWindow(std::move(window)), fClock(clock ? std::move(clock) : std::function<bigtime_t()>(system_time)),
     fStart(fClock())
-{
-}
+{}
 
 DayEndProgress::~DayEndProgress()
 {

@@ -23,13 +23,27 @@ void AddRecord(BMessage& message, const char* field, const void* record, uint64 
 
 void* FindRecord(const BMessage& message, const char* field, uint64* serial)
 {
+  return FindRecord(message, field, 0, serial);
+}
+
+void* FindRecord(const BMessage& message, const char* field, int32 index, uint64* serial)
+{
   void* record = nullptr;
-  if (message.FindPointer(field, &record) != B_OK)
+  if (message.FindPointer(field, index, &record) != B_OK)
     record = nullptr;
   int64 value = 0;
   // Without its serial a pointer names no record: 0 is no record's serial.
-  *serial = message.FindInt64(SerialField(field).name, &value) == B_OK ? static_cast<uint64>(value) : 0;
+  *serial = message.FindInt64(SerialField(field).name, index, &value) == B_OK ? static_cast<uint64>(value) : 0;
   return record;
+}
+
+int32 CountRecords(const BMessage& message, const char* field)
+{
+  type_code type = 0;
+  int32 count = 0;
+  if (message.GetInfo(field, &type, &count) != B_OK || type != B_POINTER_TYPE)
+    return 0;
+  return count;
 }
 
 void AddTime(BMessage& message, const char* field, int64 seconds)
@@ -46,4 +60,22 @@ bool FindTime(const BMessage& message, const char* field, int64* seconds)
     return false;
   *seconds = narrow;
   return true;
+}
+
+std::vector<NamedRecord> FindRecords(const BMessage& message, const char* field)
+{
+  const int32 count = CountRecords(message, field);
+  std::vector<NamedRecord> records;
+  records.reserve(size_t(count));
+  const SerialField serialField(field);
+  for (int32 i = 0; i < count; ++i) {
+    void* record = nullptr;
+    int64 serial = 0;
+    if (message.FindPointer(field, i, &record) != B_OK)
+      record = nullptr;
+    if (message.FindInt64(serialField.name, i, &serial) != B_OK)
+      serial = 0;
+    records.push_back({record, static_cast<uint64>(serial)});
+  }
+  return records;
 }

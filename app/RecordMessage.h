@@ -1,6 +1,8 @@
 // Records and times in messages: a record as its pointer with its serial, a time in 64 bits.
 #pragma once
 
+#include <vector>
+
 #include "kit/support/SupportDefs.h"
 
 class BMessage;
@@ -15,6 +17,18 @@ void AddRecord(BMessage& message, const char* field, const void* record, uint64 
 // The pointer under field, or null when the message has none; *serial gets the serial beside
 // it, or 0 when the message has none, which no record has: a bare pointer is never followed.
 void* FindRecord(const BMessage& message, const char* field, uint64* serial);
+// The same for the index-th record under field: a message may name many (the products
+// announced at start-up all go in one ADD_PRODUCT).
+void* FindRecord(const BMessage& message, const char* field, int32 index, uint64* serial);
+// How many records the message names under field.
+int32 CountRecords(const BMessage& message, const char* field);
+
+// Every record under field with its serial, in order (a pointer without its serial gets 0).
+struct NamedRecord {
+  void* record;
+  uint64 serial;
+};
+std::vector<NamedRecord> FindRecords(const BMessage& message, const char* field);
 
 // A time (seconds since 1970-01-01 00:00 UTC, "tradetime", "insertdate") travels as an int64,
 // so that times after January 2038 pass whole. FindTime takes an int32 too, as older senders

@@ -1,14 +1,19 @@
 // The till in a shop of several: what the application object queues for the shop's server and
 // takes from it. A till without a shop server set does none of it.
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
 #include "app/Constants.h"
 #include "app/Stock.h"
 #include "app/TradeApp.h"
+#include "app/shop/ExportSource.h"
+#include "app/shop/PgConnection.h"
 #include "app/shop/ShopLink.h"
 #include "app/shop/ShopOutbox.h"
+#include "app/shop/ShopSnapshot.h"
 #include "kit/support/Debug.h"
 #include "kit/support/Locker.h"
 
@@ -162,4 +167,29 @@ void TradeApp::AdoptShopNews()
     message.AddInt64("waiting", status->waiting);
     message.AddString("notice", notice);
   }
+}
+
+std::optional<ExportSource> TradeApp::ShopExportSource(BString* stopReason)
+{
+  if (!shop)
+    return ExportSource(databasePath.String(), "");
+  // Only a server that has every change of this till gives the whole shop: the queue is empty
+  // (only this thread adds to it, and the link strikes a change only once the server has it).
+  std::vector<ShopChange> waiting;
+  if (ShopOutbox(stock->Connection()).Next(1, &waiting) == 0 && waiting.empty()) {
+    const std::string snapshot = std::string(databasePath.String()) + "-shop-export";
+    unlink(snapshot.c_str());  // one left by a till that stopped during an export
+    PgConnection server(settings.shopServer.String());
+    std::string reason;
+    if (server.Ok() && WriteShopSnapshot(server, snapshot, &reason))
+      return ExportSource::WholeShop(snapshot);
+    unlink(snapshot.c_str());
+    _debugPrintf("the whole shop was not read: %s %s\n", server.Error().c_str(), reason.c_str());
+  }
+  if (!ownExportAgreed) {
+    ownExportAgreed = true;
+    *stopReason = kShopNotReachedForExport;
+    return std::nullopt;
+  }
+  return ExportSource(databasePath.String(), settings.tillName.String());
 }

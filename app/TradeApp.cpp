@@ -143,10 +143,18 @@ void TradeApp::LoadProducts()
     throw StartupError(databasePath, BString("SQLite error reading database: ") << stock->LastError());
 }
 
+// Every product in one ADD_PRODUCT, in list (id) order: a message per product cost the
+// application thread a fifth of a second and the window's queue a message each at 100,000
+// products. An empty store announces nothing.
 void TradeApp::AnnounceProducts()
 {
-  for (int32 i = 0; i < productsList.CountItems(); ++i)
-    Announce(ADD_PRODUCT, "product", static_cast<const product_f*>(productsList.ItemAt(i)));
+  if (productsList.IsEmpty())
+    return;
+  BMessage& message = Announce(ADD_PRODUCT);
+  for (int32 i = 0; i < productsList.CountItems(); ++i) {
+    const auto* product = static_cast<const product_f*>(productsList.ItemAt(i));
+    AddRecord(message, "product", product, product->serial);
+  }
   SendAnnouncements();
 }
 

@@ -22,6 +22,7 @@
 #include "kit/support/String.h"
 
 class Backup;
+class ExportSource;
 class ShopLink;
 class Stock;
 
@@ -167,6 +168,10 @@ private:
   void WakeShopLink();
   // Takes what the link has brought: products changed on other tills, the link's state.
   void AdoptShopNews();
+  // What the export reads: with a shop server that holds every sale of this till, the whole
+  // shop; without one, the till's own file. When the server cannot give the whole shop, the
+  // first quit stops with the reason (an alert), and the next exports the till's own sales.
+  std::optional<ExportSource> ShopExportSource(BString* stopReason);
 
   // Keeps the look-up indexes and the guard in step with the lists; call with the lock held.
   void AdoptProduct(product_f* product);
@@ -202,6 +207,7 @@ private:
   bool dayEndFailed = false;  // the last day's end stopped at a failure the window was shown
   std::unique_ptr<ShopLink> shop;  // only with a shop server set
   BString shopNotice;              // what the window was last told of the link
+  bool ownExportAgreed = false;    // the user quit again after hearing the shop was not reached
 
   std::unordered_map<int32, product_f*> productsById;
   std::unordered_map<BString, product_f*> productsByBarcode;

@@ -113,8 +113,9 @@ bench::Measurement ReferenceExport(const std::string& database, const std::strin
     std::string& out = products.Out();
     out += "Barcode\tName\tKommentar\tPreis\tBestand\tEingefuegt\n";
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT barcode, name, comment, prize, supplies, insertdate FROM products WHERE "
-                           "CAST(valid AS INTEGER) != 0 ORDER BY id",
+    sqlite3_prepare_v2(db,
+                       "SELECT barcode, name, comment, prize, supplies, insertdate FROM products WHERE "
+                       "CAST(valid AS INTEGER) != 0 ORDER BY id",
                        -1, &st, nullptr);
     auto text = [&](int column) {
       return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
@@ -142,8 +143,9 @@ bench::Measurement ReferenceExport(const std::string& database, const std::strin
     std::string& lines = details.Out();
     dayOut += "Tag\tSumme\n";
     lines += "Datum\tProdukt\tBarcode\tVerkaufspreis\tAnzahl\n";
-    sqlite3_prepare_v2(db, "SELECT t.date, p.name, p.barcode, t.prize, t.number FROM trades t JOIN products p ON "
-                           "p.id = t.productid ORDER BY t.id",
+    sqlite3_prepare_v2(db,
+                       "SELECT t.date, p.name, p.barcode, t.prize, t.number FROM trades t JOIN products p ON "
+                       "p.id = t.productid ORDER BY t.id",
                        -1, &st, nullptr);
     std::int64_t basket = -1;
     std::int64_t basketCents = 0;
@@ -217,7 +219,8 @@ std::string TillFile(const std::string& directory, const std::string& prefix)
 {
   for (const auto& entry : fs::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
-    if (name.starts_with(prefix) && name.size() > prefix.size() && std::isdigit(static_cast<unsigned char>(name[prefix.size()])))
+    if (name.starts_with(prefix) && name.size() > prefix.size() &&
+        std::isdigit(static_cast<unsigned char>(name[prefix.size()])))
       return entry.path().string();
   }
   return {};
@@ -324,7 +327,8 @@ int main(int argc, char** argv)
         fs::remove(made);
       }
 
-      const bench::Measurement reference = bench::InChild([&] { return ReferenceExport(database, dir.File("reference")); });
+      const bench::Measurement reference =
+        bench::InChild([&] { return ReferenceExport(database, dir.File("reference")); });
       f.reference.push_back(reference.seconds);
       f.referencePeak = std::max(f.referencePeak, reference.peakKiB);
 
@@ -342,12 +346,8 @@ int main(int argc, char** argv)
       f.exported.push_back(exported.seconds);
       f.exportPeak = std::max(f.exportPeak, exported.peakKiB);
       for (const char* prefix : {"Produkte", "Verkaeufe", "Verkaeufe_Detailiert"}) {
-        const bool same = ReadAll(TillFile(dir.Path(), std::string(prefix) + "_")) ==
-                          ReadAll(dir.File("reference/") + prefix + ".cvs");
-        if (!same && std::getenv("LADORA_BENCH_KEEP")) {
-          fs::copy_file(TillFile(dir.Path(), std::string(prefix) + "_"), std::string(std::getenv("LADORA_BENCH_KEEP")) + "/till-" + prefix, fs::copy_options::overwrite_existing);
-          fs::copy_file(dir.File("reference/") + prefix + ".cvs", std::string(std::getenv("LADORA_BENCH_KEEP")) + "/ref-" + prefix, fs::copy_options::overwrite_existing);
-        }
+        const bool same =
+          ReadAll(TillFile(dir.Path(), std::string(prefix) + "_")) == ReadAll(dir.File("reference/") + prefix + ".cvs");
         if (!same)
           std::printf("  %s differs from the limit's\n", prefix);
         f.sameBytes = f.sameBytes && same;

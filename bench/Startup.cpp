@@ -16,7 +16,8 @@
 //                one held (LOAD_OLDER_BASKET, sent and waited for): time per basket read
 // Start-up is taken `runs` times (default 3) and given as min / median / max.
 // Exits with 1 when ready to sell takes 0.5 s or more at up to 1,000,000 trades, 1 s or more
-// above, or its peak memory reaches 200 MiB.
+// above, or its peak memory reaches 200 MiB; with 100,000 products or more, when ready to sell
+// takes 0.1 s or more or the peak reaches 80 MiB (what products may cost).
 
 #include <chrono>
 #include <cstdio>
@@ -90,6 +91,10 @@ double TargetFor(int trades)
 }
 
 constexpr long kMemoryTargetKiB = 200 * 1024;
+// What a large range of products may cost.
+constexpr int kManyProducts = 100000;
+constexpr double kManyProductsReady = 0.1;
+constexpr long kManyProductsMemoryKiB = 80 * 1024;
 
 }  // namespace
 
@@ -135,10 +140,12 @@ int main(int argc, char** argv)
     std::printf("  ready to sell    %7.3f / %.3f / %.3f s  peak %.1f MiB  %ld baskets held\n", rs.min, rs.median,
                 rs.max, peakKiB / 1024.0, baskets);
     std::printf("  page back        %7.3f / %.3f / %.3f ms per older basket read\n", pb.min, pb.median, pb.max);
-    const double target = TargetFor(trades);
-    const bool ok = rs.median < target && peakKiB < kMemoryTargetKiB;
-    std::printf("  ready / plain scan = %.2f; target: ready < %.1f s and peak < 200 MiB: %s\n",
-                rs.median / plain.seconds, target, ok ? "met" : "MISSED");
+    const bool manyProducts = products >= kManyProducts;
+    const double target = manyProducts ? kManyProductsReady : TargetFor(trades);
+    const long memoryTarget = manyProducts ? kManyProductsMemoryKiB : kMemoryTargetKiB;
+    const bool ok = rs.median < target && peakKiB < memoryTarget;
+    std::printf("  ready / plain scan = %.2f; target: ready < %.1f s and peak < %ld MiB: %s\n",
+                rs.median / plain.seconds, target, memoryTarget / 1024, ok ? "met" : "MISSED");
     met = met && ok;
   }
   return met ? 0 : 1;

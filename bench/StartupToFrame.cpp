@@ -15,8 +15,11 @@
 //                 application object's new line has reached the sales screen
 //   settled     - every window has handled and drawn all it was sent
 // Every figure is given as min / median / max over the runs (default 3).
+//   first scan  - ready minus constructed: how long the scan posted at the end of start-up takes
+//                 to reach the screen, while the window still takes in what start-up sent it
 // Exits with 1 when the median time to ready to sell is 0.5 s or more at up to 1,000,000
-// trades, 1 s or more above, or the peak memory reaches 200 MiB.
+// trades, 1 s or more above, or the peak memory reaches 200 MiB; with 100,000 products or more,
+// when the first scan takes 10 ms or more or the peak reaches 80 MiB.
 
 #include <algorithm>
 #include <atomic>
@@ -138,6 +141,10 @@ double TargetFor(int trades)
 }
 
 constexpr long kMemoryTargetKiB = 200 * 1024;
+// What a large range of products may cost.
+constexpr int kManyProducts = 100000;
+constexpr long kManyProductsMemoryKiB = 80 * 1024;
+constexpr double kFirstScanMs = 10;
 
 }  // namespace
 
@@ -167,7 +174,7 @@ int main(int argc, char** argv)
     std::printf("  plain typed scan %.3f s, peak %.1f MiB, %lld rows\n", plain.seconds, plain.peakKiB / 1024.0,
                 plain.count);
 
-    std::vector<double> frames, constructed, ready, settled;
+    std::vector<double> frames, constructed, ready, settled, firstScan;
     long peakKiB = 0;
     for (int run = 0; run < runs; ++run) {
       Times t = bench::InChild([&] { return StartOnce(dir.Path()); });
@@ -182,18 +189,23 @@ int main(int argc, char** argv)
       constructed.push_back(t.constructed);
       ready.push_back(t.ready);
       settled.push_back(t.settled);
+      firstScan.push_back((t.ready - t.constructed) * 1000);
       peakKiB = std::max(peakKiB, t.peakKiB);
     }
     const bench::Spread f = bench::SpreadOf(frames), c = bench::SpreadOf(constructed), r = bench::SpreadOf(ready),
-                        s = bench::SpreadOf(settled);
+                        s = bench::SpreadOf(settled), scan = bench::SpreadOf(firstScan);
     std::printf("  first frame   %.3f / %.3f / %.3f s (min / median / max of %d)\n", f.min, f.median, f.max, runs);
     std::printf("  constructed   %.3f / %.3f / %.3f s\n", c.min, c.median, c.max);
     std::printf("  ready to sell %.3f / %.3f / %.3f s, peak %.1f MiB\n", r.min, r.median, r.max, peakKiB / 1024.0);
     std::printf("  settled       %.3f / %.3f / %.3f s\n", s.min, s.median, s.max);
+    std::printf("  first scan    %.1f / %.1f / %.1f ms\n", scan.min, scan.median, scan.max);
     const double target = TargetFor(trades);
-    const bool ok = r.median < target && peakKiB < kMemoryTargetKiB;
-    std::printf("  ready / plain scan = %.2f; target: ready < %.1f s and peak < 200 MiB: %s\n", r.median / plain.seconds,
-                target, ok ? "met" : "MISSED");
+    const bool manyProducts = products >= kManyProducts;
+    const long memoryTarget = manyProducts ? kManyProductsMemoryKiB : kMemoryTargetKiB;
+    const bool ok = r.median < target && peakKiB < memoryTarget && (!manyProducts || scan.median < kFirstScanMs);
+    std::printf("  ready / plain scan = %.2f; target: ready < %.1f s and peak < %ld MiB%s: %s\n",
+                r.median / plain.seconds, target, memoryTarget / 1024, manyProducts ? " and first scan < 10 ms" : "",
+                ok ? "met" : "MISSED");
     met = met && ok;
   }
   return met ? 0 : 1;

@@ -23,7 +23,8 @@ BRect Band(BRect window)
 
 }  // namespace
 
-DayEndView::DayEndView(BRect window) : BView(Band(window), "day's end", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_V_CENTER, B_WILL_DRAW)
+DayEndView::DayEndView(BRect window)
+  : BView(Band(window), "day's end", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_V_CENTER, B_WILL_DRAW)
 {
   SetViewColor(kViewColor);
   BFont font(be_plain_font);
@@ -61,7 +62,8 @@ void DayEndView::Draw(BRect)
   SetHighColor(kTextColor);
   SetLowColor(kViewColor);
   const float textWidth = StringWidth(fText.String());
-  DrawString(fText.String(), BPoint(bounds.left + (bounds.Width() - textWidth) / 2, bounds.top + kMargin + height.ascent));
+  DrawString(fText.String(),
+             BPoint(bounds.left + (bounds.Width() - textWidth) / 2, bounds.top + kMargin + height.ascent));
 
   const BRect bar(bounds.left + kMargin, bounds.bottom - kMargin - kBarHeight, bounds.right - kMargin,
                   bounds.bottom - kMargin);

@@ -1,13 +1,17 @@
+// The main window's filter that holds the input meant for a sale while an answer is awaited.
 #include "ui/HeldInputFilter.h"
 
 #include "app/Constants.h"
 #include "kit/app/Looper.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/support/Debug.h"
+#include "ui/Timer.h"
 
 namespace {
 
-constexpr const char* kLetGoField = "be:held input";
+// Private to this filter: posted to the window, seen here and never passed on.
+constexpr uint32 kReleaseCode = FourCC("hiRL");  // the place of the next held message
+constexpr uint32 kLimitCode = FourCC("hiLM");    // the longest wait may have passed
 
 // Space and the arrow keys have already been turned into SAVE_BASKET, NEXT_BASKET and
 // PREV_BASKET, which are held themselves; the key strokes go on to the views only in case a
@@ -33,73 +37,97 @@ bool ActsOnTheSale(const BMessage& message)
 
 }  // namespace
 
-HeldInputFilter::HeldInputFilter() : BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE) {}
+HeldInputFilter::HeldInputFilter()
+  : BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE),
+    fHeld(kReleaseCode),
+    fClock(TimerClock::System()),
+    fLimit(std::make_unique<Timer>())
+{
+  fLimit->SetMessage(new BMessage(kLimitCode));
+}
 
 HeldInputFilter::~HeldInputFilter() = default;
 
+void HeldInputFilter::SetClock(std::shared_ptr<TimerClock> clock)
+{
+  fClock = clock ? clock : TimerClock::System();
+  fLimit->SetClock(fClock);
+}
+
 filter_result HeldInputFilter::Filter(BMessage* message, BHandler** target)
 {
-  const bool toWindow = target != nullptr && *target == Looper();
-  if (message->HasField(kLetGoField)) {
-    message->RemoveName(kLetGoField);
-    --fInFlight;
-    // A let-go message may itself have started the next save: what follows it waits again.
-    bool pass = true;
-    if (fDiscarding) {
-      Discard(*message);
-      pass = false;
-    } else if (fHolding && ActsOnTheSale(*message)) {
-      fHeld.insert(fHeld.begin() + static_cast<std::ptrdiff_t>(fRequeued++), Held{*message, toWindow});
-      pass = false;
+  if (fHeld.IsRelease(*message))
+    return fHeld.Replace(message, target, Looper());
+  if (message->what == kLimitCode) {
+    // Every wait starts its own limit and none is cancelled: only the one whose time has come
+    // ends the present wait.
+    if (Awaiting() && fClock->Now() >= fDeadline) {
+      _debugPrintf("held input applied without an answer\n");
+      fAwaitingSave = false;
+      fAwaitingScan = false;
+      // The rest of what is held goes on without waiting for any more answers.
+      fWaitedLongest = true;
+      LetGo();
     }
-    if (fInFlight == 0) {
-      fRequeued = 0;
-      fDiscarding = false;
-      if (!fHolding && !fHeld.empty())
-        Repost(fHeld);  // what came while the earlier input was let go
-    }
-    return pass ? B_DISPATCH_MESSAGE : B_SKIP_MESSAGE;
+    return B_SKIP_MESSAGE;
   }
-  if ((fHolding || fInFlight > 0) && ActsOnTheSale(*message)) {
-    fHeld.push_back(Held{*message, toWindow});
+  if (Holding() && ActsOnTheSale(*message)) {
+    fHeld.Take(*message, target, Looper());
+    LetGo();  // behind what is being put back already, unless an answer is awaited
     return B_SKIP_MESSAGE;
   }
   return B_DISPATCH_MESSAGE;
 }
 
-void HeldInputFilter::LetGo()
+void HeldInputFilter::Await(Answer answer)
 {
-  fHolding = false;
-  if (fInFlight == 0)
-    Repost(fHeld);
+  if (answer == Answer::kSave)
+    fWaitedLongest = false;
+  const bool wasAwaiting = Awaiting();
+  (answer == Answer::kSave ? fAwaitingSave : fAwaitingScan) = true;
+  // What is still held waits for this answer too.
+  fHeld.Stop();
+  if (!wasAwaiting)
+    StartLimit();
+}
+
+void HeldInputFilter::SaleRequested()
+{
+  if (fHeld.Empty())
+    fWaitedLongest = false;
+  else if (!fWaitedLongest)
+    Await(Answer::kScan);
+}
+
+void HeldInputFilter::Answered(Answer answer)
+{
+  (answer == Answer::kSave ? fAwaitingSave : fAwaitingScan) = false;
+  LetGo();
 }
 
 void HeldInputFilter::Drop()
 {
-  fHolding = false;
-  fDiscarding = fInFlight > 0;
-  for (const Held& held : fHeld)
-    Discard(held.message);
-  fHeld.clear();
-  fRequeued = 0;
+  fAwaitingSave = false;
+  fAwaitingScan = false;
+  fHeld.Clear(Discard);
+}
+
+void HeldInputFilter::LetGo()
+{
+  if (!Awaiting())
+    fHeld.Free(Looper());
+}
+
+void HeldInputFilter::StartLimit()
+{
+  fDeadline = fClock->Now() + kLongestWait;
+  if (BLooper* looper = Looper())
+    fLimit->SetTarget(looper, nullptr);
+  fLimit->Start(kLongestWait);
 }
 
 void HeldInputFilter::Discard(const BMessage& message)
 {
   if (message.what == BARCODE_ENTERED)
     _debugPrintf("barcode not sold, the sale before it was not stored: %s\n", message.GetString("barcode", ""));
-}
-
-void HeldInputFilter::Repost(std::vector<Held>& messages)
-{
-  std::vector<Held> posting;
-  posting.swap(messages);
-  BLooper* looper = Looper();
-  if (looper == nullptr)
-    return;
-  for (Held& held : posting) {
-    held.message.AddBool(kLetGoField, true);
-    if (looper->PostMessage(&held.message, held.toWindow ? looper : nullptr) == B_OK)
-      ++fInFlight;
-  }
 }

@@ -110,7 +110,8 @@ MainWindow::MainWindow(BRect frame, const char* title, config& settings)
   // Common filters run in the order added: the shortcut keys are seen before the barcode filter
   // swallows a scan's keys, so escape works in the middle of a scan.
   AddCommonFilter(new MainFilter);
-  AddCommonFilter(new BarcodeFilter);
+  barcodes = new BarcodeFilter;
+  AddCommonFilter(barcodes);
   // Last, so that it holds what the two above made of the keys while a save is pending.
   heldInput = new HeldInputFilter;
   AddCommonFilter(heldInput);
@@ -153,9 +154,8 @@ void MainWindow::MessageReceived(BMessage* message)
       MainMenuChosen(message);
       break;
     case ADD_PRODUCT: {
-      uint64 serial = 0;
-      if (auto* product = static_cast<product_f*>(FindRecord(*message, "product", &serial)))
-        productView->AddProduct(product, serial);
+      // One product when it is new; at start-up, every product in one message.
+      productView->AddProducts(FindRecords(*message, "product"));
       break;
     }
     case UPDATE_PRODUCT: {
@@ -170,12 +170,15 @@ void MainWindow::MessageReceived(BMessage* message)
       uint64 serial = 0;
       if (auto* line = static_cast<trade_info*>(FindRecord(*message, "tradeinfo", &serial)))
         sellView->AddTrade(line, serial);
+      // Held keys typed after a scan act on the line it made.
+      heldInput->Answered(HeldInputFilter::Answer::kScan);
       break;
     }
     case UPDATE_TRADE: {
       uint64 serial = 0;
       if (auto* line = static_cast<trade_info*>(FindRecord(*message, "tradeinfo", &serial)))
         sellView->UpdateTrade(line, serial);
+      heldInput->Answered(HeldInputFilter::Answer::kScan);
       break;
     }
     case UPDATE_BASKET:
@@ -221,6 +224,10 @@ void MainWindow::MessageReceived(BMessage* message)
       BasketNotSaved(message);
       break;
     case PRODUCT_NOT_SAVED:
+      // The answer to a scan of a withdrawn product that could not be put back on sale.
+      heldInput->Answered(HeldInputFilter::Answer::kScan);
+      StoringFailed(message);
+      break;
     case EXPORT_FAILED:
     case HISTORY_NOT_READ:
       StoringFailed(message);
@@ -313,6 +320,7 @@ void MainWindow::BarcodeEntered(BMessage* message)
   AddTime(*message, "tradetime", sellView->InitTradeTime());
   if (be_app)
     be_app->PostMessage(message);
+  heldInput->SaleRequested();
 }
 
 void MainWindow::OpenManualInput()
@@ -326,7 +334,7 @@ void MainWindow::OpenManualInput()
 
 void MainWindow::ProductInvoked()
 {
-  auto* row = static_cast<ProductRow*>(productView->productList->CurrentSelection(nullptr));
+  auto* row = static_cast<ProductRow*>(productView->Table()->CurrentSelection(nullptr));
   if (row)
     productView->EditProduct(row->product, row->serial);
 }
@@ -371,7 +379,7 @@ void MainWindow::SaveBasket()
     pendingSerial = serial;
     sellView->SetCurrentBasket(posted, serial);
     sellView->tradeList->SetBackgroundColor(kModifiedColor);
-    heldInput->Hold();
+    heldInput->Await(HeldInputFilter::Answer::kSave);
     // Most saves are answered at once; one that waits (the store is locked) is said to wait.
     BMessage due(kSaveNoticeDue);
     due.AddInt64("save", int64(++saveCount));
@@ -425,7 +433,7 @@ void MainWindow::BasketSaved(BMessage* message)
   // page change no sale.
   sellView->sellStack->SelectView(WELCOME_VIEW);
   // The next customer's first scan, held meanwhile, now starts a new sale.
-  heldInput->LetGo();
+  heldInput->Answered(HeldInputFilter::Answer::kSave);
 }
 
 // The sale stays on display as not stored, with all its lines, and space tries again. What was
@@ -515,6 +523,9 @@ void MainWindow::WindowActivated(bool active)
 {
   // The line a script that drives the till waits for before it types into another window.
   _debugPrintf("main window %s\n", active ? "active" : "inactive");
+  // A scan whose answer is an editor or an alert in front gets no other answer here.
+  if (!active)
+    heldInput->Answered(HeldInputFilter::Answer::kScan);
   if (active)
     noticeLine->TakeBack(NoticeLine::Kind::kScanRefused);
 }

@@ -7,6 +7,7 @@
 #include "kit/support/String.h"
 #include "kit/support/SupportDefs.h"
 
+class BarcodeFilter;
 class DayEndView;
 class EditorGate;
 class HeldInputFilter;
@@ -83,6 +84,8 @@ public:
   ProductView* Products() const { return productView; }
   QuorStackView* ViewStack() const { return viewStack; }
   Timer* TradeTimer() const { return timer.get(); }
+  HeldInputFilter* HeldInput() const { return heldInput; }
+  BarcodeFilter* Barcodes() const { return barcodes; }
   // Tells when a pending save has waited long enough to be shown as waiting.
   Timer* SaveNoticeTimer() const { return saveNoticeTimer.get(); }
   NoticeLine* Notice() const { return noticeLine; }
@@ -123,6 +126,7 @@ private:
   // would change it is held. The filter belongs to the window; the basket is only compared, by
   // pointer and serial, with the one an answer names.
   HeldInputFilter* heldInput;
+  BarcodeFilter* barcodes;  // belongs to the window
   // Says "Verkauf wird gespeichert …" once a save has waited kSaveNoticeDelay, and why a scan
   // was not taken; belongs to the view tree.
   NoticeLine* noticeLine;

@@ -122,12 +122,80 @@ void ProductView::FillRow(ProductRow* row, const product_f* product)
     row->SetField(new BIntegerField(product->supplies), SUPPLIES_COLUMN);
 }
 
-// What is kept (a row, an entry of invalidProducts) keeps the product's own serial, read once the
-// pair from the message has been vetted.
+void ProductView::Show()
+{
+  BView::Show();
+  if (!IsHidden())
+    MakeWaitingRows();
+}
+
+const BList& ProductView::InvalidProducts()
+{
+  MakeWaitingRows();
+  return invalidProducts;
+}
+
+BColumnListView* ProductView::Table()
+{
+  MakeWaitingRows();
+  return productList;
+}
+
+void ProductView::MakeWaitingRows()
+{
+  if (waiting.empty())
+    return;
+  std::vector<Waiting> taken;
+  taken.swap(waiting);
+  for (const Waiting& entry : taken) {
+    if (entry.kind == Waiting::Kind::kAdd)
+      AddNow(entry.product, entry.serial);
+    else
+      UpdateNow(entry.product, entry.serial);
+  }
+}
+
 void ProductView::AddProduct(product_f* product, uint64 serial)
 {
   if (!product)
     return;
+  if (IsHidden()) {
+    waiting.push_back({product, serial, Waiting::Kind::kAdd});
+    return;
+  }
+  MakeWaitingRows();
+  AddNow(product, serial);
+}
+
+void ProductView::AddProducts(const std::vector<NamedRecord>& products)
+{
+  if (!IsHidden()) {
+    for (const NamedRecord& named : products)
+      AddProduct(static_cast<product_f*>(named.record), named.serial);
+    return;
+  }
+  waiting.reserve(waiting.size() + products.size());
+  for (const NamedRecord& named : products)
+    if (named.record)
+      waiting.push_back({static_cast<product_f*>(named.record), named.serial, Waiting::Kind::kAdd});
+}
+
+void ProductView::UpdateProduct(product_f* product, uint64 serial)
+{
+  if (!product)
+    return;
+  if (IsHidden()) {
+    waiting.push_back({product, serial, Waiting::Kind::kUpdate});
+    return;
+  }
+  MakeWaitingRows();
+  UpdateNow(product, serial);
+}
+
+// What is kept (a row, an entry of invalidProducts) keeps the product's own serial, read once the
+// pair from the message has been vetted.
+void ProductView::AddNow(product_f* product, uint64 serial)
+{
   RecordsLock lock(guard);
   if (!Holds(product, serial))
     return;
@@ -142,10 +210,8 @@ void ProductView::AddProduct(product_f* product, uint64 serial)
   }
 }
 
-void ProductView::UpdateProduct(product_f* product, uint64 serial)
+void ProductView::UpdateNow(product_f* product, uint64 serial)
 {
-  if (!product)
-    return;
   RecordsLock lock(guard);
   if (!Holds(product, serial))
     return;
@@ -173,12 +239,13 @@ void ProductView::UpdateProduct(product_f* product, uint64 serial)
   if (invalid >= 0 && product->valid) {
     invalidProducts.RemoveItem(invalid);
     invalidSerials.erase(invalidSerials.begin() + invalid);
-    AddProduct(product, product->serial);
+    AddNow(product, product->serial);
   }
 }
 
 void ProductView::BarcodeEntered(BString barcode)
 {
+  MakeWaitingRows();
   ProductRow* listed = nullptr;
   product_f withdrawn;
   product_f* withdrawnRecord = nullptr;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/RecordMessage.h"
 #include "kit/columnlistview/Row.h"
 #include "kit/interface/View.h"
 #include "kit/support/List.h"
@@ -46,10 +47,20 @@ public:
   // Hands the focus to the table.
   void MakeFocus(bool focused = true) override;
 
+  // Makes the rows that waited while the page was hidden.
+  void Show() override;
+
   // ADD_PRODUCT: a row for a valid product, otherwise into invalidProducts. serial is the one
   // the message gives beside the pointer (app/RecordMessage.h); a pair the guard does not hold
   // is ignored.
+  //
+  // While the page is hidden, announcements only wait in a list (a pointer and a serial each):
+  // a store of 100,000 products then costs neither 100,000 rows nor their texts until the page
+  // is shown or its table looked at (Table, InvalidProducts). They are taken in the order they
+  // came, each vetted when it is taken, as if it were handled then.
   void AddProduct(product_f* product, uint64 serial);
+  // The same for every product of a start-up announcement, in order.
+  void AddProducts(const std::vector<NamedRecord>& products);
   // UPDATE_PRODUCT: rewrites, removes or restores the product's row.
   void UpdateProduct(product_f* product, uint64 serial);
   // A scan while the page is shown: edits the listed product, puts a withdrawn one back on sale
@@ -69,12 +80,27 @@ public:
   void SetRecordGuard(RecordGuard* guard);
 
   // For inspection: the products that currently have no row, in the order they arrived.
-  const BList& InvalidProducts() const { return invalidProducts; }
+  const BList& InvalidProducts();
 
-  // The table, named "product list"; the main window reads its selection. A child view.
+  // The table with a row for every announcement so far; the main window reads its selection.
+  BColumnListView* Table();
+
+  // The table, named "product list", a child view. Its rows may lag behind while the page is
+  // hidden: read them through Table().
   BColumnListView* productList;
 
 private:
+  struct Waiting {
+    enum class Kind : uint8 { kAdd, kUpdate };
+    product_f* product;
+    uint64 serial;
+    Kind kind;
+  };
+  // Takes every announcement that waited.
+  void MakeWaitingRows();
+  void AddNow(product_f* product, uint64 serial);
+  void UpdateNow(product_f* product, uint64 serial);
+
   void FillRow(ProductRow* row, const product_f* product);
   // With the lock held: whether product is followed (the guard holds it with serial, or no guard).
   bool Holds(const product_f* product, uint64 serial) const;
@@ -86,6 +112,7 @@ private:
   // The newest row made for each product address, so that an update finds its row at once (a
   // save answers with one UPDATE_PRODUCT per line).
   std::unordered_map<const product_f*, ProductRow*> rowOf;
+  std::vector<Waiting> waiting;  // announcements not taken yet, in the order they came
   BList invalidProducts;         // of product_f*, not owned
   std::vector<uint64> invalidSerials;  // the serials of invalidProducts, in the same order
   RecordGuard* guard = nullptr;  // not owned

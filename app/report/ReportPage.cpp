@@ -116,8 +116,12 @@ void BarChart(std::string& out, const std::vector<PeriodBar>& bars, bool months)
   out += "<svg class=\"bars\" height=\"" + std::to_string(height) + "\" role=\"img\">\n";
   int y = 2;
   for (const PeriodBar& bar : bars) {
-    const std::string label = months ? std::string(kMonths[bar.first.month - 1]) + " " + std::to_string(bar.first.year)
-                                     : std::string(kWeekdays[bar.first.Weekday()]) + " " + bar.first.GermanDayMonth();
+    // A period of more than a year would repeat its days' labels: they then carry the year
+    // (and, for the width, no weekday).
+    const bool longPeriod = !months && !bars.empty() && DaysIncluding(bars.front().first, bars.back().first) > 365;
+    const std::string label = months       ? std::string(kMonths[bar.first.month - 1]) + " " + std::to_string(bar.first.year)
+                              : longPeriod ? bar.first.German()
+                                           : std::string(kWeekdays[bar.first.Weekday()]) + " " + bar.first.GermanDayMonth();
     // Two pixels in: a "J" reaches left of where it starts.
     out += "<text x=\"2\" y=\"" + std::to_string(y + 10) + "\" font-size=\"11\">" + label + "</text>\n";
     out += "<g transform=\"translate(" + std::to_string(kLabelWidth) + " 0)\">";

@@ -125,7 +125,10 @@ bool ShopLink::Connect()
             outbox.Joined(&joined) == 0;
   if (ok && !joined) {
     std::vector<ServerProduct> own;
-    ok = fFile->ExecRows("SELECT name, barcode, comment, prize, supplies, valid, insertdate FROM products",
+    // The stock as it was before the changes still queued, which the server is sent after this:
+    // a till that sold before it first reached the server would count those sales twice.
+    ok = fFile->ExecRows("SELECT name, barcode, comment, prize, supplies - coalesce((SELECT sum(difference) FROM "
+                         "shop_outbox o WHERE o.barcode = products.barcode), 0), valid, insertdate FROM products",
                          [&own](const SQLiteRow& row) {
                            ServerProduct& p = own.emplace_back();
                            p.name = row.Text(0);

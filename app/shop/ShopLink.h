@@ -26,6 +26,11 @@ inline constexpr uint32 SHOP_NEWS = FourCC("&shn");
 // say).
 inline constexpr uint32 SHOP_STATUS = FourCC("&shs");
 
+// Why the first quit of a till that cannot reach its shop's server stops before the export.
+inline constexpr const char* kShopNotReachedForExport =
+  "der Laden-Server ist nicht erreichbar, die Tabellen enthielten nur die Verkäufe dieser Kasse. Nochmals "
+  "\"Computer ausschalten\" wählen, um nur diese zu exportieren";
+
 // How the link to the shop's server stands.
 struct ShopStatus {
   bool connected = false;

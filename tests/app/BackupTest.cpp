@@ -334,6 +334,30 @@ TEST_F(BackupTest, AtFullPaceTheSameCopyWithItsProgress)
   EXPECT_EQ(progress.back(), 1.0);
 }
 
+// A database with a write-ahead log does not hold writers off with a read transaction: at full
+// pace it is copied through SQLite's backup and the copy checked after it; the copy holds what
+// is still in the log, and so does one taken giving way.
+TEST_F(BackupTest, WithAWriteAheadLogTheCopyHoldsTheLoggedSales)
+{
+  FillBaskets(100);
+  Db db(database);
+  ASSERT_EQ(db.One("PRAGMA journal_mode=WAL"), "wal");
+  ASSERT_TRUE(db.Exec("PRAGMA wal_autocheckpoint=0"));
+  ASSERT_TRUE(StoreBasket(db, 9000));
+  ASSERT_TRUE(fs::exists(database + "-wal"));
+  TestClock clock(kWinterMorning);
+  Backup backup(database, backups);
+  for (BackupPace pace : {BackupPace::kFull, BackupPace::kGiveWay}) {
+    clock.Advance(1);
+    std::string reason;
+    std::string made;
+    ASSERT_EQ(backup.TakeNow(&reason, &made, pace), 0) << reason;
+    Db copy(made);
+    EXPECT_EQ(copy.One("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(copy.One("SELECT count(*) FROM trades"), "505");
+  }
+}
+
 // A copy that would leave the disk nearly full is refused before it is begun; the reserve is a
 // twentieth of the disk, at least 64 MiB.
 TEST_F(BackupTest, ACopyThatWouldFillTheDiskIsRefused)

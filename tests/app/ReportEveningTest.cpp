@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -11,8 +12,13 @@
 #include "app/Config.h"
 #include "app/Constants.h"
 #include "app/report/GermanNumbers.h"
+#include "app/report/ReportPage.h"
+#include "kit/interface/Bitmap.h"
+#include "kit/translation/TranslationUtils.h"
 #include "kit/kernel/OS.h"
 #include "kit/kernel/Shutdown.h"
+#include "tests/support/BarPixels.h"
+#include "tests/support/HeadlessChromium.h"
 #include "tests/support/ReportFixture.h"
 #include "tests/support/TillHarness.h"
 
@@ -43,16 +49,29 @@ public:
 
   std::string Page() const { return ReadWholeFile(dir.File("Bericht.html")); }
 
-  std::int64_t TodaysCents() const
+  // The takings of a local day, reckoned from the fixture's lines.
+  std::int64_t CentsOf(int year, int month, int day) const
   {
     std::int64_t cents = 0;
     for (const ReportFixture::Line& line : fixture.Lines()) {
       std::tm local{};
       localtime_r(&line.date, &local);
-      if (line.product >= 0 && local.tm_year == 127 && local.tm_mon == 0 && local.tm_mday == 3)
+      if (line.product >= 0 && local.tm_year + 1900 == year && local.tm_mon + 1 == month && local.tm_mday == day)
         cents += line.priceCents * line.number;
     }
     return cents;
+  }
+  std::int64_t TodaysCents() const { return CentsOf(2027, 1, 3); }
+
+  void SwitchOff()
+  {
+    testing::internal::CaptureStdout();
+    {
+      RunningTill till(dir.Path());
+      till.Post(BMessage(QUIT));
+      ASSERT_TRUE(till.WaitForEnd(30s));
+    }
+    testing::internal::GetCapturedStdout();
   }
 
   TillDirectory dir;
@@ -64,13 +83,7 @@ public:
 TEST_F(ReportEveningTest, SwitchingOffWritesTheReportBesideTheExports)
 {
   dir.SetSetting("reorderLevel", "0");
-  testing::internal::CaptureStdout();
-  {
-    RunningTill till(dir.Path());
-    till.Post(BMessage(QUIT));
-    ASSERT_TRUE(till.WaitForEnd(30s));
-  }
-  testing::internal::GetCapturedStdout();
+  SwitchOff();
   EXPECT_EQ(CountExportFiles(dir.Path()), 3);
   const std::string page = Page();
   ASSERT_FALSE(page.empty());
@@ -79,6 +92,48 @@ TEST_F(ReportEveningTest, SwitchingOffWritesTheReportBesideTheExports)
   EXPECT_NE(page.find("Heute, 3.1.2027</h3><div class=\"big\">" + GermanEuro(TodaysCents())), std::string::npos);
   EXPECT_NE(page.find("höchstens 0 Stück"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir.File(".Bericht.html.tmp")));
+}
+
+// The evening's page as the owner sees it: Chromium draws each day's bar, and the bar of the
+// same day a year before, at the length of the takings reckoned from the sale lines.
+TEST_F(ReportEveningTest, ChromiumShowsTheDaysAtTheirTakings)
+{
+  HeadlessChromium chromium;
+  if (!chromium.Available())
+    GTEST_SKIP() << "Chromium is missing or does not start here";
+  SwitchOff();
+  const std::string png = scripts.File("evening.png");
+  ASSERT_TRUE(chromium.Screenshot(dir.File("Bericht.html"), 1280, 12000, png));
+  std::unique_ptr<BBitmap> shot(BTranslationUtils::GetBitmapFile(png.c_str()));
+  ASSERT_TRUE(shot);
+
+  std::vector<std::int64_t> now;
+  std::vector<std::int64_t> then;
+  std::int64_t largest = 0;
+  for (std::time_t noon = BerlinTime(2026, 12, 4); noon <= BerlinTime(2027, 1, 3); noon += 86400) {
+    std::tm local{};
+    localtime_r(&noon, &local);
+    const std::int64_t cents = CentsOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    const std::int64_t before = CentsOf(local.tm_year + 1899, local.tm_mon + 1, local.tm_mday);
+    if (cents > 0)  // a day without takings has no bar to find
+      now.push_back(cents);
+    then.push_back(before);
+    largest = std::max({largest, cents, before});
+  }
+  ASSERT_EQ(now.size(), 30u) << "every day but the closed 25.12. has takings";
+  ASSERT_EQ(std::count(then.begin(), then.end(), 0), 0);
+  std::vector<Band> bars = Bars(*shot, kBarColour, kBarPixels);
+  std::vector<Band> before = Bars(*shot, kYearBeforeColour, kYearBeforePixels);
+  ASSERT_GE(bars.size(), now.size());
+  ASSERT_GE(before.size(), then.size());
+  bars.resize(now.size());  // the months' bars follow
+  before.resize(then.size());
+  int longest = 0;
+  for (const std::vector<Band>* bands : {&bars, &before})
+    for (const Band& band : *bands)
+      longest = std::max(longest, band.length);
+  ExpectLengths(bars, now, largest, longest, "day");
+  ExpectLengths(before, then, largest, longest, "day a year before");
 }
 
 // A report that cannot be written stops the power-off as a failed export does: the window is

@@ -11,6 +11,7 @@
 #include "app/report/ReportPage.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/translation/TranslationUtils.h"
+#include "tests/support/BarPixels.h"
 #include "tests/support/HeadlessChromium.h"
 #include "tests/support/TempDir.h"
 
@@ -80,6 +81,22 @@ TEST(ReportPageTest, IsSelfContainedGermanAndEscaped)
   EXPECT_EQ(emptyPage.find("Heute"), std::string::npos);
 }
 
+TEST(ReportPageTest, TheDaysOfAPeriodOfMoreThanAYearCarryTheirYear)
+{
+  struct Case {
+    int days;
+    const char* label;
+  };
+  for (const Case& c : {Case{365, "font-size=\"11\">So 3.1.</text>"}, Case{366, "font-size=\"11\">3.1.2027</text>"}}) {
+    ReportData data = SampleData();
+    data.days.clear();
+    data.first = data.last.Plus(1 - c.days);
+    for (CalendarDay day = data.first; day <= data.last; day = day.Plus(1))
+      data.days.push_back(PeriodBar{day, day, 100, std::nullopt});
+    EXPECT_NE(RenderReportPage(data, PageStamp{1798974000, true}).find(c.label), std::string::npos) << c.days;
+  }
+}
+
 TEST(GermanNumbersTest, AmountsAndCounts)
 {
   struct Case {
@@ -100,91 +117,12 @@ protected:
   void SetUp() override
   {
     if (!chromium.Available())
-      GTEST_SKIP() << "no Chromium here";
+      GTEST_SKIP() << "Chromium is missing or does not start here";
   }
 
   HeadlessChromium chromium;
   TempDir dir;
 };
-
-struct Band {
-  int x;
-  int top;
-  int height;
-  int length;
-};
-
-bool Near(uint32 pixel, uint32 colour)
-{
-  for (int shift : {0, 8, 16}) {
-    const int a = static_cast<int>((pixel >> shift) & 0xff);
-    const int b = static_cast<int>((colour >> shift) & 0xff);
-    if (std::abs(a - b) > 40)
-      return false;
-  }
-  return true;
-}
-
-uint32 ColourOf(const char* hex)
-{
-  return static_cast<uint32>(std::strtoul(hex + 1, nullptr, 16));
-}
-
-// The horizontal bars of one colour in a screenshot: runs of that colour that start in the same
-// column and have the same length over consecutive rows. Only those of the given height (a pixel
-// either way) that start in the column most of them start in are kept, top to bottom.
-std::vector<Band> Bars(const BBitmap& shot, uint32 colour, int height)
-{
-  std::vector<Band> bands;
-  std::map<std::pair<int, int>, size_t> open;  // (x, length) of the row above -> band
-  for (int y = 0; y < shot.Height(); ++y) {
-    const uint32* row = static_cast<const uint32*>(shot.Bits()) + static_cast<size_t>(y) * static_cast<size_t>(shot.Width());
-    std::map<std::pair<int, int>, size_t> now;
-    for (int x = 0; x < shot.Width();) {
-      if (!Near(row[x], colour)) {
-        ++x;
-        continue;
-      }
-      int end = x;
-      while (end < shot.Width() && Near(row[end], colour))
-        ++end;
-      const std::pair<int, int> key{x, end - x};
-      auto above = open.find(key);
-      if (above != open.end()) {
-        bands[above->second].height++;
-        now[key] = above->second;
-      } else {
-        bands.push_back(Band{x, y, 1, end - x});
-        now[key] = bands.size() - 1;
-      }
-      x = end;
-    }
-    open = std::move(now);
-  }
-  std::vector<Band> kept;
-  std::map<int, int> starts;
-  for (const Band& band : bands)
-    if (std::abs(band.height - height) <= 1)
-      starts[band.x]++;
-  if (starts.empty())
-    return kept;
-  const int column =
-    std::max_element(starts.begin(), starts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-  for (const Band& band : bands)
-    if (band.x == column && std::abs(band.height - height) <= 1)
-      kept.push_back(band);
-  return kept;
-}
-
-// Each bar's length against its figure: the longest figure of the chart has the longest bar,
-// every other one the share of it its figure has, to a pixel and a half.
-void ExpectLengths(const std::vector<Band>& bands, const std::vector<std::int64_t>& cents, std::int64_t largest,
-                   int longest, const char* what)
-{
-  ASSERT_EQ(bands.size(), cents.size()) << what;
-  for (size_t i = 0; i < cents.size(); ++i)
-    EXPECT_NEAR(bands[i].length, static_cast<double>(cents[i]) / largest * longest, 1.5) << what << " bar " << i;
-}
 
 TEST_F(ChromiumTest, BarsAreAsLongAsTheirFiguresAtALaptopsAndAPhonesWidth)
 {
@@ -197,8 +135,8 @@ TEST_F(ChromiumTest, BarsAreAsLongAsTheirFiguresAtALaptopsAndAPhonesWidth)
     ASSERT_TRUE(chromium.Screenshot(page, width, 12000, png));
     std::unique_ptr<BBitmap> shot(BTranslationUtils::GetBitmapFile(png.c_str()));
     ASSERT_TRUE(shot);
-    const std::vector<Band> bars = Bars(*shot, ColourOf(kBarColour), kBarPixels);
-    const std::vector<Band> before = Bars(*shot, ColourOf(kYearBeforeColour), kYearBeforePixels);
+    const std::vector<Band> bars = Bars(*shot, kBarColour, kBarPixels);
+    const std::vector<Band> before = Bars(*shot, kYearBeforeColour, kYearBeforePixels);
     ASSERT_EQ(bars.size(), data.days.size() + data.months.size());
     ASSERT_EQ(before.size(), 21 + data.months.size());
 

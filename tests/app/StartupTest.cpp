@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Constants.h"
+#include "app/RecordMessage.h"
 #include "app/SQLConnection.h"
 #include "app/Stock.h"
 #include "app/TradeApp.h"
@@ -127,13 +128,17 @@ TEST(StartupProducts, AnnouncesEveryProductInIdOrder)
                       "INSERT INTO products VALUES (2,'Zwei','222','',2.0,2,1,0);"));
   RunningTill till(dir.Path());
 
+  // One ADD_PRODUCT names them all, in id order, each with its serial.
   std::vector<BMessage> sent = till.SentMessages();
-  ASSERT_EQ(sent.size(), 3u);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].what, ADD_PRODUCT);
   const BList& products = till.App().ProductsList();
   ASSERT_EQ(products.CountItems(), 3);
+  ASSERT_EQ(CountRecords(sent[0], "product"), 3);
   for (int32 i = 0; i < 3; ++i) {
-    EXPECT_EQ(sent[i].what, ADD_PRODUCT);
-    EXPECT_EQ(sent[i].GetPointer("product"), products.ItemAt(i));
+    uint64 serial = 0;
+    EXPECT_EQ(FindRecord(sent[0], "product", i, &serial), products.ItemAt(i));
+    EXPECT_EQ(serial, static_cast<product_f*>(products.ItemAt(i))->serial);
     EXPECT_EQ(static_cast<product_f*>(products.ItemAt(i))->id, i + 1);
     BAutolock lock(till.App().Guard().Lock());
     EXPECT_TRUE(till.App().Guard().HoldsProduct(static_cast<product_f*>(products.ItemAt(i))));

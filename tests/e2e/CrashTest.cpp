@@ -40,6 +40,7 @@
 #include "tests/support/Timing.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WholeTill.h"
+#include "ui/BarcodeFilter.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowSide.h"
 #include "ui/QuorStackView.h"
@@ -192,6 +193,10 @@ auto WithWindow(MainWindow* window, Fn fn)
       if (random() % 2 == 0) {
         count = int(2 + random() % 7);
         HeadlessDisplay::TypeText(std::to_string(count).c_str());
+        // Typed digits go on once it is clear that they are no scan.
+        idle();
+        if (!WaitUntil([&] { return WithWindow(window, [](MainWindow& w) { return !w.Barcodes()->HoldsTyping(); }); }))
+          _exit(9);
         idle();
       } else if (random() % 2 == 0) {
         if (!scanner.Scan(Barcode(product)))

@@ -301,7 +301,7 @@ std::vector<uint32> RowPixels(WholeTill& till, int32 index)
 {
   BRect rect;
   till.WithWindow([&](MainWindow& window) {
-    BColumnListView* list = window.Products()->productList;
+    BColumnListView* list = window.Products()->Table();
     rect = list->ConvertToScreen(list->RowRect(index));
   });
   std::vector<uint32> pixels;

@@ -283,7 +283,7 @@ TEST_F(WholeTextTest, WidestAmountsAndLongTextsAreDrawnWholeAt1024x768)
   till.Press(B_ENTER);
   ASSERT_EQ(till.Page(), STACK_PRODUCT_VIEW);
   ASSERT_EQ(till.ProductRows()[0], (std::vector<std::string>{kLongName, "1000000.00", "-2147483647"}));
-  till.WithWindow([&](MainWindow& window) { EXPECT_EQ(ExpectCellsWhole(window.Products()->productList), 6); });
+  till.WithWindow([&](MainWindow& window) { EXPECT_EQ(ExpectCellsWhole(window.Products()->Table()), 6); });
 
   // The editor for the long name, the widest price and stock: every field readable at its
   // size. The name field has the focus (its text selected); End puts the caret at the end of

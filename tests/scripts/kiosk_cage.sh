@@ -157,11 +157,12 @@ wait_for "the till's window on cage's X server" found_window || fail "the till e
 focused() { xdo windowfocus "$window_id" 2>/dev/null; [ "$(xdo getwindowfocus 2>/dev/null)" = "$window_id" ]; }
 wait_for "the till's window to take the focus" focused || fail "the till ended before its window took the focus"
 
-# SDL takes keys only once its window has the focus and drops those that come before. The
-# scanner's opening framing key is repeated until the till has taken an odd number of them and
-# takes no more: then the barcode filter is reading. On a loaded machine a key may only be slow
-# to be reported, and then it and the repeated one make an empty barcode, which sells nothing;
-# the next repetition opens the barcode.
+# SDL takes keys only once its window has the focus and drops those that come before. A
+# framing key is repeated until the till has taken an odd number of them and takes no more. On a
+# loaded machine a key may only be slow to be reported, and then it and the repeated one make an
+# empty barcode, which sells nothing; the next repetition is taken. A framing key alone opens no
+# barcode for longer than a scanner's longest pause (0.2 s), so after the second's wait below the
+# scans come whole, each with its own framing keys.
 framing_keys() { count '^unmapped barcode key: 92$' "$work/out"; }
 reading() {
   local taken
@@ -177,7 +178,7 @@ for _ in $(seq 1 40); do
   for _ in $(seq 1 10); do [ $(($(framing_keys) % 2)) -eq 1 ] && break; sleep 0.05; done
 done
 reading || fail "the till took no framing key that opens a barcode"
-xdo key --delay 40 7 7 1 1 Control_L Control_L 7 7 1 1 Control_L
+xdo key --delay 40 Control_L 7 7 1 1 Control_L Control_L 7 7 1 1 Control_L
 scanned() { [ "$(count '^barcode readed: 7711$' "$work/out")" -ge 2 ]; }
 wait_for "two scans of 7711" scanned || fail "the till ended while scanning"
 # The sale list turns yellow (changes not stored) once the line is on display.

@@ -37,8 +37,10 @@ wait_lines() {
   wait_until 120 lines_or_gone "$pattern" "$want" || fail "timed out waiting for $what"
   [ "$(count "$pattern")" -ge "$want" ] || fail "the till ended while waiting for $what"
 }
-# SDL takes keys only once its window has the focus. The scanner's opening framing key is
-# repeated until the till reports it; from then on the barcode filter is reading.
+# SDL takes keys only once its window has the focus. A framing key is repeated until the till
+# reports it. Alone it opens no barcode for long: once a scanner's longest pause (0.2 s) has
+# passed, the next framing key opens a barcode of its own, so the first scan follows after more
+# than that.
 framing_key_taken() {
   xdo key Control_L
   # Long enough for a loaded machine: a key sent again while the first is on its way would end
@@ -50,7 +52,8 @@ wait_until 120 framing_key_taken
 [ "$(count '^unmapped barcode key: 92$')" -eq 1 ] || fail "the till did not take exactly one framing key"
 
 # An unknown barcode: the sale page opens and the editor for a new product comes up.
-xdo key --delay 60 7 7 1 1 Control_L
+sleep 0.3
+xdo key --delay 60 Control_L 7 7 1 1 Control_L
 wait_lines '^barcode readed: 7711$' 1 "the barcode 7711"
 # The till's windows share one screen window; the main window says when it loses the keys to
 # another of its windows and when it has them back.

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,8 @@ void CuttingProxy::Run()
       continue;
     if (watched[0].revents != 0)
       break;
+    // A pair accepted now was not watched in this round: it is looked at from the next one.
+    const size_t watchedPairs = pairs.size();
     if (watched[1].revents & POLLIN) {
       const int client = accept4(fListener, nullptr, nullptr, SOCK_CLOEXEC);
       const int server = client >= 0 ? ConnectTo(fServerSocket) : -1;
@@ -114,8 +117,8 @@ void CuttingProxy::Run()
       else if (client >= 0)
         close(client);
     }
-    std::vector<Pair> kept;
-    for (size_t i = 0; i < pairs.size(); ++i) {
+    std::vector<Pair> kept(pairs.begin() + static_cast<std::ptrdiff_t>(watchedPairs), pairs.end());
+    for (size_t i = 0; i < watchedPairs; ++i) {
       const Pair& pair = pairs[i];
       const short fromClient = watched[2 + 2 * i].revents;
       const short fromServer = watched[3 + 2 * i].revents;

@@ -145,9 +145,11 @@ void FakeWindowSide::ReadRecords(const BMessage& message)
   BAutolock lock(fGuard->Lock());
   volatile uint64 sink = 0;
   uint64 serial = 0;
-  if (void* pointer = FindRecord(message, "product", &serial)) {
+  // At start-up one ADD_PRODUCT names every product.
+  for (int32 i = 0; i < CountRecords(message, "product"); ++i) {
+    void* pointer = FindRecord(message, "product", i, &serial);
     auto* product = static_cast<const product_f*>(pointer);
-    if (fGuard->HoldsProduct(product, serial)) {
+    if (product && fGuard->HoldsProduct(product, serial)) {
       sink = sink + product->name.Length() + static_cast<uint32>(product->supplies) + (product->valid ? 1 : 0);
       fState->pointersFollowed++;
     } else {

@@ -42,9 +42,22 @@ HeadlessChromium::HeadlessChromium()
       fProgram = FindProgram(name);
 }
 
+bool HeadlessChromium::Available() const
+{
+  static const bool starts = [this] {
+    if (fProgram.empty())
+      return false;
+    TempDir dir;
+    const std::string page = dir.WriteFile("probe.html", "<!DOCTYPE html><title>probe</title><p>Probe</p>");
+    return Run("--dump-dom " + Quoted("file://" + page), dir.File("dom.html")) &&
+           ReadWholeFile(dir.File("dom.html")).find("<p>Probe</p>") != std::string::npos;
+  }();
+  return starts;
+}
+
 bool HeadlessChromium::Run(const std::string& arguments, const std::string& output) const
 {
-  if (!Available())
+  if (fProgram.empty())
     return false;
   TempDir profile;
   std::string command = "timeout 120 " + Quoted(fProgram) +

@@ -9,8 +9,9 @@ class HeadlessChromium {
 public:
   HeadlessChromium();
 
-  // False when there is no Chromium here; the test is then skipped.
-  bool Available() const { return !fProgram.empty(); }
+  // False when there is no Chromium here, or it does not start (no sandbox it can use, ...);
+  // the test is then skipped. Tried once per test program, on a page of its own.
+  bool Available() const;
 
   // Each returns true when Chromium ended well and wrote what was asked.
   bool Screenshot(const std::string& page, int width, int height, const std::string& png) const;

@@ -1,9 +1,13 @@
+// The barcode scanner of the headless display's tests.
 #include "tests/support/Scanner.h"
+
+#include <algorithm>
 
 #include "app/Constants.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/kernel/OS.h"
+#include "tests/support/StruckKeys.h"
 #include "ui/BarcodeFilter.h"
 
 using kit::HeadlessDisplay;
@@ -17,40 +21,45 @@ constexpr bigtime_t kIdleTimeout = 30000000;
 
 bool Scanner::Scan(const std::string& barcode)
 {
-  if (!Open())
-    return false;
+  Strike(barcode);
+  return HeadlessDisplay::WaitForIdle(kIdleTimeout);
+}
+
+void Scanner::Strike(const std::string& barcode)
+{
+  StrikeStart();
   Type(barcode);
   Close();
-  return HeadlessDisplay::WaitForIdle(kIdleTimeout);
+}
+
+void Scanner::Burst(const std::string& text, Ending ending)
+{
+  fNow = std::max(system_time(), fNow + BarcodeFilter::kLongestPause + 1);
+  fNow = StruckKeys::Text(text.c_str(), fNow, fPerKey);
+  if (ending == Ending::kEnter)
+    StruckKeys::Press(B_ENTER, Next());
 }
 
 bool Scanner::Open()
 {
-  const bigtime_t ready = fStartHandled + BarcodeFilter::kStartGap;
-  for (bigtime_t now = system_time(); now <= ready; now = system_time())
-    snooze(ready - now + 1);
-  HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
-  const bool handled = HeadlessDisplay::WaitForIdle(kIdleTimeout);
-  fStartHandled = system_time();
-  return handled;
+  StrikeStart();
+  return HeadlessDisplay::WaitForIdle(kIdleTimeout);
+}
+
+void Scanner::StrikeStart()
+{
+  fNow = std::max({system_time(), fLastStart + BarcodeFilter::kStartGap, fNow + fPerKey});
+  fLastStart = fNow;
+  StruckKeys::Unmapped(PRE_POST_FIX, fNow);
 }
 
 void Scanner::Type(const std::string& text)
 {
-  size_t from = 0;
-  while (from < text.size()) {
-    const size_t tab = text.find('\t', from);
-    const std::string run = text.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
-    if (!run.empty())
-      HeadlessDisplay::TypeText(run.c_str());
-    if (tab == std::string::npos)
-      break;
-    HeadlessDisplay::PressKey(B_TAB);
-    from = tab + 1;
-  }
+  if (!text.empty())
+    fNow = StruckKeys::Text(text.c_str(), Next(), fPerKey);
 }
 
 void Scanner::Close()
 {
-  HeadlessDisplay::UnmappedKeyDown(PRE_POST_FIX);
+  StruckKeys::Unmapped(PRE_POST_FIX, Next());
 }

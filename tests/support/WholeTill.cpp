@@ -23,6 +23,7 @@
 #include "kit/kernel/OS.h"
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/WaitUntil.h"
+#include "ui/BarcodeFilter.h"
 #include "ui/EditProductWindow.h"
 #include "ui/MainView.h"
 #include "ui/MainWindow.h"
@@ -152,9 +153,17 @@ void WholeTill::Press(uint8 byte)
   Idle();
 }
 
+// Characters typed on the main window are held back for a moment, until it is clear that they
+// are no scan; the till has handled them once they have gone on.
 void WholeTill::Type(const std::string& text)
 {
   HeadlessDisplay::TypeText(text.c_str());
+  Idle();  // the window has seen the keys
+  ASSERT_TRUE(WaitUntil([&] {
+    bool holds = false;
+    WithWindow([&](MainWindow& window) { holds = window.Barcodes()->HoldsTyping(); });
+    return !holds;
+  })) << "typed keys held back";
   Idle();
 }
 
@@ -263,7 +272,7 @@ std::vector<std::vector<std::string>> WholeTill::ProductRows()
 {
   std::vector<std::vector<std::string>> rows;
   WithWindow([&](MainWindow& w) {
-    BColumnListView* list = w.Products()->productList;
+    BColumnListView* list = w.Products()->Table();
     for (int32 i = 0; i < list->CountRows(); ++i) {
       BRow* row = list->RowAt(i);
       rows.push_back({FieldText(row, product_table::NAME_COLUMN), FieldText(row, product_table::PRIZE_COLUMN),

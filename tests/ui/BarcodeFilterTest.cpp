@@ -8,28 +8,51 @@
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/kernel/OS.h"
 #include "ui/BarcodeFilter.h"
+#include "ui/Timer.h"
 
 namespace {
 
 constexpr bigtime_t kMs = 1000;
 
-BMessage KeyMessage(const char* bytes, int32 key = 0)
+BMessage KeyMessage(const char* bytes, int32 key = 0, uint32 modifiers = 0)
 {
   BMessage message(B_KEY_DOWN);
   message.AddString("bytes", bytes);
   message.AddInt8("byte", int8(bytes[0]));
   message.AddInt32("key", key);
-  message.AddInt32("modifiers", 0);
+  message.AddInt32("modifiers", int32(modifiers));
   return message;
 }
 
-BMessage UnmappedKey(int32 key)
+BMessage UnmappedKey(int32 key, uint32 modifiers = 0)
 {
   BMessage message(B_UNMAPPED_KEY_DOWN);
   message.AddInt32("key", key);
-  message.AddInt32("modifiers", 0);
+  message.AddInt32("modifiers", int32(modifiers));
   return message;
 }
+
+// A key message as the display makes it: stamped with the time the key was struck.
+BMessage Stamped(BMessage message, bigtime_t when)
+{
+  message.AddInt64("when", when);
+  return message;
+}
+
+constexpr int32 kLeftShiftKey = 0x4b;
+constexpr int32 kLeftAltKey = 0x5d;
+constexpr int32 kAltGrKey = 0x5f;
+
+// A clock that reads the test's time; the filter in no window starts no wake-up on it.
+class HandClock : public TimerClock {
+public:
+  explicit HandClock(const bigtime_t& now) : fNow(now) {}
+  bigtime_t Now() override { return fNow; }
+  void SleepUntil(bigtime_t) override { ADD_FAILURE() << "a filter in no window waits for nothing"; }
+
+private:
+  const bigtime_t& fNow;
+};
 
 // A barcode filter on a clock the test moves by hand; it starts far from boot, as the real one.
 class BarcodeFilterTest : public ::testing::Test {
@@ -72,7 +95,7 @@ protected:
   }
 
   bigtime_t now = 5000000;
-  BarcodeFilter filter{[this] { return now; }};
+  BarcodeFilter filter{std::make_shared<HandClock>(now)};
   BHandler* target = nullptr;
 };
 
@@ -174,7 +197,7 @@ TEST_F(BarcodeFilterTest, AFramingKeyRightAfterBootEndsAnEmptyBarcode)
 TEST_F(BarcodeFilterTest, OtherKeysAndMessagesPassUntouched)
 {
   const std::vector<BMessage> messages = {
-    UnmappedKey(93), UnmappedKey(PRE_POST_FIX - 1), UnmappedKey(0), KeyMessage("4", 0x14),
+    UnmappedKey(93), UnmappedKey(PRE_POST_FIX - 1), UnmappedKey(0), KeyMessage("\x08", 0x1e),
     BMessage(B_KEY_UP), BMessage(B_MOUSE_DOWN), BMessage(SAVE_BASKET), BMessage(B_UNMAPPED_KEY_DOWN),
   };
   for (const BMessage& original : messages) {
@@ -185,10 +208,10 @@ TEST_F(BarcodeFilterTest, OtherKeysAndMessagesPassUntouched)
     EXPECT_FALSE(filter.IsReading());
   }
 
-  // While reading, only key presses are swallowed; an unmapped key other than the framing key
-  // and a key release go on and leave the barcode alone.
+  // While reading, only key presses are swallowed; Shift (a scanner types capitals with it) and
+  // a key release go on and leave the barcode alone.
   Framing();
-  for (const BMessage& original : {UnmappedKey(93), BMessage(B_KEY_UP)}) {
+  for (const BMessage& original : {UnmappedKey(kLeftShiftKey), BMessage(B_KEY_UP)}) {
     BMessage message(original);
     EXPECT_EQ(Feed(&message), B_DISPATCH_MESSAGE);
     EXPECT_EQ(message.what, original.what);
@@ -197,14 +220,167 @@ TEST_F(BarcodeFilterTest, OtherKeysAndMessagesPassUntouched)
   EXPECT_STREQ(Framing().GetString("barcode", ""), "5");
 }
 
-TEST_F(BarcodeFilterTest, ALostEndKeySwallowsAllTypingIntoTheNextBarcode)
+// A framing key whose next key never comes in time (a stray press of the left Control key, a
+// lost end key) swallows nothing after a scanner's longest pause: what comes later is handled as
+// if no barcode had been begun.
+TEST_F(BarcodeFilterTest, ABarcodeWhoseNextKeyComesTooLateIsGivenUp)
 {
-  Framing();
-  Type({"1", "2"});
-  now += 10 * 1000 * kMs;  // the end key never came; the assistant types on later
-  Type({"3", " ", "x"});
-  BMessage closing = Framing();
-  EXPECT_STREQ(closing.GetString("barcode", ""), "123 x");
+  struct Case {
+    const char* name;
+    bigtime_t pause;
+    bool givenUp;
+  };
+  const std::vector<Case> cases = {
+    {"a scanner's pause", 20 * kMs, false},
+    {"the longest pause", BarcodeFilter::kLongestPause, false},
+    {"just longer", BarcodeFilter::kLongestPause + 1, true},
+    {"ten seconds", 10 * 1000 * kMs, true},
+  };
+  for (const Case& c : cases) {
+    // After the start key alone: a key typed later (backspace, which this filter never holds
+    // back as typing, so that what it does with it shows at once).
+    Framing();
+    now += c.pause;
+    BMessage key = KeyMessage("\x08", 0x1e);
+    EXPECT_EQ(Feed(&key), c.givenUp ? B_DISPATCH_MESSAGE : B_SKIP_MESSAGE) << c.name;
+    EXPECT_EQ(filter.IsReading(), !c.givenUp) << c.name;
+    if (!c.givenUp) {
+      EXPECT_STREQ(Framing().GetString("barcode", "<none>"), "\x08") << c.name;
+    }
+    now += 1000 * kMs;
+
+    // After a start key and two characters, the next framing key: the end of the barcode, or,
+    // given up, the start of the next scan, which then reads whole.
+    Framing();
+    Type({"1", "2"});
+    now += c.pause;
+    BMessage next = Framing();
+    if (c.givenUp) {
+      EXPECT_EQ(next.what, B_UNMAPPED_KEY_DOWN) << c.name;
+      EXPECT_TRUE(filter.IsReading()) << c.name;
+      Type({"4", "0", "0", "3"});
+      EXPECT_STREQ(Framing().GetString("barcode", "<none>"), "4003") << c.name;
+    } else {
+      EXPECT_STREQ(next.GetString("barcode", "<none>"), "12") << c.name;
+    }
+    EXPECT_FALSE(filter.IsReading()) << c.name;
+    now += 1000 * kMs;
+  }
+}
+
+// Keys a scanner never sends inside a barcode end the reading, and the key goes on as usual;
+// what a scanner may send (capitals with Shift, AltGr characters, escape, which keeps its
+// meaning) leaves the barcode alone.
+TEST_F(BarcodeFilterTest, AKeyNoScannerSendsGivesTheBarcodeUpAndGoesOn)
+{
+  BMessage manualEntry = KeyMessage("\x10", B_F2_KEY);
+  manualEntry.what = MANUAL_ENTER_REQUEST;  // what MainFilter made of F2
+  BMessage escape = KeyMessage("\x1b", B_ESCAPE_KEY);
+  escape.what = ESCAPE_PRESSED;
+  struct Case {
+    const char* name;
+    BMessage key;
+    bool givesUp;
+  };
+  const std::vector<Case> cases = {
+    {"F1", KeyMessage("\x10", B_F1_KEY), true},
+    {"F2 as MainFilter left it", manualEntry, true},
+    {"left arrow", KeyMessage("\x1c", 0x61), true},
+    {"right arrow", KeyMessage("\x1d", 0x63), true},
+    {"up arrow", KeyMessage("\x1e", 0x57), true},
+    {"down arrow", KeyMessage("\x1f", 0x62), true},
+    {"home", KeyMessage("\x01", 0x20), true},
+    {"delete", KeyMessage("\x7f", 0x34), true},
+    {"Ctrl+C", KeyMessage("c", 0x4e, B_CONTROL_KEY | B_LEFT_CONTROL_KEY), true},
+    {"Alt+4", KeyMessage("4", 0x15, B_COMMAND_KEY), true},
+    {"the Alt key", UnmappedKey(kLeftAltKey, B_CONTROL_KEY), true},
+    {"the AltGr key", UnmappedKey(kAltGrKey), false},
+    {"Shift+A", KeyMessage("A", 0x3c, B_SHIFT_KEY | B_LEFT_SHIFT_KEY), false},
+    {"AltGr+Q", KeyMessage("@", 0x27, B_OPTION_KEY | B_RIGHT_OPTION_KEY), false},
+    {"the Shift key", UnmappedKey(kLeftShiftKey), false},
+    {"escape", escape, false},
+  };
+  for (const Case& c : cases) {
+    Framing();
+    Type({"4", "0"});
+    BMessage key(c.key);
+    const filter_result result = Feed(&key);
+    EXPECT_EQ(filter.IsReading(), !c.givesUp) << c.name;
+    if (c.givesUp) {
+      EXPECT_EQ(result, B_DISPATCH_MESSAGE) << c.name;
+      EXPECT_EQ(key.what, c.key.what) << c.name;
+      EXPECT_EQ(key.FieldNames(), c.key.FieldNames()) << c.name;
+      // The next framing key opens a barcode, which reads whole.
+      now += 100 * kMs;
+      EXPECT_EQ(Scan({"4", "0", "0", "3"}).GetString("barcode", "<none>"), std::string("4003")) << c.name;
+    } else {
+      Type({"1"});
+      const std::string expected = c.key.what == B_KEY_DOWN ? std::string("40") + c.key.GetString("bytes", "") + "1"
+                                                            : std::string("401");
+      EXPECT_EQ(Framing().GetString("barcode", "<none>"), expected) << c.name;
+    }
+    now += 1000 * kMs;
+  }
+}
+
+// The left Control key is the framing key; used as a modifier it must leave nothing swallowed.
+TEST_F(BarcodeFilterTest, TheControlKeyUsedAsAModifierSwallowsNothingAfterwards)
+{
+  struct Case {
+    const char* name;
+    std::vector<BMessage> keys;  // struck 1 ms apart
+  };
+  const std::vector<Case> cases = {
+    {"Ctrl+Alt+F2",
+     {UnmappedKey(PRE_POST_FIX), UnmappedKey(kLeftAltKey, B_CONTROL_KEY),
+      KeyMessage("\x10", B_F2_KEY, B_CONTROL_KEY | B_COMMAND_KEY)}},
+    {"Ctrl+C", {UnmappedKey(PRE_POST_FIX), KeyMessage("c", 0x4e, B_CONTROL_KEY)}},
+    {"Alt, then Ctrl", {UnmappedKey(kLeftAltKey), UnmappedKey(PRE_POST_FIX, B_COMMAND_KEY)}},
+    {"a lone Ctrl", {UnmappedKey(PRE_POST_FIX)}},
+  };
+  for (const Case& c : cases) {
+    for (const BMessage& original : c.keys) {
+      BMessage key(original);
+      EXPECT_EQ(Feed(&key), B_DISPATCH_MESSAGE) << c.name;
+      now += kMs;
+    }
+    // A person's next keys, at a person's pace: an arrow and backspace reach the views.
+    now += BarcodeFilter::kLongestPause;
+    for (const char* typed : {"\x1f", "\x08"}) {
+      BMessage key = KeyMessage(typed);
+      EXPECT_EQ(Feed(&key), B_DISPATCH_MESSAGE) << c.name << " " << int(typed[0]);
+    }
+    EXPECT_FALSE(filter.IsReading()) << c.name;
+    // And the next scan is read as a scan.
+    now += 100 * kMs;
+    EXPECT_EQ(Scan({"4", "0", "0", "2"}).GetString("barcode", "<none>"), std::string("4002")) << c.name;
+    now += 1000 * kMs;
+  }
+}
+
+// What counts is when a key was struck, not when the window got to it: a busy window that
+// handles a scan's keys late still reads them as one scan, and a framing key struck twice within
+// the start gap is still one.
+TEST_F(BarcodeFilterTest, KeysAreTimedByWhenTheyWereStruck)
+{
+  const bigtime_t struck = now;
+  now += 10 * 1000 * kMs;  // the window handles them ten seconds later
+  BMessage start = Stamped(UnmappedKey(PRE_POST_FIX), struck);
+  EXPECT_EQ(Feed(&start), B_DISPATCH_MESSAGE);
+  EXPECT_TRUE(filter.IsReading());
+  for (const char* digit : {"4", "0", "0", "1"}) {
+    BMessage key = Stamped(KeyMessage(digit), struck + kMs);
+    EXPECT_EQ(Feed(&key), B_SKIP_MESSAGE);
+    now += 1000 * kMs;
+  }
+  BMessage end = Stamped(UnmappedKey(PRE_POST_FIX), struck + 2 * kMs);
+  Feed(&end);
+  EXPECT_STREQ(end.GetString("barcode", "<none>"), "4001");
+
+  BMessage doubled = Stamped(UnmappedKey(PRE_POST_FIX), struck + 30 * kMs);
+  Feed(&doubled);
+  EXPECT_EQ(doubled.what, BARCODE_ENTERED) << "within the start gap of the last start";
+  EXPECT_FALSE(filter.IsReading());
 }
 
 TEST_F(BarcodeFilterTest, AKeyWithoutTextIsSkippedAndAddsNothing)

@@ -62,7 +62,10 @@ protected:
   }
 
   // The band's frame on the screen, and a pixel in the middle of its bar at `share` of its width.
-  BRect Band() { return Locked(window, [&] { return view->Frame(); }); }
+  BRect Band()
+  {
+    return Locked(window, [&] { return view->Frame(); });
+  }
   rgb_color BarAt(double share)
   {
     const BRect band = Band();
@@ -106,8 +109,7 @@ TEST_F(DayEndViewTest, TheLineAndTheBarFollowTheProgress)
   EXPECT_TRUE(SameColor(BarAt(0.35), kViewColor));
 
   Tell(kExportProgressText, 45);
-  EXPECT_EQ(Locked(window, [&] { return std::string(view->Text().String()); }),
-            "Tabellen werden geschrieben … 45 %");
+  EXPECT_EQ(Locked(window, [&] { return std::string(view->Text().String()); }), "Tabellen werden geschrieben … 45 %");
   const GlyphCount longer = GlyphPixels(font, "Tabellen werden geschrieben … 45 %", FONT_SIZE);
   EXPECT_GE(TextInk(), longer.strong);
   EXPECT_LE(TextInk(), longer.any);

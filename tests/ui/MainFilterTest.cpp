@@ -164,21 +164,35 @@ TEST_F(InstalledFilterTest, BeforeTheBarcodeFilterEscapeAndSpaceActInTheMiddleOf
       KeyMessage('0', 0x1b),
       KeyMessage(B_SPACE, 0x5e),
       KeyMessage('1', 0x12),
-      KeyMessage(B_LEFT_ARROW, 0x61),
       Framing(),
     },
-    5);
+    4);
   std::vector<uint32> codes;
   for (const BMessage& m : got)
     codes.push_back(m.what);
   // The opening framing key goes on; escape was turned into ESCAPE_PRESSED before the barcode
-  // filter saw it; space and left arrow were swallowed into the barcode but had posted their
-  // messages already.
-  EXPECT_EQ(codes, (std::vector<uint32>{B_UNMAPPED_KEY_DOWN, ESCAPE_PRESSED, BARCODE_ENTERED, SAVE_BASKET,
-                                        PREV_BASKET}));
-  ASSERT_EQ(got.size(), 5u);
-  const std::string barcode = got[2].GetString("barcode", "<none>");
-  EXPECT_EQ(barcode, std::string("40 1") + char(B_LEFT_ARROW));
+  // filter saw it; space was swallowed into the barcode but had posted its message already.
+  EXPECT_EQ(codes, (std::vector<uint32>{B_UNMAPPED_KEY_DOWN, ESCAPE_PRESSED, BARCODE_ENTERED, SAVE_BASKET}));
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_STREQ(got[2].GetString("barcode", "<none>"), "40 1");
+}
+
+// An arrow is nothing a scanner sends: the barcode is given up, and the arrow acts as it does
+// outside a scan, as do the keys after it.
+TEST_F(InstalledFilterTest, AnArrowInTheMiddleOfAScanEndsItAndActs)
+{
+  looper->AddCommonFilter(new BarcodeFilter);
+  looper->Run();
+  std::vector<BMessage> got = Deliver({Framing(), KeyMessage('4', 0x15), KeyMessage(B_LEFT_ARROW, 0x61),
+                                       KeyMessage('5', 0x16)},
+                                      4);
+  std::vector<uint32> codes;
+  for (const BMessage& m : got)
+    codes.push_back(m.what);
+  EXPECT_EQ(codes, (std::vector<uint32>{B_UNMAPPED_KEY_DOWN, B_KEY_DOWN, B_KEY_DOWN, PREV_BASKET}));
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[1].GetInt8("byte", 0), B_LEFT_ARROW);
+  EXPECT_EQ(got[2].GetInt8("byte", 0), '5');
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -27,6 +28,8 @@
 #include "kit/support/Locker.h"
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/Scanner.h"
+#include "tests/support/ManualTimerClock.h"
+#include "tests/support/OtherProgramLock.h"
 #include "tests/support/StockedWorld.h"
 #include "tests/support/TillHarness.h"
 #include "tests/support/WaitUntil.h"
@@ -34,6 +37,7 @@
 #include "tests/support/WindowLocker.h"
 #include "tests/support/WorkingDirectory.h"
 #include "ui/EditProductWindow.h"
+#include "ui/HeldInputFilter.h"
 #include "ui/MainView.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowSide.h"
@@ -78,10 +82,11 @@ protected:
     kit::SetRealTimeClockForTesting({});
   }
 
-  void Start()
+  void Start(std::chrono::milliseconds busyTimeout = SQLiteConnection::kDefaultBusyTimeout)
   {
     StartupOptions options;
     options.programDirectory = dir.Path();
+    options.busyTimeout = busyTimeout;
     auto windowSide = std::make_unique<MainWindowSide>();
     side = windowSide.get();
     app = std::make_unique<TradeApp>(kAppSignature, std::move(windowSide), options);
@@ -138,7 +143,7 @@ protected:
   {
     return Locked([&] {
       std::vector<std::string> rows;
-      BColumnListView* list = mainWindow->Products()->productList;
+      BColumnListView* list = mainWindow->Products()->Table();
       for (int32 i = 0; BRow* row = list->RowAt(i); ++i) {
         rows.push_back(std::string(static_cast<BStringField*>(row->GetField(product_table::NAME_COLUMN))->String()) +
                        " " +
@@ -216,6 +221,41 @@ TEST_F(RealTillTest, ScanningTwiceAndSpaceStoreTheSaleAndLowerTheStock)
   EXPECT_EQ(QueryValue(db, "SELECT supplies FROM products WHERE id = " + std::to_string(world.a)), "8");
   // The stored stock reached the product overview.
   EXPECT_EQ(ProductRows(), (std::vector<std::string>{"Brot 5", "Apfel 8", "Chips 20"}));
+}
+
+// The database locked by another program while the sale is stored: the scan and the digit that
+// come meanwhile are held, and once the save is through the scan starts the next sale and the
+// digit sets the count of its line, which space then stores.
+TEST_F(RealTillTest, WithTheDatabaseLockedASpaceAScanAndADigitStoreTheDigitAsTheNewLinesCount)
+{
+  OtherProgramLock other(dir.DatabaseFile());  // forked before the till starts its threads
+  Start(std::chrono::minutes(2));               // the save waits for the lock as long as it takes
+  ManualTimerClock heldClock;                    // and so does the held input
+  Locked([&] { mainWindow->HeldInput()->SetClock(heldClock.Clock()); });
+  Scan("4001");
+  ASSERT_TRUE(other.Take());
+  HeadlessDisplay::PressKey(B_SPACE);
+  ASSERT_TRUE(WaitUntil([&] { return Locked([&] { return mainWindow->HeldInput()->AwaitsSave(); }); }));
+  // The application thread waits for the lock: nothing here may wait for the whole till to idle.
+  scanner.Strike("4002");
+  HeadlessDisplay::TypeText("7");
+  ASSERT_TRUE(WaitUntil([&] { return Locked([&] { return mainWindow->HeldInput()->HeldCount(); }) == 2; }));
+
+  ASSERT_TRUE(other.Release());
+  auto counted = [&] {
+    const std::vector<std::string> rows = SaleRows();
+    return std::any_of(rows.begin(), rows.end(), [](const std::string& row) { return row.rfind("7 Brot", 0) == 0; });
+  };
+  ASSERT_TRUE(WaitUntil([&] { return !Locked([&] { return mainWindow->HeldInput()->Holding(); }) && counted(); }));
+  ASSERT_TRUE(Idle());
+  Press(B_SPACE);
+  const std::string db = dir.DatabaseFile();
+  EXPECT_EQ(QueryValue(db, "SELECT number FROM trades WHERE productid = " + std::to_string(world.b) +
+                             " ORDER BY id DESC LIMIT 1"),
+            "7");
+  EXPECT_EQ(QueryValue(db, "SELECT number FROM trades WHERE productid = " + std::to_string(world.a) +
+                             " ORDER BY id DESC LIMIT 1"),
+            "1");
 }
 
 TEST_F(RealTillTest, AScanAfterPagingBackAddsToTheStoredBasket)

@@ -636,7 +636,7 @@ TEST_F(MainWindowTest, EscapeOnTheSalePageAbortsWithoutStoring)
 TEST_F(MainWindowTest, EscapeLeavesTheWelcomePageAndTheProductsForTheMenu)
 {
   BView* menu = window->MainMenu()->listView;
-  BView* products = window->Products()->productList;
+  BView* products = window->Products()->Table();
   const auto escape = [] { HeadlessDisplay::PressKey(B_ESCAPE); };
   const struct {
     const char* step;
@@ -906,7 +906,7 @@ TEST_F(MainWindowTest, TheApplicationsAnswersReachTheirScreens)
   Answer(Pointing(ADD_PRODUCT, "product", apple));
   Answer(Pointing(ADD_PRODUCT, "product", hidden));
   ProductView* products = window->Products();
-  EXPECT_EQ(Locked([&] { return products->productList->CountRows(); }), 1);
+  EXPECT_EQ(Locked([&] { return products->Table()->CountRows(); }), 1);
   EXPECT_EQ(Locked([&] { return products->InvalidProducts().CountItems(); }), 1);
 
   Choose(0);
@@ -931,7 +931,7 @@ TEST_F(MainWindowTest, TheApplicationsAnswersReachTheirScreens)
   }
   Answer(Pointing(UPDATE_PRODUCT, "product", apple));
   EXPECT_EQ(Locked([&] {
-              return static_cast<BIntegerField*>(products->productList->RowAt(0)->GetField(product_table::SUPPLIES_COLUMN))
+              return static_cast<BIntegerField*>(products->Table()->RowAt(0)->GetField(product_table::SUPPLIES_COLUMN))
                 ->Value();
             }),
             6);
@@ -953,7 +953,7 @@ TEST_F(MainWindowTest, TheApplicationsAnswersReachTheirScreens)
   for (uint32 code : {ADD_PRODUCT, UPDATE_PRODUCT, ADD_TRADE, UPDATE_TRADE})
     Answer(BMessage(code));
   EXPECT_EQ(RowCounts(), (std::vector<std::string>{"1", "3"}));
-  EXPECT_EQ(Locked([&] { return products->productList->CountRows(); }), 1);
+  EXPECT_EQ(Locked([&] { return products->Table()->CountRows(); }), 1);
   EXPECT_TRUE(Requests().empty());
 }
 

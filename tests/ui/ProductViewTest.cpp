@@ -123,8 +123,10 @@ public:
     uint64 serial = 0;
     switch (message->what) {
       case ADD_PRODUCT:
-        if (void* pointer = FindRecord(*message, "product", &serial))
-          view->AddProduct(static_cast<product_f*>(pointer), serial);
+        // At start-up every product comes in one message.
+        for (int32 i = 0; i < CountRecords(*message, "product"); ++i)
+          if (void* pointer = FindRecord(*message, "product", i, &serial))
+            view->AddProduct(static_cast<product_f*>(pointer), serial);
         break;
       case UPDATE_PRODUCT:
         if (void* pointer = FindRecord(*message, "product", &serial))

@@ -7,6 +7,8 @@ the server keeps up to date, so the screen can be looked at while a program draw
                                             bare desktop blue (51, 102, 152) of the till's screen.
   framebuffer.py welcome-line FILE          Checks that the first welcome line is drawn and that
                                             no glyph of it touches the edges of its cell.
+  framebuffer.py count FILE R G B [TOP]     Prints how many pixels (from row TOP down) have the
+                                            colour R, G, B.
 """
 import mmap
 import os
@@ -91,7 +93,23 @@ def welcome_line(path):
     return 0
 
 
+def count(path, colour, top):
+    screen = Screen(path)
+    found = 0
+    for y in range(top, screen.height):
+        row = screen.data + y * screen.bytes_per_line
+        line = screen.map[row:row + screen.width * 4]
+        for x in range(0, len(line), 4):
+            b0, b1, b2 = line[x], line[x + 1], line[x + 2]
+            found += ((b2, b1, b0) if screen.lsb else (b1, b2, line[x + 3])) == colour
+    print(found)
+    return 0
+
+
 def main(argv):
+    if len(argv) >= 6 and argv[1] == "count":
+        top = int(argv[6]) if len(argv) >= 7 else 0
+        return count(argv[2], (int(argv[3]), int(argv[4]), int(argv[5])), top)
     if len(argv) >= 4 and argv[1] == "first-frame":
         return first_frame(argv[2], float(argv[3]))
     if len(argv) >= 3 and argv[1] == "welcome-line":
