@@ -9,9 +9,10 @@
 # The Debian package of the same, with the kiosk unit (build-package/ladora_<version>_<arch>.deb):
 #   make package
 # Each command has build directories of its own, each always configured the same way, so that
-# going from one command to another rebuilds nothing that has not changed.
+# going from one command to another rebuilds nothing that has not changed. The builds are the
+# presets of CMakePresets.json (`cmake --list-presets`), which an editor or IDE can use too.
 JOBS ?= $(shell nproc)
-CTEST = ctest --output-on-failure -j $(JOBS) --timeout 300
+CTEST = ctest -j $(JOBS)
 # Warnings as errors: off for the run and package builds, so that a newer compiler's new
 # warnings do not stop them; on for the test builds, since their compilers are the known ones.
 WERROR ?= ON
@@ -22,45 +23,40 @@ setup:
 	bash scripts/setup.sh
 
 build: setup
-	cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLADORA_WERROR=OFF
-	cmake --build build-run -j $(JOBS)
+	cmake --preset run
+	cmake --build --preset run -j $(JOBS)
 
 run: build
 	bash scripts/run.sh build-run
 
 package: setup
-	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLADORA_WERROR=OFF -DLADORA_BENCHMARKS=OFF
-	cmake --build build-package -j $(JOBS)
-	cmake --build build-package --target package
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	cmake --build --preset package --target package
 
 test: setup
 	$(MAKE) test-plain test-clang test-asan test-tsan
 
 test-plain:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLADORA_WERROR=$(WERROR)
-	cmake --build build -j $(JOBS)
-	cd build && $(CTEST)
+	cmake --preset plain -DLADORA_WERROR=$(WERROR)
+	cmake --build --preset plain -j $(JOBS)
+	$(CTEST) --preset plain
 
 # The other compiler, optimised as for a shop: it accepts the code and the suite passes.
 test-clang:
-	cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DLADORA_WERROR=$(WERROR)
-	cmake --build build-clang -j $(JOBS)
-	cd build-clang && $(CTEST)
+	cmake --preset clang -DLADORA_WERROR=$(WERROR)
+	cmake --build --preset clang -j $(JOBS)
+	$(CTEST) --preset clang
 
 test-asan:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLADORA_SANITIZE=address,undefined -DLADORA_BENCHMARKS=OFF \
-	  -DLADORA_WERROR=$(WERROR)
-	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(CTEST)
+	cmake --preset asan -DLADORA_WERROR=$(WERROR)
+	cmake --build --preset asan -j $(JOBS)
+	$(CTEST) --preset asan
 
 test-tsan:
-	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DLADORA_SANITIZE=thread -DLADORA_BENCHMARKS=OFF \
-	  -DLADORA_WERROR=$(WERROR)
-	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-	  setarch $$(uname -m) -R $(CTEST)
+	cmake --preset tsan -DLADORA_WERROR=$(WERROR)
+	cmake --build --preset tsan -j $(JOBS)
+	setarch $$(uname -m) -R $(CTEST) --preset tsan
 
 # Runs every benchmark once; each prints its figures (the large ones fill a database first).
 bench: build

@@ -26,6 +26,7 @@
 #include "app/ExportFormat.h"
 #include "app/LocalMinutes.h"
 #include "app/TradeApp.h"
+#include "app/shop/ExportSource.h"
 #include "kit/kernel/OS.h"
 
 namespace {
@@ -147,7 +148,7 @@ private:
 };
 
 enum ProductColumn { kId, kBarcode, kName, kComment, kPrize, kSupplies, kValid, kInsertDate };
-enum LineColumn { kDate, kProductId, kLinePrize, kNumber };
+enum LineColumn { kDate, kProductId, kLinePrize, kNumber, kTill };
 
 // The products as the loader reads them: `valid` is the column's integer value (so 'abc', 0.5
 // and '0abc' are withdrawn), the stock count a 32-bit number. Every product, withdrawn ones
@@ -189,8 +190,8 @@ void WriteProducts(Reader& db, ExportFile& file, LocalMinutes& clock, SoldProduc
 // Every basket in the order of its trade time, lines in id order, each followed by its sum; a day
 // row whenever the day changes from one basket to the next. The order comes from the index on
 // the trade time, so no basket is held.
-void WriteSales(Reader& db, const SoldProducts& sold, ExportFile& days, ExportFile& details, LocalMinutes& clock,
-                const std::function<void(double)>& progress)
+void WriteSales(Reader& db, const ExportSource& source, const SoldProducts& sold, ExportFile& days,
+                ExportFile& details, LocalMinutes& clock, const std::function<void(double)>& progress)
 {
   std::string& dayOut = days.Out();
   std::string& out = details.Out();
@@ -200,8 +201,13 @@ void WriteSales(Reader& db, const SoldProducts& sold, ExportFile& days, ExportFi
   std::int64_t expected = 0;
   if (progress && db.Prepare("SELECT max(id) FROM trades") && db.Step())
     expected = db.Int(0);
-  if (!db.Prepare("SELECT date, productid, prize, number FROM trades ORDER BY date, id"))
+  // A shop's lines name their till last, so that the columns before keep their meaning; the
+  // baskets of the tills are told apart by till as well as by time.
+  if (!db.Prepare(source.LinesNameTheirTill()
+                    ? "SELECT date, productid, prize, number, till FROM trades ORDER BY date, till, id"
+                    : "SELECT date, productid, prize, number FROM trades ORDER BY date, id"))
     return;
+  std::string basketTill;
 
   bool basketOpen = false;
   std::int64_t basketTime = 0;
@@ -233,11 +239,13 @@ void WriteSales(Reader& db, const SoldProducts& sold, ExportFile& days, ExportFi
     if (product == nullptr || date < product->stored - kSoldBeforeStored)
       continue;
     const LocalMinutes::Minute& minute = clock.At(date);
-    if (!basketOpen || date != basketTime) {
+    const std::string_view till = source.LinesNameTheirTill() ? db.Text(kTill) : source.TillName();
+    if (!basketOpen || date != basketTime || till != basketTill) {
       if (basketOpen)
         closeBasket();
       basketOpen = true;
       basketTime = date;
+      basketTill = till;
       basketCents = 0;
       const bool sameDay = dayOpen && minute.year == dayYear && minute.dayOfYear == dayOfYear;
       if (dayOpen && !sameDay)
@@ -259,6 +267,10 @@ void WriteSales(Reader& db, const SoldProducts& sold, ExportFile& days, ExportFi
     AppendCents(out, cents);
     out += '\t';
     AppendInteger(out, number);
+    if (source.NamesTills()) {
+      out += '\t';
+      AppendField(out, till);
+    }
     out += '\n';
     details.Flush();
     days.Flush();
@@ -298,11 +310,15 @@ int TradeApp::ExportTable(BString* reason, const std::function<void(double done)
   if (int error = fileError())
     return failed(std::strerror(error));
 
+  BString shopStop;
+  const std::optional<ExportSource> source = ShopExportSource(&shopStop);
+  if (!source)
+    return failed(shopStop.String());
   {
-    Reader db(databasePath.String());
+    Reader db(source->File().c_str());
     SoldProducts sold;
     WriteProducts(db, products, clock, &sold);
-    WriteSales(db, sold, days, details, clock, progress);
+    WriteSales(db, *source, sold, days, details, clock, progress);
     if (!db.Ok())
       return failed(db.Error().c_str());
   }

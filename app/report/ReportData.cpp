@@ -197,13 +197,16 @@ void ReadSellers(ReportDatabase& database, ReportData* data)
     std::int64_t pieces = 0;
   };
   const size_t days = ReportData::kDaysOfSellers;
+  // The days' starts are found here: the workers need not ask the time zone.
+  std::vector<std::time_t> starts;
+  for (size_t day = 0; day <= days; ++day)
+    starts.push_back(data->firstSellerDay.Plus(static_cast<int>(day)).Start());
   std::vector<std::map<std::int64_t, Sold>> byWorker(ParallelWorkers(days));
   ReadInParallel(database,
                  std::string("SELECT productid, sum(") + kLineCents +
                    "), sum(number) FROM trades WHERE date >= ?1 AND date < ?2 GROUP BY productid",
                  days, [&](ReportStatement& statement, size_t piece, size_t worker) {
-                   const CalendarDay day = data->firstSellerDay.Plus(static_cast<int>(piece));
-                   statement.Bind(1, day.Start()).Bind(2, day.Plus(1).Start());
+                   statement.Bind(1, starts[piece]).Bind(2, starts[piece + 1]);
                    while (statement.Step()) {
                      Sold& sold = byWorker[worker][statement.Int(0)];
                      sold.cents += statement.Int(1);

@@ -189,6 +189,22 @@ TEST_F(ShopTest, TheEditorsStockIsSentAsADifference)
   ExpectSettled(a, b, "4002", 5 - 2 + 7);
 }
 
+// Two tills that make a product with the same barcode while the server is away end with one
+// product, whose stock is what both brought in.
+TEST_F(ShopTest, TheSameBarcodeMadeOnTwoTillsApartIsOneProduct)
+{
+  ShopTill a(server, "Kasse 1", ShopTill::Range::kStocked);
+  ShopTill b(server, "Kasse 2", ShopTill::Range::kEmpty);
+  ASSERT_TRUE(WaitUntil([&] { return b.Shown("4001") == 10; }, kPatience));
+  ASSERT_TRUE(server.StopImmediately());
+  a.till->SendAndWait(ProductMessage(SAVE_PRODUCT, MakeProduct("Tee", "5001", 1.5f, 8)));
+  b.till->SendAndWait(ProductMessage(SAVE_PRODUCT, MakeProduct("Tee gruen", "5001", 1.75f, 5)));
+  ASSERT_TRUE(server.Start());
+  ExpectSettled(a, b, "5001", 13);
+  EXPECT_EQ(server.Value("SELECT count(*) FROM products WHERE barcode = '5001'"), "1");
+  EXPECT_EQ(QueryValue(a.dir.DatabaseFile(), "SELECT count(*) FROM products WHERE barcode = '5001'"), "1");
+}
+
 // A till that sold before it ever reached the server brings its range with the stock as it
 // was before those sales, which follow as changes: they count once.
 TEST_F(ShopTest, SalesBeforeTheFirstContactCountOnce)
@@ -269,6 +285,52 @@ TEST_F(ShopTest, ASaleWhoseCommitAnswerWasLostIsStoredOnce)
   EXPECT_EQ(ServerStock("4003"), "10");
   EXPECT_EQ(server.Value("SELECT count(*) || ' ' || sum(number) FROM trades"), "5 10");
   EXPECT_TRUE(WaitUntil([&] { return a.Shown("4003") == 10; }, kPatience));
+}
+
+// The lines of the detailed sales export that sell this product.
+std::vector<std::string> ExportedLines(const std::string& directory, const std::string& product)
+{
+  std::vector<std::string> lines;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    if (entry.path().filename().string().rfind("Verkaeufe_Detailiert_", 0) != 0)
+      continue;
+    std::istringstream in(ReadWholeFile(entry.path().string()));
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("\t" + product + "\t") != std::string::npos)
+        lines.push_back(line.substr(line.find('\t') + 1));
+    }
+  }
+  return lines;
+}
+
+// With the server there, the export is of the whole shop and each line names its till; without
+// it, the first quit says so and the next exports the till's own sales, named as well.
+TEST_F(ShopTest, TheExportIsOfTheWholeShopWhileTheServerIsThere)
+{
+  ShopTill a(server, "Kasse 1", ShopTill::Range::kStocked);
+  ShopTill b(server, "Kasse 2", ShopTill::Range::kEmpty);
+  ASSERT_TRUE(WaitUntil([&] { return b.Shown("4003") == 20; }, kPatience));
+  // The same trade time on both tills: two baskets.
+  ASSERT_TRUE(a.Sell("4003", 1300004000, 2));
+  ASSERT_TRUE(b.Sell("4003", 1300004000, 1));
+  ASSERT_TRUE(WaitUntil([&] { return a.Queued() == "0" && b.Queued() == "0"; }, kPatience));
+
+  a.till->Post(BMessage(QUIT));
+  ASSERT_TRUE(a.till->WaitForEnd(kPatience));
+  EXPECT_EQ(ExportedLines(a.dir.Path(), "Chips"),
+            (std::vector<std::string>{"Chips\t4003\t0.50\t2\tKasse 1", "Chips\t4003\t0.50\t1\tKasse 2"}));
+
+  ASSERT_TRUE(server.StopImmediately());
+  b.till->Post(BMessage(QUIT));
+  b.till->Sync();
+  EXPECT_FALSE(b.till->Ended());
+  bool told = false;
+  for (const BMessage& message : b.till->SentMessages())
+    told = told || (message.what == EXPORT_FAILED && std::string(message.GetString("error", "")) == kShopNotReachedForExport);
+  EXPECT_TRUE(told) << "the first quit says that only this till's sales would be exported";
+  b.till->Post(BMessage(QUIT));
+  ASSERT_TRUE(b.till->WaitForEnd(kPatience));
+  EXPECT_EQ(ExportedLines(b.dir.Path(), "Chips"), (std::vector<std::string>{"Chips\t4003\t0.50\t1\tKasse 2"}));
 }
 
 TEST(ShopNoticeTest, SaysWhatWaits)

@@ -420,7 +420,8 @@ TEST_F(EditProductWindowTest, ThePriceFieldKeepsToANumber)
       ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
       EXPECT_TRUE(IsOnScreen(editor));
       EXPECT_EQ(sent->Count(), 0u);
-      Locked(editor, [&] { editor->Quit(); });
+      HeadlessDisplay::PressKey(B_ESCAPE);
+      ASSERT_TRUE(Closes(editor));
       continue;
     }
     ASSERT_TRUE(Closes(editor));
@@ -500,8 +501,9 @@ TEST_F(EditProductWindowTest, NumbersTheStoreCannotKeepAreRefusedAtTheirField)
       EXPECT_EQ(from, 0);
       EXPECT_EQ(to, control->TextLength());
       EXPECT_EQ(control->Text(), shown);
-      editor->Quit();
     });
+    HeadlessDisplay::PressKey(B_ESCAPE);
+    ASSERT_TRUE(Closes(editor));
   }
 }
 
