@@ -21,6 +21,7 @@
 #include "kit/columnlistview/Field.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/InterfaceDefs.h"
+#include "kit/interface/TextView.h"
 #include "kit/kernel/OS.h"
 #include "tests/support/HeldRecords.h"
 #include "tests/support/ManualTimerClock.h"
@@ -545,6 +546,59 @@ TEST_F(ScannerOnEveryPageTest, TheControlKeyAsAModifierOrAloneLeavesTheNextScanA
       ASSERT_EQ(SellPage(), WELCOME_VIEW) << page.name << ", " << chord.name;
     }
   }
+}
+
+// The barcode entry window and the product editor have no barcode reading of their own: a
+// factory-set scanner types into their field there, as before, and changes no count; Enter in
+// the barcode entry sends what it holds as a barcode.
+TEST_F(ScannerOnEveryPageTest, AFactorySetScannerTypesIntoTheBarcodeEntryAndTheEditor)
+{
+  SetUpLine();
+  Scanner factory(5 * kMs);
+  auto front = [] { return HeadlessDisplay::WindowsFrontToBack().front(); };
+  auto focusedText = [](BWindow* w) {
+    BMessenger frontMessenger(w);
+    WindowLocker lock(frontMessenger, w);
+    auto* text = dynamic_cast<BTextView*>(w->CurrentFocus());
+    return text ? std::string(text->Text()) : std::string("<no text field>");
+  };
+
+  for (const Scanner::Ending ending : {Scanner::Ending::kNone, Scanner::Ending::kEnter}) {
+    const bool withEnter = ending == Scanner::Ending::kEnter;
+    sent->Clear();
+    HeadlessDisplay::FunctionKey(2);
+    ASSERT_TRUE(Idle());
+    BWindow* entry = front();
+    ASSERT_NE(dynamic_cast<ManualBCInputWindow*>(entry), nullptr);
+    factory.Burst("4001234567890", ending);
+    ASSERT_TRUE(Idle());
+    if (withEnter) {
+      EXPECT_EQ(Barcodes(), std::vector<std::string>{"4001234567890"}) << "sent as a barcode";
+    } else {
+      EXPECT_EQ(focusedText(entry), "4001234567890");
+      EXPECT_TRUE(Barcodes().empty());
+    }
+    EXPECT_TRUE(sent->WithCode(UPDATE_TRADE).empty()) << (withEnter ? "with Enter" : "without");
+    CloseOtherWindows();
+    if (SellPage() == SELL_VIEW)
+      Press(B_ESCAPE);
+  }
+
+  // An editor, opened by a scan on the product overview: the characters go into its field.
+  Press(B_ESCAPE);
+  ChooseFromMenu(1);
+  ASSERT_TRUE(scanner.Scan("4001"));
+  BWindow* editor = front();
+  ASSERT_NE(dynamic_cast<EditProductWindow*>(editor), nullptr);
+  const std::string before = focusedText(editor);
+  sent->Clear();
+  factory.Burst("123456", Scanner::Ending::kNone);
+  ASSERT_TRUE(Idle());
+  const std::string after = focusedText(editor);
+  EXPECT_NE(after.find("123456"), std::string::npos) << before << " -> " << after;
+  EXPECT_EQ(after.size(), before.size() + 6);
+  EXPECT_TRUE(sent->Codes().empty());
+  CloseOtherWindows();
 }
 
 }  // namespace
