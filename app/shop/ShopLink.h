@@ -1,3 +1,5 @@
+// ShopLink: the thread that keeps the till and its shop's server in step, and the messages it sends.
+
 #pragma once
 
 #include <atomic>

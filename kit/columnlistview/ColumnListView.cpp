@@ -1,3 +1,5 @@
+// BColumnListView's columns, rows, selection, sorting, keys and scrolling.
+
 #include "kit/columnlistview/ColumnListView.h"
 
 #include <algorithm>

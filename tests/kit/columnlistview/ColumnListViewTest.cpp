@@ -1,3 +1,5 @@
+// Tests of the column list view without a window: fields, sorting, focus, selection, keys, scrolling.
+
 #include "kit/columnlistview/ColumnListView.h"
 
 #include <gtest/gtest.h>

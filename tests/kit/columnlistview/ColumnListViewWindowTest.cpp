@@ -1,3 +1,5 @@
+// Tests of the column list view on the headless display: keys, clicks, titles, colours, cells, wheel.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
