@@ -51,6 +51,11 @@ void Display::Uninstall()
   Install(nullptr);
 }
 
+void CloseDisplay()
+{
+  Display::Uninstall();
+}
+
 BRect Display::Frame() const
 {
   std::lock_guard lock(fMutex);

@@ -1,3 +1,4 @@
+// The media kit's mixer: sounds decoded and played through SDL_mixer on a thread of its own.
 #include "kit/media/AudioOutput.h"
 
 #include <SDL2/SDL.h>
@@ -31,8 +32,6 @@ constexpr int kOutputChannels = 2;
 constexpr int kChunkSize = 1024;
 constexpr int kFirstMixChannels = 16;
 constexpr auto kWaitMargin = std::chrono::seconds(2);
-
-std::atomic<AudioOutput> gRequested{AudioOutput::Automatic};
 
 // The mixer's bookkeeping. It is never destroyed: SDL's audio thread may call OnChannelFinished
 // until the very end of the process, after static destructors have run.
@@ -232,7 +231,7 @@ bool OpenMixer(Mixer& mixer)
     return mixer.open;
   mixer.tried = true;
 
-  AudioOutput output = gRequested;
+  AudioOutput output = RequestedAudioOutput();
   if (output == AudioOutput::Automatic) {
     std::shared_ptr<Display> display = Display::Current();
     output = display != nullptr && display->HasAudio() ? AudioOutput::Device : AudioOutput::Nothing;
@@ -266,17 +265,11 @@ bool OpenMixer(Mixer& mixer)
 
 }  // namespace
 
-void SetAudioOutput(AudioOutput output)
-{
-  gRequested = output;
-}
-
-AudioOutput RequestedAudioOutput()
-{
-  return gRequested;
-}
-
 namespace audio {
+
+struct Chunk {
+  Mix_Chunk* decoded;  // owned
+};
 
 bool EnsureOpen()
 {
@@ -307,11 +300,11 @@ const char* DriverName()
   return mixer.open ? mixer.driver.c_str() : "";
 }
 
-Mix_Chunk* LoadChunk(const char* path)
+Chunk* LoadChunk(const char* path)
 {
   if (!EnsureOpen())
     return nullptr;
-  return OnMixerThread([path]() -> Mix_Chunk* {
+  Mix_Chunk* decoded = OnMixerThread([path]() -> Mix_Chunk* {
     Mixer& mixer = TheMixer();
     std::lock_guard sdl(mixer.sdlMutex);
     if (!OpenDeviceLocked(mixer))
@@ -329,31 +322,33 @@ Mix_Chunk* LoadChunk(const char* path)
     SDL_RWclose(file);
     return chunk;
   });
+  return decoded != nullptr ? new Chunk{decoded} : nullptr;
 }
 
-void FreeChunk(Mix_Chunk* chunk)
+void FreeChunk(Chunk* chunk)
 {
   if (chunk == nullptr)
     return;
-  OnMixerThread([chunk] {
+  OnMixerThread([decoded = chunk->decoded] {
     std::lock_guard sdl(TheMixer().sdlMutex);
-    Mix_FreeChunk(chunk);
+    Mix_FreeChunk(decoded);
   });
+  delete chunk;
 }
 
-bigtime_t ChunkDuration(const Mix_Chunk* chunk)
+bigtime_t ChunkDuration(const Chunk* chunk)
 {
   Mixer& mixer = TheMixer();
   if (chunk == nullptr || !mixer.open || mixer.bytesPerSecond <= 0)
     return 0;
-  return bigtime_t(chunk->alen) * 1000000 / mixer.bytesPerSecond;
+  return bigtime_t(chunk->decoded->alen) * 1000000 / mixer.bytesPerSecond;
 }
 
 namespace {
-int32 PlayOnMixerThread(Mix_Chunk* chunk, float volume);
+int32 PlayOnMixerThread(const Chunk* chunk, float volume);
 }  // namespace
 
-int32 Play(Mix_Chunk* chunk, float volume)
+int32 Play(Chunk* chunk, float volume)
 {
   if (chunk == nullptr)
     return B_BAD_VALUE;
@@ -364,7 +359,7 @@ int32 Play(Mix_Chunk* chunk, float volume)
 
 namespace {
 
-int32 PlayOnMixerThread(Mix_Chunk* chunk, float volume)
+int32 PlayOnMixerThread(const Chunk* chunk, float volume)
 {
   Mixer& mixer = TheMixer();
   const auto giveUp = Clock::now() + std::chrono::microseconds(ChunkDuration(chunk)) + kWaitMargin;
@@ -397,7 +392,7 @@ int32 PlayOnMixerThread(Mix_Chunk* chunk, float volume)
   }
 
   Mix_Volume(channel, VolumeFor(volume));
-  if (Mix_PlayChannel(channel, chunk, 0) < 0) {
+  if (Mix_PlayChannel(channel, chunk->decoded, 0) < 0) {
     std::lock_guard lock(mixer.mutex);
     mixer.playing.erase(play);
     if (mixer.channelPlay[size_t(channel)] == play)

@@ -1,3 +1,4 @@
+// Picture files read and written through SDL_image: the kit's picture decoding and its PNG writer.
 #include "kit/translation/TranslationUtils.h"
 #include "kit/translation/PNGWriter.h"
 
