@@ -1,3 +1,5 @@
+// PostgresServer: a PostgreSQL server of a test's own, in a fresh directory, reached by a Unix socket.
+
 #pragma once
 
 #include <string>
