@@ -1,6 +1,9 @@
+// RecordGuard's serials for the baskets, lines and products it holds, and the checks of them.
+
 #include "app/RecordGuard.h"
 
 #include "app/Records.h"
+#include "kit/support/Assert.h"
 
 namespace {
 
@@ -43,17 +46,32 @@ bool RecordGuard::HoldsProduct(const product_f* product, uint64 serial) const
 
 void RecordGuard::TrackBasket(basket_f* basket)
 {
+  kit::Precondition(fLock.IsLocked(), "records are tracked with the records lock held");
   Track(fBaskets, basket, fLastSerial);
 }
 
 void RecordGuard::TrackLine(trade_info* line)
 {
+  kit::Precondition(fLock.IsLocked(), "records are tracked with the records lock held");
   Track(fLines, line, fLastSerial);
 }
 
 void RecordGuard::TrackProduct(product_f* product)
 {
+  kit::Precondition(fLock.IsLocked(), "records are tracked with the records lock held");
   Track(fProducts, product, fLastSerial);
+}
+
+void RecordGuard::ForgetBasket(const basket_f* basket)
+{
+  kit::Precondition(fLock.IsLocked(), "records are forgotten with the records lock held");
+  fBaskets.erase(basket);
+}
+
+void RecordGuard::ForgetLine(const trade_info* line)
+{
+  kit::Precondition(fLock.IsLocked(), "records are forgotten with the records lock held");
+  fLines.erase(line);
 }
 
 void RecordGuard::Reserve(size_t products, size_t lines, size_t baskets)

@@ -1,3 +1,5 @@
+// RecordGuard: the lock and the serials that prove a record named in a message still exists.
+
 #pragma once
 
 #include <cstddef>
@@ -61,9 +63,9 @@ public:
   // Start holding a record and give it the next serial (written to its `serial` field too); a
   // record held already keeps its own.
   void TrackBasket(basket_f* basket);
-  void ForgetBasket(const basket_f* basket) { fBaskets.erase(basket); }
+  void ForgetBasket(const basket_f* basket);
   void TrackLine(trade_info* line);
-  void ForgetLine(const trade_info* line) { fLines.erase(line); }
+  void ForgetLine(const trade_info* line);
   void TrackProduct(product_f* product);
 
   // Whether the database holds baskets before the first one in the basket list (the sales screen

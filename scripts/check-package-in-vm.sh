@@ -802,8 +802,10 @@ state > "$work/state-before-upgrade.txt" || true
 backups > "$work/backups-before-upgrade.txt"
 old_pid=$(till_pid)
 restarts_before=$(guest systemctl show -P NRestarts ladora.service)
-log "apt-get install ladora $next_version over $version"
-if guest apt-get install -y /root/ladora-next.deb > "$work/upgrade.txt" 2>&1 &&
+# With dpkg, which runs the same maintainer scripts as apt does: under TCG apt's "file" method
+# dies of SIGILL on a local package (an instruction QEMU's "max" CPU offers but emulates wrongly).
+log "dpkg -i ladora $next_version over $version"
+if guest dpkg -i /root/ladora-next.deb > "$work/upgrade.txt" 2>&1 &&
    [ "$(guest dpkg-query -W -f='${Version}' ladora)" = "$next_version" ]; then
   pass "upgraded to $next_version"
 else

@@ -1,3 +1,5 @@
+// Rendering text through the font library on the surface thread, finding font files and caching the masks.
+
 #include "kit/display/FontEngine.h"
 #include "kit/display/FontLibrary.h"
 #include "kit/interface/Font.h"

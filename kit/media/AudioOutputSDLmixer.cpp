@@ -1,4 +1,6 @@
-// The media kit's mixer: sounds decoded and played through SDL_mixer on a thread of its own.
+// The process's mixer: opening it once, on its own thread, and playing sounds on its channels
+// through SDL_mixer.
+
 #include "kit/media/AudioOutput.h"
 
 #include <SDL2/SDL.h>

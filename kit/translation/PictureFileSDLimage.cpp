@@ -1,4 +1,5 @@
-// Picture files read and written through SDL_image: the kit's picture decoding and its PNG writer.
+// Decoding picture files with SDL_image on the surface thread, and writing PNG files.
+
 #include "kit/translation/TranslationUtils.h"
 #include "kit/translation/PNGWriter.h"
 

@@ -1,3 +1,5 @@
+// Tests of the record guard: serials, records made again at a freed address, pointers with serials.
+
 #include "app/RecordGuard.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "kit/app/Message.h"
+#include "kit/support/Assert.h"
 #include "kit/support/Locker.h"
 
 namespace {
@@ -233,6 +236,29 @@ TEST(RecordMessageTest, APointerTravelsWithItsSerial)
   EXPECT_EQ(message.FindInt64("tradeinfo_serial", &value), B_OK);
   EXPECT_EQ(value, 7);
   EXPECT_EQ(message.GetPointer("tradeinfo"), &basket);
+}
+
+// The guard's maps are read by the window thread under the lock: a change made without it is a
+// race that a test would rarely catch, so the builds that check preconditions stop at once.
+TEST(RecordGuardPreconditionTest, TrackingOrForgettingWithoutTheLockStops)
+{
+  if (!kit::kCheckPreconditions)
+    GTEST_SKIP() << "this build does not check preconditions";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  RecordGuard guard;
+  product_f product;
+  basket_f basket(1);
+  trade_info line;
+  EXPECT_DEATH(guard.TrackProduct(&product), "records are tracked with the records lock held");
+  EXPECT_DEATH(guard.TrackBasket(&basket), "records are tracked with the records lock held");
+  EXPECT_DEATH(guard.ForgetLine(&line), "records are forgotten with the records lock held");
+
+  BAutolock lock(guard.Lock());
+  guard.TrackProduct(&product);
+  guard.TrackLine(&line);
+  guard.ForgetLine(&line);
+  EXPECT_TRUE(guard.HoldsProduct(&product));
+  EXPECT_FALSE(guard.HoldsLine(&line));
 }
 
 }  // namespace
