@@ -139,6 +139,14 @@ protected:
     return answer;
   }
 
+  // The application object's answer to a scan that made a new line.
+  static BMessage Added(trade_info* line)
+  {
+    BMessage added(ADD_TRADE);
+    AddRecord(added, "tradeinfo", line, line->serial);
+    return added;
+  }
+
   std::vector<BMessage> Posted(uint32 what)
   {
     EXPECT_TRUE(Idle());
@@ -272,9 +280,7 @@ TEST_F(MainWindowInputTest, AScanAndADigitHeldDuringASaveSetTheNewLinesCount)
 
   basket_f* next = records.Basket(int32(kClock), BasketSaved::kNo);
   trade_info* line = records.Line(next, bread, 1);
-  BMessage added(ADD_TRADE);
-  AddRecord(added, "tradeinfo", line, line->serial);
-  Answer(added);
+  Answer(Added(line));
   std::vector<BMessage> updates = Posted(UPDATE_TRADE);
   ASSERT_EQ(updates.size(), 1u);
   EXPECT_EQ(updates[0].GetInt8("number", -1), 7);
@@ -297,9 +303,7 @@ TEST_F(MainWindowInputTest, ADigitAfterTwoScansInFlightSetsTheSecondLinesCount)
   std::vector<trade_info*> lines = {records.Line(next, apple, 1), records.Line(next, bread, 1)};
   for (trade_info* line : lines) {
     EXPECT_TRUE(Counts().empty()) << "not before the last scan's line";
-    BMessage added(ADD_TRADE);
-    AddRecord(added, "tradeinfo", line, line->serial);
-    Answer(added);
+    Answer(Added(line));
   }
   std::vector<BMessage> updates = Posted(UPDATE_TRADE);
   ASSERT_EQ(updates.size(), 1u);
