@@ -1,3 +1,5 @@
+// Backup: consistent copies of the till's database while it is open, and the message of a failed copy.
+
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Reading the till's settings from the configuration file's attributes, and where its paths lead.
+
 #include "app/Config.h"
 
 #include <unistd.h>

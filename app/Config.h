@@ -1,3 +1,5 @@
+// The till's settings, where the configuration file lies, and the machine's host name.
+
 #pragma once
 
 #include "kit/support/String.h"

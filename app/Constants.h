@@ -1,3 +1,5 @@
+// The message codes, keys, pages, colours, fonts and texts the application object and the screens share.
+
 #pragma once
 
 #include "kit/app/AppDefs.h"

@@ -1,3 +1,5 @@
+// DayEndProgress: telling the window how far the day's end backup and export are.
+
 #pragma once
 
 // What the screen shows while the day's end runs: a German line and how far it is.

@@ -1,3 +1,5 @@
+// ExportFile: one file of the export, written under a temporary name and renamed into place at the end.
+
 #pragma once
 
 // One file of the export, written under a temporary name and renamed into place at the end.

@@ -1,3 +1,5 @@
+// How the export writes amounts, integers and texts into the row being built.
+
 #pragma once
 
 // How the export writes its values: amounts from whole cents, integers and texts, each appended

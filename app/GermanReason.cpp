@@ -1,3 +1,5 @@
+// The table of reasons for failure a shop meets, and their German words.
+
 #include "app/GermanReason.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The German words for why storing or reading failed, for the alerts a shop sees.
+
 #pragma once
 
 #include "kit/support/String.h"

@@ -1,3 +1,5 @@
+// LocalMinutes: the export's local date and time texts, worked out once a minute.
+
 #pragma once
 
 // The local date and time of moments as the export writes them, worked out once a minute.

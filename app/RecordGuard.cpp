@@ -1,3 +1,5 @@
+// RecordGuard's serials for the baskets, lines and products it holds, and the checks of them.
+
 #include "app/RecordGuard.h"
 
 #include "app/Records.h"

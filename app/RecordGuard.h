@@ -1,3 +1,5 @@
+// RecordGuard: the lock and the serials that prove a record named in a message still exists.
+
 #pragma once
 
 #include <cstddef>

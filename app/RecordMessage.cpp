@@ -1,3 +1,5 @@
+// Writing records with their serials and times into messages, and reading them back.
+
 #include "app/RecordMessage.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The till's records: products, stored sale lines, basket lines and baskets.
+
 #pragma once
 
 #include "app/Money.h"

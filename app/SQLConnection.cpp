@@ -1,3 +1,5 @@
+// The SQLite connection: opening, running statements and their rows, waiting on a busy lock.
+
 #include "app/SQLConnection.h"
 
 #include <sqlite3.h>

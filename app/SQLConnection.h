@@ -1,3 +1,5 @@
+// SQLiteConnection: one connection to an SQLite file, its result rows, its error and its test hooks.
+
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// Stock's statements: quoting values, writing products and sale lines, loading them and transactions.
+
 #include "app/Stock.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Stock: the till's store of products and sale lines in one SQLite file.
+
 #pragma once
 
 #include <chrono>

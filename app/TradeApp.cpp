@@ -1,3 +1,5 @@
+// TradeApp's start-up and end, loading and announcing records, finding them, and its message dispatch.
+
 #include "app/TradeApp.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// TradeApp: the till's application object, owning the settings, the store and every record.
+
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// WindowSide: the few direct calls the application object makes into the user interface.
+
 #pragma once
 
 #include "kit/support/Rect.h"

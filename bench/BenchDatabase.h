@@ -1,3 +1,5 @@
+// Benchmark helpers for a filled store: a scratch directory, a quickly filled database, measurements.
+
 #pragma once
 
 // Helpers for benchmarks that need a filled store: a temporary directory, a database with the

@@ -1,3 +1,5 @@
+// Tills of a shop for the benchmarks, each an application object on a shop server in its own thread.
+
 #pragma once
 
 // Tills of a shop for the benchmarks: each a whole application object on a shop server, its

@@ -1,3 +1,5 @@
+// A window side for benchmarks that only counts what the application object sends, and starting a till.
+
 #pragma once
 
 // A window side for benchmarks: its "main window" is a looper that only counts what the

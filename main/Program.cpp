@@ -1,3 +1,5 @@
+// RunTill: the application object on the real window side, the start-up error screen and the exit status.
+
 #include "main/Program.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The till from start to end: RunTill runs the application object with the real windows until it quits.
+
 #pragma once
 
 #include <functional>

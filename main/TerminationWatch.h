@@ -1,3 +1,5 @@
+// TerminationWatch: SIGTERM and SIGINT taken by a thread of its own, so a sale is stored whole first.
+
 #pragma once
 
 #include <functional>

@@ -1,3 +1,5 @@
+// The till's program: the termination watch, the display opening beside start-up, and RunTill.
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -1,3 +1,5 @@
+// The main function of every test binary, with a harmless program in the shutdown program's place.
+
 #include <gtest/gtest.h>
 
 #include "kit/kernel/Shutdown.h"

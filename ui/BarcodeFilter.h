@@ -1,3 +1,5 @@
+// BarcodeFilter: reads barcodes out of the main window's key strokes, so that no scan acts as typing.
+
 #pragma once
 
 #include <memory>

@@ -1,3 +1,5 @@
+// BitmapView's loading of its picture, drawing it and its preferred size.
+
 #include "ui/BitmapView.h"
 
 #include "kit/interface/InterfaceDefs.h"

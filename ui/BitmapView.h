@@ -1,3 +1,5 @@
+// BitmapView: shows one picture file at the picture's own size.
+
 #pragma once
 
 #include <memory>

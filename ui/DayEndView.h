@@ -1,3 +1,5 @@
+// DayEndView: the line and bar the main window shows while the day's end runs.
+
 #pragma once
 
 // The line and bar the main window shows while the day's end runs.

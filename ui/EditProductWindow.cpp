@@ -1,3 +1,5 @@
+// The product editor's form, the checks of its numbers, saving, the removal question and its alerts.
+
 #include "ui/EditProductWindow.h"
 
 #include <algorithm>

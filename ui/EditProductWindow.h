@@ -1,3 +1,5 @@
+// EditProductWindow: the product editor, a floating window with a form for one product.
+
 #pragma once
 
 #include <memory>

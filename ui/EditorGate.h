@@ -1,3 +1,5 @@
+// EditorGate: lets one product editor be open at a time and keeps scans away while it is.
+
 #pragma once
 
 #include <atomic>

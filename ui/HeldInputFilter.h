@@ -1,3 +1,5 @@
+// HeldInputFilter: holds the user's input while the main window waits for the application's answer.
+
 #pragma once
 
 #include <memory>

@@ -1,3 +1,5 @@
+// Layout's cells and weights, and placing its children in a row or a column.
+
 #include "ui/Layout.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Layout: places its children in one row or one column, each in a cell sized by its weight.
+
 #pragma once
 
 #include <vector>

@@ -1,3 +1,5 @@
+// Turning the shortcut keys into the till's messages.
+
 #include "ui/MainFilter.h"
 
 #include "app/Constants.h"

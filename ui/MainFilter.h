@@ -1,3 +1,5 @@
+// MainFilter: the shortcut keys of every window of the till.
+
 #pragma once
 
 #include "kit/app/MessageFilter.h"

@@ -1,3 +1,5 @@
+// The main menu's entries, its list's keys and the question that ends the till for maintenance.
+
 #include "ui/MainView.h"
 
 #include "app/Constants.h"

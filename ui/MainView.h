@@ -1,3 +1,5 @@
+// The main menu: its list of three entries and what choosing each one does.
+
 #pragma once
 
 #include <memory>

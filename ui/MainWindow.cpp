@@ -1,3 +1,5 @@
+// MainWindow's routing of the application's answers to the screens, and of input to requests.
+
 #include "ui/MainWindow.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// MainWindow: the till's one window with its three screens, the trade time source and the scan sound.
+
 #pragma once
 
 #include <memory>

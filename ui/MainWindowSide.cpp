@@ -1,3 +1,5 @@
+// The window side's calls: making and showing the main window, the basket list, the trade time.
+
 #include "ui/MainWindowSide.h"
 
 #include "kit/kernel/OS.h"

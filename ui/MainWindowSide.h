@@ -1,3 +1,5 @@
+// MainWindowSide: the till's real window side, the main window and the product editor.
+
 #pragma once
 
 #include <memory>

@@ -1,3 +1,5 @@
+// The manual barcode window's field, and sending the typed barcode like a scan.
+
 #include "ui/ManualBCInputWindow.h"
 
 #include "app/Constants.h"

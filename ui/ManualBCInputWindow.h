@@ -1,3 +1,5 @@
+// ManualBCInputWindow: a small window for typing a barcode that cannot be scanned.
+
 #pragma once
 
 #include "kit/interface/Window.h"

@@ -1,3 +1,5 @@
+// The notice line's place along the bottom, and saying and taking back its notices by kind.
+
 #include "ui/NoticeLine.h"
 
 #include <cmath>

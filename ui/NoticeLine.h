@@ -1,3 +1,5 @@
+// NoticeLine: the main window's strip that tells the user why the till does not act yet.
+
 #pragma once
 
 #include "kit/interface/StringView.h"

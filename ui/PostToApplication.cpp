@@ -1,3 +1,5 @@
+// Posting a copy of a message to the application object, when there is one.
+
 #include "ui/PostToApplication.h"
 
 #include "kit/app/Application.h"

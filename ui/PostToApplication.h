@@ -1,3 +1,5 @@
+// Posting a message to the application object from a screen.
+
 #pragma once
 
 class BMessage;

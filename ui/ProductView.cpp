@@ -1,3 +1,5 @@
+// The product overview's rows, its waiting invalid products, scans and opening the editor.
+
 #include "ui/ProductView.h"
 
 #include "app/Constants.h"

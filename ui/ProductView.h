@@ -1,3 +1,5 @@
+// The product overview: every product on sale in one table, ordered by stock.
+
 #pragma once
 
 #include <memory>

@@ -1,3 +1,5 @@
+// QuorStackView's pages and showing exactly one of them.
+
 #include "ui/QuorStackView.h"
 
 #include <algorithm>

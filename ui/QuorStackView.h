@@ -1,3 +1,5 @@
+// QuorStackView: a fixed number of pages on top of each other, exactly one shown.
+
 #pragma once
 
 #include <vector>

@@ -1,3 +1,5 @@
+// Taking and giving back a RecordGuard's records lock.
+
 #include "ui/RecordsLock.h"
 
 #include "app/RecordGuard.h"

@@ -1,3 +1,5 @@
+// RecordsLock: holds a RecordGuard's records lock for a scope.
+
 #pragma once
 
 class RecordGuard;

@@ -1,3 +1,5 @@
+// ReplayQueue: input a window filter took out, put back later in the order it came.
+
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The sale list's rows and the digit and backspace keys that change or remove a line.
+
 #include "ui/SellListView.h"
 
 #include "app/Constants.h"

@@ -1,3 +1,5 @@
+// The sale list: its rows of basket lines and the keys that change them.
+
 #pragma once
 
 #include "kit/columnlistview/ColumnListView.h"

@@ -1,3 +1,5 @@
+// SellView's pages, keys and paging through the sales history.
+
 #include "ui/SellView.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The sales screen: the welcome page with its status messages and the sale page with its list.
+
 #pragma once
 
 #include <atomic>

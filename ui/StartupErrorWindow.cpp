@@ -1,3 +1,5 @@
+// The start-up error screen's lines, and the key that ends it.
+
 #include "ui/StartupErrorWindow.h"
 
 #include "app/Constants.h"

@@ -1,3 +1,5 @@
+// StartupErrorWindow: the whole screen that says why the till cannot start.
+
 #pragma once
 
 #include "kit/interface/Window.h"

@@ -1,3 +1,5 @@
+// The system clock of timers, and Timer's threads, each sleeping until its own delivery is due.
+
 #include "ui/Timer.h"
 
 #include <mutex>

@@ -1,3 +1,5 @@
+// Timer: sends its message once after a delay from a thread of its own, with a clock tests move.
+
 #pragma once
 
 #include <memory>

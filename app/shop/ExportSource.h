@@ -1,3 +1,5 @@
+// ExportSource: what the export reads, the till's own file or a snapshot of the whole shop.
+
 #pragma once
 
 #include <string>

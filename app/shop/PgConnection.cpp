@@ -50,11 +50,12 @@ long long PgResult::Affected() const
 
 PgConnection::PgConnection(const std::string& connectionString)
 {
-  // keepalives_idle + keepalives_interval * keepalives_count and tcp_user_timeout stay under
-  // five seconds; a Unix socket notices a server gone at once anyway.
+  // keepalives_idle + keepalives_interval * keepalives_count (an idle connection) and
+  // tcp_user_timeout (one waiting for an answer) stay under five seconds; a Unix socket notices
+  // a server gone at once anyway.
   const char* keys[] = {"connect_timeout", "keepalives",      "keepalives_idle", "keepalives_interval",
                         "keepalives_count", "tcp_user_timeout", "application_name", "dbname", nullptr};
-  const char* values[] = {"3", "1", "2", "1", "2", "4000", "ladora", connectionString.c_str(), nullptr};
+  const char* values[] = {"3", "1", "2", "1", "2", "3000", "ladora", connectionString.c_str(), nullptr};
   fConnection = PQconnectdbParams(keys, values, 1);
   // The server's notices and warnings ("terminating connection ...") join the till's own
   // diagnostic output instead of going to standard error on their own.

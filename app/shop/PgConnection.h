@@ -1,3 +1,5 @@
+// PgConnection: one connection to a PostgreSQL server and the results of its statements.
+
 #pragma once
 
 #include <memory>

@@ -107,12 +107,21 @@ void ShopLink::Run()
       continue;
     }
     if (!SendQueue()) {
-      Disconnect();
+      LoseConnection();
       continue;
     }
     if (!WaitForNews(kIdle) || !CatchUp())
-      Disconnect();
+      LoseConnection();
   }
+}
+
+// Said at once, not only after the next attempt to connect has timed out too.
+void ShopLink::LoseConnection()
+{
+  Disconnect();
+  int64 waiting = 0;
+  ShopOutbox(*fFile).WaitingSales(&waiting);
+  Publish({false, waiting});
 }
 
 bool ShopLink::Connect()

@@ -1,3 +1,5 @@
+// ShopLink: the thread that keeps the till and its shop's server in step, and the messages it sends.
+
 #pragma once
 
 #include <atomic>
@@ -73,6 +75,8 @@ private:
   void Run();
   bool Connect();
   void Disconnect();
+  // The connection broke: let it go and say so.
+  void LoseConnection();
   bool SendQueue();
   bool CatchUp();
   // Waits for the server's news, a wake or the timeout; false once the connection broke.

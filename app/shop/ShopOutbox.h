@@ -1,3 +1,5 @@
+// ShopOutbox: the till's identity and its queue of changes not yet on the shop's server.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// ShopServer: the shop's database on its PostgreSQL server, as one till uses it.
+
 #pragma once
 
 #include <string>

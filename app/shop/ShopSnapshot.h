@@ -1,3 +1,5 @@
+// Writing the whole shop as its server holds it into a fresh SQLite file laid out like a till's.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// Four-character codes and the platform's message codes with their fields.
+
 #pragma once
 
 #include "kit/support/SupportDefs.h"

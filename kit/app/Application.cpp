@@ -1,3 +1,5 @@
+// BApplication's loop, its list of windows and closing them, newest first, when the loop ends.
+
 #include "kit/app/Application.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// BApplication: the process's one application object and its message loop.
+
 #pragma once
 
 #include <functional>

@@ -1,3 +1,5 @@
+// BHandler's names, filters and the passing of messages it does not understand down the chain.
+
 #include "kit/app/Handler.h"
 
 #include "kit/app/Looper.h"

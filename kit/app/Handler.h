@@ -1,3 +1,5 @@
+// BHandler: something that handles messages in a looper's thread, and its chain to the next.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// BInvoker's message and target, and sending a copy of the message.
+
 #include "kit/app/Invoker.h"
 
 #include "kit/app/Handler.h"

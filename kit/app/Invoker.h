@@ -1,3 +1,5 @@
+// BInvoker: a message and the target a copy of it is sent to.
+
 #pragma once
 
 #include "kit/app/Messenger.h"

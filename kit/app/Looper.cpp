@@ -1,3 +1,5 @@
+// BLooper's thread, its loop over the queue, its lock, and who deletes the looper when it quits.
+
 #include "kit/app/Looper.h"
 
 #include <algorithm>

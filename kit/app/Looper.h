@@ -1,3 +1,5 @@
+// BLooper: a handler with its own thread, message queue and lock.
+
 #pragma once
 
 #include <atomic>

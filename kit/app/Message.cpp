@@ -1,3 +1,5 @@
+// BMessage's fields and values: adding, finding, replacing, copying and printing them.
+
 #include "kit/app/Message.h"
 
 #include <cstdio>

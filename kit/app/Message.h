@@ -1,3 +1,5 @@
+// BMessage: a code with named, typed fields, and the synchronous reply to it.
+
 #pragma once
 
 #include <memory>

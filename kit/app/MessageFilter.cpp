@@ -1,3 +1,5 @@
+// BMessageFilter's construction and its default, which lets every message pass.
+
 #include "kit/app/MessageFilter.h"
 
 BMessageFilter::BMessageFilter(message_delivery /*delivery*/, message_source /*source*/) {}

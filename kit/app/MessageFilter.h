@@ -1,3 +1,5 @@
+// BMessageFilter: a look at each message in the looper's thread before its handler gets it.
+
 #pragma once
 
 #include "kit/support/SupportDefs.h"

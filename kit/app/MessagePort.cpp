@@ -1,3 +1,5 @@
+// A looper's queue and lock, and the reply slot that a synchronous sender waits on.
+
 #include "kit/app/MessagePort.h"
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// The queue and lock of one looper, and the slot a synchronous sender waits on for its reply.
+
 #pragma once
 
 #include <atomic>

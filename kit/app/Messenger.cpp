@@ -1,3 +1,5 @@
+// BMessenger's sends: queued, synchronous with a reply, and refused once the looper is gone.
+
 #include "kit/app/Messenger.h"
 
 #include "kit/app/Handler.h"

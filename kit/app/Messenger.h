@@ -1,3 +1,5 @@
+// BMessenger: sends messages to a handler of a looper without keeping the looper alive.
+
 #pragma once
 
 #include <memory>

@@ -1,3 +1,5 @@
+// The columns of a column list view: drawing string and integer fields and comparing them for sorting.
+
 #include "kit/columnlistview/Column.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// BColumn: one column of a column list view, its width and how its fields are drawn and compared.
+
 #pragma once
 
 #include <string>

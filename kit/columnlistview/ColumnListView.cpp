@@ -1,3 +1,5 @@
+// BColumnListView's columns, rows, selection, sorting, keys and scrolling.
+
 #include "kit/columnlistview/ColumnListView.h"
 
 #include <algorithm>
@@ -558,14 +560,12 @@ void BColumnListView::KeyDown(const char* bytes, int32 numBytes)
     }
     case B_PAGE_UP:
     case B_PAGE_DOWN: {
+      // The view moves a page of whole rows; the focus row and the selection stay where they
+      // are, as the wheel leaves them, so paging through a long list to look changes nothing.
+      // The arrow keys bring the focus row back into view.
       const bool down = uint8(bytes[0]) == B_PAGE_DOWN;
       const int32 page = RowsPerPage();
       SetScroll(fScrollX, fScrollY + float(down ? page : -page) * fRowHeight);
-      if (count == 0)
-        return;
-      const int32 from = fFocusIndex >= 0 ? fFocusIndex : (down ? -1 : count);
-      SetFocusIndex(std::clamp(from + (down ? page : -page), 0, count - 1), true);
-      ScrollTo(fFocusRow);
       return;
     }
     case B_LEFT_ARROW:

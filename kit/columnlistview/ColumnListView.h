@@ -1,3 +1,5 @@
+// BColumnListView: a table with column titles, one line per row, a focus row and sorting.
+
 #pragma once
 
 #include <array>

@@ -1,3 +1,5 @@
+// BColumnListView's geometry and drawing: title bar, rows and scroll bars.
+
 #include "kit/columnlistview/ColumnListView.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The string and integer fields of a column list view's rows.
+
 #include "kit/columnlistview/Field.h"
 
 BStringField::BStringField(const char* string) : BField(Kind::kString), fString(string ? string : "") {}

@@ -1,3 +1,5 @@
+// BField: one cell's value in a row of a column list view.
+
 #pragma once
 
 #include <string>

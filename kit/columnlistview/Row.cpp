@@ -1,3 +1,5 @@
+// BRow's fields, and leaving its list when it is deleted.
+
 #include "kit/columnlistview/Row.h"
 
 #include "kit/columnlistview/ColumnListView.h"

@@ -1,3 +1,5 @@
+// BRow: one line of a column list view, owning a field per column.
+
 #pragma once
 
 #include <memory>

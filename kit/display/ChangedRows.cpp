@@ -1,3 +1,5 @@
+// Copying a window's pixels over the last ones sent, band by band of changed rows.
+
 #include "kit/display/ChangedRows.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Copying a window's pixels over the last ones sent and finding the bands of rows that changed.
+
 #pragma once
 
 #include <vector>

@@ -1,3 +1,5 @@
+// Composing the screen: the desktop, window decorations with their title tabs, and the dirty areas.
+
 #include "kit/display/Compositor.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The composed screen: desktop, window decorations and pixels in z-order, and what must be composed again.
+
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// The display common to both backends: installing it, windows coming and going, input and composing.
+
 #include "kit/display/Display.h"
 
 #include <algorithm>

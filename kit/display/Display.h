@@ -1,3 +1,5 @@
+// The screen server of the process: the screen, the composing thread, input routing and its two backends.
+
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// The headless backend: an in-memory screen, injected keys and mouse, and waiting until it is idle.
+
 #include <condition_variable>
 #include <cstring>
 #include <mutex>

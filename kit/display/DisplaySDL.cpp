@@ -1,3 +1,5 @@
+// The SDL backend: a full-screen SDL window as the screen, and SDL's events as the kit's input.
+
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <errno.h>

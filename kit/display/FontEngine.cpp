@@ -1,3 +1,5 @@
+// Rendering text with SDL_ttf on the surface thread, finding font files and caching the masks.
+
 #include "kit/display/FontEngine.h"
 #include "kit/interface/Font.h"
 

@@ -1,3 +1,5 @@
+// Rendering and measuring text for a font: coverage masks, metrics and the font file each face uses.
+
 #pragma once
 
 #include <memory>

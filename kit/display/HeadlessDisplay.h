@@ -1,3 +1,5 @@
+// The in-memory display for tests and screenshots: a screen of a chosen size and injected input.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// The table of keys the kit knows, and turning key presses and their text into key messages.
+
 #include "kit/display/KeyMap.h"
 
 #include <SDL2/SDL.h>

@@ -1,3 +1,5 @@
+// The translation of keyboard input into the platform's key messages.
+
 #pragma once
 
 #include <optional>

@@ -1,3 +1,5 @@
+// Painter's filling, stroking, text masks and bitmaps in a window's pixels.
+
 #include "kit/display/Painter.h"
 
 #include <cstdlib>

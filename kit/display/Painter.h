@@ -1,3 +1,5 @@
+// Painter: drawing into a window's pixels, with whole-pixel rectangles and colour blending.
+
 #pragma once
 
 #include <algorithm>

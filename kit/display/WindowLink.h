@@ -1,3 +1,5 @@
+// What a window shares with the display: its pixels, their lock and the targets for its input.
+
 #pragma once
 
 #include <atomic>

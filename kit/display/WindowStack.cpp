@@ -1,3 +1,5 @@
+// The order of the display's windows, which one is active, and where modal windows hold the input.
+
 #include "kit/display/WindowStack.h"
 
 #include <algorithm>

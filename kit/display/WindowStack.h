@@ -1,3 +1,5 @@
+// The display's windows: which exist and are shown, their order on screen and which one is active.
+
 #pragma once
 
 #include <memory>

@@ -1,3 +1,5 @@
+// BAlert's layout, its sign, its buttons and shortcuts, and waiting in Go() for the answer.
+
 #include "kit/interface/Alert.h"
 
 #include <algorithm>

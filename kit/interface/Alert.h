@@ -1,3 +1,5 @@
+// BAlert: a modal window with a text and up to three buttons.
+
 #pragma once
 
 #include <memory>

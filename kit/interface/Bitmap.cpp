@@ -1,3 +1,5 @@
+// BBitmap's pixel buffer and whether it is opaque.
+
 #include "kit/interface/Bitmap.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// BBitmap: a picture in memory, 32-bit pixels in rows, and its colour spaces.
+
 #pragma once
 
 #include <vector>

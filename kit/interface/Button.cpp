@@ -1,3 +1,5 @@
+// BButton's size from its font, its drawing, and being pressed by click or key.
+
 #include "kit/interface/Button.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// BButton: a push button with a centred label.
+
 #pragma once
 
 #include "kit/interface/Control.h"

@@ -1,3 +1,5 @@
+// BControl's label, value, enabled state, focus and invocation.
+
 #include "kit/interface/Control.h"
 
 #include "kit/app/Message.h"

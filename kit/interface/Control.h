@@ -1,3 +1,5 @@
+// BControl: a view with a label, a value and a message it sends when the user works it.
+
 #pragma once
 
 #include "kit/app/Invoker.h"

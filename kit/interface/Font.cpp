@@ -1,3 +1,5 @@
+// BFont's faces and sizes, measuring strings and truncating them to a width.
+
 #include "kit/interface/Font.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// BFont: a face, size and style for drawing text, and its measures.
+
 #pragma once
 
 #include "kit/interface/InterfaceDefs.h"

@@ -1,3 +1,5 @@
+// The modifiers held now, the system colours, tinting, and wheel notches as rows to scroll.
+
 #include "kit/interface/InterfaceDefs.h"
 
 #include <algorithm>

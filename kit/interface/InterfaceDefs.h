@@ -1,3 +1,5 @@
+// Constants of the interface kit: keys, modifiers, window looks and feels, view flags and colours.
+
 #pragma once
 
 #include "kit/support/GraphicsDefs.h"

@@ -1,3 +1,5 @@
+// The list items' heights from the list's font, and drawing a string item.
+
 #include "kit/interface/ListItem.h"
 
 #include <cmath>

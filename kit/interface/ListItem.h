@@ -1,3 +1,5 @@
+// BListItem and BStringItem: the entries of a list view, which draw themselves.
+
 #pragma once
 
 #include "kit/support/Rect.h"

@@ -1,3 +1,5 @@
+// BListView's items, selection, keys, mouse, scrolling and drawing.
+
 #include "kit/interface/ListView.h"
 
 #include <algorithm>

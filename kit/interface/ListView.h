@@ -1,3 +1,5 @@
+// BListView: a vertical list of items with a selection, moved by keys and clicks.
+
 #pragma once
 
 #include <memory>

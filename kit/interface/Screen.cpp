@@ -1,3 +1,5 @@
+// BScreen's frame: the open display's size, or the default without one.
+
 #include "kit/interface/Screen.h"
 
 #include "kit/display/Display.h"

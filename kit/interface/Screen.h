@@ -1,3 +1,5 @@
+// BScreen: the size of the screen the display shows.
+
 #pragma once
 
 #include "kit/interface/InterfaceDefs.h"

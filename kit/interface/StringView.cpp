@@ -1,3 +1,5 @@
+// BStringView's text, alignment, fitting and drawing within the part that can be seen.
+
 #include "kit/interface/StringView.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// BStringView: a line of text the user cannot change, aligned within its bounds.
+
 #pragma once
 
 #include "kit/interface/TextFit.h"

@@ -1,3 +1,5 @@
+// BTextControl's label, divider and entry field, and the messages it sends.
+
 #include "kit/interface/TextControl.h"
 
 #include <algorithm>

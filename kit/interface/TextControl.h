@@ -1,3 +1,5 @@
+// BTextControl: a label followed by a one-line entry field.
+
 #pragma once
 
 #include <memory>

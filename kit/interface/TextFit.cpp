@@ -1,3 +1,5 @@
+// Finding the largest size of a font at which a text fits its room.
+
 #include "kit/interface/TextFit.h"
 
 #include <algorithm>

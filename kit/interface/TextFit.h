@@ -1,3 +1,5 @@
+// How a view draws a text that does not fit its room: cut, or shrunk down to a smallest size.
+
 #pragma once
 
 #include "kit/interface/Font.h"

@@ -1,3 +1,5 @@
+// Breaking a text view's text into lines and finding offsets and points in them.
+
 #include "kit/interface/TextLayout.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The line layout of a text view's text: where it breaks and where each byte offset stands.
+
 #pragma once
 
 #include <string>

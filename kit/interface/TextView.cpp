@@ -1,3 +1,5 @@
+// BTextView's text, selection, editing keys, caret and drawing.
+
 #include "kit/interface/TextView.h"
 
 #include <algorithm>

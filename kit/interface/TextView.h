@@ -1,3 +1,5 @@
+// BTextView: an area of text in one font that the user may select and edit.
+
 #pragma once
 
 #include <string>

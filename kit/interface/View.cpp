@@ -1,3 +1,5 @@
+// BView's geometry, tree of children, drawing state, invalidation and the hooks' defaults.
+
 #include "kit/interface/View.h"
 
 #include <algorithm>

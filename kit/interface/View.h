@@ -1,3 +1,5 @@
+// BView: a rectangle of a window with its own coordinates, drawing state and place in the view tree.
+
 #pragma once
 
 #include <memory>

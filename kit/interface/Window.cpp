@@ -1,3 +1,5 @@
+// BWindow's thread, view tree, focus, updates and drawing, and routing input to its views.
+
 #include "kit/interface/Window.h"
 
 #include <algorithm>

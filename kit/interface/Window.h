@@ -1,3 +1,5 @@
+// BWindow: a window on the screen, a looper with its own thread that owns a tree of views.
+
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Threads, their registry and mail, snoozing and the clocks.
+
 #include "kit/kernel/OS.h"
 
 #include <pthread.h>

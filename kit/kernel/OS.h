@@ -1,3 +1,5 @@
+// Threads, their mail, priorities and the clocks of the kernel kit, with the real-time clock seam.
+
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The shutdown program actually started, and the seam through which tests replace it.
+
 #include "kit/kernel/Shutdown.h"
 
 #include <mutex>

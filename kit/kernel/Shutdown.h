@@ -1,3 +1,5 @@
+// The program that powers the computer off when the till quits, and the seam tests replace it through.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// The bookkeeping behind thread ids: spawned threads, threads that asked for an id, started programs.
+
 #pragma once
 
 #include <condition_variable>

@@ -1,3 +1,5 @@
+// Starting a program as a new process with load_image.
+
 #include "kit/kernel/image.h"
 
 #include <spawn.h>

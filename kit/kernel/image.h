@@ -1,3 +1,5 @@
+// load_image: starting a program as a new process that wait_for_thread can wait for.
+
 #pragma once
 
 #include "kit/support/SupportDefs.h"

@@ -1,3 +1,5 @@
+// The process's mixer: opening it once, on its own thread, and playing sounds on its channels.
+
 #include "kit/media/AudioOutput.h"
 
 #include <SDL2/SDL.h>

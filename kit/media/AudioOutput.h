@@ -1,3 +1,5 @@
+// Where the media kit's sounds go: the sound device, nothing, or the choice made from the display.
+
 #pragma once
 
 #include "kit/support/SupportDefs.h"

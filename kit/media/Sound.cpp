@@ -1,3 +1,5 @@
+// BSound's decoding, duration and reference counting.
+
 #include "kit/media/Sound.h"
 
 #include "kit/media/AudioOutput.h"

@@ -1,3 +1,5 @@
+// BSound: a sound file decoded for the mixer, reference counted.
+
 #pragma once
 
 #include <atomic>

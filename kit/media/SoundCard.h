@@ -1,3 +1,5 @@
+// Whether the machine has anything to play sound on: a sound card's playback device or a sound server.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// BSoundPlayer's start, stop, volume and the sounds it plays.
+
 #include "kit/media/SoundPlayer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// BSoundPlayer: plays sounds on the process's mixer and waits for them.
+
 #pragma once
 
 #include <string>

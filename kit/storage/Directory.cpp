@@ -1,3 +1,5 @@
+// BDirectory, and creating directories with their missing parents.
+
 #include "kit/storage/Directory.h"
 
 #include <sys/stat.h>

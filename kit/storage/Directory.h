@@ -1,3 +1,5 @@
+// BDirectory: a directory, and creating directories with their missing parents.
+
 #pragma once
 
 #include "kit/storage/Node.h"

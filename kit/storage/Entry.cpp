@@ -1,3 +1,5 @@
+// entry_ref's name and BEntry's path, parent, kind and existence, with symbolic links followed.
+
 #include "kit/storage/Entry.h"
 
 #include <sys/stat.h>

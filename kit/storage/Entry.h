@@ -1,3 +1,5 @@
+// entry_ref and BEntry: a file system entry named by its path, which need not exist.
+
 #pragma once
 
 #include <string>

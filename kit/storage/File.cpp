@@ -1,3 +1,5 @@
+// BFile's open modes, reading, writing, seeking and size.
+
 #include "kit/storage/File.h"
 
 #include <fcntl.h>

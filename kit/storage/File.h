@@ -1,3 +1,5 @@
+// BFile: a regular file's contents, with its open modes.
+
 #pragma once
 
 #include "kit/storage/Node.h"

@@ -1,3 +1,5 @@
+// BNode's attributes as extended attributes in the "user." namespace.
+
 #include "kit/storage/Node.h"
 
 #include <fcntl.h>

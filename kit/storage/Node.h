@@ -1,3 +1,5 @@
+// BNode: a file or directory with named attributes, kept as the file's extended attributes.
+
 #pragma once
 
 #include <sys/types.h>

@@ -1,3 +1,5 @@
+// BPath's normalising of paths, appending, and its leaf and parent.
+
 #include "kit/storage/Path.h"
 
 #include <unistd.h>

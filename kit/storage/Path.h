@@ -1,3 +1,5 @@
+// BPath: an absolute path, normalised as text.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// Diagnostic lines through standard output, flushed in order.
+
 #include "kit/support/Debug.h"
 
 #include <cstdarg>

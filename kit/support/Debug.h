@@ -1,3 +1,5 @@
+// Diagnostic lines to standard output, flushed at once.
+
 #pragma once
 
 // printf-style diagnostic line to standard output, flushed at once so that it interleaves in

@@ -1,3 +1,5 @@
+// Turning errno values into the kit's status codes.
+
 #include "kit/support/Errors.h"
 
 #include <cerrno>

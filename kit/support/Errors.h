@@ -1,3 +1,5 @@
+// The kit's status codes: B_OK and the negative failures.
+
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// rgb_color: a colour with alpha, and make_color.
+
 #pragma once
 
 #include <cstdint>

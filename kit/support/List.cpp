@@ -1,3 +1,5 @@
+// BList's adding, removing and finding of items.
+
 #include "kit/support/List.h"
 
 #include <algorithm>

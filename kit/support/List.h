@@ -1,3 +1,5 @@
+// BList: an ordered list of untyped pointers that owns nothing.
+
 #pragma once
 
 #include <vector>

@@ -1,3 +1,5 @@
+// BLocker's recursive locking and its owner.
+
 #include "kit/support/Locker.h"
 
 bool BLocker::Lock()

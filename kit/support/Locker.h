@@ -1,3 +1,5 @@
+// BLocker, a recursive lock, and BAutolock, which holds one for a scope.
+
 #pragma once
 
 #include <atomic>

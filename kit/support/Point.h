@@ -1,3 +1,5 @@
+// BPoint: a point in a view's or the screen's coordinates.
+
 #pragma once
 
 class BPoint {

@@ -1,3 +1,5 @@
+// BRect: a rectangle whose edges both belong to it.
+
 #pragma once
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// BString's appending, number formats, searching, cutting and comparing.
+
 #include "kit/support/String.h"
 
 #include <algorithm>

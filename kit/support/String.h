@@ -1,3 +1,5 @@
+// BString: a byte string whose numbers follow fixed printf formats.
+
 #pragma once
 
 #include <string>

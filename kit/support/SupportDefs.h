@@ -1,3 +1,5 @@
+// The fixed-width integer names and basic types the rest of the system uses.
+
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The one thread that decodes pictures and rasterises text.
+
 #include "kit/support/SurfaceThread.h"
 
 namespace kit {

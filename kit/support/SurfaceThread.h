@@ -1,3 +1,5 @@
+// The one thread on which pictures are decoded and written and text is rasterised.
+
 #pragma once
 
 #include "kit/support/WorkThread.h"

@@ -1,3 +1,5 @@
+// WorkThread: one thread that does the work handed to it in order and hands back the results.
+
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// Writing pixels to a PNG file.
+
 #pragma once
 
 #include "kit/support/SupportDefs.h"

@@ -1,3 +1,5 @@
+// Decoding picture files with SDL_image on the surface thread, and writing PNG files.
+
 #include "kit/translation/TranslationUtils.h"
 #include "kit/translation/PNGWriter.h"
 

@@ -1,3 +1,5 @@
+// BTranslationUtils: decoding picture files into bitmaps.
+
 #pragma once
 
 class BBitmap;

@@ -1,3 +1,5 @@
+// Tests of the backup: consistent copies while sales are stored, rotation, refusals and failures.
+
 #include "app/Backup.h"
 
 #include <gtest/gtest.h>

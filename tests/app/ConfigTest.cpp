@@ -1,3 +1,5 @@
+// Tests of the settings: defaults, the file's attributes, where the file lies and relative paths.
+
 #include "app/Config.h"
 
 #include <gtest/gtest.h>

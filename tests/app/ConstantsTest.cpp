@@ -1,3 +1,5 @@
+// Tests of the shared constants: distinct message codes, distinct indices within each group, colours.
+
 #include "app/Constants.h"
 
 #include <gtest/gtest.h>

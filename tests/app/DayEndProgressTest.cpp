@@ -1,3 +1,5 @@
+// Tests of the day's end progress: nothing for a short one, the backup's and the export's lines after.
+
 #include "app/DayEndProgress.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the export: the three files byte for byte, order, amounts, days, directories and failures.
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

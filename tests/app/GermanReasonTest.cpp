@@ -1,3 +1,5 @@
+// Tests of the German words for the reasons of failure a shop meets.
+
 #include <gtest/gtest.h>
 
 #include "app/GermanReason.h"

@@ -1,3 +1,5 @@
+// Tests that hold the till's export and baskets for the generated history against the expected files.
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Tests of the sales history: paging back through every stored basket, new sales and damaged pages.
+
 #include <gtest/gtest.h>
 
 #include <functional>

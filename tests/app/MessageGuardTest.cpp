@@ -1,3 +1,5 @@
+// Tests of requests that name records gone or replaced: they are ignored, never followed.
+
 #include <gtest/gtest.h>
 
 #include <atomic>

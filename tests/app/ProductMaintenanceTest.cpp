@@ -1,3 +1,5 @@
+// Tests of storing products: new and held barcodes, withdrawing, prices and the sale after a new one.
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// Tests of quitting: the export, the shutdown program through the test seam, and failed exports.
+
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>

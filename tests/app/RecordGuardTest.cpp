@@ -1,3 +1,5 @@
+// Tests of the record guard: serials, records made again at a freed address, pointers with serials.
+
 #include "app/RecordGuard.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the records: defaults, archiving and instantiating products, and what a basket deletes.
+
 #include "app/Records.h"
 
 #include <gtest/gtest.h>

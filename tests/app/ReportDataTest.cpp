@@ -1,3 +1,5 @@
+// Tests of the report's figures against a reckoning of their own over two years of sales.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

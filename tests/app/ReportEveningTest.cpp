@@ -1,3 +1,5 @@
+// Tests of the evening report written on switching off, and its days' bars as Chromium draws them.
+
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>

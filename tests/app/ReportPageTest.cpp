@@ -1,3 +1,5 @@
+// Tests of the report page: self-contained and escaped, its figures, bars and layout in Chromium.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Tests of the SQLite connection: opening, statements and their trace, rows, failures and the hooks.
+
 #include "app/SQLConnection.h"
 
 #include <gtest/gtest.h>

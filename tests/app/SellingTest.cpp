@@ -1,3 +1,5 @@
+// Tests of selling: scans into lines, withdrawn and unknown barcodes, corrections and saves.
+
 #include <gtest/gtest.h>
 
 #include <string>

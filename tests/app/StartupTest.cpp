@@ -1,3 +1,5 @@
+// Tests of start-up: the window, directories, announced products and baskets built from stored trades.
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 

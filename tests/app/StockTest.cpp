@@ -1,3 +1,5 @@
+// Tests of the store: schema, statements and quoting, prices, loading, transactions and failures.
+
 #include "app/Stock.h"
 
 #include <gtest/gtest.h>

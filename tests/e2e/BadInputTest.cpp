@@ -1,3 +1,5 @@
+// Whole-till tests of odd input: odd and long barcodes, quotes and tabs in scans and texts.
+
 #include <gtest/gtest.h>
 
 #include <ostream>

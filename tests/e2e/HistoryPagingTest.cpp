@@ -1,3 +1,5 @@
+// Whole-till tests of paging the history: every screen as with the whole history read, unreadable sales.
+
 #include <gtest/gtest.h>
 
 #include <cstdint>

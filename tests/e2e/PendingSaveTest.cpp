@@ -1,3 +1,5 @@
+// A whole-till test of a sale that waits for another program's database lock and is then stored.
+
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// Whole-till tests that every screen fits its texts and pictures at two screen sizes.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The README's pictures: the whole till's screens on the headless display, written as PNG files.
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>

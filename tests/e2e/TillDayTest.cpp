@@ -1,3 +1,5 @@
+// Whole-till tests of a day at the till: sales stored, paged back, abandoned, typed by hand, exported.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Whole-till tests of the mouse wheel: the overview and the sale list scroll by rows, the menu stays.
+
 #include <gtest/gtest.h>
 
 #include <string>

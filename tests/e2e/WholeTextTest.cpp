@@ -1,3 +1,5 @@
+// Whole-till tests that every amount, count and text the cashier reads is drawn whole.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

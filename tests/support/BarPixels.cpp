@@ -1,3 +1,5 @@
+// Finding the report charts' bars in a screenshot by their colour, and checking their lengths.
+
 #include "tests/support/BarPixels.h"
 
 #include <gtest/gtest.h>

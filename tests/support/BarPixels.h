@@ -1,3 +1,5 @@
+// The horizontal bars of the report's charts as a screenshot shows them.
+
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The recording window, and the headless screen and watchdog of the control tests.
+
 #include "tests/support/ControlWindow.h"
 
 #include "kit/app/Message.h"

@@ -1,3 +1,5 @@
+// A window that logs every message it gets, and the fixture for tests of controls shown in it.
+
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// CuttingProxy: a go-between before a PostgreSQL socket that can lose a statement's answer.
+
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Reading rows of an SQLite file with a connection of the test's own, running and damaging it.
+
 #include "tests/support/DatabaseRows.h"
 
 #include <fcntl.h>

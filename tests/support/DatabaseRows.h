@@ -1,3 +1,5 @@
+// Rows and values of a query on an SQLite file, read without going through the store.
+
 #pragma once
 
 #include <string>

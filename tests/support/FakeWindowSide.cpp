@@ -1,3 +1,5 @@
+// The fake window side's record of calls and its looper that reads records under the guard.
+
 #include "tests/support/FakeWindowSide.h"
 
 #include "app/Constants.h"

@@ -1,3 +1,5 @@
+// A window side without windows, and what it was asked to do, for tests of the application object.
+
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Finding and running Debian's Chromium headless, each run with a profile of its own.
+
 #include "tests/support/HeadlessChromium.h"
 
 #include <unistd.h>

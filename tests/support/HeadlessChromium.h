@@ -1,3 +1,5 @@
+// HeadlessChromium: Chromium run headless on a local page for screenshots, PDF and the DOM.
+
 #pragma once
 
 #include <string>

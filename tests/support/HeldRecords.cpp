@@ -1,3 +1,5 @@
+// Making products, baskets and lines by hand and handing them to a guard.
+
 #include "tests/support/HeldRecords.h"
 
 #include "kit/support/Locker.h"

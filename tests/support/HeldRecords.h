@@ -1,3 +1,5 @@
+// HeldRecords: records built by hand and held by a guard, as the application object keeps them.
+
 #pragma once
 
 #include <memory>

@@ -1,3 +1,5 @@
+// Building the small till history through the application object, step by step on the clock.
+
 #include "tests/support/HistoryFixture.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// A small till history over several days, built the way the till builds it, for paging and export tests.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// The manual timer clock's sleepers, advancing it and waking them all when it goes.
+
 #include "tests/support/ManualTimerClock.h"
 
 #include <chrono>

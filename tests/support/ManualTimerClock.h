@@ -1,3 +1,5 @@
+// ManualTimerClock: a clock for timers that moves only when the test says so.
+
 #pragma once
 
 #include <condition_variable>

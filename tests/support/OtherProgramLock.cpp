@@ -1,3 +1,5 @@
+// The child process that takes and lets go of a database's write lock on command.
+
 #include "tests/support/OtherProgramLock.h"
 
 #include <sqlite3.h>

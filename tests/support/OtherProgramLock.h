@@ -1,3 +1,5 @@
+// OtherProgramLock: another program that holds a database's write lock when told.
+
 #pragma once
 
 #include <sys/types.h>

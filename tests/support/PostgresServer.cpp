@@ -30,7 +30,7 @@ std::string PostgresBin()
 
 }  // namespace
 
-PostgresServer::PostgresServer() : fBin(PostgresBin())
+PostgresServer::PostgresServer(Reach reach) : fBin(PostgresBin()), fReach(reach)
 {
   if (fBin.empty()) {
     fWhy = "no PostgreSQL server installed (/usr/lib/postgresql/*/bin)";
@@ -82,7 +82,9 @@ bool PostgresServer::Start()
 {
   // fsync off: a test's cluster need not survive a power loss, and the tests run faster.
   fRunning = Run({"pg_ctl", "-D", fDir + "/data", "-l", fDir + "/server.log", "-w", "-t", "60", "-o",
-                  "-k " + fDir + " -c listen_addresses='' -c fsync=off -c port=5432", "start"});
+                  "-k " + fDir + " -c listen_addresses='" + (fReach == Reach::kLoopbackTcp ? "127.0.0.1" : "") +
+                    "' -c fsync=off -c port=5432",
+                  "start"});
   return fRunning;
 }
 

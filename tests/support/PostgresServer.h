@@ -1,3 +1,5 @@
+// PostgresServer: a PostgreSQL server of a test's own, in a fresh directory, reached by a Unix socket.
+
 #pragma once
 
 #include <string>
@@ -9,7 +11,10 @@
 // the directory belongs to it. Stopped ("immediate") and removed when the object goes.
 class PostgresServer {
 public:
-  PostgresServer();
+  // Where the server takes connections: its Unix socket only, or TCP on 127.0.0.1 as well.
+  enum class Reach { kSocket, kLoopbackTcp };
+
+  explicit PostgresServer(Reach reach = Reach::kSocket);
   ~PostgresServer();
   PostgresServer(const PostgresServer&) = delete;
   PostgresServer& operator=(const PostgresServer&) = delete;
@@ -18,8 +23,11 @@ public:
   bool Ok() const { return fRunning; }
   const std::string& Why() const { return fWhy; }
 
-  // libpq's connection string for the database "ladora" (empty, made at the start).
+  // libpq's connection string for the database "ladora" (empty, made at the start), by the
+  // socket.
   std::string ConnectionString() const;
+  // The same by TCP to 127.0.0.1 (Reach::kLoopbackTcp).
+  std::string TcpConnectionString() const { return "host=127.0.0.1 port=5432 dbname=ladora user=ladora"; }
   // The path of the server's socket file.
   std::string SocketPath() const { return fDir + "/.s.PGSQL.5432"; }
 
@@ -40,6 +48,7 @@ private:
 
   std::string fDir;
   std::string fBin;
+  Reach fReach;
   bool fRunning = false;
   std::string fWhy;
 };

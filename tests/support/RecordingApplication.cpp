@@ -1,3 +1,5 @@
+// The recording application's loop in a thread of its own, and the copying of its messages.
+
 #include "tests/support/RecordingApplication.h"
 
 RecordingApplication::RecordingApplication(const char* signature, std::shared_ptr<MessageLog> log, Logged logged)

@@ -1,3 +1,5 @@
+// RecordingApplication: the application object as a window sees it, logging every message.
+
 #pragma once
 
 #include <condition_variable>

@@ -1,3 +1,5 @@
+// The message log, its filtering by code, and the looper that fills it.
+
 #include "tests/support/RecordingLooper.h"
 
 #include <algorithm>

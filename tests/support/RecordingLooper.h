@@ -1,3 +1,5 @@
+// MessageLog and RecordingLooper: a looper that records what it receives, and its barrier code.
+
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// Writing about two years of selling into a till database for the report's tests.
+
 #include "tests/support/ReportFixture.h"
 
 #include <sqlite3.h>

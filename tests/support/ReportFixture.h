@@ -1,3 +1,5 @@
+// ReportFixture: a till database of about two years of selling, and a plain list of what it holds.
+
 #pragma once
 
 #include <cstdint>

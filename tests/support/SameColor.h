@@ -1,3 +1,5 @@
+// Whether two colours are the same on the screen.
+
 #pragma once
 
 #include "kit/support/GraphicsDefs.h"

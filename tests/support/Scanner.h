@@ -1,3 +1,5 @@
+// The barcode scanner on the headless display: framing keys and characters struck at scanner speed.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// The headless screen's pixels in a rectangle, for comparing pictures wherever they lie.
+
 #pragma once
 
 #include <vector>

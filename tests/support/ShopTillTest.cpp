@@ -1,3 +1,5 @@
+// The small shop's products, and reading a product's stock from the till's file.
+
 #include "tests/support/ShopTillTest.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// ShopTillTest: the fixture of the whole-till tests of the small shop and its products.
+
 #pragma once
 
 #include <gtest/gtest.h>

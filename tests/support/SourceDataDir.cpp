@@ -1,3 +1,5 @@
+// Where the source tree's data/ folder lies.
+
 #include "tests/support/SourceDataDir.h"
 
 #include <filesystem>

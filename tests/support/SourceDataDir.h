@@ -1,3 +1,5 @@
+// Where the till's pictures and click sound lie in the source tree.
+
 #pragma once
 
 #include <string>

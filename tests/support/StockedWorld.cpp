@@ -1,3 +1,5 @@
+// Writing the stocked world's products and baskets into a database file.
+
 #include "tests/support/StockedWorld.h"
 
 #include "app/Stock.h"

@@ -1,3 +1,5 @@
+// StockedWorld: a store with a few products and two stored baskets, written before a till starts.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// StruckKeys: key presses on the headless display, stamped with the time the test gives.
+
 #pragma once
 
 #include "kit/kernel/OS.h"

@@ -1,3 +1,5 @@
+// Making and removing a test's temporary directory, its files and their attributes.
+
 #include "tests/support/TempDir.h"
 
 #include <sys/xattr.h>

@@ -1,3 +1,5 @@
+// TempDir: a fresh directory for one test, removed with its contents, and reading whole files.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// Setting and advancing the test clock, and putting the system clock and zone back.
+
 #include "tests/support/TestClock.h"
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// TestClock: the kit's real-time clock set by the test, in a fixed central European zone.
+
 #pragma once
 
 #include <optional>

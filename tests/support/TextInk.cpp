@@ -1,3 +1,5 @@
+// Counting a text's glyph pixels and the ink on the headless screen.
+
 #include "tests/support/TextInk.h"
 
 #include <algorithm>

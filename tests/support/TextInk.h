@@ -1,3 +1,5 @@
+// What a text looks like on the headless screen, for checking by pixels that it is drawn whole.
+
 #pragma once
 
 #include <string>

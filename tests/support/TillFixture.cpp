@@ -1,3 +1,5 @@
+// Posting requests to the running till on the stocked world and reading back what it stored.
+
 #include "tests/support/TillFixture.h"
 
 #include <cstdlib>

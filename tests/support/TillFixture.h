@@ -1,3 +1,5 @@
+// StockedTillTest: a running till on the stocked world, with helpers to post and read back.
+
 #pragma once
 
 #include <gtest/gtest.h>

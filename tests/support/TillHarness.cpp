@@ -1,3 +1,5 @@
+// A till's program directory and settings, and running TradeApp on a fake window side.
+
 #include "tests/support/TillHarness.h"
 
 #include <filesystem>

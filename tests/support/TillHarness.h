@@ -1,3 +1,5 @@
+// TillDirectory and RunningTill: a till's program directory and its application object running.
+
 #pragma once
 
 #include <atomic>

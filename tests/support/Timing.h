@@ -1,3 +1,5 @@
+// How much slower this build runs than a plain optimised one, for tests that bound durations.
+
 #pragma once
 
 #include <ctime>

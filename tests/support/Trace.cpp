@@ -1,3 +1,5 @@
+// Capturing standard output and the text of a thrown SQLiteError.
+
 #include "tests/support/Trace.h"
 
 #include <gtest/gtest.h>

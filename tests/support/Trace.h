@@ -1,3 +1,5 @@
+// What an action printed to standard output, its lines, and the error it threw.
+
 #pragma once
 
 #include <functional>

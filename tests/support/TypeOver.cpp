@@ -1,3 +1,5 @@
+// Typing over a text control's contents on the headless display.
+
 #include "tests/support/TypeOver.h"
 
 #include <gtest/gtest.h>

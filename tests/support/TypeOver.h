@@ -1,3 +1,5 @@
+// Typing over a text control's contents, as the assistant does.
+
 #pragma once
 
 class BTextControl;

@@ -1,3 +1,5 @@
+// WaitUntil: polling a condition until it holds or a timeout passes.
+
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// The watchdog's thread, and the limit stretched for loaded machines and sanitizer builds.
+
 #include "tests/support/Watchdog.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Watchdog: fails the test process when a guarded scope takes longer than its limit.
+
 #pragma once
 
 #include <chrono>

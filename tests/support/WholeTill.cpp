@@ -1,3 +1,5 @@
+// Laying out a whole till's directory and driving it with key strokes on the headless display.
+
 #include "tests/support/WholeTill.h"
 
 #include <gtest/gtest.h>

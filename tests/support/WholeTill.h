@@ -1,3 +1,5 @@
+// WholeTill: the whole till with its real windows on the headless display, driven by key strokes.
+
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Holding a window's lock for a scope, so the test thread may look at its views.
+
 #pragma once
 
 #include "kit/app/Messenger.h"

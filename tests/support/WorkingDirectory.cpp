@@ -1,3 +1,5 @@
+// Changing the working directory for a scope and going back.
+
 #include "tests/support/WorkingDirectory.h"
 
 WorkingDirectory::WorkingDirectory() : fBefore(std::filesystem::current_path()) {}

@@ -1,3 +1,5 @@
+// WorkingDirectory: the process's working directory changed for a scope.
+
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// Dumping a database and the application object's records as text.
+
 #include "tests/support/WorldSnapshot.h"
 
 #include "app/Records.h"

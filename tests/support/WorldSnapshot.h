@@ -1,3 +1,5 @@
+// A database and the application object's records as text, for comparing before and after a request.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// Tests of the barcode filter: framing keys, bursts at scanner speed and keys that end a scan.
+
 #include <gtest/gtest.h>
 
 #include <string>

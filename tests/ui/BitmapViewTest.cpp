@@ -1,3 +1,5 @@
+// Tests of the picture view: its size, a missing picture, drawing and its place in a layout.
+
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// Tests of the day's end band: hidden until told, then its line and bar following the progress.
+
 #include "ui/DayEndView.h"
 
 #include <gtest/gtest.h>

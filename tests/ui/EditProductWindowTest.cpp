@@ -1,3 +1,5 @@
+// Tests of the product editor: its form, number checks, saving, the removal question and sale mode.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

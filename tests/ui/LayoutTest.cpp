@@ -1,3 +1,5 @@
+// Tests of the layout: cells by weight, rows and columns, nesting, labels and form dividers.
+
 #include <gtest/gtest.h>
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// Tests of the shortcut keys: messages changed in place, basket keys, and their order with scans.
+
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// Tests of the main menu: its three entries, its size and font on a resize, focus and choosing.
+
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// Tests of the whole till on its real window side: selling, editing, exporting, closing, start-up failure.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

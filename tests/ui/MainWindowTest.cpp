@@ -1,3 +1,5 @@
+// Tests of the main window: scans, basket keys, pending and failed saves, screens, menu and alerts.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

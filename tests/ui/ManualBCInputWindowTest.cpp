@@ -1,3 +1,5 @@
+// Tests of the manual barcode window: its place, its field, Enter and Escape, and scanner keys.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Tests of the product overview: rows by stock, withdrawn products, scans and opening the editor.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Tests of the page stack: one page shown at a time, pages never moved, the screen showing it.
+
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,3 +1,5 @@
+// Tests of the sale list: digits that change a line's count, backspace that removes it, other keys.
+
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Tests of the sales screen: its pages and texts, baskets and their lines, paging and saving.
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// Tests that the screens show nothing of a record made again at a deleted one's address.
+
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// Tests of the timer: deliveries after their delays, vanished targets, its thread and the system clock.
+
 #include <gtest/gtest.h>
 
 #include <chrono>

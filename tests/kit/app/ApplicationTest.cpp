@@ -1,3 +1,5 @@
+// Tests of the application object: its loop, closing every window on quitting, its info and cursor.
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// Tests of the invoker: a copy of its message to the target, from any thread, and its ownership.
+
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// Tests of the looper: order of handling, its lock, filters, handlers, and quitting from either thread.
+
 #include <gtest/gtest.h>
 
 #include <atomic>

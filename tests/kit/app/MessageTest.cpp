@@ -1,3 +1,5 @@
+// Tests of messages: codes, every field type, missing fields and wrong types, copies and replies.
+
 #include <gtest/gtest.h>
 
 #include <string>

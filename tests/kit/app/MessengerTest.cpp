@@ -1,3 +1,5 @@
+// Tests of messengers: queued and synchronous sends, replies, and loopers that are gone or quitting.
+
 #include <gtest/gtest.h>
 
 #include <atomic>

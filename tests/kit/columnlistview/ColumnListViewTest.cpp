@@ -1,3 +1,5 @@
+// Tests of the column list view without a window: fields, sorting, focus, selection, keys, scrolling.
+
 #include "kit/columnlistview/ColumnListView.h"
 
 #include <gtest/gtest.h>
@@ -432,7 +434,7 @@ TEST_F(ColumnListViewTest, SpaceTogglesTheSelectionOfTheFocusRow)
   EXPECT_EQ(list.FocusRow(), b);
 }
 
-TEST_F(ColumnListViewTest, PageKeysMoveTheFocusRowByAPageAndScroll)
+TEST_F(ColumnListViewTest, PageKeysScrollByAPageAndLeaveTheFocusRow)
 {
   for (int id = 0; id < 100; ++id)
     AddProduct(id, "x", "0", 0);
@@ -440,22 +442,22 @@ TEST_F(ColumnListViewTest, PageKeysMoveTheFocusRowByAPageAndScroll)
   ASSERT_GT(page, 1);
   list.SetFocusRow(int32(0), true);
   list.KeyDown("\x0c", 1);  // page down
-  EXPECT_EQ(list.IndexOf(list.FocusRow()), page);
+  EXPECT_EQ(list.ScrollOffsetY(), float(page) * list.RowHeight());
+  EXPECT_EQ(list.IndexOf(list.FocusRow()), 0);
   EXPECT_EQ(list.CurrentSelection(), list.FocusRow());
-  EXPECT_GT(list.ScrollOffsetY(), 0);
-  const BRect focus = list.RowRect(page);
-  EXPECT_TRUE(list.DataRect().Contains(focus)) << "the focus row is scrolled into view";
   list.KeyDown("\x0c", 1);
   list.KeyDown("\x0b", 1);  // page up
-  EXPECT_EQ(list.IndexOf(list.FocusRow()), page);
+  EXPECT_EQ(list.ScrollOffsetY(), float(page) * list.RowHeight());
   for (int i = 0; i < 5; ++i)
     list.KeyDown("\x0b", 1);
-  EXPECT_EQ(list.IndexOf(list.FocusRow()), 0);
-  EXPECT_EQ(list.ScrollOffsetY(), 0);
+  EXPECT_EQ(list.ScrollOffsetY(), 0) << "no further than the first row";
   for (int i = 0; i < 50; ++i)
     list.KeyDown("\x0c", 1);
-  EXPECT_EQ(list.IndexOf(list.FocusRow()), 99);
-  EXPECT_TRUE(list.DataRect().Contains(list.RowRect(99)));
+  EXPECT_TRUE(list.DataRect().Contains(list.RowRect(99))) << "down to the last row, and no further";
+  EXPECT_EQ(list.IndexOf(list.FocusRow()), 0);
+  list.KeyDown("\x1f", 1);  // down arrow: the focus row moves and comes back into view
+  EXPECT_EQ(list.IndexOf(list.FocusRow()), 1);
+  EXPECT_TRUE(list.DataRect().Contains(list.RowRect(1)));
 }
 
 TEST_F(ColumnListViewTest, SideArrowsScrollOnlyWhenTheColumnsAreWider)

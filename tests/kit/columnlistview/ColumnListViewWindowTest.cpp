@@ -1,3 +1,5 @@
+// Tests of the column list view on the headless display: keys, clicks, titles, colours, cells, wheel.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,21 +134,24 @@ TEST_F(ColumnListViewWindowTest, KeysMoveFocusAndSelectionAndGoNoFurther)
       AddRow("Artikel", i);
     page = int32((list->DataRect().Height() + 1) / list->RowHeight());
   }
+  // The page keys scroll the view by a page of rows and leave the focus and the selection.
   struct Step {
     uint8 key;
     int32 focus;
     bool selected;
+    int32 rowsScrolled;
   };
   const Step steps[] = {
-    {B_DOWN_ARROW, 0, true},  {B_DOWN_ARROW, 1, true},  {B_SPACE, 1, false},
-    {B_SPACE, 1, true},       {B_UP_ARROW, 0, true},    {B_PAGE_DOWN, page, true},
-    {B_PAGE_UP, 0, true},     {B_LEFT_ARROW, 0, true},  {B_RIGHT_ARROW, 0, true},
+    {B_DOWN_ARROW, 0, true, 0},  {B_DOWN_ARROW, 1, true, 0},   {B_SPACE, 1, false, 0},
+    {B_SPACE, 1, true, 0},       {B_UP_ARROW, 0, true, 0},     {B_PAGE_DOWN, 0, true, page},
+    {B_PAGE_UP, 0, true, 0},     {B_LEFT_ARROW, 0, true, 0},   {B_RIGHT_ARROW, 0, true, 0},
   };
   for (const Step& step : steps) {
     kit::HeadlessDisplay::PressKey(step.key);
     ASSERT_TRUE(Idle());
     Locked lock(window);
     EXPECT_EQ(list->IndexOf(list->FocusRow()), step.focus) << "after key " << int(step.key);
+    EXPECT_EQ(list->ScrollOffsetY(), float(step.rowsScrolled) * list->RowHeight()) << "after key " << int(step.key);
     EXPECT_EQ(list->CurrentSelection() == list->FocusRow(), step.selected) << "after key " << int(step.key);
     EXPECT_EQ(list->CurrentSelection(list->CurrentSelection()), nullptr);
   }
@@ -184,9 +189,12 @@ TEST_F(ColumnListViewWindowTest, ScrolledRowsLineUpUnderTheTitles)
     const float offset = list->ScrollOffsetY();
     offsets.push_back(offset);
     EXPECT_EQ(std::fmod(offset, rowHeight), 0) << "step " << step << " scrolled to " << offset;
-    const BRect focus = list->RowRect(list->IndexOf(list->FocusRow()));
-    EXPECT_GE(focus.top, data.top) << "step " << step;
-    EXPECT_LE(focus.bottom, data.bottom) << "step " << step;
+    // The arrow keys keep the focus row in view; the page keys scroll past it.
+    if (keys[step % 6] == B_DOWN_ARROW || keys[step % 6] == B_UP_ARROW) {
+      const BRect focus = list->RowRect(list->IndexOf(list->FocusRow()));
+      EXPECT_GE(focus.top, data.top) << "step " << step;
+      EXPECT_LE(focus.bottom, data.bottom) << "step " << step;
+    }
     // On the screen: the first divider under the titles ends the first row shown.
     const BRect screenData = OnScreen(data);
     const int32 x = int32(screenData.left) + 3;

@@ -1,3 +1,5 @@
+// Tests of copying changed rows: the bands that differ are sent and the copy equals the screen.
+
 #include "kit/display/ChangedRows.h"
 
 #include <gtest/gtest.h>

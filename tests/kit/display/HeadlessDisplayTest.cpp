@@ -1,3 +1,5 @@
+// Tests of the headless display: screen size, window frames on whole pixels, snapshots, first frames.
+
 #include "kit/display/HeadlessDisplay.h"
 
 #include <gtest/gtest.h>

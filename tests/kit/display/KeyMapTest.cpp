@@ -1,3 +1,5 @@
+// Tests of the key translation: platform messages, modifiers, German keys, bursts, text and repeats.
+
 #include "kit/display/KeyMap.h"
 
 #include <gtest/gtest.h>

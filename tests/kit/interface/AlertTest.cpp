@@ -1,3 +1,5 @@
+// Tests of alerts: answers by click, shortcut and Enter, layout for their font, whole text, modality.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Tests of buttons: clicks and keys that invoke, the disabled state, the look and the preferred height.
+
 #include <gtest/gtest.h>
 
 #include <cmath>

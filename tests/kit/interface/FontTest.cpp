@@ -1,3 +1,5 @@
+// Tests of fonts: the default font, sizes, bold, fallback and truncation on whole characters.
+
 #include "kit/interface/Font.h"
 
 #include <gtest/gtest.h>

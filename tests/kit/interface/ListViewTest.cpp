@@ -1,3 +1,5 @@
+// Tests of list views: selection by keys and clicks, invoking, fonts, scrolling and owning items.
+
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Tests of string views: size, alignment, clipping, shrinking to fit and colours.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

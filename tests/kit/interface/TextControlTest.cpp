@@ -1,3 +1,5 @@
+// Tests of text controls: their messages, focus and tabbing, the disabled state, the divider and look.
+
 #include <gtest/gtest.h>
 
 #include <cmath>

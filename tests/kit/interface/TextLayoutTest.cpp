@@ -1,3 +1,5 @@
+// Tests of the text layout: line breaks, points and offsets, whole characters and shrinking lines.
+
 #include "kit/interface/TextLayout.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of text views: editing whole characters, selection, wrapping, fonts, caret and clicks.
+
 #include <gtest/gtest.h>
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// Tests of views: hiding, frames and bounds, resizing modes, attaching, children and drawing.
+
 #include "kit/interface/View.h"
 
 #include <gtest/gtest.h>

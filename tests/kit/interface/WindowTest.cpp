@@ -1,3 +1,5 @@
+// Tests of windows: keys and focus, floating and modal windows, clicks, drawing and idle waiting.
+
 #include "kit/interface/Window.h"
 
 #include <gtest/gtest.h>

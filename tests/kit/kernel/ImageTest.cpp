@@ -1,3 +1,5 @@
+// Tests of starting programs with load_image and waiting for them.
+
 #include <gtest/gtest.h>
 
 #include <chrono>

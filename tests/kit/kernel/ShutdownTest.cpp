@@ -1,3 +1,5 @@
+// Tests that no test ever sees the power-off program, and that the seam is safe from several threads.
+
 #include <gtest/gtest.h>
 
 #include <string>

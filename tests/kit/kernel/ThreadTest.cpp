@@ -1,3 +1,5 @@
+// Tests of threads: resuming, waiting, names and priorities, mail, snoozing and the clocks.
+
 #include <gtest/gtest.h>
 
 #include <pthread.h>

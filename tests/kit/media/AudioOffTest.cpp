@@ -1,3 +1,5 @@
+// Tests of sound with the mixer switched off: players and sounds fail quietly, and the choice holds.
+
 #include <gtest/gtest.h>
 
 #include <string>

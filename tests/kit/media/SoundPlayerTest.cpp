@@ -1,3 +1,5 @@
+// Tests of the sound player: playing into nothing, invalid sounds, volume, stopping and many threads.
+
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Tests of entries: their directory, symbolic links, and refs, paths, names and parents.
+
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// Tests of files and directories: open modes, reading and writing at positions, creating directories.
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// Tests of nodes: reading and writing extended attributes, as the configuration file holds them.
+
 #include <gtest/gtest.h>
 
 #include <string>

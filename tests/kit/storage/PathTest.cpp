@@ -1,3 +1,5 @@
+// Tests of paths: normalising as text, relative paths, parents, appending and links left alone.
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// Tests that diagnostic lines interleave in order with other output and are flushed at once.
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>

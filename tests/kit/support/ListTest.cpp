@@ -1,3 +1,5 @@
+// Tests of the untyped list: items outside the range, missing items, inserting and removing.
+
 #include <gtest/gtest.h>
 
 #include "kit/support/List.h"

@@ -1,3 +1,5 @@
+// Tests of the recursive lock: the holder locks again, another thread waits for every level.
+
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Tests of rectangles with inclusive edges, and of comparing colours.
+
 #include <gtest/gtest.h>
 
 #include "kit/support/GraphicsDefs.h"

@@ -1,3 +1,5 @@
+// Tests of strings: numbers appended in fixed formats, chained appends, null texts and editing.
+
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,5 @@
+// Tests of reading pictures pixel for pixel, with and without alpha, and of writing PNG files.
+
 #include <gtest/gtest.h>
 
 #include <memory>
