@@ -6,10 +6,9 @@
 
 namespace kit {
 
-void PreconditionFailed(const char* rule, const std::source_location& where)
+void PreconditionFailed(const char* rule, const char* file, int line, const char* function)
 {
-  std::fprintf(stderr, "precondition failed: %s (%s:%u, %s)\n", rule, where.file_name(),
-               unsigned(where.line()), where.function_name());
+  std::fprintf(stderr, "precondition failed: %s (%s:%d, %s)\n", rule, file, line, function);
   std::fflush(stderr);
   std::abort();
 }
