@@ -174,6 +174,7 @@ private:
   // shop; without one, the till's own file. When the server cannot give the whole shop, the
   // first quit stops with the reason (an alert), and the next exports the till's own sales.
   std::optional<ExportSource> ShopExportSource(BString* stopReason);
+  std::optional<ExportSource> WholeShopIfComplete();
 
   // Keeps the look-up indexes and the guard in step with the lists; call with the lock held.
   void AdoptProduct(product_f* product);
