@@ -153,10 +153,10 @@ void TradeApp::AnnounceProducts()
 {
   if (productsList.IsEmpty())
     return;
-  BMessage& message = Announce(ADD_PRODUCT);
+  RecordAdder records(Announce(ADD_PRODUCT), "product");
   for (int32 i = 0; i < productsList.CountItems(); ++i) {
     const auto* product = static_cast<const product_f*>(productsList.ItemAt(i));
-    AddRecord(message, "product", product, product->serial);
+    records.Add(product, product->serial);
   }
   SendAnnouncements();
 }
