@@ -36,11 +36,6 @@ using exportformat::AppendField;
 using exportformat::AppendInteger;
 using exportformat::CentsOf;
 
-// A line sold longer than this before its product was first stored cannot be of that product:
-// the product it was sold as is gone, and a later product got its id. (A product created from an
-// unknown barcode is stored a little after its basket began: that line stays.)
-constexpr std::int64_t kSoldBeforeStored = 60 * 60;
-
 // How often the export says how far it is: every so many lines.
 constexpr std::int64_t kLinesPerProgress = 1 << 16;
 
@@ -111,11 +106,9 @@ private:
   std::string fError;
 };
 
-// What a sale line needs of its product: the name and barcode as the row writes them, and when
-// the product was first stored.
+// What a sale line needs of its product: the name and barcode as the row writes them.
 struct SoldProduct {
   std::string fields;  // "name\tbarcode\t"
-  std::int64_t stored = 0;
   bool present = false;
 };
 
@@ -163,7 +156,6 @@ void WriteProducts(Reader& db, ExportFile& file, LocalMinutes& clock, SoldProduc
     SoldProduct& product = sold->Add(db.Int(kId));
     if (!product.present) {  // the first of an id, as the loader keeps it
       product.present = true;
-      product.stored = db.Int(kInsertDate);
       AppendField(product.fields, db.Text(kName));
       product.fields += '\t';
       AppendField(product.fields, db.Text(kBarcode));
@@ -236,7 +228,10 @@ void WriteSales(Reader& db, const ExportSource& source, const SoldProducts& sold
       progress(double(read) / double(expected));
     const std::int64_t date = db.Int(kDate);
     const SoldProduct* product = sold.Find(db.Int(kProductId));
-    if (product == nullptr || date < product->stored - kSoldBeforeStored)
+    // A line whose product is gone is left out. A line dated before its product was first
+    // stored is kept: a till whose clock went back (a flat clock battery), or a till that joined
+    // a shop server whose product came first from another till, sold it then.
+    if (product == nullptr)
       continue;
     const LocalMinutes::Minute& minute = clock.At(date);
     const std::string_view till = source.LinesNameTheirTill() ? db.Text(kTill) : source.TillName();

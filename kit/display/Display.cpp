@@ -53,6 +53,11 @@ void Display::Uninstall()
   Install(nullptr);
 }
 
+void CloseDisplay()
+{
+  Display::Uninstall();
+}
+
 BRect Display::Frame() const
 {
   std::lock_guard lock(fMutex);

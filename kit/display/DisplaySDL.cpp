@@ -12,13 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "kit/app/AppDefs.h"
 #include "kit/display/ChangedRows.h"
 #include "kit/display/Display.h"
-#include "kit/display/KeyMap.h"
+#include "kit/display/InputTranslator.h"
 #include "kit/kernel/OS.h"
 
 // Last: Xlib's macros (None, Bool, Status, ...) would clash with names in our headers.
@@ -33,35 +34,47 @@ constexpr bigtime_t kTextWait = 20000;
 // full-screen (X11 only, see SDLBackend::Run).
 constexpr int kFullScreenQuiet = 200;
 
-// A keyboard event of SDL's in the kit's terms.
-KeyInput InputFor(const SDL_Event& event)
+// SDL's input event, its fields copied for the translator; nothing for other events.
+std::optional<BackendInput> InputFor(const SDL_Event& event)
 {
-  KeyInput key;
-  if (event.type == SDL_TEXTINPUT) {
-    key.kind = KeyInput::Kind::Text;
-    key.text = event.text.text;
-    return key;
+  using Kind = BackendInput::Kind;
+  BackendInput input;
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      input.kind = event.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
+      input.scancode = int32(event.key.keysym.scancode);
+      input.keycode = int32(event.key.keysym.sym);
+      input.keyModifiers = event.key.keysym.mod;
+      input.repeat = event.key.repeat != 0;
+      return input;
+    case SDL_TEXTINPUT:
+      input.kind = Kind::Text;
+      input.text = event.text.text;
+      return input;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      input.kind = event.type == SDL_MOUSEBUTTONDOWN ? Kind::ButtonDown : Kind::ButtonUp;
+      input.button = event.button.button;
+      input.clicks = event.button.clicks;
+      input.x = event.button.x;
+      input.y = event.button.y;
+      return input;
+    case SDL_MOUSEMOTION:
+      input.kind = Kind::Motion;
+      input.buttonState = event.motion.state;
+      input.x = event.motion.x;
+      input.y = event.motion.y;
+      return input;
+    case SDL_MOUSEWHEEL:
+      input.kind = Kind::Wheel;
+      input.wheelY = event.wheel.y;
+      input.wheelDirection = event.wheel.direction;
+      SDL_GetMouseState(&input.x, &input.y);
+      return input;
+    default:
+      return std::nullopt;
   }
-  const SDL_Keysym& sym = event.key.keysym;
-  key.kind = event.type == SDL_KEYDOWN ? KeyInput::Kind::Down : KeyInput::Kind::Up;
-  key.rawKey = RawKeyForScancode(sym.scancode);
-  key.character = sym.sym >= 32 && sym.sym < 127 ? int32(sym.sym) : 0;
-  key.modifiers = ModifiersFromSDL(sym.mod);
-  key.repeat = event.key.repeat != 0;
-  return key;
-}
-
-// The platform's buttons for SDL's button state mask.
-int32 ButtonsFor(uint32 state)
-{
-  int32 buttons = 0;
-  if (state & SDL_BUTTON_LMASK)
-    buttons |= B_PRIMARY_MOUSE_BUTTON;
-  if (state & SDL_BUTTON_RMASK)
-    buttons |= B_SECONDARY_MOUSE_BUTTON;
-  if (state & SDL_BUTTON_MMASK)
-    buttons |= B_TERTIARY_MOUSE_BUTTON;
-  return buttons;
 }
 
 // Xlib ends the process when the connection to the X server breaks, by exit() on the display
@@ -226,7 +239,7 @@ private:
       // for stopping. A key press waiting for its text needs a time-out, and so does a window
       // that is to turn full-screen once the screen has been still for a moment.
       const bool fullScreenDue = fFullScreenLater && HasComposedContent();
-      const int timeout = fPairer.HasPending() ? 5 : fullScreenDue ? kFullScreenQuiet : -1;
+      const int timeout = fInput.HasPending() ? 5 : fullScreenDue ? kFullScreenQuiet : -1;
       bool woken = false;
       if (fWakeFd >= 0) {
         woken = WaitOnX11(timeout);
@@ -238,7 +251,7 @@ private:
         while (SDL_PollEvent(&event))
           Handle(event);
       }
-      for (const BMessage& message : fPairer.Flush(system_time(), kTextWait))
+      for (const BMessage& message : fInput.Flush(system_time(), kTextWait))
         DeliverKey(message);
       const bool shown = !IsCursorHidden();
       if (shown != fCursorShown) {
@@ -246,7 +259,7 @@ private:
         SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
       }
       Present(ComposeToShow());
-      if (fullScreenDue && !woken && !fPairer.HasPending())
+      if (fullScreenDue && !woken && !fInput.HasPending())
         SwitchToFullScreen();
     }
     fWakeEvent.store(0);
@@ -280,39 +293,14 @@ private:
       fWakePending.store(false);
       return;
     }
+    if (const std::optional<BackendInput> input = InputFor(event)) {
+      const std::vector<BMessage> messages = fInput.Translate(*input, system_time());
+      SetModifiers(fInput.Modifiers());
+      for (const BMessage& message : messages)
+        Deliver(message);
+      return;
+    }
     switch (event.type) {
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-      case SDL_TEXTINPUT:
-        if (event.type != SDL_TEXTINPUT)
-          SetModifiers(ModifiersFromSDL(event.key.keysym.mod));
-        for (const BMessage& message : fPairer.Feed(InputFor(event), system_time()))
-          DeliverKey(message);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        // The buttons held once this press or release is done, as the platform reports them.
-        const uint32 mask = SDL_BUTTON(event.button.button);
-        fButtonState = event.type == SDL_MOUSEBUTTONDOWN ? fButtonState | mask : fButtonState & ~mask;
-        DeliverMouse(event.type == SDL_MOUSEBUTTONDOWN ? B_MOUSE_DOWN : B_MOUSE_UP,
-                     BPoint(float(event.button.x), float(event.button.y)), std::clamp(int32(event.button.clicks), 1, 2),
-                     ButtonsFor(fButtonState), Modifiers());
-        break;
-      }
-      case SDL_MOUSEMOTION:
-        fButtonState = event.motion.state;
-        DeliverMouse(B_MOUSE_MOVED, BPoint(float(event.motion.x), float(event.motion.y)), 0, ButtonsFor(fButtonState),
-                     Modifiers());
-        break;
-      case SDL_MOUSEWHEEL: {
-        // SDL counts away from the user as positive; the kit counts towards the user.
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
-        const float notches = float(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y);
-        if (notches != 0)
-          DeliverWheel(BPoint(float(x), float(y)), notches);
-        break;
-      }
       case SDL_QUIT:
         DeliverCloseRequest();
         break;
@@ -347,6 +335,31 @@ private:
         }
         break;
       default:
+        break;
+    }
+  }
+
+  // Routes one message of the translator: pointer messages by where the pointer is, keys to
+  // the active window.
+  void Deliver(const BMessage& message)
+  {
+    BPoint where;
+    message.FindPoint("screen_where", &where);
+    switch (message.what) {
+      case B_MOUSE_DOWN:
+      case B_MOUSE_UP:
+      case B_MOUSE_MOVED:
+        DeliverMouse(message.what, where, message.GetInt32("clicks", 0), message.GetInt32("buttons", 0),
+                     uint32(message.GetInt32("modifiers", 0)));
+        break;
+      case B_MOUSE_WHEEL_CHANGED: {
+        float notches = 0;
+        message.FindFloat("be:wheel_delta_y", &notches);
+        DeliverWheel(where, notches);
+        break;
+      }
+      default:
+        DeliverKey(message);
         break;
     }
   }
@@ -428,9 +441,8 @@ private:
   // X11: the server connection and the eventfd Wake() writes (set before fWakeEvent, -1 else).
   int fXConnection = -1;
   int fWakeFd = -1;
-  KeyPairer fPairer;
+  InputTranslator fInput;
   bool fCursorShown = true;
-  uint32 fButtonState = 0;  // SDL's mask of the buttons held
   std::vector<SDL_Rect> fShownRects;
   // The surface last drawn into, and whether its pixels may differ from what the window shows
   // (new surface, exposed window): then every composed pixel is sent.
@@ -481,11 +493,6 @@ void OpenDisplayOrExit()
     return;
   std::fprintf(stderr, "Cannot open the display: %s\n", error.c_str());
   std::exit(EXIT_FAILURE);
-}
-
-void CloseDisplay()
-{
-  Display::Uninstall();
 }
 
 }  // namespace kit

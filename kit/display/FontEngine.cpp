@@ -1,11 +1,11 @@
-// Rendering text with SDL_ttf on the surface thread, finding font files and caching the masks.
+// Rendering text through the font library on the surface thread, finding font files and caching the masks.
 
 #include "kit/display/FontEngine.h"
+#include "kit/display/FontLibrary.h"
 #include "kit/interface/Font.h"
 
 #include "kit/support/SurfaceThread.h"
 
-#include <SDL2/SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
@@ -23,10 +23,10 @@ constexpr size_t kWidthCacheEntries = 50000;
 
 struct Engine {
   std::mutex lock;
-  bool ttfReady = false;
-  bool ttfFailed = false;
+  bool libraryReady = false;
+  bool libraryFailed = false;
   std::map<std::pair<std::string, bool>, std::string> files;  // (family, bold) -> file
-  std::map<std::tuple<std::string, bool, int32>, TTF_Font*> open;
+  std::map<std::tuple<std::string, bool, int32>, OpenFont*> open;
 
   using MaskList = std::list<std::pair<std::string, std::shared_ptr<const TextMask>>>;
   MaskList masks;  // most recently used first
@@ -66,17 +66,17 @@ std::string Match(const std::string& family, bool bold)
 }
 
 // Called with the engine locked, on the surface thread.
-TTF_Font* OpenLocked(Engine& e, const FontKey& key)
+OpenFont* OpenLocked(Engine& e, const FontKey& key)
 {
   const auto id = std::make_tuple(key.family, key.bold, key.size);
   if (auto it = e.open.find(id); it != e.open.end())
     return it->second;
-  TTF_Font* font = nullptr;
-  if (!e.ttfReady && !e.ttfFailed) {
-    e.ttfReady = TTF_Init() == 0;
-    e.ttfFailed = !e.ttfReady;
+  OpenFont* font = nullptr;
+  if (!e.libraryReady && !e.libraryFailed) {
+    e.libraryReady = StartLibrary();
+    e.libraryFailed = !e.libraryReady;
   }
-  if (e.ttfReady) {
+  if (e.libraryReady) {
     // The asked family first, then any sans-serif font.
     for (const std::string& family : {key.family, std::string("sans-serif")}) {
       auto fileKey = std::make_pair(family, key.bold);
@@ -84,7 +84,7 @@ TTF_Font* OpenLocked(Engine& e, const FontKey& key)
       if (fit == e.files.end())
         fit = e.files.emplace(fileKey, Match(family, key.bold)).first;
       if (!fit->second.empty())
-        font = TTF_OpenFont(fit->second.c_str(), key.size);
+        font = OpenFontFile(fit->second, key.size);
       if (font)
         break;
     }
@@ -117,36 +117,8 @@ std::string CacheKey(const FontKey& key, std::string_view text)
 // Called with the engine locked, on the surface thread.
 std::shared_ptr<TextMask> Rasterise(Engine& e, const FontKey& key, std::string_view text)
 {
-  TTF_Font* font = OpenLocked(e, key);
-  std::shared_ptr<TextMask> mask;
-  if (font) {
-    const std::string copy(text);
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, copy.c_str(), SDL_Color{255, 255, 255, 255});
-    if (surface) {
-      SDL_Surface* argb = surface;
-      if (surface->format->format != SDL_PIXELFORMAT_ARGB8888)
-        argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-      if (argb) {
-        mask = std::make_shared<TextMask>();
-        mask->width = argb->w;
-        mask->height = argb->h;
-        mask->ascent = TTF_FontAscent(font);
-        mask->alpha.resize(size_t(argb->w) * size_t(argb->h));
-        SDL_LockSurface(argb);
-        for (int y = 0; y < argb->h; ++y) {
-          const auto* row = reinterpret_cast<const uint32*>(static_cast<const uint8*>(argb->pixels) + y * argb->pitch);
-          uint8* out = mask->alpha.data() + size_t(y) * size_t(argb->w);
-          for (int x = 0; x < argb->w; ++x)
-            out[x] = uint8(row[x] >> 24);
-        }
-        SDL_UnlockSurface(argb);
-        if (argb != surface)
-          SDL_FreeSurface(argb);
-      }
-      SDL_FreeSurface(surface);
-    }
-  }
-  return mask;
+  OpenFont* font = OpenLocked(e, key);
+  return font ? RenderText(font, text) : nullptr;
 }
 
 }  // namespace
@@ -203,10 +175,9 @@ float Width(const FontKey& key, std::string_view text)
   if (auto it = e.widths.find(id); it != e.widths.end())
     return it->second;
   const float width = SurfaceThread().Run([&] {
-    TTF_Font* font = OpenLocked(e, key);
-    int w = 0, h = 0;
-    if (font && TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) == 0)
-      return float(w);
+    if (OpenFont* font = OpenLocked(e, key))
+      if (const std::optional<float> measured = MeasureText(font, text))
+        return *measured;
     return 0.55f * float(key.size) * float(CountCharacters(text));
   });
   if (e.widths.size() >= kWidthCacheEntries)
@@ -223,16 +194,11 @@ FontMetrics Metrics(const FontKey& key)
   if (auto it = e.metrics.find(id); it != e.metrics.end())
     return it->second;
   const FontMetrics metrics = SurfaceThread().Run([&] {
-    TTF_Font* font = OpenLocked(e, key);
+    if (OpenFont* font = OpenLocked(e, key))
+      return MetricsOf(font);
     FontMetrics m;
-    if (!font) {
-      m.ascent = std::ceil(0.8f * float(key.size));
-      m.descent = std::ceil(0.2f * float(key.size));
-      return m;
-    }
-    m.ascent = float(TTF_FontAscent(font));
-    m.descent = float(-TTF_FontDescent(font));
-    m.leading = std::max(0.0f, float(TTF_FontLineSkip(font)) - m.ascent - m.descent);
+    m.ascent = std::ceil(0.8f * float(key.size));
+    m.descent = std::ceil(0.2f * float(key.size));
     return m;
   });
   e.metrics.emplace(id, metrics);

@@ -33,10 +33,10 @@ struct FontKey {
   int32 size = 12;
 };
 
-// Text through SDL_ttf on fonts found by fontconfig. SDL_ttf may be used by one thread at a
-// time, so every call goes through one lock; rendered strings and widths are cached (the
-// screens draw the same few texts over and over). Without any usable font, text renders as
-// nothing and widths are estimated from the size.
+// Text through the font library (FontLibrary.h, SDL_ttf) on fonts found by fontconfig. The
+// library may be used by one thread at a time, so every call goes through one lock; rendered
+// strings and widths are cached (the screens draw the same few texts over and over). Without
+// any usable font, text renders as nothing and widths are estimated from the size.
 namespace fonts {
 
 FontKey KeyFor(const char* family, bool bold, float size);

@@ -2,8 +2,6 @@
 
 #include "kit/display/KeyMap.h"
 
-#include <SDL2/SDL.h>
-
 #include <cstring>
 
 #include "kit/app/AppDefs.h"
@@ -12,12 +10,12 @@
 namespace kit {
 namespace {
 
-// Every key the kit knows, by its place on the keyboard: SDL's scancode, the raw key code the
-// screens see, what a German layout types with it unshifted (for keys whose text the headless
-// display has to make up), the platform byte of a key without printable text, and whether it
-// is a modifier key.
+// Every key the kit knows, by its raw key code (its place on the keyboard), row by row: what a
+// German layout types with it unshifted (for keys whose text the headless display has to make
+// up), the platform byte of a key without printable text, and whether it is a modifier key.
+// Which key of the keyboard each raw code is, the display backend's own code tells
+// (InputTranslatorSDL.cpp).
 struct KeyDef {
-  SDL_Scancode scancode;
   int32 raw;
   const char* german = nullptr;
   uint8 control = 0;
@@ -25,57 +23,52 @@ struct KeyDef {
 };
 
 const KeyDef kKeys[] = {
-  {SDL_SCANCODE_ESCAPE, 0x01, nullptr, B_ESCAPE},
-  {SDL_SCANCODE_F1, 0x02, nullptr, B_FUNCTION_KEY}, {SDL_SCANCODE_F2, 0x03, nullptr, B_FUNCTION_KEY},
-  {SDL_SCANCODE_F3, 0x04, nullptr, B_FUNCTION_KEY}, {SDL_SCANCODE_F4, 0x05, nullptr, B_FUNCTION_KEY},
-  {SDL_SCANCODE_F5, 0x06, nullptr, B_FUNCTION_KEY}, {SDL_SCANCODE_F6, 0x07, nullptr, B_FUNCTION_KEY},
-  {SDL_SCANCODE_F7, 0x08, nullptr, B_FUNCTION_KEY}, {SDL_SCANCODE_F8, 0x09, nullptr, B_FUNCTION_KEY},
-  {SDL_SCANCODE_F9, 0x0a, nullptr, B_FUNCTION_KEY}, {SDL_SCANCODE_F10, 0x0b, nullptr, B_FUNCTION_KEY},
-  {SDL_SCANCODE_F11, 0x0c, nullptr, B_FUNCTION_KEY}, {SDL_SCANCODE_F12, 0x0d, nullptr, B_FUNCTION_KEY},
-  {SDL_SCANCODE_PRINTSCREEN, 0x0e, nullptr, B_FUNCTION_KEY}, {SDL_SCANCODE_SCROLLLOCK, 0x0f, nullptr, 0, true},
-  {SDL_SCANCODE_PAUSE, 0x10, nullptr, B_FUNCTION_KEY},
-  {SDL_SCANCODE_GRAVE, 0x11},
-  {SDL_SCANCODE_1, 0x12, "1"}, {SDL_SCANCODE_2, 0x13, "2"}, {SDL_SCANCODE_3, 0x14, "3"}, {SDL_SCANCODE_4, 0x15, "4"},
-  {SDL_SCANCODE_5, 0x16, "5"}, {SDL_SCANCODE_6, 0x17, "6"}, {SDL_SCANCODE_7, 0x18, "7"}, {SDL_SCANCODE_8, 0x19, "8"},
-  {SDL_SCANCODE_9, 0x1a, "9"}, {SDL_SCANCODE_0, 0x1b, "0"},
-  {SDL_SCANCODE_MINUS, 0x1c, "\xc3\x9f"}, {SDL_SCANCODE_EQUALS, 0x1d},
-  {SDL_SCANCODE_BACKSPACE, 0x1e, nullptr, B_BACKSPACE},
-  {SDL_SCANCODE_INSERT, 0x1f, nullptr, B_INSERT}, {SDL_SCANCODE_HOME, 0x20, nullptr, B_HOME},
-  {SDL_SCANCODE_PAGEUP, 0x21, nullptr, B_PAGE_UP},
-  {SDL_SCANCODE_NUMLOCKCLEAR, 0x22, nullptr, 0, true}, {SDL_SCANCODE_KP_DIVIDE, 0x23},
-  {SDL_SCANCODE_KP_MULTIPLY, 0x24}, {SDL_SCANCODE_KP_MINUS, 0x25},
-  {SDL_SCANCODE_TAB, 0x26, nullptr, B_TAB},
-  {SDL_SCANCODE_Q, 0x27, "q"}, {SDL_SCANCODE_W, 0x28, "w"}, {SDL_SCANCODE_E, 0x29, "e"}, {SDL_SCANCODE_R, 0x2a, "r"},
-  {SDL_SCANCODE_T, 0x2b, "t"}, {SDL_SCANCODE_Y, 0x2c, "z"}, {SDL_SCANCODE_U, 0x2d, "u"}, {SDL_SCANCODE_I, 0x2e, "i"},
-  {SDL_SCANCODE_O, 0x2f, "o"}, {SDL_SCANCODE_P, 0x30, "p"},
-  {SDL_SCANCODE_LEFTBRACKET, 0x31, "\xc3\xbc"}, {SDL_SCANCODE_RIGHTBRACKET, 0x32, "+"},
-  {SDL_SCANCODE_BACKSLASH, 0x33},
-  {SDL_SCANCODE_DELETE, 0x34, nullptr, B_DELETE}, {SDL_SCANCODE_END, 0x35, nullptr, B_END},
-  {SDL_SCANCODE_PAGEDOWN, 0x36, nullptr, B_PAGE_DOWN},
-  {SDL_SCANCODE_KP_7, 0x37}, {SDL_SCANCODE_KP_8, 0x38}, {SDL_SCANCODE_KP_9, 0x39}, {SDL_SCANCODE_KP_PLUS, 0x3a},
-  {SDL_SCANCODE_CAPSLOCK, 0x3b, nullptr, 0, true},
-  {SDL_SCANCODE_A, 0x3c, "a"}, {SDL_SCANCODE_S, 0x3d, "s"}, {SDL_SCANCODE_D, 0x3e, "d"}, {SDL_SCANCODE_F, 0x3f, "f"},
-  {SDL_SCANCODE_G, 0x40, "g"}, {SDL_SCANCODE_H, 0x41, "h"}, {SDL_SCANCODE_J, 0x42, "j"}, {SDL_SCANCODE_K, 0x43, "k"},
-  {SDL_SCANCODE_L, 0x44, "l"}, {SDL_SCANCODE_SEMICOLON, 0x45, "\xc3\xb6"}, {SDL_SCANCODE_APOSTROPHE, 0x46, "\xc3\xa4"},
-  {SDL_SCANCODE_NONUSHASH, 0x33, "#"},
-  {SDL_SCANCODE_RETURN, 0x47, nullptr, B_ENTER},
-  {SDL_SCANCODE_KP_4, 0x48}, {SDL_SCANCODE_KP_5, 0x49}, {SDL_SCANCODE_KP_6, 0x4a},
-  {SDL_SCANCODE_LSHIFT, 0x4b, nullptr, 0, true},
-  {SDL_SCANCODE_Z, 0x4c, "y"}, {SDL_SCANCODE_X, 0x4d, "x"}, {SDL_SCANCODE_C, 0x4e, "c"}, {SDL_SCANCODE_V, 0x4f, "v"},
-  {SDL_SCANCODE_B, 0x50, "b"}, {SDL_SCANCODE_N, 0x51, "n"}, {SDL_SCANCODE_M, 0x52, "m"},
-  {SDL_SCANCODE_COMMA, 0x53, ","}, {SDL_SCANCODE_PERIOD, 0x54, "."}, {SDL_SCANCODE_SLASH, 0x55, "-"},
-  {SDL_SCANCODE_RSHIFT, 0x56, nullptr, 0, true}, {SDL_SCANCODE_UP, 0x57, nullptr, B_UP_ARROW},
-  {SDL_SCANCODE_KP_1, 0x58}, {SDL_SCANCODE_KP_2, 0x59}, {SDL_SCANCODE_KP_3, 0x5a},
-  {SDL_SCANCODE_KP_ENTER, 0x5b, nullptr, B_ENTER},
-  {SDL_SCANCODE_LCTRL, 0x5c, nullptr, 0, true}, {SDL_SCANCODE_LALT, 0x5d, nullptr, 0, true},
-  {SDL_SCANCODE_SPACE, 0x5e, " "},
-  {SDL_SCANCODE_RALT, 0x5f, nullptr, 0, true}, {SDL_SCANCODE_RCTRL, 0x60, nullptr, 0, true},
-  {SDL_SCANCODE_LEFT, 0x61, nullptr, B_LEFT_ARROW}, {SDL_SCANCODE_DOWN, 0x62, nullptr, B_DOWN_ARROW},
-  {SDL_SCANCODE_RIGHT, 0x63, nullptr, B_RIGHT_ARROW},
-  {SDL_SCANCODE_KP_0, 0x64}, {SDL_SCANCODE_KP_PERIOD, 0x65},
-  {SDL_SCANCODE_LGUI, 0x66, nullptr, 0, true}, {SDL_SCANCODE_RGUI, 0x67, nullptr, 0, true},
-  {SDL_SCANCODE_APPLICATION, 0x68, nullptr, 0, true},
-  {SDL_SCANCODE_NONUSBACKSLASH, 0x69, "<"},
+  // Escape, F1 to F12, print, scroll lock, pause.
+  {0x01, nullptr, B_ESCAPE},
+  {0x02, nullptr, B_FUNCTION_KEY}, {0x03, nullptr, B_FUNCTION_KEY}, {0x04, nullptr, B_FUNCTION_KEY},
+  {0x05, nullptr, B_FUNCTION_KEY}, {0x06, nullptr, B_FUNCTION_KEY}, {0x07, nullptr, B_FUNCTION_KEY},
+  {0x08, nullptr, B_FUNCTION_KEY}, {0x09, nullptr, B_FUNCTION_KEY}, {0x0a, nullptr, B_FUNCTION_KEY},
+  {0x0b, nullptr, B_FUNCTION_KEY}, {0x0c, nullptr, B_FUNCTION_KEY}, {0x0d, nullptr, B_FUNCTION_KEY},
+  {0x0e, nullptr, B_FUNCTION_KEY}, {0x0f, nullptr, 0, true}, {0x10, nullptr, B_FUNCTION_KEY},
+  // ^, the digits, sharp s, acute, backspace; insert, home, page up; num lock, keypad / * -.
+  {0x11},
+  {0x12, "1"}, {0x13, "2"}, {0x14, "3"}, {0x15, "4"}, {0x16, "5"},
+  {0x17, "6"}, {0x18, "7"}, {0x19, "8"}, {0x1a, "9"}, {0x1b, "0"},
+  {0x1c, "\xc3\x9f"}, {0x1d},
+  {0x1e, nullptr, B_BACKSPACE},
+  {0x1f, nullptr, B_INSERT}, {0x20, nullptr, B_HOME}, {0x21, nullptr, B_PAGE_UP},
+  {0x22, nullptr, 0, true}, {0x23}, {0x24}, {0x25},
+  // Tab, Q to P (Z where the US layout has Y), u umlaut, +, #; delete, end, page down; keypad 7 8 9 +.
+  {0x26, nullptr, B_TAB},
+  {0x27, "q"}, {0x28, "w"}, {0x29, "e"}, {0x2a, "r"}, {0x2b, "t"},
+  {0x2c, "z"}, {0x2d, "u"}, {0x2e, "i"}, {0x2f, "o"}, {0x30, "p"},
+  {0x31, "\xc3\xbc"}, {0x32, "+"}, {0x33, "#"},
+  {0x34, nullptr, B_DELETE}, {0x35, nullptr, B_END}, {0x36, nullptr, B_PAGE_DOWN},
+  {0x37}, {0x38}, {0x39}, {0x3a},
+  // Caps lock, A to L, o umlaut, a umlaut, return; keypad 4 5 6.
+  {0x3b, nullptr, 0, true},
+  {0x3c, "a"}, {0x3d, "s"}, {0x3e, "d"}, {0x3f, "f"}, {0x40, "g"},
+  {0x41, "h"}, {0x42, "j"}, {0x43, "k"}, {0x44, "l"},
+  {0x45, "\xc3\xb6"}, {0x46, "\xc3\xa4"},
+  {0x47, nullptr, B_ENTER},
+  {0x48}, {0x49}, {0x4a},
+  // Left shift, Y to M, comma, full stop, minus, right shift, up; keypad 1 2 3, enter.
+  {0x4b, nullptr, 0, true},
+  {0x4c, "y"}, {0x4d, "x"}, {0x4e, "c"}, {0x4f, "v"}, {0x50, "b"}, {0x51, "n"}, {0x52, "m"},
+  {0x53, ","}, {0x54, "."}, {0x55, "-"},
+  {0x56, nullptr, 0, true}, {0x57, nullptr, B_UP_ARROW},
+  {0x58}, {0x59}, {0x5a},
+  {0x5b, nullptr, B_ENTER},
+  // Left control (the scanner's framing key), left alt, space, right alt, right control, left,
+  // down, right; keypad 0 and its comma.
+  {0x5c, nullptr, 0, true}, {0x5d, nullptr, 0, true},
+  {0x5e, " "},
+  {0x5f, nullptr, 0, true}, {0x60, nullptr, 0, true},
+  {0x61, nullptr, B_LEFT_ARROW}, {0x62, nullptr, B_DOWN_ARROW}, {0x63, nullptr, B_RIGHT_ARROW},
+  {0x64}, {0x65},
+  // The two system keys, the menu key, and < (left of Y).
+  {0x66, nullptr, 0, true}, {0x67, nullptr, 0, true}, {0x68, nullptr, 0, true},
+  {0x69, "<"},
 };
 
 const KeyDef* KeyByRaw(int32 raw)
@@ -165,14 +158,6 @@ BMessage MakeKeyMessage(uint32 what, int32 rawKey, const char* bytes, uint32 mod
   return Mapped(what == B_KEY_DOWN, rawKey, modifiers, bytes ? bytes : "", when, false);
 }
 
-int32 RawKeyForScancode(int32 scancode)
-{
-  for (const KeyDef& key : kKeys)
-    if (key.scancode == scancode)
-      return key.raw;
-  return 0;
-}
-
 int32 RawKeyForGermanText(const std::string& text)
 {
   std::string lower = text;
@@ -197,32 +182,6 @@ int32 RawKeyForByte(uint8 byte)
 bool IsNonTextKey(int32 raw)
 {
   return IsModifierKey(raw) || ControlByte(raw) != 0;
-}
-
-uint32 ModifiersFromSDL(uint16 mod)
-{
-  uint32 m = 0;
-  if (mod & KMOD_LSHIFT)
-    m |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
-  if (mod & KMOD_RSHIFT)
-    m |= B_SHIFT_KEY | B_RIGHT_SHIFT_KEY;
-  if (mod & KMOD_LCTRL)
-    m |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
-  if (mod & KMOD_RCTRL)
-    m |= B_CONTROL_KEY | B_RIGHT_CONTROL_KEY;
-  if (mod & KMOD_LALT)
-    m |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
-  if (mod & (KMOD_RALT | KMOD_MODE))
-    m |= B_OPTION_KEY | B_RIGHT_OPTION_KEY;
-  if (mod & KMOD_LGUI)
-    m |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
-  if (mod & KMOD_RGUI)
-    m |= B_OPTION_KEY | B_RIGHT_OPTION_KEY;
-  if (mod & KMOD_CAPS)
-    m |= B_CAPS_LOCK;
-  if (mod & KMOD_NUM)
-    m |= B_NUM_LOCK;
-  return m;
 }
 
 BMessage KeyMessageFor(const KeyInput& key, const char* text, bigtime_t when)

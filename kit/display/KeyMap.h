@@ -23,7 +23,7 @@ namespace kit {
 // framing key.
 
 // One keyboard event as the display backend reads it, in the kit's own terms (the SDL
-// backend fills it from SDL's events; nothing outside the kit sees SDL).
+// backend's InputTranslator makes it from SDL's events; nothing outside the kit sees SDL).
 struct KeyInput {
   enum class Kind { Down, Up, Text };
   Kind kind = Kind::Down;
@@ -34,8 +34,6 @@ struct KeyInput {
   std::string text;        // Kind::Text: the UTF-8 text the layout or an input method typed
 };
 
-// Raw key code of an SDL scancode (0 for keys outside the table).
-int32 RawKeyForScancode(int32 scancode);
 // Raw key code of the key that types `text` (one character) on a German keyboard, letters in
 // either case; 0 for characters without a key of their own.
 int32 RawKeyForGermanText(const std::string& text);
@@ -49,9 +47,6 @@ BMessage MakeKeyMessage(uint32 what, int32 rawKey, const char* bytes, uint32 mod
 
 // True for the keys whose message never waits for text (control, function and modifier keys).
 bool IsNonTextKey(int32 rawKey);
-
-// Platform modifiers from SDL's key modifier state.
-uint32 ModifiersFromSDL(uint16 sdlMod);
 
 // The one message for a key press: `key` is a Down (or Up, giving B_KEY_UP / B_UNMAPPED_KEY_UP),
 // `text` the text the layout produced for it (null or "" for none).

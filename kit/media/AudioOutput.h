@@ -4,8 +4,6 @@
 
 #include "kit/support/SupportDefs.h"
 
-struct Mix_Chunk;
-
 namespace kit {
 
 // Where the media kit's sounds go. The mixer is opened once per process, by the first sound or
@@ -43,14 +41,18 @@ void SetIdleCloseDelay(bigtime_t delay);
 // The SDL driver in use ("dummy", "pulseaudio", ...), or "" when the mixer is not open.
 const char* DriverName();
 
+// A sound decoded for the mixer; what it holds only the mixer's source knows.
+struct Chunk;
+
 // Decodes a sound file for the mixer; null when the mixer is not open or the file is no sound.
-Mix_Chunk* LoadChunk(const char* path);
+// The caller owns the chunk and gives it back with FreeChunk.
+Chunk* LoadChunk(const char* path);
 // The chunk must not be playing any more.
-void FreeChunk(Mix_Chunk* chunk);
+void FreeChunk(Chunk* chunk);
 
 // Plays chunk once on a free channel at volume 0..1. Returns a play id (> 0), or a negative
 // error when the mixer is not open or the channel cannot start.
-int32 Play(Mix_Chunk* chunk, float volume);
+int32 Play(Chunk* chunk, float volume);
 // True until the play has ended (or been halted).
 bool IsPlaying(int32 play);
 // Blocks until the play has ended. A play that does not end by its own length plus a margin
@@ -59,7 +61,7 @@ void Wait(int32 play);
 void Halt(int32 play);
 void SetVolume(int32 play, float volume);
 // Length of a decoded chunk at the mixer's rate; 0 when the mixer is not open.
-bigtime_t ChunkDuration(const Mix_Chunk* chunk);
+bigtime_t ChunkDuration(const Chunk* chunk);
 
 }  // namespace audio
 }  // namespace kit

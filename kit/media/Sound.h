@@ -6,8 +6,10 @@
 
 #include "kit/support/SupportDefs.h"
 
-struct Mix_Chunk;
 struct entry_ref;
+namespace kit::audio {
+struct Chunk;
+}
 
 // A sound file, decoded for the mixer. Reference counted: it starts with one reference, which
 // its creator gives up with ReleaseRef; a BSoundPlayer holds its own while the sound plays.
@@ -28,13 +30,13 @@ public:
   // Gives up one reference; the last one deletes the sound. True while references remain.
   bool ReleaseRef();
 
-  Mix_Chunk* Chunk() const { return fChunk; }
+  kit::audio::Chunk* Chunk() const { return fChunk; }
 
 protected:
   virtual ~BSound();
 
 private:
-  Mix_Chunk* fChunk = nullptr;  // owned
+  kit::audio::Chunk* fChunk = nullptr;  // owned
   status_t fInitStatus = B_NO_INIT;
   std::atomic<int32> fReferences{1};
 };

@@ -153,30 +153,24 @@ TEST_F(ExportTest, WithdrawnProductsAsTheTillReadsThem)
   }
 }
 
-// Product 1 was deleted from the database and its id given to a new product two days later: the
-// old product's lines are not the new one's and are left out. The new product's own first sale,
-// into a basket begun a few minutes before it was stored (an unknown barcode scanned, the
-// product typed in), stays.
-TEST_F(ExportTest, ALineOfAGoneProductIsLeftOutThoughItsIdWasGivenAgain)
+// Lines whose product is gone are left out. A line dated before its product was first stored
+// stays: the clock of a till whose battery ran flat went back a year, and the product bought
+// before is sold with that year's date.
+TEST_F(ExportTest, ALineOfAGoneProductIsLeftOutAndOneDatedBeforeItsProductStays)
 {
   {
     Stock stock(dir.DatabaseFile().c_str());
     StoreProduct(stock, MakeProduct("Alt", "1000", 1.0f, 1), 1133420400);
-    StoreTrade(stock, 1, 1.0f, 1134979500, 2);  // 19.12. 9:05
+    StoreProduct(stock, MakeProduct("Neu", "2000", 3.0f, 1), 1135152600);  // 21.12.2005 9:10
+    StoreTrade(stock, 1, 1.0f, 1134979500, 2);  // 19.12. 9:05, of the product then deleted
+    StoreTrade(stock, 2, 3.0f, 1103619900, 1);  // 21.12.2004 10:05: the clock a year behind
   }
   ASSERT_TRUE(ExecSql(dir.DatabaseFile(), "DELETE FROM products WHERE id = 1"));
-  {
-    Stock stock(dir.DatabaseFile().c_str());
-    ASSERT_EQ(StoreProduct(stock, MakeProduct("Neu", "2000", 3.0f, 1), 1135152600), 1);  // 21.12. 9:10
-    StoreTrade(stock, 1, 3.0f, 1135152300, 1);  // 21.12. 9:05, the basket it was first sold into
-    StoreTrade(stock, 1, 3.0f, 1135155600, 4);  // 21.12. 10:00
-  }
   TradeApp& till = Start();
   ASSERT_EQ(till.ExportTable(), 0);
-  EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) + "21.12.2005\t15.00\n");
-  EXPECT_EQ(Exported("Verkaeufe_Detailiert_"), std::string(kDetailsHeader) +
-                                                 "21.12.2005 9:5\tNeu\t2000\t3.00\t1\nSumme\t3.00\n\n"
-                                                 "21.12.2005 10:0\tNeu\t2000\t3.00\t4\nSumme\t12.00\n\n");
+  EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) + "21.12.2004\t3.00\n");
+  EXPECT_EQ(Exported("Verkaeufe_Detailiert_"),
+            std::string(kDetailsHeader) + "21.12.2004 10:5\tNeu\t2000\t3.00\t1\nSumme\t3.00\n\n");
 }
 
 // A sale of 9:00 abandoned, paged back to and stored only after the sales of 10:00 and of the

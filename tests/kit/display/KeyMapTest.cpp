@@ -132,19 +132,6 @@ TEST_P(KeyTable, KeyPressBecomesThePlatformMessage)
 INSTANTIATE_TEST_SUITE_P(GermanKeyboard, KeyTable, ::testing::ValuesIn(kKeys),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
-TEST(KeyMap, ModifierFlagsNameSideAndKind)
-{
-  // SDL's key modifier bits, as its display backend hands them over.
-  constexpr uint16 kSdlLeftShift = 0x0001, kSdlRightShift = 0x0002, kSdlLeftControl = 0x0040;
-  constexpr uint16 kSdlLeftAlt = 0x0100, kSdlRightAlt = 0x0200, kSdlNum = 0x1000, kSdlCaps = 0x2000;
-  EXPECT_EQ(kit::ModifiersFromSDL(kSdlLeftControl), kLeftControl);
-  EXPECT_EQ(kit::ModifiersFromSDL(kSdlLeftShift), kLeftShift);
-  EXPECT_EQ(kit::ModifiersFromSDL(kSdlRightShift), uint32(B_SHIFT_KEY | B_RIGHT_SHIFT_KEY));
-  EXPECT_EQ(kit::ModifiersFromSDL(kSdlLeftAlt), kLeftAlt);
-  EXPECT_EQ(kit::ModifiersFromSDL(kSdlRightAlt), uint32(B_OPTION_KEY | B_RIGHT_OPTION_KEY));
-  EXPECT_EQ(kit::ModifiersFromSDL(kSdlNum | kSdlCaps), uint32(B_NUM_LOCK | B_CAPS_LOCK));
-}
-
 // The headless display types text with the keys a German keyboard has for it.
 TEST(KeyMap, GermanKeysForCharactersAndPlatformBytes)
 {
