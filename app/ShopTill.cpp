@@ -126,11 +126,18 @@ void TradeApp::AdoptShopNews()
     row.valid = incoming.valid;
     row.insertdate = incoming.insertdate;
 
+    // Each product is a transaction of its own: outside one, the store's COMMIT after a change
+    // would fail every time.
     product_f* held = FindProduct(row.barcode);
     if (held == nullptr) {
-      const int id = stock->AddProduct(row);
-      if (id < 0)
+      if (stock->Begin() != 0)
         continue;
+      const int id = stock->AddProduct(row);
+      if (id < 0 || stock->Commit() != 0) {
+        if (stock->InTransaction())
+          stock->Rollback();
+        continue;
+      }
       auto* product = new product_f(row);
       product->id = id;
       BAutolock lock(guard.Lock());
@@ -143,8 +150,13 @@ void TradeApp::AdoptShopNews()
       continue;
     row.id = held->id;
     row.insertdate = held->insertdate;
-    if (stock->UpdateProduct(static_cast<unsigned int>(held->id), row) != 0)
+    if (stock->Begin() != 0)
       continue;
+    if (stock->UpdateProduct(static_cast<unsigned int>(held->id), row) != 0 || stock->Commit() != 0) {
+      if (stock->InTransaction())
+        stock->Rollback();
+      continue;
+    }
     BAutolock lock(guard.Lock());
     held->name = row.name;
     held->comment = row.comment;

@@ -35,6 +35,16 @@ bool ActsOnTheSale(const BMessage& message)
   }
 }
 
+// While only a scan's answer is awaited, what would act on the line it is about to show waits:
+// counts, removals, the cursor, paging, space and the barcode entry. Further scans and escape
+// go on (a scan is a request of its own, answered in turn, and heard at once; escape ends the
+// sale); once anything is held, everything that acts on the sale queues behind it, so the order
+// stays as typed.
+bool WaitsForALine(const BMessage& message)
+{
+  return message.what != BARCODE_ENTERED && message.what != ESCAPE_PRESSED;
+}
+
 }  // namespace
 
 HeldInputFilter::HeldInputFilter()
@@ -64,14 +74,14 @@ filter_result HeldInputFilter::Filter(BMessage* message, BHandler** target)
     if (Awaiting() && fClock->Now() >= fDeadline) {
       _debugPrintf("held input applied without an answer\n");
       fAwaitingSave = false;
-      fAwaitingScan = false;
+      fScansAwaited = 0;
       // The rest of what is held goes on without waiting for any more answers.
       fWaitedLongest = true;
       LetGo();
     }
     return B_SKIP_MESSAGE;
   }
-  if (Holding() && ActsOnTheSale(*message)) {
+  if (ActsOnTheSale(*message) && (fAwaitingSave || !fHeld.Empty() || (fScansAwaited > 0 && WaitsForALine(*message)))) {
     fHeld.Take(*message, target, Looper());
     LetGo();  // behind what is being put back already, unless an answer is awaited
     return B_SKIP_MESSAGE;
@@ -84,7 +94,10 @@ void HeldInputFilter::Await(Answer answer)
   if (answer == Answer::kSave)
     fWaitedLongest = false;
   const bool wasAwaiting = Awaiting();
-  (answer == Answer::kSave ? fAwaitingSave : fAwaitingScan) = true;
+  if (answer == Answer::kSave)
+    fAwaitingSave = true;
+  else
+    ++fScansAwaited;
   // What is still held waits for this answer too.
   fHeld.Stop();
   if (!wasAwaiting)
@@ -93,22 +106,33 @@ void HeldInputFilter::Await(Answer answer)
 
 void HeldInputFilter::SaleRequested()
 {
+  // With nothing held this is a live scan: whatever follows it waits for its line. Only input
+  // that has already waited the longest is applied without waiting again.
   if (fHeld.Empty())
     fWaitedLongest = false;
-  else if (!fWaitedLongest)
+  if (!fWaitedLongest)
     Await(Answer::kScan);
 }
 
 void HeldInputFilter::Answered(Answer answer)
 {
-  (answer == Answer::kSave ? fAwaitingSave : fAwaitingScan) = false;
+  if (answer == Answer::kSave)
+    fAwaitingSave = false;
+  else if (fScansAwaited > 0)
+    --fScansAwaited;  // scans are answered in the order they were requested
+  LetGo();
+}
+
+void HeldInputFilter::SaleLeft()
+{
+  fScansAwaited = 0;
   LetGo();
 }
 
 void HeldInputFilter::Drop()
 {
   fAwaitingSave = false;
-  fAwaitingScan = false;
+  fScansAwaited = 0;
   fHeld.Clear(Discard);
 }
 

@@ -19,9 +19,10 @@ class TimerClock;
 // and the manual-entry window make of the keyboard and the scanner (a scan is held as one
 // BARCODE_ENTERED).
 //
-// Two answers are waited for: a basket save's, and, while held input is being applied, the
-// answer to a held scan that became a sale request, so that a digit typed after the scan sets the
-// count of the scanned line and not of the line before it. Whatever happens, the waiting ends
+// Two answers are waited for: a basket save's, and the answer to a scan that became a sale
+// request, so that a digit typed after the scan sets the count of the scanned line and not of the
+// line before it, and a space stores the sale with the scanned line in it. Input that comes while
+// no answer is awaited goes on at once. Whatever happens, the waiting ends
 // after kLongestWait, and what was held is then applied without waiting for any further answer:
 // no answer that never comes can leave the keyboard dead.
 //
@@ -45,16 +46,20 @@ public:
 
   // Input that acts on the sale is held from now until Answered(answer), or kLongestWait.
   void Await(Answer answer);
-  // A held scan was turned into a sale request: when more held input waits behind it, that
-  // input waits for the request's answer too. Without held input nothing changes.
+  // A scan was turned into a sale request: what comes or is held behind it waits for the
+  // request's answer (ADD_TRADE, UPDATE_TRADE, PRODUCT_NOT_SAVED, or an editor or alert taking
+  // the keys).
   void SaleRequested();
   // The answer is in: what was held is applied, in order, unless another answer is awaited.
   void Answered(Answer answer);
+  // The sale on display was left (escape): no line of it is awaited any more, while a save
+  // still is.
+  void SaleLeft();
   // Stops waiting and drops what was held, which then never acts; every dropped barcode is
   // named in the diagnostic output.
   void Drop();
 
-  bool Holding() const { return fAwaitingSave || fAwaitingScan || !fHeld.Empty(); }
+  bool Holding() const { return Awaiting() || !fHeld.Empty(); }
   bool AwaitsSave() const { return fAwaitingSave; }
   size_t HeldCount() const { return fHeld.Size(); }
 
@@ -62,14 +67,14 @@ public:
   void SetClock(std::shared_ptr<TimerClock> clock);
 
 private:
-  bool Awaiting() const { return fAwaitingSave || fAwaitingScan; }
+  bool Awaiting() const { return fAwaitingSave || fScansAwaited > 0; }
   void StartLimit();
   // Puts back what was held, unless an answer is awaited.
   void LetGo();
   static void Discard(const BMessage& message);
 
   bool fAwaitingSave = false;
-  bool fAwaitingScan = false;
+  int32 fScansAwaited = 0;  // sale requests of scans not answered yet
   bigtime_t fDeadline = 0;  // when the present waiting ends at the latest
   bool fWaitedLongest = false;  // what is held now has waited once the longest: no more waits
   ReplayQueue fHeld;

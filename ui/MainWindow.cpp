@@ -482,6 +482,8 @@ void MainWindow::ShowAlert(const BString& text)
 
 void MainWindow::EscapePressed()
 {
+  // Keys after this act on another page or sale than the one a scan's line was awaited for.
+  heldInput->SaleLeft();
   if (!productView->IsHidden()) {
     viewStack->SelectView(STACK_MAIN_VIEW);
     mainView->MakeFocus(true);

@@ -139,6 +139,14 @@ protected:
     return answer;
   }
 
+  // The application object's answer to a scan that made a new line.
+  static BMessage Added(trade_info* line)
+  {
+    BMessage added(ADD_TRADE);
+    AddRecord(added, "tradeinfo", line, line->serial);
+    return added;
+  }
+
   std::vector<BMessage> Posted(uint32 what)
   {
     EXPECT_TRUE(Idle());
@@ -242,14 +250,17 @@ TEST_F(MainWindowInputTest, KeysHeldDuringASaveNeverJoinAScanThatOverlapsTheAnsw
   scanner.Close();
   ASSERT_TRUE(Idle());
   EXPECT_EQ(Barcodes(), std::vector<std::string>{"4002"});
-  EXPECT_FALSE(Holding());
+  // All that was held is applied; only the scan's line is still awaited (no answer comes here).
+  EXPECT_EQ(Locked([&] { return window->HeldInput()->HeldCount(); }), 0u);
+  EXPECT_FALSE(Locked([&] { return window->HeldInput()->AwaitsSave(); }));
 
-  // Selling goes on: the next scan is read, escape aborts.
+  // Selling goes on: the next scan is read, escape aborts and nothing waits any more.
   ASSERT_TRUE(scanner.Scan("4003"));
   EXPECT_EQ(Barcodes(), (std::vector<std::string>{"4002", "4003"}));
   Press(B_ESCAPE);
   EXPECT_EQ(SellPage(), WELCOME_VIEW);
   EXPECT_EQ(Locked([&] { return window->sellView->statusStack->CurrentView(); }), TRADE_ABORT_VIEW);
+  EXPECT_FALSE(Holding());
 }
 
 // A scan and then a digit during a save: after the answer the scan starts the next sale, and the
@@ -269,14 +280,65 @@ TEST_F(MainWindowInputTest, AScanAndADigitHeldDuringASaveSetTheNewLinesCount)
 
   basket_f* next = records.Basket(int32(kClock), BasketSaved::kNo);
   trade_info* line = records.Line(next, bread, 1);
-  BMessage added(ADD_TRADE);
-  AddRecord(added, "tradeinfo", line, line->serial);
-  Answer(added);
+  Answer(Added(line));
   std::vector<BMessage> updates = Posted(UPDATE_TRADE);
   ASSERT_EQ(updates.size(), 1u);
   EXPECT_EQ(updates[0].GetInt8("number", -1), 7);
   EXPECT_EQ(updates[0].GetPointer("tradeinfo"), line);
   EXPECT_FALSE(Holding());
+}
+
+// Two scans in quick succession and a digit before their lines show, no save pending: the scans
+// go on at once (each heard), the digit waits for both answers and sets the second line's count.
+TEST_F(MainWindowInputTest, ADigitAfterTwoScansInFlightSetsTheSecondLinesCount)
+{
+  PageBackToApples();
+  ASSERT_TRUE(scanner.Scan("4001"));
+  ASSERT_TRUE(scanner.Scan("4002"));
+  Type("7");
+  EXPECT_EQ(Barcodes(), (std::vector<std::string>{"4001", "4002"}));
+  EXPECT_TRUE(Counts().empty()) << "the digit waits for the scanned lines";
+
+  basket_f* next = records.Basket(int32(kClock), BasketSaved::kNo);
+  std::vector<trade_info*> lines = {records.Line(next, apple, 1), records.Line(next, bread, 1)};
+  for (trade_info* line : lines) {
+    EXPECT_TRUE(Counts().empty()) << "not before the last scan's line";
+    Answer(Added(line));
+  }
+  std::vector<BMessage> updates = Posted(UPDATE_TRADE);
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_EQ(updates[0].GetInt8("number", -1), 7);
+  EXPECT_EQ(updates[0].GetPointer("tradeinfo"), lines[1]);
+  EXPECT_FALSE(Holding());
+}
+
+// A scan whose answer never comes: space behind it waits at most the longest wait; escape, which
+// leaves the sale, goes on at once and ends the wait. The keyboard is never dead.
+TEST_F(MainWindowInputTest, InputBehindAnUnansweredScanGoesOnAfterTheLongestWaitOrEscape)
+{
+  enum class Ending { kLongestWait, kEscape };
+  for (Ending ending : {Ending::kLongestWait, Ending::kEscape}) {
+    SCOPED_TRACE(ending == Ending::kLongestWait ? "longest wait" : "escape");
+    sent->Clear();
+    PageBackToApples();
+    ASSERT_TRUE(scanner.Scan("4002"));
+    if (ending == Ending::kLongestWait) {
+      Press(B_SPACE);
+      ASSERT_TRUE(Holding());
+      EXPECT_TRUE(Posted(SAVE_TRADE).empty()) << "space waits for the scan's line";
+      ASSERT_TRUE(heldClock.WaitForSleepers(1));
+      heldClock.Advance(HeldInputFilter::kLongestWait);
+      ASSERT_TRUE(WaitUntil([&] { return !sent->WithCode(SAVE_TRADE).empty(); }));
+      EXPECT_EQ(Posted(SAVE_TRADE).size(), 1u) << "the sale on display is saved";
+      Answer(Saved(Posted(SAVE_TRADE).back()));
+    } else {
+      Press(B_ESCAPE);
+      EXPECT_FALSE(Holding());
+      EXPECT_EQ(Locked([&] { return window->sellView->statusStack->CurrentView(); }), TRADE_ABORT_VIEW);
+    }
+    EXPECT_EQ(SellPage(), WELCOME_VIEW);
+    EXPECT_FALSE(Holding());
+  }
 }
 
 // An answer that never comes holds the input no longer than a save can take; then it acts on
