@@ -10,6 +10,7 @@
 // the records lock held. It asks for an older basket with a synchronous LOAD_OLDER_BASKET
 // (holding no lock), and the answer is in the list when the send returns.
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -37,7 +38,7 @@ void DeleteTrades(BList& trades)
 // start-up would have found them (products added since cannot have older lines).
 product_f* TradeApp::StoredProduct(int32 id) const
 {
-  return storedProductIds.count(id) != 0 ? FindProduct(id) : nullptr;
+  return std::binary_search(storedProductIds.begin(), storedProductIds.end(), id) ? FindProduct(id) : nullptr;
 }
 
 // Reads every stored basket whose first line has an id in [fromId, toId) (toId 0: no end) and

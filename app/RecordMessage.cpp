@@ -10,8 +10,13 @@ namespace {
 
 // The field names are short; a buffer on the stack keeps every message free of another
 // allocation for the name.
+void NameSerialField(char (&name)[64], const char* field)
+{
+  std::snprintf(name, sizeof name, "%s_serial", field);
+}
+
 struct SerialField {
-  explicit SerialField(const char* field) { std::snprintf(name, sizeof name, "%s_serial", field); }
+  explicit SerialField(const char* field) { NameSerialField(name, field); }
   char name[64];
 };
 
@@ -19,8 +24,18 @@ struct SerialField {
 
 void AddRecord(BMessage& message, const char* field, const void* record, uint64 serial)
 {
-  message.AddPointer(field, record);
-  message.AddInt64(SerialField(field).name, static_cast<int64>(serial));
+  RecordAdder(message, field).Add(record, serial);
+}
+
+RecordAdder::RecordAdder(BMessage& message, const char* field) : fMessage(message), fField(field)
+{
+  NameSerialField(fSerialField, field);
+}
+
+void RecordAdder::Add(const void* record, uint64 serial)
+{
+  fMessage.AddPointer(fField, record);
+  fMessage.AddInt64(fSerialField, static_cast<int64>(serial));
 }
 
 void* FindRecord(const BMessage& message, const char* field, uint64* serial)

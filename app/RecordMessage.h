@@ -14,6 +14,19 @@ class BMessage;
 // Adds record under field and serial under field + "_serial".
 void AddRecord(BMessage& message, const char* field, const void* record, uint64 serial);
 
+// Adds many records under one field in order, naming the serial field once instead of once per
+// record (the start-up announcement names every product).
+class RecordAdder {
+public:
+  RecordAdder(BMessage& message, const char* field);
+  void Add(const void* record, uint64 serial);
+
+private:
+  BMessage& fMessage;
+  const char* fField;
+  char fSerialField[64];
+};
+
 // The pointer under field, or null when the message has none; *serial gets the serial beside
 // it, or 0 when the message has none, which no record has: a bare pointer is never followed.
 void* FindRecord(const BMessage& message, const char* field, uint64* serial);

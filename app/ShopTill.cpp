@@ -10,10 +10,8 @@
 #include "app/Stock.h"
 #include "app/TradeApp.h"
 #include "app/shop/ExportSource.h"
-#include "app/shop/PgConnection.h"
 #include "app/shop/ShopLink.h"
 #include "app/shop/ShopOutbox.h"
-#include "app/shop/ShopSnapshot.h"
 #include "kit/support/Debug.h"
 #include "kit/support/Locker.h"
 
@@ -181,23 +179,29 @@ void TradeApp::AdoptShopNews()
   }
 }
 
+// Only a server that has every change of this till gives the whole shop: the queue is empty
+// (only this thread adds to it, and the link strikes a change only once the server has it).
+std::optional<ExportSource> TradeApp::WholeShopIfComplete()
+{
+  if (!shop)
+    return std::nullopt;
+  std::vector<ShopChange> waiting;
+  if (ShopOutbox(stock->Connection()).Next(1, &waiting) != 0 || !waiting.empty())
+    return std::nullopt;
+  std::string reason;
+  std::optional<ExportSource> wholeShop = ExportSource::ReadWholeShop(
+    settings.shopServer.String(), std::string(databasePath.String()) + "-shop-export", &reason);
+  if (!wholeShop)
+    _debugPrintf("the whole shop was not read: %s\n", reason.c_str());
+  return wholeShop;
+}
+
 std::optional<ExportSource> TradeApp::ShopExportSource(BString* stopReason)
 {
   if (!shop)
     return ExportSource(databasePath.String(), "");
-  // Only a server that has every change of this till gives the whole shop: the queue is empty
-  // (only this thread adds to it, and the link strikes a change only once the server has it).
-  std::vector<ShopChange> waiting;
-  if (ShopOutbox(stock->Connection()).Next(1, &waiting) == 0 && waiting.empty()) {
-    const std::string snapshot = std::string(databasePath.String()) + "-shop-export";
-    unlink(snapshot.c_str());  // one left by a till that stopped during an export
-    PgConnection server(settings.shopServer.String());
-    std::string reason;
-    if (server.Ok() && WriteShopSnapshot(server, snapshot, &reason))
-      return ExportSource::WholeShop(snapshot);
-    unlink(snapshot.c_str());
-    _debugPrintf("the whole shop was not read: %s %s\n", server.Error().c_str(), reason.c_str());
-  }
+  if (std::optional<ExportSource> wholeShop = WholeShopIfComplete())
+    return wholeShop;
   if (!ownExportAgreed) {
     ownExportAgreed = true;
     *stopReason = kShopNotReachedForExport;

@@ -2,6 +2,7 @@
 
 #include "app/TradeApp.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 #include "app/Backup.h"
@@ -134,7 +135,7 @@ void TradeApp::LoadProducts()
   BList loaded;
   const int result = stock->GetProducts(&loaded);
   productsById.reserve(loaded.CountItems());
-  productsByBarcode.reserve(loaded.CountItems());
+  productsByBarcode.Reserve(static_cast<size_t>(loaded.CountItems()));
   {
     BAutolock lock(guard.Lock());
     guard.Reserve(loaded.CountItems(), 0, 0);
@@ -152,10 +153,10 @@ void TradeApp::AnnounceProducts()
 {
   if (productsList.IsEmpty())
     return;
-  BMessage& message = Announce(ADD_PRODUCT);
+  RecordAdder records(Announce(ADD_PRODUCT), "product");
   for (int32 i = 0; i < productsList.CountItems(); ++i) {
     const auto* product = static_cast<const product_f*>(productsList.ItemAt(i));
-    AddRecord(message, "product", product, product->serial);
+    records.Add(product, product->serial);
   }
   SendAnnouncements();
 }
@@ -164,8 +165,13 @@ void TradeApp::AnnounceProducts()
 // before is read when the sales screen pages to it (History.cpp).
 void TradeApp::LoadBaskets()
 {
+  // A sorted vector instead of a set: one allocation, and the store's rows come in id order
+  // as a rule, so the sort finds nothing to do.
+  storedProductIds.reserve(static_cast<size_t>(productsList.CountItems()));
   for (int32 i = 0; i < productsList.CountItems(); ++i)
-    storedProductIds.insert(static_cast<product_f*>(productsList.ItemAt(i))->id);
+    storedProductIds.push_back(static_cast<product_f*>(productsList.ItemAt(i))->id);
+  if (!std::is_sorted(storedProductIds.begin(), storedProductIds.end()))
+    std::sort(storedProductIds.begin(), storedProductIds.end());
   int32 fromId = 0;
   const bool read = stock->LastTradeDate(&lastStoredDate) == 0 &&
                     (recentTrades <= 0 || stock->TradeIdFromEnd(recentTrades, &fromId) == 0) &&
@@ -182,8 +188,7 @@ product_f* TradeApp::FindProduct(int32 id) const
 
 product_f* TradeApp::FindProduct(const BString& barcode) const
 {
-  auto found = productsByBarcode.find(barcode);
-  return found == productsByBarcode.end() ? nullptr : found->second;
+  return productsByBarcode.Find(barcode.Std());
 }
 
 trade_info* TradeApp::FindTrade(int32 productid, const basket_f* basket) const
@@ -207,7 +212,7 @@ void TradeApp::AdoptProduct(product_f* product)
   productsList.AddItem(product);
   // The first product with a key keeps it, as a walk of the list from the front would find.
   productsById.emplace(product->id, product);
-  productsByBarcode.emplace(product->barcode, product);
+  productsByBarcode.Add(product);
   guard.TrackProduct(product);
 }
 

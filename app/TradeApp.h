@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/BarcodeIndex.h"
 #include "app/Config.h"
 #include "app/RecordGuard.h"
 #include "app/Records.h"
@@ -174,6 +175,7 @@ private:
   // shop; without one, the till's own file. When the server cannot give the whole shop, the
   // first quit stops with the reason (an alert), and the next exports the till's own sales.
   std::optional<ExportSource> ShopExportSource(BString* stopReason);
+  std::optional<ExportSource> WholeShopIfComplete();
 
   // Keeps the look-up indexes and the guard in step with the lists; call with the lock held.
   void AdoptProduct(product_f* product);
@@ -212,7 +214,7 @@ private:
   bool ownExportAgreed = false;    // the user quit again after hearing the shop was not reached
 
   std::unordered_map<int32, product_f*> productsById;
-  std::unordered_map<BString, product_f*> productsByBarcode;
+  BarcodeIndex productsByBarcode;
   std::unordered_map<int64, basket_f*> basketsById;
 
   // The stored history held: every stored basket whose first line has an id from heldFromId on
@@ -223,6 +225,6 @@ private:
   int64 lastStoredDate = 0;                      // the latest trade time stored at start-up
   // A new sale moved off a taken second: the time the screen sent, and the one it got.
   std::optional<std::pair<int64, int64>> movedSale;
-  std::unordered_set<int32> storedProductIds;    // the products stored at start-up
+  std::vector<int32> storedProductIds;  // the ids of the products stored at start-up, sorted
   std::vector<BMessage> announcements;
 };

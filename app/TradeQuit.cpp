@@ -8,6 +8,7 @@
 #include "app/DayEndProgress.h"
 #include "app/TradeApp.h"
 #include "app/report/EveningReport.h"
+#include "app/shop/ExportSource.h"
 #include "kit/kernel/OS.h"
 #include "kit/kernel/Shutdown.h"
 #include "kit/kernel/image.h"
@@ -44,8 +45,18 @@ void TradeApp::HandleQuit()
       BackupPace::kFull, BackupNeed::kIfChanged,
       [&](double done) { progress.Report(DayEndProgress::Step::kBackup, done); });
     exported = ExportTable(&exportReason, [&](double done) { progress.Report(DayEndProgress::Step::kExport, done); });
-    if (exported == 0 && !WriteEveningReport(databasePath, exportPath, settings, openExportFile, &exportReason))
-      exported = -1;
+    if (exported == 0) {
+      // With a shop server, the page covers the whole shop as the export did; when the server
+      // cannot be read now, the till's own sales, and the page says so.
+      const std::optional<ExportSource> wholeShop = WholeShopIfComplete();
+      EveningScope scope;
+      if (wholeShop)
+        scope.file = wholeShop->File();
+      else if (!settings.shopServer.IsEmpty())
+        scope.note = kOnlyThisTillNote;
+      if (!WriteEveningReport(databasePath, exportPath, settings, openExportFile, &exportReason, scope))
+        exported = -1;
+    }
     backup->Wait();
   }
 

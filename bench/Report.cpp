@@ -84,7 +84,7 @@ double WholeReport(const std::string& path, const std::string& output, const Cal
   request.output = output;
   request.first = last.Plus(1 - kDefaultReportDays);
   request.last = last;
-  request.stamp = PageStamp{last.Start(), true};
+  request.stamp = PageStamp{last.Start(), true, {}};
   const auto began = std::chrono::steady_clock::now();
   std::string reason;
   if (WriteReport(request, &reason) != ReportOutcome::kWritten) {

@@ -1,4 +1,4 @@
-// ladora-report: writes the owner's report page for a period, from the till's database.
+// ladora-report: writes the owner's report page for a period, from the till's database or the shop server.
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,20 +10,25 @@
 #include <string_view>
 
 #include "app/Config.h"
+#include "app/report/EveningReport.h"
 #include "app/report/ReportFile.h"
+#include "app/shop/ExportSource.h"
 
 namespace {
 
 constexpr int kBadArguments = 2;
 
 constexpr const char* kUsage =
-  "Aufruf: ladora-report [--database DATEI] [--from JJJJ-MM-TT] [--to JJJJ-MM-TT] [--output DATEI]\n"
+  "Aufruf: ladora-report [--database DATEI | --server VERBINDUNG] [--from JJJJ-MM-TT] [--to JJJJ-MM-TT]\n"
+  "                     [--output DATEI]\n"
   "\n"
   "Schreibt den Bericht der Kasse (Umsatz pro Tag und Monat, Stoßzeiten, Renner und Ladenhüter,\n"
   "Nachbestellliste, Lagerwert) als eine HTML-Seite, die jeder Browser zeigt und druckt.\n"
   "\n"
   "  --database DATEI   die Datenbank der Kasse; ohne: die in den Einstellungen der Kasse neben\n"
   "                     diesem Programm (ConfigApp/Ladora.cfg)\n"
+  "  --server VERBINDUNG der Laden-Server (libpq-Verbindung): der ganze Laden und jede Kasse;\n"
+  "                     ohne --database und --server: der aus den Einstellungen der Kasse, falls gesetzt\n"
   "  --from JJJJ-MM-TT  der erste Tag des Zeitraums; ohne: 30 Tage vor dem letzten\n"
   "  --to JJJJ-MM-TT    der letzte Tag des Zeitraums; ohne: heute\n"
   "  --output DATEI     wohin die Seite geschrieben wird; ohne: Bericht.html hier\n"
@@ -35,6 +40,7 @@ constexpr const char* kUsage =
 
 struct Arguments {
   std::optional<std::string> database;
+  std::optional<std::string> server;
   std::optional<std::string> output;
   std::optional<CalendarDay> from;
   std::optional<CalendarDay> to;
@@ -62,7 +68,7 @@ bool ReadArguments(int argc, char** argv, Arguments* arguments, std::string* why
       name = argument.substr(0, equals);
       value = std::string(argument.substr(equals + 1));
     }
-    if (name != "--database" && name != "--output" && name != "--from" && name != "--to") {
+    if (name != "--database" && name != "--server" && name != "--output" && name != "--from" && name != "--to") {
       *why = "unbekannte Angabe „" + std::string(argument) + "“";
       return false;
     }
@@ -77,8 +83,9 @@ bool ReadArguments(int argc, char** argv, Arguments* arguments, std::string* why
       *why = "„" + std::string(name) + "“ ist leer";
       return false;
     }
-    if (name == "--database" || name == "--output") {
-      (name == "--database" ? arguments->database : arguments->output) = *value;
+    if (name == "--database" || name == "--output" || name == "--server") {
+      (name == "--database" ? arguments->database : name == "--server" ? arguments->server : arguments->output) =
+        *value;
       continue;
     }
     const std::optional<CalendarDay> day = CalendarDay::Parse(*value);
@@ -87,6 +94,10 @@ bool ReadArguments(int argc, char** argv, Arguments* arguments, std::string* why
       return false;
     }
     (name == "--from" ? arguments->from : arguments->to) = *day;
+  }
+  if (arguments->database && arguments->server) {
+    *why = "„--database“ und „--server“ schließen einander aus";
+    return false;
   }
   return true;
 }
@@ -130,7 +141,29 @@ int main(int argc, char** argv)
   request.first = first;
   request.last = last;
   request.reorderLevel = settings.reorderLevel;
-  request.stamp = PageStamp{now, last == today};
+  request.stamp = PageStamp{now, last == today, {}};
+
+  // With a shop server the whole shop is read from it (read-only, one snapshot) into a file of
+  // its own that goes when the report is written. A server named on the command line must
+  // answer; one from the settings may not, and the page then says it holds this till's only.
+  const std::string server =
+    arguments.server.value_or(arguments.database ? std::string() : std::string(settings.shopServer.String()));
+  const std::string snapshot =
+    (std::filesystem::temp_directory_path() / ("ladora-report-shop-" + std::to_string(getpid()) + ".db")).string();
+  const std::optional<ExportSource> wholeShop =
+    server.empty() ? std::nullopt : ExportSource::ReadWholeShop(server, snapshot, &why);
+  if (!server.empty()) {
+    if (wholeShop) {
+      request.database = wholeShop->File();
+    } else if (arguments.server) {
+      std::fprintf(stderr, "ladora-report: der Laden-Server lässt sich nicht lesen: %s\n", why.c_str());
+      return EXIT_FAILURE;
+    } else {
+      std::fprintf(stderr, "ladora-report: der Laden-Server lässt sich nicht lesen (%s); nur diese Kasse\n",
+                   why.c_str());
+      request.stamp.note = kOnlyThisTillNote;
+    }
+  }
 
   switch (WriteReport(request, &why)) {
     case ReportOutcome::kWritten:

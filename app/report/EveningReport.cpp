@@ -6,17 +6,18 @@
 #include "kit/kernel/OS.h"
 
 bool WriteEveningReport(const BString& databasePath, const BString& exportPath, const config& settings,
-                        const std::function<int(const char* path)>& openFile, BString* reason)
+                        const std::function<int(const char* path)>& openFile, BString* reason,
+                        const EveningScope& scope)
 {
   const std::time_t now = real_time_clock();
   const CalendarDay today = CalendarDay::Of(now);
   ReportRequest request;
-  request.database = databasePath.String();
+  request.database = scope.file.empty() ? std::string(databasePath.String()) : scope.file;
   request.output = std::string(exportPath.String()) + "/" + kEveningReportName;
   request.first = today.Plus(1 - kDefaultReportDays);
   request.last = today;
   request.reorderLevel = settings.reorderLevel;
-  request.stamp = PageStamp{now, true};
+  request.stamp = PageStamp{now, true, scope.note};
   request.openFile = openFile;
   std::string why;
   if (WriteReport(request, &why) == ReportOutcome::kWritten)

@@ -48,8 +48,8 @@ std::string MissingProductsFilter(ReportDatabase& database)
 // The takings and sales of each listed piece cuts[i]..cuts[i + 1], into (*found)[i]. Reading the
 // sale lines is nearly all of the report's work, so the pieces are read in parallel; the longest
 // go first, so that no worker is left with a long one at the end.
-void ReadPieces(ReportDatabase& database, const std::string& filter, const std::vector<std::time_t>& cuts,
-                std::vector<Piece> pieces, std::vector<Takings>* found)
+void ReadPieces(ReportDatabase& database, const std::string& filter, const std::string& saleKey,
+                const std::vector<std::time_t>& cuts, std::vector<Piece> pieces, std::vector<Takings>* found)
 {
   std::sort(pieces.begin(), pieces.end(), [&](const Piece& a, const Piece& b) {
     return cuts[a.cut + 1] - cuts[a.cut] > cuts[b.cut + 1] - cuts[b.cut];
@@ -57,7 +57,7 @@ void ReadPieces(ReportDatabase& database, const std::string& filter, const std::
   // ?3 is constant for a run: SQLite tests it once, before the loop, and skips the count.
   const std::string range = " FROM trades WHERE date >= ?1 AND date < ?2" + filter;
   const std::string sql = std::string("SELECT (SELECT sum(") + kLineCents + ")" + range +
-                          "), (SELECT count(*) FROM (SELECT DISTINCT date FROM trades WHERE ?3 AND date >= ?1 AND "
+                          "), (SELECT count(*) FROM (SELECT DISTINCT " + saleKey + " FROM trades WHERE ?3 AND date >= ?1 AND "
                           "date < ?2" + filter + "))";
   ReadInParallel(database, sql, pieces.size(), [&](ReportStatement& statement, size_t at, size_t) {
     const Piece& piece = pieces[at];
@@ -72,7 +72,8 @@ void ReadPieces(ReportDatabase& database, const std::string& filter, const std::
 // so their ends cut the time into pieces that each are read once: the takings and the number of
 // sales of each piece come from the index on the trade time, and each stretch is the sum of its
 // pieces. A sale is one trade time, so it lies in exactly one piece and is never counted twice.
-void AddUp(ReportDatabase& database, const std::string& filter, const std::vector<Stretch>& stretches)
+void AddUp(ReportDatabase& database, const std::string& filter, const std::string& saleKey,
+           const std::vector<Stretch>& stretches)
 {
   std::vector<std::time_t> cuts;
   for (const Stretch& stretch : stretches)
@@ -111,7 +112,7 @@ void AddUp(ReportDatabase& database, const std::string& filter, const std::vecto
       pieces.push_back(Piece{i, openCounted > 0});
   }
   std::vector<Takings> found(cuts.size(), Takings{});
-  ReadPieces(database, filter, cuts, pieces, &found);
+  ReadPieces(database, filter, saleKey, cuts, pieces, &found);
 
   std::vector<Takings> sums(cuts.size(), Takings{});  // sums[i]: everything before cuts[i]
   for (size_t i = 0; i + 1 < cuts.size(); ++i)
@@ -124,6 +125,45 @@ void AddUp(ReportDatabase& database, const std::string& filter, const std::vecto
       if (stretch.sales)
         *stretch.sales += to.sales - from.sales;
     }
+}
+
+// Whether the lines name the till that sold them: the whole shop's file has the column `till`,
+// a till's own file has not.
+bool LinesNameTheirTill(ReportDatabase& database)
+{
+  ReportStatement column = database.Prepare("SELECT count(*) FROM pragma_table_info('trades') WHERE name = 'till'");
+  const bool named = column.Step() && column.Int(0) > 0;
+  column.Done();
+  return named;
+}
+
+// Each till's takings and sales today, yesterday and in the period, when more than one sold.
+void ReadTills(ReportDatabase& database, const std::string& filter, ReportData* data)
+{
+  ReportStatement names = database.Prepare("SELECT DISTINCT till FROM trades WHERE till IS NOT NULL ORDER BY till");
+  while (names.Step())
+    data->tills.push_back(TillFigures{names.Text(0), {}, {}, {}});
+  names.Done();
+  if (data->tills.size() < 2) {
+    data->tills.clear();
+    return;
+  }
+  ReportStatement figures = database.Prepare(std::string("SELECT till, sum(") + kLineCents +
+                                             "), count(DISTINCT date) FROM trades WHERE date >= ?1 AND date < ?2" +
+                                             filter + " AND till IS NOT NULL GROUP BY till");
+  auto read = [&](const CalendarDay& from, const CalendarDay& to, Takings TillFigures::*figure) {
+    figures.Bind(1, from.Start()).Bind(2, to.Plus(1).Start());
+    while (figures.Step()) {
+      const std::string name = figures.Text(0);
+      for (TillFigures& till : data->tills)
+        if (till.name == name)
+          till.*figure = Takings{figures.Int(1), figures.Int(2)};
+    }
+    figures.Done();
+  };
+  read(data->first, data->last, &TillFigures::period);
+  read(data->last, data->last, &TillFigures::lastDay);
+  read(data->last.Plus(-1), data->last.Plus(-1), &TillFigures::dayBefore);
 }
 
 std::optional<std::time_t> FirstSale(ReportDatabase& database, const std::string& filter)
@@ -317,7 +357,11 @@ bool ReadReportData(ReportDatabase& database, const CalendarDay& first, const Ca
         Stretch{starts[hour], starts[hour + 1], &data->hours[static_cast<size_t>(day.Weekday())][hour], nullptr});
   }
 
-  AddUp(database, filter, stretches);
+  // In the whole shop's file two tills may sell in the same second: a sale is a time at a till.
+  const bool tills = LinesNameTheirTill(database);
+  AddUp(database, filter, tills ? "date, till" : "date", stretches);
+  if (tills)
+    ReadTills(database, filter, data);
 
   ReadSellers(database, data);
   if (database.Failed()) {

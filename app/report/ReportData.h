@@ -46,6 +46,15 @@ struct ProductFigures {
 
 enum class RankBy { kTakings, kPieces };
 
+// One till's figures in a shop of several.
+struct TillFigures {
+  std::string name;
+  Takings lastDay;
+  Takings dayBefore;
+  Takings period;
+  bool operator==(const TillFigures&) const = default;
+};
+
 struct ReportData {
   static constexpr int kDaysOfSellers = 30;
   static constexpr int kWeeksOfHours = 8;
@@ -58,6 +67,9 @@ struct ReportData {
   Takings period;
   Takings lastDay;
   Takings dayBefore;
+  // Each till's share, by name, when the lines name their till (the whole shop's file) and
+  // more than one till sold; empty otherwise.
+  std::vector<TillFigures> tills;
   std::vector<PeriodBar> days;    // each day of the period
   std::vector<PeriodBar> months;  // the 13 months up to the last day, the last one up to it
   CalendarDay firstHourDay;       // the first of the 8 weeks of busy hours

@@ -147,7 +147,10 @@ void Overview(std::string& out, const ReportData& data, const PageStamp& stamp)
 {
   out += "<section id=\"uebersicht\">\n<h1>Bericht: " + Range(data.first, data.last) + "</h1>\n";
   out += "<p class=\"note\">Erstellt am " + CalendarDay::Of(stamp.written).German() + " um " +
-         TimeOfDay(stamp.written) + " Uhr.</p>\n<h2>Übersicht</h2>\n";
+         TimeOfDay(stamp.written) + " Uhr.</p>\n";
+  if (!stamp.note.empty())
+    out += "<p class=\"note\">" + Escaped(stamp.note) + "</p>\n";
+  out += "<h2>Übersicht</h2>\n";
   if (data.period.sales == 0)
     out += "<p class=\"empty\">Im Zeitraum " + Range(data.first, data.last) + " wurde nichts verkauft.</p>\n";
   auto card = [&](const std::string& title, const Takings& takings) {
@@ -159,7 +162,22 @@ void Overview(std::string& out, const ReportData& data, const PageStamp& stamp)
   card((stamp.lastDayIsToday ? "Heute, " : "") + data.last.German(), data.lastDay);
   card((stamp.lastDayIsToday ? "Gestern, " : "") + data.last.Plus(-1).German(), data.dayBefore);
   card("Zeitraum " + Range(data.first, data.last), data.period);
-  out += "</div>\n</section>\n";
+  out += "</div>\n";
+  if (!data.tills.empty()) {
+    auto cell = [](const Takings& takings) {
+      return "<td class=\"n\">" + GermanEuro(takings.cents) + "</td><td class=\"n\">" + GermanCount(takings.sales) +
+             "</td>";
+    };
+    out += "<h2>Kassen</h2>\n<table><tr><th>Kasse</th><th class=\"n\">" +
+           std::string(stamp.lastDayIsToday ? "Heute" : data.last.German()) + "</th><th class=\"n\">Verkäufe</th>"
+           "<th class=\"n\">" + (stamp.lastDayIsToday ? "Gestern" : data.last.Plus(-1).German()) +
+           "</th><th class=\"n\">Verkäufe</th><th class=\"n\">Zeitraum</th><th class=\"n\">Verkäufe</th></tr>\n";
+    for (const TillFigures& till : data.tills)
+      out += "<tr><td class=\"name\">" + Escaped(till.name) + "</td>" + cell(till.lastDay) + cell(till.dayBefore) +
+             cell(till.period) + "</tr>\n";
+    out += "</table>\n";
+  }
+  out += "</section>\n";
 }
 
 void Days(std::string& out, const ReportData& data)

@@ -11,6 +11,8 @@
 struct PageStamp {
   std::time_t written = 0;
   bool lastDayIsToday = true;
+  // A line said under the heading, e.g. that the page holds only this till's sales; "" none.
+  std::string note;
 };
 
 // The page: German throughout, inline CSS and SVG, no script and nothing loaded from anywhere.

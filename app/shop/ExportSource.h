@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <optional>
 #include <string>
 
 // What the export reads: the till's own file, or a snapshot of the whole shop taken from its
@@ -13,6 +14,10 @@ public:
   ExportSource(std::string file, std::string tillName) : fFile(std::move(file)), fTillName(std::move(tillName)) {}
   // A snapshot of the whole shop, written to snapshotFile, which goes with this object.
   static ExportSource WholeShop(std::string snapshotFile);
+  // Reads the whole shop from the server at `server` (a libpq connection string) into
+  // snapshotFile; nullopt with the reason when the server cannot be read.
+  static std::optional<ExportSource> ReadWholeShop(const std::string& server, std::string snapshotFile,
+                                                   std::string* reason);
   ~ExportSource();
   ExportSource(ExportSource&& other) noexcept;
   ExportSource& operator=(ExportSource&&) = delete;

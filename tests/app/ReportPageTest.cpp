@@ -65,7 +65,7 @@ std::string Written(const TempDir& dir, const std::string& name, const std::stri
 
 TEST(ReportPageTest, IsSelfContainedGermanAndEscaped)
 {
-  const std::string page = RenderReportPage(SampleData(), PageStamp{1798974000, true});
+  const std::string page = RenderReportPage(SampleData(), PageStamp{1798974000, true, {}});
   for (const char* forbidden : {"<script", "http:", "https:", "src=", "url(", "@import", "<link", "<iframe"})
     EXPECT_EQ(page.find(forbidden), std::string::npos) << forbidden;
   for (const char* expected :
@@ -78,7 +78,7 @@ TEST(ReportPageTest, IsSelfContainedGermanAndEscaped)
 
   ReportData empty = SampleData();
   empty.period = {};
-  const std::string emptyPage = RenderReportPage(empty, PageStamp{1798974000, false});
+  const std::string emptyPage = RenderReportPage(empty, PageStamp{1798974000, false, {}});
   EXPECT_NE(emptyPage.find("Im Zeitraum 4.12.2026 bis 3.1.2027 wurde nichts verkauft."), std::string::npos);
   EXPECT_EQ(emptyPage.find("Heute"), std::string::npos);
 }
@@ -95,7 +95,7 @@ TEST(ReportPageTest, TheDaysOfAPeriodOfMoreThanAYearCarryTheirYear)
     data.first = data.last.Plus(1 - c.days);
     for (CalendarDay day = data.first; day <= data.last; day = day.Plus(1))
       data.days.push_back(PeriodBar{day, day, 100, std::nullopt});
-    EXPECT_NE(RenderReportPage(data, PageStamp{1798974000, true}).find(c.label), std::string::npos) << c.days;
+    EXPECT_NE(RenderReportPage(data, PageStamp{1798974000, true, {}}).find(c.label), std::string::npos) << c.days;
   }
 }
 
@@ -129,7 +129,7 @@ protected:
 TEST_F(ChromiumTest, BarsAreAsLongAsTheirFiguresAtALaptopsAndAPhonesWidth)
 {
   const ReportData data = SampleData();
-  const std::string page = Written(dir, "Bericht.html", RenderReportPage(data, PageStamp{1798974000, true}));
+  const std::string page = Written(dir, "Bericht.html", RenderReportPage(data, PageStamp{1798974000, true, {}}));
 
   for (int width : {1280, 390}) {
     SCOPED_TRACE(width);
@@ -185,7 +185,7 @@ TEST_F(ChromiumTest, BarsAreAsLongAsTheirFiguresAtALaptopsAndAPhonesWidth)
 // reports, in its title, the page's scrolling width and every text that leaves its box.
 TEST_F(ChromiumTest, NothingIsWiderThanAPhoneAndNoTextLeavesItsBox)
 {
-  std::string html = RenderReportPage(SampleData(), PageStamp{1798974000, true});
+  std::string html = RenderReportPage(SampleData(), PageStamp{1798974000, true, {}});
   const std::string probe = R"(<script>
 (function () {
   var bad = [];
@@ -239,7 +239,7 @@ TEST_F(ChromiumTest, PrintedEachSectionIsAPageOfItsOwn)
 {
   if (FindProgram("pdfinfo").empty() || FindProgram("pdftotext").empty())
     GTEST_SKIP() << "no pdfinfo or pdftotext (poppler-utils) here";
-  const std::string page = Written(dir, "Bericht.html", RenderReportPage(SampleData(), PageStamp{1798974000, true}));
+  const std::string page = Written(dir, "Bericht.html", RenderReportPage(SampleData(), PageStamp{1798974000, true, {}}));
   const std::string pdf = dir.File("Bericht.pdf");
   ASSERT_TRUE(chromium.PrintToPdf(page, pdf));
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "app/Constants.h"
 #include "app/TradeApp.h"
+#include "app/report/EveningReport.h"
 #include "app/shop/ShopLink.h"
 #include "kit/support/Locker.h"
 #include "tests/support/CuttingProxy.h"
@@ -288,6 +291,12 @@ TEST_F(ShopTest, ASaleWhoseCommitAnswerWasLostIsStoredOnce)
 }
 
 // The lines of the detailed sales export that sell this product.
+std::string FileText(const std::string& path)
+{
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::vector<std::string> ExportedLines(const std::string& directory, const std::string& product)
 {
   std::vector<std::string> lines;
@@ -319,6 +328,11 @@ TEST_F(ShopTest, TheExportIsOfTheWholeShopWhileTheServerIsThere)
   ASSERT_TRUE(a.till->WaitForEnd(kPatience));
   EXPECT_EQ(ExportedLines(a.dir.Path(), "Chips"),
             (std::vector<std::string>{"Chips\t4003\t0.50\t2\tKasse 1", "Chips\t4003\t0.50\t1\tKasse 2"}));
+  // The evening's page too covers the whole shop, with a row for each till.
+  const std::string wholePage = FileText(a.dir.Path() + "/" + kEveningReportName);
+  EXPECT_NE(wholePage.find("<h2>Kassen</h2>"), std::string::npos);
+  EXPECT_NE(wholePage.find("<td class=\"name\">Kasse 2</td>"), std::string::npos);
+  EXPECT_EQ(wholePage.find(kOnlyThisTillNote), std::string::npos);
 
   ASSERT_TRUE(server.StopImmediately());
   b.till->Post(BMessage(QUIT));
@@ -331,6 +345,9 @@ TEST_F(ShopTest, TheExportIsOfTheWholeShopWhileTheServerIsThere)
   b.till->Post(BMessage(QUIT));
   ASSERT_TRUE(b.till->WaitForEnd(kPatience));
   EXPECT_EQ(ExportedLines(b.dir.Path(), "Chips"), (std::vector<std::string>{"Chips\t4003\t0.50\t1\tKasse 2"}));
+  const std::string ownPage = FileText(b.dir.Path() + "/" + kEveningReportName);
+  EXPECT_NE(ownPage.find(kOnlyThisTillNote), std::string::npos) << "the page says it holds this till's sales only";
+  EXPECT_EQ(ownPage.find("<h2>Kassen</h2>"), std::string::npos);
 }
 
 TEST(ShopNoticeTest, SaysWhatWaits)

@@ -60,7 +60,7 @@ SQL
 # 1. Help.
 "$report" --help >"$work/out" 2>"$work/err"
 check "--help status" 0 $?
-contains "--help" "$work/out" "Aufruf: ladora-report [--database DATEI] [--from JJJJ-MM-TT] [--to JJJJ-MM-TT] [--output DATEI]"
+contains "--help" "$work/out" "Aufruf: ladora-report [--database DATEI | --server VERBINDUNG] [--from JJJJ-MM-TT] [--to JJJJ-MM-TT]"
 
 # 2. Arguments that make no sense: status 2, a message saying what is wrong, no page.
 while IFS='|' read -r arguments message; do
@@ -76,6 +76,7 @@ stray|unbekannte Angabe „stray“
 --from 2027-01-05 --to 2027-01-01|der erste Tag (5.1.2027) liegt nach dem letzten (1.1.2027)
 --output|zu „--output“ fehlt der Wert
 --output=|„--output“ ist leer
+--server host=/nonexistent|„--database“ und „--server“ schließen einander aus
 CASES
 [ -e "$work/Bericht.html" ] && { echo "FAIL: a page was written for bad arguments"; fail=1; }
 
@@ -115,6 +116,19 @@ page="$work/here/Bericht.html"
 contains "settings' database" "$page" "<h1>Bericht: 31.12.2026 bis 3.1.2027</h1>"
 contains "period takings" "$page" "Zeitraum 31.12.2026 bis 3.1.2027</h3><div class=\"big\">7,25${nbsp}€</div><div>2 Verkäufe"
 contains "reorder level from the settings" "$page" "höchstens 3 Stück"
+
+# 5b. A shop server that does not answer: named on the command line, status 1 and no page;
+#     from the settings, this till's own page, which says that it holds this till's sales only.
+(cd "$work/here" && "$work/till/ladora-report" --server "host=$work/nosocket" --output "$work/shop.html" >"$work/out" 2>"$work/err")
+check "status for a silent --server" 1 $?
+contains "silent --server" "$work/err" "der Laden-Server lässt sich nicht lesen"
+[ -e "$work/shop.html" ] && { echo "FAIL: a page was written without the named server"; fail=1; }
+setfattr -n user.shopServer -v "host=$work/nosocket" "$work/till/ConfigApp/Ladora.cfg"
+(cd "$work/here" && "$work/till/ladora-report" --from 2026-12-31 --to 2027-01-03 --output "$work/own.html" >"$work/out" 2>"$work/err")
+check "status for a silent server of the settings" 0 $?
+contains "silent server of the settings" "$work/err" "nur diese Kasse"
+contains "own page's note" "$work/own.html" "Der Laden-Server war nicht erreichbar: dieser Bericht enthält nur die Verkäufe dieser Kasse."
+contains "own page's takings" "$work/own.html" "<div class=\"big\">7,25${nbsp}€</div><div>2 Verkäufe"
 
 # 6. Beside a writer half-way through a transaction (as the till is while it stores a sale):
 #    the report reads what is committed and leaves the file as it was.
