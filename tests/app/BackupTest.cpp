@@ -612,7 +612,8 @@ TEST_F(TillBackupTest, AFailedBackupIsShownAndTheSecondQuitGoesOn)
 
   till.Post(BMessage(QUIT));
   ASSERT_TRUE(till.WaitForEnd(20s));
-  EXPECT_EQ(till.Window().log->WithCode(BACKUP_FAILED).size(), 3u);
+  // The third failure is posted to the window before the till ends; the window may read it after.
+  EXPECT_EQ(till.Window().log->WaitForCode(BACKUP_FAILED, 3, 20s).size(), 3u);
   EXPECT_TRUE(fs::exists(marker));
 }
 

@@ -171,7 +171,8 @@ TEST_F(QuitTest, AnExportThatFailsAgainNoLongerStopsTheSecondQuit)
     EXPECT_FALSE(fs::exists(marker));
     till.Post(BMessage(QUIT));
     ASSERT_TRUE(till.WaitForEnd(10s));
-    const std::vector<BMessage> failed = till.Window().log->WithCode(EXPORT_FAILED);
+    // The second failure is posted to the window before the till ends; the window may read it after.
+    const std::vector<BMessage> failed = till.Window().log->WaitForCode(EXPORT_FAILED, 2, 20s);
     ASSERT_EQ(failed.size(), 2u);
     EXPECT_STREQ(failed.back().GetString("error", ""), "No space left on device");
   }
