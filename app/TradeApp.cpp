@@ -134,7 +134,7 @@ void TradeApp::LoadProducts()
 {
   BList loaded;
   const int result = stock->GetProducts(&loaded);
-  productsById.reserve(loaded.CountItems());
+  productsById.Reserve(static_cast<size_t>(loaded.CountItems()));
   productsByBarcode.Reserve(static_cast<size_t>(loaded.CountItems()));
   {
     BAutolock lock(guard.Lock());
@@ -182,8 +182,7 @@ void TradeApp::LoadBaskets()
 
 product_f* TradeApp::FindProduct(int32 id) const
 {
-  auto found = productsById.find(id);
-  return found == productsById.end() ? nullptr : found->second;
+  return productsById.Find(id);
 }
 
 product_f* TradeApp::FindProduct(const BString& barcode) const
@@ -211,7 +210,7 @@ void TradeApp::AdoptProduct(product_f* product)
 {
   productsList.AddItem(product);
   // The first product with a key keeps it, as a walk of the list from the front would find.
-  productsById.emplace(product->id, product);
+  productsById.Add(product);
   productsByBarcode.Add(product);
   guard.TrackProduct(product);
 }

@@ -14,6 +14,7 @@
 
 #include "app/BarcodeIndex.h"
 #include "app/Config.h"
+#include "app/ProductIdIndex.h"
 #include "app/RecordGuard.h"
 #include "app/Records.h"
 #include "app/SQLConnection.h"
@@ -213,7 +214,7 @@ private:
   BString shopNotice;              // what the window was last told of the link
   bool ownExportAgreed = false;    // the user quit again after hearing the shop was not reached
 
-  std::unordered_map<int32, product_f*> productsById;
+  ProductIdIndex productsById;
   BarcodeIndex productsByBarcode;
   std::unordered_map<int64, basket_f*> basketsById;
 
