@@ -173,14 +173,14 @@ protected:
   {
     return Locked([&] {
       std::vector<std::string> counts;
-      for (int32 i = 0; BRow* row = window->sellView->tradeList->RowAt(i); ++i)
+      for (int32 i = 0; BRow* row = window->sellView->SaleList()->RowAt(i); ++i)
         counts.push_back(static_cast<BStringField*>(row->GetField(sale_list::NUMBER_COLUMN))->String());
       return counts;
     });
   }
 
   int32 Screen() { return Locked([&] { return window->ViewStack()->CurrentView(); }); }
-  int32 SellPage() { return Locked([&] { return window->sellView->sellStack->CurrentView(); }); }
+  int32 SellPage() { return Locked([&] { return window->sellView->SalePage(); }); }
   bool Holding() { return Locked([&] { return window->HeldInput()->Holding(); }); }
 
   // A sale of two apples, not stored, paged back to: its line has the focus.
@@ -259,7 +259,7 @@ TEST_F(MainWindowInputTest, KeysHeldDuringASaveNeverJoinAScanThatOverlapsTheAnsw
   EXPECT_EQ(Barcodes(), (std::vector<std::string>{"4002", "4003"}));
   Press(B_ESCAPE);
   EXPECT_EQ(SellPage(), WELCOME_VIEW);
-  EXPECT_EQ(Locked([&] { return window->sellView->statusStack->CurrentView(); }), TRADE_ABORT_VIEW);
+  EXPECT_EQ(Locked([&] { return window->sellView->StatusPage(); }), TRADE_ABORT_VIEW);
   EXPECT_FALSE(Holding());
 }
 
@@ -334,7 +334,7 @@ TEST_F(MainWindowInputTest, InputBehindAnUnansweredScanGoesOnAfterTheLongestWait
     } else {
       Press(B_ESCAPE);
       EXPECT_FALSE(Holding());
-      EXPECT_EQ(Locked([&] { return window->sellView->statusStack->CurrentView(); }), TRADE_ABORT_VIEW);
+      EXPECT_EQ(Locked([&] { return window->sellView->StatusPage(); }), TRADE_ABORT_VIEW);
     }
     EXPECT_EQ(SellPage(), WELCOME_VIEW);
     EXPECT_FALSE(Holding());

@@ -54,8 +54,10 @@
 #include "tests/support/TextInk.h"
 #include "ui/ProductView.h"
 #include "ui/QuorStackView.h"
+#include "ui/ScanSound.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/TradeTimeSource.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
@@ -137,8 +139,8 @@ protected:
   {
     EXPECT_TRUE(Idle());
     return Locked([&] {
-      return State{window->ViewStack()->CurrentView(), window->sellView->sellStack->CurrentView(),
-                   window->sellView->statusStack->CurrentView(), window->sellView->currentBasket.load(),
+      return State{window->ViewStack()->CurrentView(), window->sellView->SalePage(),
+                   window->sellView->StatusPage(), window->sellView->CurrentBasket().Address(),
                    window->CurrentFocus(), app.IsCursorHidden()};
     });
   }
@@ -223,7 +225,7 @@ protected:
   {
     return Locked([&] {
       std::vector<std::string> counts;
-      for (int32 i = 0; BRow* row = window->sellView->tradeList->RowAt(i); ++i)
+      for (int32 i = 0; BRow* row = window->sellView->SaleList()->RowAt(i); ++i)
         counts.push_back(static_cast<BStringField*>(row->GetField(sale_list::NUMBER_COLUMN))->String());
       return counts;
     });
@@ -295,7 +297,7 @@ TEST_F(MainWindowTest, AScanOnTheWelcomePageStartsASaleWithTheClockTime)
   const State state = Now();
   EXPECT_EQ(state.sellPage, SELL_VIEW);
   EXPECT_EQ(state.current, nullptr);
-  EXPECT_EQ(state.focus, window->sellView->tradeList);
+  EXPECT_EQ(state.focus, window->sellView->SaleList());
 
   std::vector<BMessage> sells = Posted(SELL_PRODUCT);
   ASSERT_EQ(sells.size(), 1u);
@@ -360,11 +362,11 @@ TEST(ScanSoundTest, EndsWithZeroWithASoundAMissingFileOrNoSound)
   };
   std::vector<bigtime_t> played;
   for (const std::string& path : paths) {
-    const thread_id thread = spawn_thread(playsound, MainWindow::kScanSoundThreadName, MainWindow::kScanSoundPriority,
+    const thread_id thread = spawn_thread(playsound, ScanSound::kThreadName, ScanSound::kPriority,
                                           nullptr);
     ASSERT_GE(thread, 0);
     EXPECT_EQ(thread_priority(thread), 128);
-    ASSERT_EQ(send_data(thread, MainWindow::kScanSoundDataCode, path.c_str(), path.size() + 1), B_OK);
+    ASSERT_EQ(send_data(thread, ScanSound::kDataCode, path.c_str(), path.size() + 1), B_OK);
     ASSERT_EQ(resume_thread(thread), B_OK);
     status_t result = -1;
     const bigtime_t start = system_time();
@@ -379,8 +381,8 @@ TEST(ScanSoundTest, EndsWithZeroWithASoundAMissingFileOrNoSound)
   sound->ReleaseRef();
   EXPECT_GT(duration, 0);
   EXPECT_GE(played[0], duration / 2);
-  EXPECT_STREQ(MainWindow::kScanSoundPath, "./klack");
-  EXPECT_EQ(MainWindow::kScanSoundDataCode, 63);
+  EXPECT_STREQ(ScanSound::kPath, "./klack");
+  EXPECT_EQ(ScanSound::kDataCode, 63);
 }
 
 TEST_F(MainWindowTest, BasketKeysOnTheWelcomePage)
@@ -406,7 +408,7 @@ TEST_F(MainWindowTest, BasketKeysOnTheWelcomePage)
     EXPECT_EQ(state.screen, STACK_SELL_VIEW) << c.name;
     EXPECT_EQ(state.sellPage, c.sellPage) << c.name;
     EXPECT_EQ(state.current, c.current) << c.name;
-    EXPECT_EQ(state.focus == window->sellView->tradeList, c.focusOnList) << c.name;
+    EXPECT_EQ(state.focus == window->sellView->SaleList(), c.focusOnList) << c.name;
     EXPECT_TRUE(Requests().empty()) << c.name;
     // Back to the welcome page without storing anything.
     if (state.sellPage == SELL_VIEW)
@@ -465,7 +467,7 @@ TEST_F(MainWindowTest, SpaceOnTheSalePageSavesAndLeavesNoFocusForDigits)
   EXPECT_EQ(state.sellPage, WELCOME_VIEW);
   EXPECT_EQ(state.status, TRADE_SUCCESS_VIEW);
   EXPECT_EQ(state.current, nullptr);
-  EXPECT_NE(state.focus, window->sellView->tradeList);
+  EXPECT_NE(state.focus, window->sellView->SaleList());
 
   // Digits and backspace on the welcome page change no sale.
   sent->Clear();
@@ -577,7 +579,7 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheSaleAndSaysWhy)
   EXPECT_EQ(state.status, STATUS_VIEW);
   EXPECT_EQ(state.current, basket);
   EXPECT_EQ(RowCounts(), (std::vector<std::string>{"2", "1"}));
-  EXPECT_TRUE(Locked([&] { return SameColor(window->sellView->tradeList->Color(B_COLOR_BACKGROUND), kModifiedColor); }));
+  EXPECT_TRUE(Locked([&] { return SameColor(window->sellView->SaleList()->Color(B_COLOR_BACKGROUND), kModifiedColor); }));
   EXPECT_TRUE(Requests().empty()) << "the held scan is not sold into the failed sale";
 
   // Space closes the alert; the next space tries again.
@@ -837,7 +839,7 @@ TEST_F(MainWindowTest, ATypedBarcodeTakesTheWayOfAScan)
 
   const State state = Now();
   EXPECT_EQ(state.sellPage, SELL_VIEW);
-  EXPECT_EQ(state.focus, window->sellView->tradeList);
+  EXPECT_EQ(state.focus, window->sellView->SaleList());
   EXPECT_GE(window->LastScanSound(), 0);
   std::vector<BMessage> sells = Posted(SELL_PRODUCT);
   ASSERT_EQ(sells.size(), 1u);
@@ -1039,10 +1041,10 @@ TEST_F(MainWindowTest, ABurstOfProductAnswersRebuildsTheSaleOnce)
         BMessage update = Pointing(UPDATE_PRODUCT, "product", product);
         window->PostMessage(&update);
       }
-      return window->sellView->tradeList->RowsAddedCount();
+      return window->sellView->SaleList()->RowsAddedCount();
     });
     ASSERT_TRUE(Idle());
-    const uint64 added = Locked([&] { return window->sellView->tradeList->RowsAddedCount(); }) - before;
+    const uint64 added = Locked([&] { return window->sellView->SaleList()->RowsAddedCount(); }) - before;
     EXPECT_GE(added, uint64(lines)) << "the sale is shown afresh";
     EXPECT_LE(added, uint64(2 * lines)) << lines << " lines";
     EXPECT_EQ(RowCounts().size(), size_t(lines));

@@ -102,7 +102,7 @@ protected:
   {
     return Locked([&] {
       std::vector<std::vector<std::string>> rows;
-      for (int32 i = 0; BRow* row = view->tradeList->RowAt(i); ++i) {
+      for (int32 i = 0; BRow* row = view->SaleList()->RowAt(i); ++i) {
         std::vector<std::string> texts;
         for (int32 column = 0; column < 4; ++column) {
           auto* field = static_cast<BStringField*>(row->GetField(column));
@@ -124,7 +124,7 @@ protected:
     basket_f* basket = records.Basket(4242, BasketSaved::kNo);
     records.Line(basket, apple, count);
     Locked([&] {
-      view->sellStack->SelectView(SELL_VIEW);
+      SaleStack()->SelectView(SELL_VIEW);
       if (focused == Focused::kYes)
         view->MakeFocus(true);
       view->ShowBasket(basket, basket->serial);
@@ -134,12 +134,15 @@ protected:
 
   std::string Date() { return Locked([&] { return std::string(view->DateText()); }); }
   std::string Sum() { return Locked([&] { return std::string(view->SumText()); }); }
-  rgb_color ListColor() { return Locked([&] { return view->tradeList->Color(B_COLOR_BACKGROUND); }); }
-  basket_f* Current() { return view->currentBasket.load(); }
+  rgb_color ListColor() { return Locked([&] { return view->SaleList()->Color(B_COLOR_BACKGROUND); }); }
+  // The screen's two stacks, as its layout tests look at them.
+  QuorStackView* SaleStack() const { return dynamic_cast<QuorStackView*>(view->FindView("sell stack")); }
+  QuorStackView* StatusStack() const { return dynamic_cast<QuorStackView*>(view->FindView("status stack")); }
+  basket_f* Current() { return view->CurrentBasket().Address(); }
   trade_info* FocusLine()
   {
     return Locked([&] {
-      auto* row = static_cast<TradeRow*>(view->tradeList->FocusRow());
+      auto* row = static_cast<TradeRow*>(view->SaleList()->FocusRow());
       return row ? row->line : nullptr;
     });
   }
@@ -186,18 +189,18 @@ BStringView* TextOf(BView* layout)
 TEST_F(SellViewTest, AFreshScreenGreetsWithTheScanPrompt)
 {
   Locked([&] {
-    EXPECT_EQ(view->sellStack->CurrentView(), WELCOME_VIEW);
-    EXPECT_EQ(view->statusStack->CurrentView(), STATUS_VIEW);
-    EXPECT_EQ(view->currentBasket.load(), nullptr);
-    EXPECT_EQ(view->tradeList->CountRows(), 0);
+    EXPECT_EQ(SaleStack()->CurrentView(), WELCOME_VIEW);
+    EXPECT_EQ(StatusStack()->CurrentView(), STATUS_VIEW);
+    EXPECT_EQ(view->CurrentBasket().Address(), nullptr);
+    EXPECT_EQ(view->SaleList()->CountRows(), 0);
     EXPECT_STREQ(view->DateText(), " date");
     EXPECT_STREQ(view->SumText(), "0");
-    EXPECT_TRUE(SameColor(view->tradeList->Color(B_COLOR_BACKGROUND), kModifiedColor));
+    EXPECT_TRUE(SameColor(view->SaleList()->Color(B_COLOR_BACKGROUND), kModifiedColor));
 
-    BView* welcome = view->sellStack->ChildAt(WELCOME_VIEW);
+    BView* welcome = SaleStack()->ChildAt(WELCOME_VIEW);
     ASSERT_NE(welcome, nullptr);
     EXPECT_FALSE(welcome->IsHidden());
-    EXPECT_TRUE(view->sellStack->ChildAt(SELL_VIEW)->IsHidden());
+    EXPECT_TRUE(SaleStack()->ChildAt(SELL_VIEW)->IsHidden());
     ASSERT_EQ(welcome->CountChildren(), 4);
     auto* line1 = dynamic_cast<BStringView*>(welcome->ChildAt(0));
     auto* line2 = dynamic_cast<BStringView*>(welcome->ChildAt(1));
@@ -207,7 +210,7 @@ TEST_F(SellViewTest, AFreshScreenGreetsWithTheScanPrompt)
 
     const char* texts[] = {"Bitte Produkt einscannen.", "Vielen Dank fuer Ihren Kauf.", "Handel wurde abgebrochen."};
     for (int32 page = 0; page < 3; ++page) {
-      BStringView* text = TextOf(view->statusStack->ChildAt(page));
+      BStringView* text = TextOf(StatusStack()->ChildAt(page));
       ASSERT_NE(text, nullptr);
       EXPECT_STREQ(text->Text(), texts[page]);
       EXPECT_EQ(text->IsHidden(), page != STATUS_VIEW) << page;
@@ -226,7 +229,7 @@ TEST_F(SellViewTest, AFreshScreenGreetsWithTheScanPrompt)
 
   // The left arrow stands in the left part of the picture row and is drawn.
   const BRect left = Locked([&] {
-    BView* arrows = view->sellStack->ChildAt(WELCOME_VIEW)->FindView("pictureH");
+    BView* arrows = SaleStack()->ChildAt(WELCOME_VIEW)->FindView("pictureH");
     return HeadlessDisplay::ViewFrame(arrows->ChildAt(0));
   });
   EXPECT_LT(left.right, 400);
@@ -237,9 +240,9 @@ TEST_F(SellViewTest, TextsFontsAndColoursOfBothPages)
 {
   Locked([&] {
     BFont font;
-    BStringView* prompt = TextOf(view->statusStack->ChildAt(STATUS_VIEW));
-    BStringView* success = TextOf(view->statusStack->ChildAt(TRADE_SUCCESS_VIEW));
-    BStringView* abort = TextOf(view->statusStack->ChildAt(TRADE_ABORT_VIEW));
+    BStringView* prompt = TextOf(StatusStack()->ChildAt(STATUS_VIEW));
+    BStringView* success = TextOf(StatusStack()->ChildAt(TRADE_SUCCESS_VIEW));
+    BStringView* abort = TextOf(StatusStack()->ChildAt(TRADE_ABORT_VIEW));
     prompt->GetFont(&font);
     EXPECT_EQ(font.Size(), FONT_SIZE);
     success->GetFont(&font);
@@ -249,7 +252,7 @@ TEST_F(SellViewTest, TextsFontsAndColoursOfBothPages)
     EXPECT_EQ(font.Size(), FONT_SIZE_BIG);
     EXPECT_TRUE(SameColor(abort->HighColor(), kTradeAbortColor));
 
-    BView* sale = view->sellStack->ChildAt(SELL_VIEW);
+    BView* sale = SaleStack()->ChildAt(SELL_VIEW);
     BView* title = sale->FindView("LayoutH");
     ASSERT_NE(title, nullptr);
     auto* intro = dynamic_cast<BStringView*>(title->ChildAt(0));
@@ -272,10 +275,10 @@ TEST_F(SellViewTest, TextsFontsAndColoursOfBothPages)
     EXPECT_EQ(value->Alignment(), B_ALIGN_RIGHT);
     EXPECT_GE(value->Frame().left, label->Frame().right) << "the total stands right of its label";
 
-    EXPECT_EQ(view->tradeList->ListFont().Size(), FONT_SIZE);
-    EXPECT_TRUE(SameColor(view->tradeList->Color(B_COLOR_SELECTION), kBorderColor));
-    EXPECT_EQ(view->tradeList->SelectionMode(), B_SINGLE_SELECTION_LIST);
-    EXPECT_FALSE(view->tradeList->SortingEnabled());
+    EXPECT_EQ(view->SaleList()->ListFont().Size(), FONT_SIZE);
+    EXPECT_TRUE(SameColor(view->SaleList()->Color(B_COLOR_SELECTION), kBorderColor));
+    EXPECT_EQ(view->SaleList()->SelectionMode(), B_SINGLE_SELECTION_LIST);
+    EXPECT_FALSE(view->SaleList()->SortingEnabled());
     EXPECT_TRUE(SameColor(view->ViewColor(), kBorderColor));
   });
 }
@@ -285,14 +288,14 @@ TEST_F(SellViewTest, PagesAreLaidOutByTheirWeights)
   Locked([&] {
     // The window's bounds are (0, 0, 799, 599); the pages stand inside a border of 20,
     // 759 wide and 559 high.
-    EXPECT_EQ(view->sellStack->Frame(), BRect(20, 20, 779, 579));
+    EXPECT_EQ(SaleStack()->Frame(), BRect(20, 20, 779, 579));
     // Welcome page: weights 20, 20, 40, 10.
-    const BRect status = view->statusStack->Frame();
+    const BRect status = StatusStack()->Frame();
     EXPECT_FLOAT_EQ(status.top, 559.0f * 40 / 90);
     EXPECT_FLOAT_EQ(status.Height(), 559.0f * 40 / 90);
     EXPECT_FLOAT_EQ(status.Width(), 759);
     // Sale page: weights 7, 70, 13, 10.
-    const BRect list = view->tradeList->Frame();
+    const BRect list = view->SaleList()->Frame();
     EXPECT_FLOAT_EQ(list.top, 559.0f * 7 / 100);
     EXPECT_FLOAT_EQ(list.Height(), 559.0f * 70 / 100);
     EXPECT_FLOAT_EQ(list.Width(), 759);
@@ -310,9 +313,9 @@ TEST_F(SellViewTest, PagesAreLaidOutByTheirWeights)
       {"Preis", 113, B_TRUNCATE_BEGINNING, sale_list::PRIZE_COLUMN},
       {"Summe", 113, B_TRUNCATE_BEGINNING, sale_list::SUM_COLUMN},
     };
-    ASSERT_EQ(view->tradeList->CountColumns(), 4);
+    ASSERT_EQ(view->SaleList()->CountColumns(), 4);
     for (int32 i = 0; i < 4; ++i) {
-      auto* column = dynamic_cast<BStringColumn*>(view->tradeList->ColumnAt(i));
+      auto* column = dynamic_cast<BStringColumn*>(view->SaleList()->ColumnAt(i));
       ASSERT_NE(column, nullptr) << i;
       EXPECT_STREQ(column->Title(), columns[i].title);
       EXPECT_FLOAT_EQ(column->Width(), columns[i].width) << columns[i].title;
@@ -344,7 +347,7 @@ TEST_F(SellViewTest, ABasketShowsItsLinesAndTotal)
   EXPECT_EQ(FocusLine(), second) << "the last line shown is the focus row";
   EXPECT_NE(FocusLine(), first);
   EXPECT_TRUE(SameColor(ListColor(), kModifiedColor));
-  Locked([&] { EXPECT_TRUE(view->tradeList->FocusRow()->IsSelected()); });
+  Locked([&] { EXPECT_TRUE(view->SaleList()->FocusRow()->IsSelected()); });
 
   basket->saved = true;
   Locked([&] { view->ShowBasket(basket, basket->serial); });
@@ -633,22 +636,34 @@ TEST_F(SellViewTest, SavingPostsTheBasketAndLetsGoOfIt)
   basket_f* basket = ShowAppleSale(2);
   EXPECT_EQ(view->InitTradeTime(), 4242) << "a paged-to basket takes the next scan";
 
-  Locked([&] { view->SaveCurrentBasket(); });
+  // Until the answer the sale stays on display as one being stored, and scans go to it.
+  const RecordRef<basket_f> held = Locked([&] { return view->HoldForSave(); });
+  EXPECT_EQ(held, RecordRef<basket_f>(basket));
   const auto saves = Posted(SAVE_TRADE, 1);
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_EQ(saves[0].GetPointer("basket"), basket);
+  EXPECT_TRUE(SameColor(ListColor(), kModifiedColor));
+  EXPECT_EQ(Current(), basket);
+  EXPECT_EQ(view->InitTradeTime(), 4242);
+
+  // Stored: the thanks on the welcome page, and the basket let go.
+  Locked([&] { view->ShowThanks(); });
   EXPECT_TRUE(SameColor(ListColor(), kSavedColor));
   EXPECT_EQ(Current(), nullptr);
+  EXPECT_EQ(Locked([&] { return view->SalePage(); }), WELCOME_VIEW);
+  EXPECT_EQ(Locked([&] { return view->StatusPage(); }), TRADE_SUCCESS_VIEW);
   EXPECT_EQ(view->InitTradeTime(), int64(kClock)) << "the next sale starts a new basket";
   EXPECT_EQ(RowTexts().size(), 1u) << "the rows stay until the next basket is shown";
 
-  // The list on screen shows the stored colour below its rows.
-  const BRect list = Locked([&] { return HeadlessDisplay::ViewFrame(view->tradeList); });
+  // The list on screen (its page shown again) shows the stored colour below its rows.
+  Locked([&] { SaleStack()->SelectView(SELL_VIEW); });
+  ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  const BRect list = Locked([&] { return HeadlessDisplay::ViewFrame(view->SaleList()); });
   const rgb_color below = HeadlessDisplay::Pixel(int32(list.left + list.Width() / 2), int32(list.bottom - 10));
   EXPECT_TRUE(SameColor(below, kSavedColor));
 
-  // With no basket the request still goes out, without a basket.
-  Locked([&] { view->SaveCurrentBasket(); });
+  // With no basket the request still goes out, without a basket, and nothing is held.
+  EXPECT_TRUE(Locked([&] { return view->HoldForSave(); }).IsNull());
   const auto again = Posted(SAVE_TRADE, 2);
   ASSERT_EQ(again.size(), 2u);
   EXPECT_FALSE(again[1].HasField("basket"));
@@ -660,7 +675,7 @@ TEST_F(SellViewTest, UpdateCurrentBasketWithoutABasketShowsANewOne)
   basket_f* basket = records.Basket(4242, BasketSaved::kYes);
   records.Line(basket, apple, 2);
   Locked([&] { view->ShowBasket(basket, basket->serial); });
-  view->currentBasket = nullptr;  // as the main window aborts a sale
+  Locked([&] { view->ShowAborted(); });
 
   clock.Set(kClock + 60);
   Locked([&] { view->UpdateCurrentBasket(); });
@@ -711,21 +726,21 @@ TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
   EXPECT_EQ(RowTexts().at(0).at(0), "4") << "a line no longer held is not read";
   Locked([&] { view->AddTrade(doomedLine, doomedLineSerial); });
   EXPECT_EQ(RowTexts().size(), 1u);
-  Locked([&] { view->SaveCurrentBasket(); });
+  EXPECT_TRUE(Locked([&] { return view->HoldForSave(); }).IsNull());
   const auto saves = Posted(SAVE_TRADE, 1);
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_FALSE(saves[0].HasField("basket"));
 
-  view->SetCurrentBasket(doomed, doomedSerial);  // as if paged to just before the save was handled
+  view->SetCurrentBasket(RecordRef<basket_f>(doomed, doomedSerial));  // as if paged to just before the save was handled
   Locked([&] { view->UpdateCurrentBasket(); });
   EXPECT_EQ(Current(), nullptr);
   EXPECT_TRUE(RowTexts().empty());
   EXPECT_EQ(Date(), "10.1.2008 22:20");
 
-  view->SetCurrentBasket(doomed, doomedSerial);
+  view->SetCurrentBasket(RecordRef<basket_f>(doomed, doomedSerial));
   Locked([&] { view->ShowPrevBasket(); });
   EXPECT_EQ(Current(), kept) << "a basket not in the list pages back to the last one";
-  view->SetCurrentBasket(doomed, doomedSerial);
+  view->SetCurrentBasket(RecordRef<basket_f>(doomed, doomedSerial));
   Locked([&] { view->ShowNextBasket(); });
   EXPECT_EQ(Current(), nullptr);
   Locked([&] { view->ShowBasket(doomed, doomedSerial); });
@@ -741,10 +756,10 @@ TEST_F(SellViewTest, DigitsTypedWhileTheListIsHiddenReachNothing)
 
   // A stored sale returns to the welcome page; "Verkauf" in the menu focuses the screen again.
   Locked([&] {
-    view->SaveCurrentBasket();
-    view->sellStack->SelectView(WELCOME_VIEW);
+    view->HoldForSave();
+    view->ShowThanks();
     view->MakeFocus(true);
-    EXPECT_FALSE(view->tradeList->IsFocus());
+    EXPECT_FALSE(view->SaleList()->IsFocus());
   });
   ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   HeadlessDisplay::TypeText("5");
@@ -806,7 +821,7 @@ TEST_F(SellViewWithoutPicturesTest, MissingPicturesLeaveGapsAndTheScreenWorks)
   Locked([&] {
     std::vector<BitmapView*> pictures;
     for (int32 page = 0; page < 2; ++page) {
-      BView* row = view->sellStack->ChildAt(page)->FindView("pictureH");
+      BView* row = SaleStack()->ChildAt(page)->FindView("pictureH");
       ASSERT_NE(row, nullptr);
       for (int32 i = 0; i < row->CountChildren(); ++i)
         pictures.push_back(dynamic_cast<BitmapView*>(row->ChildAt(i)));
@@ -865,7 +880,7 @@ TEST_F(SellViewTest, ACountChangeRedrawsItsCellsAndTheTotal)
   }
   basket->sum = Price(2.5 + 0.6);
   Locked([&] {
-    view->sellStack->SelectView(SELL_VIEW);
+    SaleStack()->SelectView(SELL_VIEW);
     view->MakeFocus(true);
     view->ShowBasket(basket, basket->serial);
   });
@@ -883,7 +898,7 @@ TEST_F(SellViewTest, ACountChangeRedrawsItsCellsAndTheTotal)
       BAutolock lock(records.guard.Lock());
       middle->trade->number = c.count;
       basket->sum = Price(double(c.count) * 2.5 + 0.6);
-      SellListView* list = view->tradeList;
+      SellListView* list = view->SaleList();
       const BRect row = list->RowRect(1);
       const float countWidth = list->ColumnAt(0)->Width();
       float sumLeft = row.left;
