@@ -46,7 +46,7 @@ TEST_F(StockTest, AddProductTracesItsStatementsAndReadsTheIdBackByBarcode)
   EXPECT_EQ(trace, expected);
 }
 
-TEST_F(StockTest, ChangingStatementsAreWrittenAsSpecifiedAndEachIsFollowedByCommit)
+TEST_F(StockTest, ChangingStatementsHaveTheirExactTextAndEachIsFollowedByCommit)
 {
   ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
   ASSERT_EQ(Add(trade_f{0, 1, Price(2.5), 1700000000, 3}), 1);

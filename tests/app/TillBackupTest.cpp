@@ -24,6 +24,7 @@
 #include "kit/app/AppDefs.h"
 #include "kit/kernel/Shutdown.h"
 #include "tests/support/BackupFixture.h"
+#include "tests/support/StandInShutdown.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TillHarness.h"
 #include "tests/support/WaitUntil.h"
@@ -37,17 +38,13 @@ class TillBackupTest : public ::testing::Test {
 public:
   TillBackupTest()
   {
-    script = scripts.WriteFile("stand-in.sh", "#!/bin/sh\n: > \"$LADORA_BACKUP_MARKER\"\n");
-    chmod(script.c_str(), 0755);
     marker = scripts.File("powered-off");
     setenv("LADORA_BACKUP_MARKER", marker.c_str(), 1);
-    kit::SetShutdownProgramForTesting(script);
   }
-  ~TillBackupTest() override { kit::SetShutdownProgramForTesting("/bin/true"); }
 
   TillDirectory dir;
   TempDir scripts;
-  std::string script;
+  StandInShutdown standIn{scripts, ": > \"$LADORA_BACKUP_MARKER\"\n"};
   std::string marker;
 };
 
