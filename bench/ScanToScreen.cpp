@@ -183,7 +183,7 @@ int main(int argc, char** argv)
     BRect cell;
     int32 focusIndex = -1;
     window->Lock();
-    SellListView* list = window->sellView->tradeList;
+    SellListView* list = window->sellView->SaleList();
     BRow* focus = list->FocusRow();
     focusIndex = focus ? list->IndexOf(focus) : -1;
     const int32 rows = list->CountRows();

@@ -68,8 +68,8 @@ protected:
   {
     EXPECT_TRUE(Idle());
     return Locked([&] {
-      return State{window->ViewStack()->CurrentView(), window->sellView->sellStack->CurrentView(),
-                   window->sellView->statusStack->CurrentView(), window->sellView->currentBasket.load(),
+      return State{window->ViewStack()->CurrentView(), window->sellView->SalePage(),
+                   window->sellView->StatusPage(), window->sellView->CurrentBasket().Address(),
                    window->CurrentFocus(), app.IsCursorHidden()};
     });
   }

@@ -101,7 +101,7 @@ protected:
   }
 
   int32 Screen() { return Locked([&] { return window->ViewStack()->CurrentView(); }); }
-  int32 SellPage() { return Locked([&] { return window->sellView->sellStack->CurrentView(); }); }
+  int32 SellPage() { return Locked([&] { return window->sellView->SalePage(); }); }
   bool Holding() { return Locked([&] { return window->HeldInput()->Holding(); }); }
 
   // A sale of two apples, not stored, paged back to: its line has the focus.

@@ -97,7 +97,7 @@ protected:
   {
     return Locked([&] {
       std::vector<std::vector<std::string>> rows;
-      for (int32 i = 0; BRow* row = view->tradeList->RowAt(i); ++i) {
+      for (int32 i = 0; BRow* row = view->SaleList()->RowAt(i); ++i) {
         std::vector<std::string> texts;
         for (int32 column = 0; column < 4; ++column) {
           auto* field = static_cast<BStringField*>(row->GetField(column));
@@ -119,7 +119,7 @@ protected:
     basket_f* basket = records.Basket(4242, BasketSaved::kNo);
     records.Line(basket, apple, count);
     Locked([&] {
-      view->sellStack->SelectView(SELL_VIEW);
+      SaleStack()->SelectView(SELL_VIEW);
       if (focused == Focused::kYes)
         view->MakeFocus(true);
       view->ShowBasket(basket, basket->serial);
@@ -129,12 +129,15 @@ protected:
 
   std::string Date() { return Locked([&] { return std::string(view->DateText()); }); }
   std::string Sum() { return Locked([&] { return std::string(view->SumText()); }); }
-  rgb_color ListColor() { return Locked([&] { return view->tradeList->Color(B_COLOR_BACKGROUND); }); }
-  basket_f* Current() { return view->currentBasket.load(); }
+  rgb_color ListColor() { return Locked([&] { return view->SaleList()->Color(B_COLOR_BACKGROUND); }); }
+  // The screen's two stacks, as its layout tests look at them.
+  QuorStackView* SaleStack() const { return dynamic_cast<QuorStackView*>(view->FindView("sell stack")); }
+  QuorStackView* StatusStack() const { return dynamic_cast<QuorStackView*>(view->FindView("status stack")); }
+  basket_f* Current() { return view->CurrentBasket().Address(); }
   trade_info* FocusLine()
   {
     return Locked([&] {
-      auto* row = static_cast<TradeRow*>(view->tradeList->FocusRow());
+      auto* row = static_cast<TradeRow*>(view->SaleList()->FocusRow());
       return row ? row->line : nullptr;
     });
   }

@@ -56,8 +56,10 @@
 #include "ui/NoticeLine.h"
 #include "ui/ProductView.h"
 #include "ui/QuorStackView.h"
+#include "ui/ScanSound.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/TradeTimeSource.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
@@ -164,10 +166,10 @@ TEST_F(MainWindowTest, ABurstOfProductAnswersRebuildsTheSaleOnce)
         BMessage update = Pointing(UPDATE_PRODUCT, "product", product);
         window->PostMessage(&update);
       }
-      return window->sellView->tradeList->RowsAddedCount();
+      return window->sellView->SaleList()->RowsAddedCount();
     });
     ASSERT_TRUE(Idle());
-    const uint64 added = Locked([&] { return window->sellView->tradeList->RowsAddedCount(); }) - before;
+    const uint64 added = Locked([&] { return window->sellView->SaleList()->RowsAddedCount(); }) - before;
     EXPECT_GE(added, uint64(lines)) << "the sale is shown afresh";
     EXPECT_LE(added, uint64(2 * lines)) << lines << " lines";
     EXPECT_EQ(RowCounts().size(), size_t(lines));

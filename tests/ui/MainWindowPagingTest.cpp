@@ -55,8 +55,10 @@
 #include "ui/NoticeLine.h"
 #include "ui/ProductView.h"
 #include "ui/QuorStackView.h"
+#include "ui/ScanSound.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/TradeTimeSource.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
@@ -87,7 +89,7 @@ TEST_F(MainWindowTest, BasketKeysOnTheWelcomePage)
     EXPECT_EQ(state.screen, STACK_SELL_VIEW) << c.name;
     EXPECT_EQ(state.sellPage, c.sellPage) << c.name;
     EXPECT_EQ(state.current, c.current) << c.name;
-    EXPECT_EQ(state.focus == window->sellView->tradeList, c.focusOnList) << c.name;
+    EXPECT_EQ(state.focus == window->sellView->SaleList(), c.focusOnList) << c.name;
     EXPECT_TRUE(Requests().empty()) << c.name;
     // Back to the welcome page without storing anything.
     if (state.sellPage == SELL_VIEW)

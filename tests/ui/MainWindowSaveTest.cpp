@@ -56,8 +56,10 @@
 #include "ui/NoticeLine.h"
 #include "ui/ProductView.h"
 #include "ui/QuorStackView.h"
+#include "ui/ScanSound.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/TradeTimeSource.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
@@ -87,7 +89,7 @@ TEST_F(MainWindowTest, SpaceOnTheSalePageSavesAndLeavesNoFocusForDigits)
   EXPECT_EQ(state.sellPage, WELCOME_VIEW);
   EXPECT_EQ(state.status, TRADE_SUCCESS_VIEW);
   EXPECT_EQ(state.current, nullptr);
-  EXPECT_NE(state.focus, window->sellView->tradeList);
+  EXPECT_NE(state.focus, window->sellView->SaleList());
 
   // Digits and backspace on the welcome page change no sale.
   sent->Clear();
@@ -199,7 +201,7 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheSaleAndSaysWhy)
   EXPECT_EQ(state.status, STATUS_VIEW);
   EXPECT_EQ(state.current, basket);
   EXPECT_EQ(RowCounts(), (std::vector<std::string>{"2", "1"}));
-  EXPECT_TRUE(Locked([&] { return SameColor(window->sellView->tradeList->Color(B_COLOR_BACKGROUND), kModifiedColor); }));
+  EXPECT_TRUE(Locked([&] { return SameColor(window->sellView->SaleList()->Color(B_COLOR_BACKGROUND), kModifiedColor); }));
   EXPECT_TRUE(Requests().empty()) << "the held scan is not sold into the failed sale";
 
   // Space closes the alert; the next space tries again.

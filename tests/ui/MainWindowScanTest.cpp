@@ -56,8 +56,10 @@
 #include "ui/NoticeLine.h"
 #include "ui/ProductView.h"
 #include "ui/QuorStackView.h"
+#include "ui/ScanSound.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/TradeTimeSource.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
@@ -71,7 +73,7 @@ TEST_F(MainWindowTest, AScanOnTheWelcomePageStartsASaleWithTheClockTime)
   const State state = Now();
   EXPECT_EQ(state.sellPage, SELL_VIEW);
   EXPECT_EQ(state.current, nullptr);
-  EXPECT_EQ(state.focus, window->sellView->tradeList);
+  EXPECT_EQ(state.focus, window->sellView->SaleList());
 
   std::vector<BMessage> sells = Posted(SELL_PRODUCT);
   ASSERT_EQ(sells.size(), 1u);
@@ -136,11 +138,11 @@ TEST(ScanSoundTest, EndsWithZeroWithASoundAMissingFileOrNoSound)
   };
   std::vector<bigtime_t> played;
   for (const std::string& path : paths) {
-    const thread_id thread = spawn_thread(playsound, MainWindow::kScanSoundThreadName, MainWindow::kScanSoundPriority,
+    const thread_id thread = spawn_thread(playsound, ScanSound::kThreadName, ScanSound::kPriority,
                                           nullptr);
     ASSERT_GE(thread, 0);
     EXPECT_EQ(thread_priority(thread), 128);
-    ASSERT_EQ(send_data(thread, MainWindow::kScanSoundDataCode, path.c_str(), path.size() + 1), B_OK);
+    ASSERT_EQ(send_data(thread, ScanSound::kDataCode, path.c_str(), path.size() + 1), B_OK);
     ASSERT_EQ(resume_thread(thread), B_OK);
     status_t result = -1;
     const bigtime_t start = system_time();
@@ -155,8 +157,8 @@ TEST(ScanSoundTest, EndsWithZeroWithASoundAMissingFileOrNoSound)
   sound->ReleaseRef();
   EXPECT_GT(duration, 0);
   EXPECT_GE(played[0], duration / 2);
-  EXPECT_STREQ(MainWindow::kScanSoundPath, "./klack");
-  EXPECT_EQ(MainWindow::kScanSoundDataCode, 63);
+  EXPECT_STREQ(ScanSound::kPath, "./klack");
+  EXPECT_EQ(ScanSound::kDataCode, 63);
 }
 
 TEST_F(MainWindowTest, ABarcodeOnTheMenuOnlyClicks)
@@ -214,7 +216,7 @@ TEST_F(MainWindowTest, ATypedBarcodeTakesTheWayOfAScan)
 
   const State state = Now();
   EXPECT_EQ(state.sellPage, SELL_VIEW);
-  EXPECT_EQ(state.focus, window->sellView->tradeList);
+  EXPECT_EQ(state.focus, window->sellView->SaleList());
   EXPECT_GE(window->LastScanSound(), 0);
   std::vector<BMessage> sells = Posted(SELL_PRODUCT);
   ASSERT_EQ(sells.size(), 1u);

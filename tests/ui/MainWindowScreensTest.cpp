@@ -56,8 +56,10 @@
 #include "ui/NoticeLine.h"
 #include "ui/ProductView.h"
 #include "ui/QuorStackView.h"
+#include "ui/ScanSound.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/TradeTimeSource.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;

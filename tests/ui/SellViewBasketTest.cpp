@@ -71,7 +71,7 @@ TEST_F(SellViewTest, ABasketShowsItsLinesAndTotal)
   EXPECT_EQ(FocusLine(), second) << "the last line shown is the focus row";
   EXPECT_NE(FocusLine(), first);
   EXPECT_TRUE(SameColor(ListColor(), kModifiedColor));
-  Locked([&] { EXPECT_TRUE(view->tradeList->FocusRow()->IsSelected()); });
+  Locked([&] { EXPECT_TRUE(view->SaleList()->FocusRow()->IsSelected()); });
 
   basket->saved = true;
   Locked([&] { view->ShowBasket(basket, basket->serial); });
@@ -210,22 +210,34 @@ TEST_F(SellViewTest, SavingPostsTheBasketAndLetsGoOfIt)
   basket_f* basket = ShowAppleSale(2);
   EXPECT_EQ(view->InitTradeTime(), 4242) << "a paged-to basket takes the next scan";
 
-  Locked([&] { view->SaveCurrentBasket(); });
+  // Until the answer the sale stays on display as one being stored, and scans go to it.
+  const RecordRef<basket_f> held = Locked([&] { return view->HoldForSave(); });
+  EXPECT_EQ(held, RecordRef<basket_f>(basket));
   const auto saves = Posted(SAVE_TRADE, 1);
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_EQ(saves[0].GetPointer("basket"), basket);
+  EXPECT_TRUE(SameColor(ListColor(), kModifiedColor));
+  EXPECT_EQ(Current(), basket);
+  EXPECT_EQ(view->InitTradeTime(), 4242);
+
+  // Stored: the thanks on the welcome page, and the basket let go.
+  Locked([&] { view->ShowThanks(); });
   EXPECT_TRUE(SameColor(ListColor(), kSavedColor));
   EXPECT_EQ(Current(), nullptr);
+  EXPECT_EQ(Locked([&] { return view->SalePage(); }), WELCOME_VIEW);
+  EXPECT_EQ(Locked([&] { return view->StatusPage(); }), TRADE_SUCCESS_VIEW);
   EXPECT_EQ(view->InitTradeTime(), int64(kClock)) << "the next sale starts a new basket";
   EXPECT_EQ(RowTexts().size(), 1u) << "the rows stay until the next basket is shown";
 
-  // The list on screen shows the stored colour below its rows.
-  const BRect list = Locked([&] { return HeadlessDisplay::ViewFrame(view->tradeList); });
+  // The list on screen (its page shown again) shows the stored colour below its rows.
+  Locked([&] { SaleStack()->SelectView(SELL_VIEW); });
+  ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+  const BRect list = Locked([&] { return HeadlessDisplay::ViewFrame(view->SaleList()); });
   const rgb_color below = HeadlessDisplay::Pixel(int32(list.left + list.Width() / 2), int32(list.bottom - 10));
   EXPECT_TRUE(SameColor(below, kSavedColor));
 
-  // With no basket the request still goes out, without a basket.
-  Locked([&] { view->SaveCurrentBasket(); });
+  // With no basket the request still goes out, without a basket, and nothing is held.
+  EXPECT_TRUE(Locked([&] { return view->HoldForSave(); }).IsNull());
   const auto again = Posted(SAVE_TRADE, 2);
   ASSERT_EQ(again.size(), 2u);
   EXPECT_FALSE(again[1].HasField("basket"));
@@ -237,7 +249,7 @@ TEST_F(SellViewTest, UpdateCurrentBasketWithoutABasketShowsANewOne)
   basket_f* basket = records.Basket(4242, BasketSaved::kYes);
   records.Line(basket, apple, 2);
   Locked([&] { view->ShowBasket(basket, basket->serial); });
-  view->currentBasket = nullptr;  // as the main window aborts a sale
+  Locked([&] { view->ShowAborted(); });
 
   clock.Set(kClock + 60);
   Locked([&] { view->UpdateCurrentBasket(); });
@@ -288,21 +300,21 @@ TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
   EXPECT_EQ(RowTexts().at(0).at(0), "4") << "a line no longer held is not read";
   Locked([&] { view->AddTrade(doomedLine, doomedLineSerial); });
   EXPECT_EQ(RowTexts().size(), 1u);
-  Locked([&] { view->SaveCurrentBasket(); });
+  EXPECT_TRUE(Locked([&] { return view->HoldForSave(); }).IsNull());
   const auto saves = Posted(SAVE_TRADE, 1);
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_FALSE(saves[0].HasField("basket"));
 
-  view->SetCurrentBasket(doomed, doomedSerial);  // as if paged to just before the save was handled
+  view->SetCurrentBasket(RecordRef<basket_f>(doomed, doomedSerial));  // as if paged to just before the save was handled
   Locked([&] { view->UpdateCurrentBasket(); });
   EXPECT_EQ(Current(), nullptr);
   EXPECT_TRUE(RowTexts().empty());
   EXPECT_EQ(Date(), "10.1.2008 22:20");
 
-  view->SetCurrentBasket(doomed, doomedSerial);
+  view->SetCurrentBasket(RecordRef<basket_f>(doomed, doomedSerial));
   Locked([&] { view->ShowPrevBasket(); });
   EXPECT_EQ(Current(), kept) << "a basket not in the list pages back to the last one";
-  view->SetCurrentBasket(doomed, doomedSerial);
+  view->SetCurrentBasket(RecordRef<basket_f>(doomed, doomedSerial));
   Locked([&] { view->ShowNextBasket(); });
   EXPECT_EQ(Current(), nullptr);
   Locked([&] { view->ShowBasket(doomed, doomedSerial); });
@@ -318,10 +330,10 @@ TEST_F(SellViewTest, DigitsTypedWhileTheListIsHiddenReachNothing)
 
   // A stored sale returns to the welcome page; "Verkauf" in the menu focuses the screen again.
   Locked([&] {
-    view->SaveCurrentBasket();
-    view->sellStack->SelectView(WELCOME_VIEW);
+    view->HoldForSave();
+    view->ShowThanks();
     view->MakeFocus(true);
-    EXPECT_FALSE(view->tradeList->IsFocus());
+    EXPECT_FALSE(view->SaleList()->IsFocus());
   });
   ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
   HeadlessDisplay::TypeText("5");
@@ -362,7 +374,7 @@ TEST_F(SellViewTest, ACountChangeRedrawsItsCellsAndTheTotal)
   }
   basket->sum = Price(2.5 + 0.6);
   Locked([&] {
-    view->sellStack->SelectView(SELL_VIEW);
+    SaleStack()->SelectView(SELL_VIEW);
     view->MakeFocus(true);
     view->ShowBasket(basket, basket->serial);
   });
@@ -380,7 +392,7 @@ TEST_F(SellViewTest, ACountChangeRedrawsItsCellsAndTheTotal)
       BAutolock lock(records.guard.Lock());
       middle->trade->number = c.count;
       basket->sum = Price(double(c.count) * 2.5 + 0.6);
-      SellListView* list = view->tradeList;
+      SellListView* list = view->SaleList();
       const BRect row = list->RowRect(1);
       const float countWidth = list->ColumnAt(0)->Width();
       float sumLeft = row.left;

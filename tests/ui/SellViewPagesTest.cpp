@@ -60,18 +60,18 @@ BStringView* TextOf(BView* layout)
 TEST_F(SellViewTest, AFreshScreenGreetsWithTheScanPrompt)
 {
   Locked([&] {
-    EXPECT_EQ(view->sellStack->CurrentView(), WELCOME_VIEW);
-    EXPECT_EQ(view->statusStack->CurrentView(), STATUS_VIEW);
-    EXPECT_EQ(view->currentBasket.load(), nullptr);
-    EXPECT_EQ(view->tradeList->CountRows(), 0);
+    EXPECT_EQ(SaleStack()->CurrentView(), WELCOME_VIEW);
+    EXPECT_EQ(StatusStack()->CurrentView(), STATUS_VIEW);
+    EXPECT_EQ(view->CurrentBasket().Address(), nullptr);
+    EXPECT_EQ(view->SaleList()->CountRows(), 0);
     EXPECT_STREQ(view->DateText(), " date");
     EXPECT_STREQ(view->SumText(), "0");
-    EXPECT_TRUE(SameColor(view->tradeList->Color(B_COLOR_BACKGROUND), kModifiedColor));
+    EXPECT_TRUE(SameColor(view->SaleList()->Color(B_COLOR_BACKGROUND), kModifiedColor));
 
-    BView* welcome = view->sellStack->ChildAt(WELCOME_VIEW);
+    BView* welcome = SaleStack()->ChildAt(WELCOME_VIEW);
     ASSERT_NE(welcome, nullptr);
     EXPECT_FALSE(welcome->IsHidden());
-    EXPECT_TRUE(view->sellStack->ChildAt(SELL_VIEW)->IsHidden());
+    EXPECT_TRUE(SaleStack()->ChildAt(SELL_VIEW)->IsHidden());
     ASSERT_EQ(welcome->CountChildren(), 4);
     auto* line1 = dynamic_cast<BStringView*>(welcome->ChildAt(0));
     auto* line2 = dynamic_cast<BStringView*>(welcome->ChildAt(1));
@@ -81,7 +81,7 @@ TEST_F(SellViewTest, AFreshScreenGreetsWithTheScanPrompt)
 
     const char* texts[] = {"Bitte Produkt einscannen.", "Vielen Dank fuer Ihren Kauf.", "Handel wurde abgebrochen."};
     for (int32 page = 0; page < 3; ++page) {
-      BStringView* text = TextOf(view->statusStack->ChildAt(page));
+      BStringView* text = TextOf(StatusStack()->ChildAt(page));
       ASSERT_NE(text, nullptr);
       EXPECT_STREQ(text->Text(), texts[page]);
       EXPECT_EQ(text->IsHidden(), page != STATUS_VIEW) << page;
@@ -100,7 +100,7 @@ TEST_F(SellViewTest, AFreshScreenGreetsWithTheScanPrompt)
 
   // The left arrow stands in the left part of the picture row and is drawn.
   const BRect left = Locked([&] {
-    BView* arrows = view->sellStack->ChildAt(WELCOME_VIEW)->FindView("pictureH");
+    BView* arrows = SaleStack()->ChildAt(WELCOME_VIEW)->FindView("pictureH");
     return HeadlessDisplay::ViewFrame(arrows->ChildAt(0));
   });
   EXPECT_LT(left.right, 400);
@@ -111,9 +111,9 @@ TEST_F(SellViewTest, TextsFontsAndColoursOfBothPages)
 {
   Locked([&] {
     BFont font;
-    BStringView* prompt = TextOf(view->statusStack->ChildAt(STATUS_VIEW));
-    BStringView* success = TextOf(view->statusStack->ChildAt(TRADE_SUCCESS_VIEW));
-    BStringView* abort = TextOf(view->statusStack->ChildAt(TRADE_ABORT_VIEW));
+    BStringView* prompt = TextOf(StatusStack()->ChildAt(STATUS_VIEW));
+    BStringView* success = TextOf(StatusStack()->ChildAt(TRADE_SUCCESS_VIEW));
+    BStringView* abort = TextOf(StatusStack()->ChildAt(TRADE_ABORT_VIEW));
     prompt->GetFont(&font);
     EXPECT_EQ(font.Size(), FONT_SIZE);
     success->GetFont(&font);
@@ -123,7 +123,7 @@ TEST_F(SellViewTest, TextsFontsAndColoursOfBothPages)
     EXPECT_EQ(font.Size(), FONT_SIZE_BIG);
     EXPECT_TRUE(SameColor(abort->HighColor(), kTradeAbortColor));
 
-    BView* sale = view->sellStack->ChildAt(SELL_VIEW);
+    BView* sale = SaleStack()->ChildAt(SELL_VIEW);
     BView* title = sale->FindView("LayoutH");
     ASSERT_NE(title, nullptr);
     auto* intro = dynamic_cast<BStringView*>(title->ChildAt(0));
@@ -146,10 +146,10 @@ TEST_F(SellViewTest, TextsFontsAndColoursOfBothPages)
     EXPECT_EQ(value->Alignment(), B_ALIGN_RIGHT);
     EXPECT_GE(value->Frame().left, label->Frame().right) << "the total stands right of its label";
 
-    EXPECT_EQ(view->tradeList->ListFont().Size(), FONT_SIZE);
-    EXPECT_TRUE(SameColor(view->tradeList->Color(B_COLOR_SELECTION), kBorderColor));
-    EXPECT_EQ(view->tradeList->SelectionMode(), B_SINGLE_SELECTION_LIST);
-    EXPECT_FALSE(view->tradeList->SortingEnabled());
+    EXPECT_EQ(view->SaleList()->ListFont().Size(), FONT_SIZE);
+    EXPECT_TRUE(SameColor(view->SaleList()->Color(B_COLOR_SELECTION), kBorderColor));
+    EXPECT_EQ(view->SaleList()->SelectionMode(), B_SINGLE_SELECTION_LIST);
+    EXPECT_FALSE(view->SaleList()->SortingEnabled());
     EXPECT_TRUE(SameColor(view->ViewColor(), kBorderColor));
   });
 }
@@ -159,14 +159,14 @@ TEST_F(SellViewTest, PagesAreLaidOutByTheirWeights)
   Locked([&] {
     // The window's bounds are (0, 0, 799, 599); the pages stand inside a border of 20,
     // 759 wide and 559 high.
-    EXPECT_EQ(view->sellStack->Frame(), BRect(20, 20, 779, 579));
+    EXPECT_EQ(SaleStack()->Frame(), BRect(20, 20, 779, 579));
     // Welcome page: weights 20, 20, 40, 10.
-    const BRect status = view->statusStack->Frame();
+    const BRect status = StatusStack()->Frame();
     EXPECT_FLOAT_EQ(status.top, 559.0f * 40 / 90);
     EXPECT_FLOAT_EQ(status.Height(), 559.0f * 40 / 90);
     EXPECT_FLOAT_EQ(status.Width(), 759);
     // Sale page: weights 7, 70, 13, 10.
-    const BRect list = view->tradeList->Frame();
+    const BRect list = view->SaleList()->Frame();
     EXPECT_FLOAT_EQ(list.top, 559.0f * 7 / 100);
     EXPECT_FLOAT_EQ(list.Height(), 559.0f * 70 / 100);
     EXPECT_FLOAT_EQ(list.Width(), 759);
@@ -184,9 +184,9 @@ TEST_F(SellViewTest, PagesAreLaidOutByTheirWeights)
       {"Preis", 113, B_TRUNCATE_BEGINNING, sale_list::PRIZE_COLUMN},
       {"Summe", 113, B_TRUNCATE_BEGINNING, sale_list::SUM_COLUMN},
     };
-    ASSERT_EQ(view->tradeList->CountColumns(), 4);
+    ASSERT_EQ(view->SaleList()->CountColumns(), 4);
     for (int32 i = 0; i < 4; ++i) {
-      auto* column = dynamic_cast<BStringColumn*>(view->tradeList->ColumnAt(i));
+      auto* column = dynamic_cast<BStringColumn*>(view->SaleList()->ColumnAt(i));
       ASSERT_NE(column, nullptr) << i;
       EXPECT_STREQ(column->Title(), columns[i].title);
       EXPECT_FLOAT_EQ(column->Width(), columns[i].width) << columns[i].title;
@@ -251,7 +251,7 @@ TEST_F(SellViewWithoutPicturesTest, MissingPicturesLeaveGapsAndTheScreenWorks)
   Locked([&] {
     std::vector<BitmapView*> pictures;
     for (int32 page = 0; page < 2; ++page) {
-      BView* row = view->sellStack->ChildAt(page)->FindView("pictureH");
+      BView* row = SaleStack()->ChildAt(page)->FindView("pictureH");
       ASSERT_NE(row, nullptr);
       for (int32 i = 0; i < row->CountChildren(); ++i)
         pictures.push_back(dynamic_cast<BitmapView*>(row->ChildAt(i)));
