@@ -66,10 +66,6 @@ framing_key() {
   [ "$(lines '^unmapped barcode key: 92$')" -ge 1 ]
 }
 at_least() { [ "$(lines "$1")" -ge "$2" ] || till_gone; }
-await() {
-  wait_until 120 at_least "$1" "$2" || fail "timed out waiting for $3"
-  [ "$(lines "$1")" -ge "$2" ] || fail "the till ended while waiting for $3"
-}
 start_till_on_screen() {
   start_till
   window_id="$(find_window '^Ladora$' "$till_pid")" || fail "no visible till window"
@@ -78,22 +74,23 @@ start_till_on_screen() {
 }
 
 # A scan; when the machine is slow enough to part its keys by more than a scanner's longest
-# pause, the till gives the barcode up, and the scan is made again once the barcode its last
-# framing key opened has outlived that pause too.
+# pause, the till gives the barcode up with the digits it had, and the scan is made again once
+# the barcode its last framing key opened has outlived that pause too. (A lone framing key's
+# empty barcode, given up by the next key, is no failed scan.)
 scan() {
-  local code="$1" read given
+  local code="$1" taken given attempt
   for attempt in 1 2 3 4 5; do
     [ "$attempt" -gt 1 ] && sleep 0.3
-    read="$(lines "^barcode readed: $code\$")"
-    given="$(lines '^barcode given up')"
+    taken="$(lines "^barcode readed: $code\$")"
+    given="$(lines '^barcode given up (.*): [0-9]')"
     xdo key --delay 40 Control_L $(echo "$code" | sed 's/./& /g') Control_L
-    wait_until 120 scan_answered "$code" "$read" "$given" || fail "no answer to the scan of $code"
-    [ "$(lines "^barcode readed: $code\$")" -gt "$read" ] && return 0
+    wait_until 120 scan_answered "$code" "$taken" "$given" || fail "no answer to the scan of $code"
+    [ "$(lines "^barcode readed: $code\$")" -gt "$taken" ] && return 0
   done
   fail "the till gave up every scan of $code"
 }
 scan_answered() {
-  [ "$(lines "^barcode readed: $1\$")" -gt "$2" ] || [ "$(lines '^barcode given up')" -gt "$3" ] || till_gone
+  [ "$(lines "^barcode readed: $1\$")" -gt "$2" ] || [ "$(lines '^barcode given up (.*): [0-9]')" -gt "$3" ] || till_gone
 }
 
 trades() { sqlite3 -cmd ".timeout 5000" "$db" "SELECT count(*) FROM trades" 2>/dev/null; }
@@ -105,7 +102,8 @@ write_locked() { ! sqlite3 "$db" "BEGIN IMMEDIATE; ROLLBACK;" 2>/dev/null; }
 # lines stored an hour ago.
 seed() {
   start_till
-  wait_until 120 has_schema || fail "the till made no database"
+  find_window '^Ladora$' "$till_pid" >/dev/null || fail "no visible till window"
+  has_schema || fail "the till made no database"
   stop_till
   sqlite3 "$db" "
     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)
@@ -119,10 +117,10 @@ seed() {
   cp "$db" "$work/seeded.db"
 }
 has_schema() {
-  [ "$(sqlite3 -cmd ".timeout 5000" "$db" "SELECT count(*) FROM sqlite_master WHERE name IN ('products', 'trades')" 2>/dev/null)" = 2 ] || till_gone
+  [ "$(sqlite3 -cmd ".timeout 5000" "$db" "SELECT count(*) FROM sqlite_master WHERE name IN ('products', 'trades')" 2>/dev/null)" = 2 ]
 }
 
-# Downs N: N presses of the down arrow key (Ups the same upwards).
+# presses KEY N: the key pressed N times.
 presses() {
   local key="$1" n="$2" keys=()
   for _ in $(seq 1 "$n"); do keys+=("$key"); done
@@ -209,7 +207,7 @@ check_sale_list() {
 # A new sale of one bread, stored while another program holds the write lock: the notice strip
 # comes no sooner than 300 ms after space, and goes once the lock is let go and the sale stored.
 check_pending_save() {
-  local screen="$1" before start seen released shown held watched
+  local screen="$1" before start seen released shown held watched attempt
   before="$(trades)"
   scan 1001
   view shows "$screen" 120 200 200 0 0.2 || fail "the sale of the bread is not shown"
@@ -253,8 +251,8 @@ check_pending_save() {
     xdo key Return
   done
   [ "$(trades)" -eq $((before + 1)) ] || fail "the bread's sale is not stored once: $(trades) lines, $before before"
-  [ "$(sqlite3 "$db" "SELECT count(*) FROM trades t JOIN products p ON p.id = t.productid WHERE p.barcode = '1001'")" = 1 ] ||
-    fail "the stored line is not the bread"
+  [ "$(sqlite3 "$db" "SELECT t.number FROM trades t JOIN products p ON p.id = t.productid WHERE p.barcode = '1001'")" = 1 ] ||
+    fail "the stored line is not one bread"
   view notice "$screen" 120 gone || fail "the notice stayed after the sale was stored"
 }
 stored_or_refused() {
