@@ -30,8 +30,8 @@ line along its top.
         Waits until the main window's notice strip along the bottom (ceil(30 * 1.8) = 54 pixels
         high, orange (250, 150, 0), a centred text in it) is shown, or gone. With shown and a
         saved screen REF, until the strip is REF's strip pixel for pixel; with shown and a path
-        OUT that does not exist, saves the screen there. Prints how long after its start the
-        strip was seen.
+        OUT that does not exist, saves the screen there once it has not changed for a second.
+        Prints how long after its start the strip was seen.
   list_view.py notice FILE SECONDS shown REF READY SEEN
         The same with REF; makes the file READY once it looks at the screen, and writes the
         wall clock time (ns since the epoch) at which it saw the strip into the file SEEN.
@@ -334,6 +334,15 @@ def cmd_notice(path, seconds, want, other, ready=None, seen_at=None):
     if ref is not None and (ref.width, ref.height) != (screen.width, screen.height):
         print("FAIL: the saved strip is of a %dx%d screen" % (ref.width, ref.height))
         return 1
+    if shown and other and ref is None:
+        # The picture to match later: taken once it has stood for a while, never half drawn.
+        frame, why = settled(screen, seconds, notice_state)
+        if frame is None:
+            print("FAIL: no settled notice strip within %g s: %s" % (seconds, why))
+            return 1
+        frame.save(other)
+        print("notice strip shown: %s" % notice_state(frame)[1])
+        return 0
     seen = {}
 
     def look():
@@ -354,8 +363,6 @@ def cmd_notice(path, seconds, want, other, ready=None, seen_at=None):
         if "differs" in seen:
             print("  on the way: %s" % seen["differs"])
         return 1
-    if shown and other and ref is None:
-        seen["frame"].save(other)
     print("notice strip %s after %d ms%s" % (
         want, (time.monotonic() - started) * 1000, ": " + seen["why"] if shown else ""))
     return 0
