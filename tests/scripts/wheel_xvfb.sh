@@ -102,8 +102,9 @@ write_locked() { ! sqlite3 "$db" "BEGIN IMMEDIATE; ROLLBACK;" 2>/dev/null; }
 # lines stored an hour ago.
 seed() {
   start_till
+  wait_until 120 schema_or_gone || fail "the till made no database"
+  till_gone && fail "the till ended at its first start"
   find_window '^Ladora$' "$till_pid" >/dev/null || fail "no visible till window"
-  has_schema || fail "the till made no database"
   stop_till
   sqlite3 "$db" "
     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)
@@ -116,8 +117,9 @@ seed() {
       SELECT i, 1.25, strftime('%s', 'now') - 3600, 1 + i % 9 FROM n;" || fail "cannot seed the database"
   cp "$db" "$work/seeded.db"
 }
-has_schema() {
-  [ "$(sqlite3 -cmd ".timeout 5000" "$db" "SELECT count(*) FROM sqlite_master WHERE name IN ('products', 'trades')" 2>/dev/null)" = 2 ]
+schema_or_gone() {
+  [ "$(sqlite3 -cmd ".timeout 5000" "$db" "SELECT count(*) FROM sqlite_master WHERE name IN ('products', 'trades')" 2>/dev/null)" = 2 ] ||
+    till_gone
 }
 
 # presses KEY N: the key pressed N times.
