@@ -1,7 +1,7 @@
 // Storing products from the editor's archives. Within the running till a product is known by
 // its barcode: an archive whose barcode is held updates that product, any other is new.
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/Stock.h"
 #include "app/TradeApp.h"
 #include "kit/kernel/OS.h"

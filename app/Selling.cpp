@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/Stock.h"
 #include "app/TradeApp.h"
 #include "kit/kernel/OS.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/Stock.h"
 #include "app/TradeApp.h"
 #include "app/shop/ExportSource.h"

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "app/Backup.h"
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordMessage.h"
 #include "app/Stock.h"
 #include "app/shop/ShopLink.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/Backup.h"
-#include "app/Constants.h"
 #include "app/DayEndProgress.h"
+#include "app/MessageCodes.h"
 #include "app/TradeApp.h"
 #include "app/report/EveningReport.h"
 #include "app/shop/ExportSource.h"

@@ -33,7 +33,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
 #include "app/TradeApp.h"
 #include "bench/BenchDatabase.h"
 #include "bench/BenchWindowSide.h"
@@ -46,6 +45,7 @@
 #include "ui/MainWindowSide.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 namespace {
 

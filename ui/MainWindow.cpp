@@ -7,9 +7,9 @@
 
 #include "app/Backup.h"
 #include "app/Config.h"
-#include "app/Constants.h"
 #include "app/DayEndProgress.h"
 #include "app/GermanReason.h"
+#include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/shop/ShopLink.h"
@@ -37,6 +37,7 @@
 #include "ui/QuorStackView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 #include "ui/Timer.h"
 
 namespace {
@@ -44,7 +45,7 @@ namespace {
 constexpr uint32 kStackFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
 constexpr size_t kSoundPathBuffer = 512;
 // The save-notice timer's message; "save" (int64) is the save it was started for.
-constexpr uint32 kSaveNoticeDue = FourCC("&snd");
+constexpr uint32 kSaveNoticeDue = SAVE_NOTICE_DUE;
 
 }  // namespace
 

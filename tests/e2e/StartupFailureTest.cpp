@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "app/Constants.h"
 #include "app/Stock.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/InterfaceDefs.h"
@@ -26,6 +25,7 @@
 #include "tests/support/Watchdog.h"
 #include "tests/support/WindowLocker.h"
 #include "ui/StartupErrorWindow.h"
+#include "ui/Theme.h"
 
 namespace {
 

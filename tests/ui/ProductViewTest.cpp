@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
@@ -50,6 +50,7 @@
 #include "tests/support/WorkingDirectory.h"
 #include "ui/EditProductWindow.h"
 #include "ui/ProductView.h"
+#include "ui/Theme.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
