@@ -307,7 +307,7 @@ int TradeApp::ExportTable(BString* reason, const std::function<void(double done)
     return failed(std::strerror(error));
 
   BString shopStop;
-  const std::optional<ExportSource> source = ShopExportSource(&shopStop);
+  const std::optional<ExportSource> source = shop->ExportSourceFor(&shopStop);
   if (!source)
     return failed(shopStop.String());
   {
