@@ -28,7 +28,7 @@ bool ProductCatalogue::Load()
 {
   BList loaded;
   const int result = fStock.GetProducts(&loaded);
-  fById.reserve(loaded.CountItems());
+  fById.Reserve(static_cast<size_t>(loaded.CountItems()));
   fByBarcode.Reserve(static_cast<size_t>(loaded.CountItems()));
   {
     BAutolock lock(fGuard.Lock());
@@ -64,8 +64,7 @@ void ProductCatalogue::AnnounceAll()
 
 product_f* ProductCatalogue::Find(int32 id) const
 {
-  auto found = fById.find(id);
-  return found == fById.end() ? nullptr : found->second;
+  return fById.Find(id);
 }
 
 product_f* ProductCatalogue::Find(const BString& barcode) const
@@ -82,7 +81,7 @@ void ProductCatalogue::Adopt(product_f* product)
 {
   fProducts.AddItem(product);
   // The first product with a key keeps it, as a walk of the list from the front would find.
-  fById.emplace(product->id, product);
+  fById.Add(product);
   fByBarcode.Add(product);
   fGuard.TrackProduct(product);
 }

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "app/BarcodeIndex.h"
+#include "app/ProductIdIndex.h"
 #include "app/Records.h"
 #include "kit/support/List.h"
 #include "kit/support/String.h"
@@ -61,7 +61,7 @@ private:
   RecordGuard& fGuard;
   Announcements& fAnnouncements;
   BList fProducts;  // owned product_f
-  std::unordered_map<int32, product_f*> fById;
+  ProductIdIndex fById;
   BarcodeIndex fByBarcode;
   std::vector<int32> fStoredIds;  // the ids of the products stored at start-up, sorted
 };
