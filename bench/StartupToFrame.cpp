@@ -34,7 +34,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/TradeApp.h"
 #include "bench/BenchDatabase.h"
 #include "bench/BenchWindowSide.h"
@@ -45,6 +45,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowSide.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 namespace {
 
