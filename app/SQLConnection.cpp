@@ -70,6 +70,8 @@ int SQLiteConnection::BusyWait(void* self, int attempt)
   const auto now = std::chrono::steady_clock::now();
   if (attempt == 0)
     connection->busySince = now;
+  if (connection->whenBusy)
+    connection->whenBusy();
   if (connection->statementHooks.busy)
     connection->statementHooks.busy(attempt);
   if (now - connection->busySince >= connection->busyTimeout)
@@ -140,8 +142,11 @@ int SQLiteConnection::ExecRows(const BString& sql, const std::function<void(cons
       ~Finalizer() { sqlite3_finalize(statement); }
     } finalizer{statement};
     const SQLiteRow row(statement, sqlite3_column_count(statement));
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
       onRow(row);
+      if (++rowsHanded % kRowsPerTick == 0 && rowTick)
+        rowTick(rowsHanded);
+    }
     if (rc == SQLITE_DONE)
       rc = SQLITE_OK;
   }

@@ -94,6 +94,7 @@ TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, Star
   windowSide->SetBasketsList(&basketsList);
   windowSide->ShowMainWindow();
   AnnounceProducts();
+  damageCheck = std::make_unique<DamageCheck>(databasePath.Std(), std::move(options.damageCheck));
   StartBackup();
   StartShopLink();
 }
@@ -102,8 +103,10 @@ TradeApp::~TradeApp()
 {
   // The link's thread stops first; what it has not sent stays queued in the file.
   shop.reset();
-  // A backup still running still tells the window how it went.
+  // A backup still running still tells the window how it went, and may begin the damage check.
   backup.reset();
+  stock->Connection().SetWhenBusy({});
+  damageCheck.reset();
   // The window side goes first, so that no window thread reads what is deleted below.
   windowSide.reset();
   windowMessenger = BMessenger();

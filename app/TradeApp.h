@@ -14,6 +14,7 @@
 
 #include "app/BarcodeIndex.h"
 #include "app/Config.h"
+#include "app/DamageCheck.h"
 #include "app/RecordGuard.h"
 #include "app/Records.h"
 #include "app/SQLConnection.h"
@@ -46,6 +47,8 @@ struct StartupOptions {
   // name (an fd, or -1 with errno set).
   StatementHooks statementHooks;
   std::function<int(const char* path)> openExportFile;
+  // The damage check after start-up (its quiet time, and a test's hook into its reading).
+  DamageCheck::Options damageCheck;
 };
 
 // Why start-up stopped: the text says what failed, with SQLite's reason; the database path
@@ -131,6 +134,8 @@ public:
 
   // Returns once a backup running in the background (the start-up one) has finished.
   void WaitForBackup();
+  // Returns once the damage check after start-up is over, with how it went (TradeBackup.cpp).
+  DamageCheck::Outcome WaitForDamageCheck();
 
   // For inspection: read these in the application thread, or with the guard's lock held.
   const BList& ProductsList() const { return productsList; }
@@ -208,6 +213,7 @@ private:
   std::function<int(const char* path)> openExportFile;
   BString backupPath;
   std::unique_ptr<Backup> backup;
+  std::unique_ptr<DamageCheck> damageCheck;  // begins once the start-up backup is over
   bool dayEndFailed = false;  // the last day's end stopped at a failure the window was shown
   std::unique_ptr<ShopLink> shop;  // only with a shop server set
   BString shopNotice;              // what the window was last told of the link
