@@ -135,6 +135,9 @@ struct DuringCheck {
 // seldom enough to cost nothing.
 constexpr int kStepsPerCall = 1000;
 
+// The longest a sale waits for a check that was asked to let go.
+constexpr auto kLettingGo = std::chrono::milliseconds(20);
+
 int DuringCheckCall(void* context)
 {
   auto* during = static_cast<DuringCheck*>(context);
@@ -173,14 +176,19 @@ void DamageCheck::Start(Found found)
   fThread = std::thread([this, found = std::move(found)] { Run(found); });
 }
 
-void DamageCheck::GiveWay()
+bool DamageCheck::GiveWay()
 {
-  std::lock_guard hold(fLock);
+  std::unique_lock hold(fLock);
   if (fDb == nullptr)
-    return;
+    return false;
   fGiveWays.fetch_add(1);
   fLastWanted = std::chrono::steady_clock::now();
+  if (!fReading)
+    return false;
   sqlite3_interrupt(fDb);
+  // A statement interrupted ends within a page or a few steps; the wait is bounded all the same,
+  // and then the sale waits as for any other reader.
+  return fChanged.wait_for(hold, kLettingGo, [this] { return !fReading; });
 }
 
 void DamageCheck::Stop()
@@ -258,7 +266,17 @@ DamageCheck::Outcome DamageCheck::CheckUntilDone(sqlite3* db, const Found& found
     DuringCheck during{&fDatabasePath, &fOptions.duringCheck, fAttempts.fetch_add(1) + 1, false, {}};
     sqlite3_progress_handler(db, kStepsPerCall, DuringCheckCall, &during);
     int rc = SQLITE_OK;
-    const std::string fault = QuickCheckOn(db, &rc);
+    std::string fault;
+    {
+      std::lock_guard hold(fLock);
+      fReading = true;
+    }
+    fault = QuickCheckOn(db, &rc);
+    {
+      std::lock_guard hold(fLock);
+      fReading = false;
+    }
+    fChanged.notify_all();
     sqlite3_progress_handler(db, 0, nullptr, nullptr);
     if (fGiveWays.load() != asked || IsHeldOff(rc)) {
       if (IsHeldOff(rc) && fGiveWays.load() == asked) {

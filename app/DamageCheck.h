@@ -34,9 +34,10 @@ struct DamageCheckOptions {
 // sales or in an index) is found the day it happens, not at the day's end.
 //
 // A sale never waits for it: while the check reads, the database is held in a shared lock that a
-// commit must wait for, so the till's connection calls GiveWay when it finds the database locked,
-// and the check is interrupted at once and begun again once no sale has wanted the database for
-// `quiet`. A check that was asked to give way counts for nothing, whatever it said.
+// commit must wait for, so the till's connection calls GiveWay when it finds the database locked;
+// the check is interrupted, the commit goes on the moment the check's statement has let go, and
+// the check begins again once no sale has wanted the database for `quiet`. A check that was
+// asked to give way counts for nothing, whatever it said.
 //
 // A sound check is recorded in a small file beside the database ("<database>-checked": device,
 // inode, size, modification time and SQLite's change counter as they were during the check); a
@@ -64,9 +65,9 @@ public:
   // Begins the check in its thread. Only the first call after construction does anything, and
   // none after Stop. From any thread.
   void Start(Found found);
-  // A sale wants the database: a check under way lets go of it. From any thread, cheap when no
-  // check runs.
-  void GiveWay();
+  // A sale wants the database: a check that reads lets go of it. Returns once it has (true), or
+  // at once when none reads (false); from any thread.
+  bool GiveWay();
   // Stops a check under way and waits for its thread.
   void Stop();
   // Waits until the check is over (returns at once when it was never started).
@@ -89,6 +90,7 @@ private:
   std::mutex fLock;
   std::condition_variable fChanged;
   sqlite3* fDb = nullptr;  // the check's connection while it is open, under fLock
+  bool fReading = false;   // a check's statement runs, under fLock
   bool fStarted = false;
   bool fStopped = false;
   Outcome fOutcome = Outcome::kNotChecked;

@@ -70,12 +70,13 @@ int SQLiteConnection::BusyWait(void* self, int attempt)
   const auto now = std::chrono::steady_clock::now();
   if (attempt == 0)
     connection->busySince = now;
-  if (connection->whenBusy)
-    connection->whenBusy();
+  const bool letGo = connection->whenBusy && connection->whenBusy();
   if (connection->statementHooks.busy)
     connection->statementHooks.busy(attempt);
   if (now - connection->busySince >= connection->busyTimeout)
     return 0;
+  if (letGo)
+    return 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 10 ? 1 : 10));
   return 1;
 }

@@ -17,7 +17,7 @@ void TradeApp::StartBackup()
                                              : ResolvePath(programDirectory, settings.backupPath);
   backup = std::make_unique<Backup>(databasePath.Std(), backupPath.Std());
   // A sale that finds the database held by the check has it let go at once.
-  stock->Connection().SetWhenBusy([check = damageCheck.get()] { check->GiveWay(); });
+  stock->Connection().SetWhenBusy([check = damageCheck.get()] { return check->GiveWay(); });
   auto damaged = [window = windowMessenger, database = databasePath.Std(),
                   directory = backupPath.Std()](const std::string& fault) {
     BMessage found(DATABASE_DAMAGED);

@@ -160,7 +160,7 @@ TEST_F(DamageCheckTest, GivesWayToASaleAndBeginsAgain)
   };
   DamageCheck check(database, options);
   SQLiteConnection till(database.c_str(), std::chrono::seconds(60));
-  till.SetWhenBusy([&check] { check.GiveWay(); });
+  till.SetWhenBusy([&check] { return check.GiveWay(); });
   StatementHooks hooks;
   hooks.busy = [&](int) { saleWaited = true; };
   till.SetHooksForTesting(hooks);
