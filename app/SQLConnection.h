@@ -105,6 +105,8 @@ public:
   // this connection so far: how far a long load is. Empty for none.
   static constexpr long long kRowsPerTick = 1024;
   void SetRowTick(std::function<void(long long rows)> tick) { rowTick = std::move(tick); }
+  // The rows ExecRows has handed over on this connection so far.
+  long long RowsHanded() const { return rowsHanded; }
 
 private:
   static int BusyWait(void* self, int attempt);

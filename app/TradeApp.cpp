@@ -8,6 +8,7 @@
 #include "app/Backup.h"
 #include "app/Constants.h"
 #include "app/RecordMessage.h"
+#include "app/StartupProgress.h"
 #include "app/Stock.h"
 #include "app/shop/ShopLink.h"
 #include "kit/storage/Entry.h"
@@ -80,10 +81,15 @@ TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, Star
   } catch (const SQLiteError& error) {
     throw StartupError(databasePath, error.Text());
   }
+  StartupProgress loading(stock->Connection(), recentTrades,
+                          [this](const BMessage& progress) { windowSide->ShowStartupProgress(progress); },
+                          std::move(options.loadClock));
   stock->ConnectionForTesting().SetHooksForTesting(std::move(options.statementHooks));
   try {
     LoadProducts();
+    loading.Step();
     LoadBaskets();
+    loading.Step();
   } catch (...) {
     FreeRecords();
     throw;
@@ -93,6 +99,7 @@ TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, Star
   windowMessenger = BMessenger(mainWindow);
   windowSide->SetBasketsList(&basketsList);
   windowSide->ShowMainWindow();
+  loading.Done();
   AnnounceProducts();
   damageCheck = std::make_unique<DamageCheck>(databasePath.Std(), std::move(options.damageCheck));
   StartBackup();

@@ -49,6 +49,8 @@ struct StartupOptions {
   std::function<int(const char* path)> openExportFile;
   // The damage check after start-up (its quiet time, and a test's hook into its reading).
   DamageCheck::Options damageCheck;
+  // Test seam: the clock (microseconds) that says how long start-up has been reading its data.
+  std::function<bigtime_t()> loadClock;
 };
 
 // Why start-up stopped: the text says what failed, with SQLite's reason; the database path
