@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/BackOnSale.h"
 #include "app/Constants.h"
 #include "app/Stock.h"
 #include "app/TradeApp.h"
@@ -38,18 +39,11 @@ void TradeApp::SellProduct(const BString& barcode, int64 tradetime)
     return;
   }
 
-  if (!product->valid) {
-    {
-      BAutolock lock(guard.Lock());
-      product->valid = true;
-    }
+  if (IsWithdrawn(*product)) {
+    product_f onSale = BackOnSale(*product);
     BString reason;
-    if (InsertProductToDatabase(product, &reason) != 0) {
+    if (InsertProductToDatabase(&onSale, &reason) != 0) {
       // Not back on sale, so not sold either; the window says why.
-      {
-        BAutolock lock(guard.Lock());
-        product->valid = false;
-      }
       _debugPrintf("barcode not sold: %s\n", barcode.String());
       Announce(PRODUCT_NOT_SAVED).AddString("error", reason);
       return;

@@ -8,6 +8,7 @@
 #include "ui/MainWindow.h"
 #include "ui/SellView.h"
 #include "ui/StartupProgressWindow.h"
+#include "ui/TradeTimeSource.h"
 
 MainWindowSide::MainWindowSide() = default;
 

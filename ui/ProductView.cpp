@@ -2,6 +2,7 @@
 
 #include "ui/ProductView.h"
 
+#include "app/BackOnSale.h"
 #include "app/Constants.h"
 #include "app/RecordGuard.h"
 #include "app/Records.h"
@@ -281,9 +282,7 @@ void ProductView::BarcodeEntered(BString barcode)
 
   if (withdrawnRecord) {
     // The record itself is the application object's; it turns valid when the store is done.
-    withdrawn.valid = true;
-    BMessage request(SAVE_PRODUCT);
-    withdrawn.Archive(&request);
+    BMessage request = BackOnSaleRequest(withdrawn);
     BMessage reply;
     // Sent without the records lock: the application thread takes it while storing.
     if (BMessenger(be_app).SendMessage(&request, &reply) == B_OK) {
@@ -321,6 +320,12 @@ void ProductView::EditProduct(product_f* product, uint64 serial)
     copy = *product;
   }
   EditProductWindow::OpenOnce(editorGate, kEditorFrame, kEditorTitle, &copy, false, 0);
+}
+
+void ProductView::EditSelectedProduct()
+{
+  if (auto* row = static_cast<ProductRow*>(Table()->CurrentSelection(nullptr)))
+    EditProduct(row->product, row->serial);
 }
 
 void ProductView::SetEditorGate(std::shared_ptr<EditorGate> gate)
