@@ -55,9 +55,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
 #include "bench/BenchDatabase.h"
 #include "bench/BenchWindowSide.h"
+#include "ui/Theme.h"
 
 // Last: Xlib's macros (None, Bool, Status, ...) would clash with names in our headers.
 #include <X11/Xlib.h>
