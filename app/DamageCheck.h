@@ -10,14 +10,11 @@
 #include <string>
 #include <thread>
 
-#include "kit/app/AppDefs.h"
 
 struct sqlite3;
 
-// The window hears that the check after start-up found the database damaged: "error" (string),
-// the German reason with what to do (DamageReason). The window shows it as an alert.
-inline constexpr uint32 DATABASE_DAMAGED = FourCC("&dmg");
-// The alert's text before the reason.
+// The window hears of damage the check after start-up found in DATABASE_DAMAGED
+// (app/MessageCodes.h), the reason made by DamageReason; its alert puts this before the reason.
 inline constexpr const char* kDamageFoundText = "Die Prüfung der Datenbank nach dem Start meldet: ";
 
 // How the damage check shares the database (DamageCheck).

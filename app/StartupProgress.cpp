@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/DayEndProgress.h"
+#include "app/MessageCodes.h"
 #include "app/SQLConnection.h"
 #include "kit/app/Message.h"
 #include "kit/kernel/OS.h"

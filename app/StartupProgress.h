@@ -10,7 +10,8 @@ class BMessage;
 class SQLiteConnection;
 
 // The line the screen shows while start-up reads the data for longer than a moment; the message
-// is the day's end's (DAY_END_PROGRESS: "text", "percent"; or "done"), so is the band showing it.
+// is the day's end's (DAY_END_PROGRESS in app/MessageCodes.h: "text", "percent"; or "done"), and
+// so is the band showing it.
 inline constexpr const char* kLoadProgressText = "Daten werden geladen …";
 
 // Follows the rows start-up reads through the store's connection against the rows it will read

@@ -4,6 +4,7 @@
 
 #include "app/Backup.h"
 #include "app/DamageReason.h"
+#include "app/MessageCodes.h"
 #include "app/Stock.h"
 #include "app/TradeApp.h"
 

@@ -36,7 +36,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
 #include "app/TradeApp.h"
 #include "bench/BenchDatabase.h"
 #include "bench/BenchWindowSide.h"
@@ -49,6 +48,7 @@
 #include "ui/MainWindowSide.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 namespace {
 

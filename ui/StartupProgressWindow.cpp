@@ -2,12 +2,12 @@
 
 #include "ui/StartupProgressWindow.h"
 
-#include "app/Constants.h"
-#include "app/DayEndProgress.h"
+#include "app/MessageCodes.h"
 #include "kit/app/Message.h"
 #include "kit/interface/Screen.h"
 #include "kit/interface/View.h"
 #include "ui/DayEndView.h"
+#include "ui/Theme.h"
 
 StartupProgressWindow::StartupProgressWindow()
   : BWindow(BScreen(B_MAIN_SCREEN_ID).Frame(), "start-up", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,

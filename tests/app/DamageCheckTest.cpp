@@ -13,7 +13,7 @@
 
 #include "app/SQLConnection.h"
 #include "app/Backup.h"
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/Stock.h"
 #include "app/TradeApp.h"
 #include "tests/support/DatabaseRows.h"

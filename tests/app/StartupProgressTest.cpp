@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DayEndProgress.h"
+#include "app/MessageCodes.h"
 #include "app/SQLConnection.h"
 #include "app/Stock.h"
 #include "kit/app/Message.h"

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <string>
 
-#include "app/Constants.h"
 #include "app/StartupProgress.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/Font.h"
@@ -18,6 +17,7 @@
 #include "ui/DayEndView.h"
 #include "ui/MainWindow.h"
 #include "ui/StartupProgressWindow.h"
+#include "ui/Theme.h"
 
 namespace {
 
