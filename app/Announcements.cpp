@@ -2,6 +2,8 @@
 
 #include "app/Announcements.h"
 
+#include <utility>
+
 #include "app/RecordMessage.h"
 #include "app/Records.h"
 
@@ -30,6 +32,6 @@ BMessage& Announcements::Announce(uint32 what, const char* field, const trade_in
 void Announcements::Send()
 {
   for (BMessage& message : fQueued)
-    fWindow.SendMessage(&message);
+    fWindow.SendMessage(std::move(message));
   fQueued.clear();
 }
