@@ -86,6 +86,8 @@ public:
   BRect WindowFrame(const BWindow* window) const;    // content frame on screen; invalid if unknown
   // True when nothing is waiting to be composed.
   bool IsComposed() const;
+  // Returns once nothing is waiting to be composed (true), false when the timeout passed first.
+  bool WaitUntilComposed(bigtime_t timeout) const;
   // Copy of the composed screen (0x00RRGGBB per pixel, row by row).
   std::vector<uint32> ScreenCopy() const;
   uint32 ScreenPixel(int32 x, int32 y) const;
