@@ -156,13 +156,13 @@ private:
 
 // The SDL display opening on a thread of its own from construction on, so that the program can
 // read its data in the meantime. Wait() blocks until it is open, then installs it.
-class SDLDisplayOpening {
+class DisplayOpeningSDL {
 public:
-  SDLDisplayOpening();
+  DisplayOpeningSDL();
   // A display never waited for is closed again.
-  ~SDLDisplayOpening();
-  SDLDisplayOpening(const SDLDisplayOpening&) = delete;
-  SDLDisplayOpening& operator=(const SDLDisplayOpening&) = delete;
+  ~DisplayOpeningSDL();
+  DisplayOpeningSDL(const DisplayOpeningSDL&) = delete;
+  DisplayOpeningSDL& operator=(const DisplayOpeningSDL&) = delete;
 
   // True once the display is open and installed; false, with the reason in *error, when it
   // could not be opened. Every call gives the first call's answer.
@@ -179,7 +179,7 @@ private:
 // program ends with a message on standard error and exit status 1.
 void OpenDisplayOrExit();
 // Opens and installs the SDL display; on failure returns false with the reason in *error.
-bool OpenSDLDisplay(std::string* error);
+bool OpenDisplaySDL(std::string* error);
 // Stops and uninstalls whatever display is open.
 void CloseDisplay();
 
