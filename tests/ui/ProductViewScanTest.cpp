@@ -53,11 +53,7 @@
 #include "ui/EditProductWindow.h"
 #include "ui/ProductView.h"
 
-namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
-using product_table::NAME_COLUMN;
-using product_table::PRIZE_COLUMN;
-using product_table::SUPPLIES_COLUMN;
 
 namespace {
 
