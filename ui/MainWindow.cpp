@@ -6,9 +6,10 @@
 
 #include "app/Backup.h"
 #include "app/Config.h"
-#include "app/Constants.h"
+#include "app/DamageCheck.h"
 #include "app/DayEndProgress.h"
 #include "app/GermanReason.h"
+#include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/shop/ShopLink.h"
@@ -32,6 +33,7 @@
 #include "ui/QuorStackView.h"
 #include "ui/ScanSound.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 #include "ui/Timer.h"
 #include "ui/TradeTimeSource.h"
 
@@ -39,7 +41,7 @@ namespace {
 
 constexpr uint32 kStackFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
 // The save-notice timer's message; "save" (int64) is the save it was started for.
-constexpr uint32 kSaveNoticeDue = FourCC("&snd");
+constexpr uint32 kSaveNoticeDue = SAVE_NOTICE_DUE;
 
 }  // namespace
 
@@ -169,6 +171,9 @@ void MainWindow::MessageReceived(BMessage* message)
       break;
     case BACKUP_FAILED:
       ShowBackupFailed(message);
+      break;
+    case DATABASE_DAMAGED:
+      ShowAlert(BString(kDamageFoundText) << message->GetString("error", ""));
       break;
     case DAY_END_PROGRESS:
       dayEndView->Update(message);
