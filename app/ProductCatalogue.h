@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <vector>
 
 #include "app/BarcodeIndex.h"
 #include "app/ProductIdIndex.h"
@@ -63,5 +62,4 @@ private:
   BList fProducts;  // owned product_f
   ProductIdIndex fById;
   BarcodeIndex fByBarcode;
-  std::vector<int32> fStoredIds;  // the ids of the products stored at start-up, sorted
 };
