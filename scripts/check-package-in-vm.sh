@@ -646,8 +646,23 @@ fi
 log "keys: ctrl $barcode ctrl (a scan), Space (store)"
 digits=()
 for ((i = 0; i < ${#barcode}; i++)); do digits+=("${barcode:$i:1}"); done
-vmctl keys ctrl "${digits[@]}" ctrl
-if wait_for 15 sale_page; then
+# scan CHECK DIGITS...: the scanner's keys, again (at most three times) while CHECK does not
+# come true within 5 s (20 s under TCG). On a busy host the guest sometimes gets a scan's keys
+# a second late, which the till rightly takes as a barcode given up ("no key in time").
+scan() {
+  local check="$1" attempt; shift
+  for attempt in 1 2 3; do
+    vmctl keys ctrl "$@" ctrl
+    if wait_for 5 $check; then
+      [ "$attempt" -eq 1 ] || log "note: the scan of $(printf %s "$@") was read at try $attempt (journal: $(journal_count '^barcode given up (no key in time)') given up for a pause)"
+      return 0
+    fi
+  done
+  return 1
+}
+journal_count() { guest journalctl -b -t ladora --no-pager -o cat | grep -c "$1" || true; }
+journal_has() { [ "$(journal_count "$1")" -ge "$2" ]; }
+if scan sale_page "${digits[@]}"; then
   pass "the scan opened the sale page"
 else
   fail "the scan did not open the sale page"
@@ -678,13 +693,11 @@ fi
 # --- The German layout: an unknown barcode opens the editor, and the name is typed on the keys
 # that carry z y ä ö ü ß on a German keyboard (QEMU's key codes name the keys of a US one:
 # y and z change places, ä ö ü ß lie on ' ; [ -). With a US layout it would read "yz ';[-".
-journal_count() { guest journalctl -b -t ladora --no-pager -o cat | grep -c "$1" || true; }
-journal_has() { [ "$(journal_count "$1")" -ge "$2" ]; }
 editor_opens=$(journal_count '^main window inactive$')
 stores=$(journal_count '^new id ')
 log "keys: a scan of 4711 (no product), then the name \"zy äöüß\" and the rest in the editor"
-vmctl keys ctrl 4 7 1 1 ctrl
-if wait_for 15 journal_has '^main window inactive$' $((editor_opens + 1)); then
+editor_open() { journal_has '^main window inactive$' $((editor_opens + 1)); }
+if scan editor_open 4 7 1 1; then
   pass "the unknown barcode opened the product editor"
 else
   fail "the unknown barcode did not open the product editor"
