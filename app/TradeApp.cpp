@@ -1,17 +1,19 @@
-// TradeApp's start-up and end, loading and announcing records, finding them, and its message dispatch.
+// TradeApp's start-up and end, its message dispatch, and selling and storing a product across its parts.
 
 #include "app/TradeApp.h"
 
 #include <algorithm>
 #include <unistd.h>
 
+#include "app/BackOnSale.h"
 #include "app/Backup.h"
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordMessage.h"
 #include "app/Stock.h"
-#include "app/shop/ShopLink.h"
+#include "app/shop/ExportSource.h"
 #include "kit/storage/Entry.h"
 #include "kit/storage/Path.h"
+#include "kit/support/Debug.h"
 #include "kit/support/Locker.h"
 
 namespace {
@@ -41,21 +43,10 @@ BString WithTrailingSlash(const std::string& directory)
   return result;
 }
 
-// A removal from a list of records almost always concerns recent ones, which sit at the end.
-void RemoveFromBack(BList& list, const void* item)
-{
-  for (int32 i = list.CountItems() - 1; i >= 0; --i) {
-    if (list.ItemAt(i) == item) {
-      list.RemoveItem(i);
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, StartupOptions options)
-  : BApplication(signature), windowSide(std::move(side)), recentTrades(options.recentTrades)
+  : BApplication(signature), windowSide(std::move(side))
 {
   programDirectory = options.programDirectory ? WithTrailingSlash(*options.programDirectory)
                                               : DirectoryOfProgram(*this);
@@ -81,199 +72,70 @@ TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, Star
     throw StartupError(databasePath, error.Text());
   }
   stock->ConnectionForTesting().SetHooksForTesting(std::move(options.statementHooks));
-  try {
-    LoadProducts();
-    LoadBaskets();
-  } catch (...) {
-    FreeRecords();
-    throw;
-  }
+  catalogue = std::make_unique<ProductCatalogue>(*stock, guard, announcements);
+  shop = std::make_unique<ShopMember>(settings, databasePath, *stock, guard, announcements, *catalogue);
+  sales = std::make_unique<SalesBook>(*stock, guard, announcements, *catalogue, *shop, options.recentTrades);
+  if (!catalogue->Load() || !sales->Load())
+    throw StartupError(databasePath, BString("SQLite error reading database: ") << stock->LastError());
 
   mainWindow = windowSide->CreateMainWindow(BRect(100, 300, 400, 700), "testapp", settings, guard);
   windowMessenger = BMessenger(mainWindow);
-  windowSide->SetBasketsList(&basketsList);
+  announcements.SetWindow(windowMessenger);
+  windowSide->SetBasketsList(&sales->Baskets());
   windowSide->ShowMainWindow();
-  AnnounceProducts();
+  catalogue->AnnounceAll();
   StartBackup();
-  StartShopLink();
+  shop->Start(BMessenger(this));
 }
 
 TradeApp::~TradeApp()
 {
   // The link's thread stops first; what it has not sent stays queued in the file.
-  shop.reset();
+  shop->Stop();
   // A backup still running still tells the window how it went.
   backup.reset();
   // The window side goes first, so that no window thread reads what is deleted below.
   windowSide.reset();
   windowMessenger = BMessenger();
+  announcements.SetWindow(BMessenger());
+  // The records go with their holders after this, the sales before the products.
   stock.reset();
-  FreeRecords();
 }
 
-void TradeApp::FreeRecords()
+void TradeApp::SellProduct(const BString& barcode, int64 tradetime)
 {
-  BAutolock lock(guard.Lock());
-  for (int32 i = 0; i < productsList.CountItems(); ++i)
-    delete static_cast<product_f*>(productsList.ItemAt(i));
-  productsList.MakeEmpty();
-  for (int32 i = 0; i < tradesList.CountItems(); ++i)
-    delete static_cast<trade_f*>(tradesList.ItemAt(i));
-  tradesList.MakeEmpty();
-  for (int32 i = 0; i < basketsList.CountItems(); ++i) {
-    auto* basket = static_cast<basket_f*>(basketsList.ItemAt(i));
-    for (int32 j = 0; j < basket->trades.CountItems(); ++j)
-      guard.ForgetLine(basket->LineAt(j));
-    guard.ForgetBasket(basket);
-    delete basket;
-  }
-  basketsList.MakeEmpty();
-}
-
-void TradeApp::LoadProducts()
-{
-  BList loaded;
-  const int result = stock->GetProducts(&loaded);
-  productsById.reserve(loaded.CountItems());
-  productsByBarcode.Reserve(static_cast<size_t>(loaded.CountItems()));
-  {
-    BAutolock lock(guard.Lock());
-    guard.Reserve(loaded.CountItems(), 0, 0);
-    for (int32 i = 0; i < loaded.CountItems(); ++i)
-      AdoptProduct(static_cast<product_f*>(loaded.ItemAt(i)));
-  }
-  if (result != 0)
-    throw StartupError(databasePath, BString("SQLite error reading database: ") << stock->LastError());
-}
-
-// Every product in one ADD_PRODUCT, in list (id) order: a message per product cost the
-// application thread a fifth of a second and the window's queue a message each at 100,000
-// products. An empty store announces nothing.
-void TradeApp::AnnounceProducts()
-{
-  if (productsList.IsEmpty())
+  product_f* product = FindProduct(barcode);
+  if (product == nullptr) {
+    product_f unknown;
+    unknown.barcode = barcode;
+    unknown.prize = Money();
+    const bool sellAfterSave = true;
+    windowSide->OpenProductEditor(BRect(150, 200, 700, 700), "edit product", &unknown, sellAfterSave,
+                                  windowSide->InitTradeTime());
     return;
-  RecordAdder records(Announce(ADD_PRODUCT), "product");
-  for (int32 i = 0; i < productsList.CountItems(); ++i) {
-    const auto* product = static_cast<const product_f*>(productsList.ItemAt(i));
-    records.Add(product, product->serial);
   }
-  SendAnnouncements();
-}
 
-// Only the end of the history is read: the baskets of the most recent stored lines. What comes
-// before is read when the sales screen pages to it (History.cpp).
-void TradeApp::LoadBaskets()
-{
-  // A sorted vector instead of a set: one allocation, and the store's rows come in id order
-  // as a rule, so the sort finds nothing to do.
-  storedProductIds.reserve(static_cast<size_t>(productsList.CountItems()));
-  for (int32 i = 0; i < productsList.CountItems(); ++i)
-    storedProductIds.push_back(static_cast<product_f*>(productsList.ItemAt(i))->id);
-  if (!std::is_sorted(storedProductIds.begin(), storedProductIds.end()))
-    std::sort(storedProductIds.begin(), storedProductIds.end());
-  int32 fromId = 0;
-  const bool read = stock->LastTradeDate(&lastStoredDate) == 0 &&
-                    (recentTrades <= 0 || stock->TradeIdFromEnd(recentTrades, &fromId) == 0) &&
-                    HoldStoredBaskets(fromId, 0);
-  if (!read)
-    throw StartupError(databasePath, BString("SQLite error reading database: ") << stock->LastError());
-}
-
-product_f* TradeApp::FindProduct(int32 id) const
-{
-  auto found = productsById.find(id);
-  return found == productsById.end() ? nullptr : found->second;
-}
-
-product_f* TradeApp::FindProduct(const BString& barcode) const
-{
-  return productsByBarcode.Find(barcode.Std());
-}
-
-trade_info* TradeApp::FindTrade(int32 productid, const basket_f* basket) const
-{
-  for (int32 i = 0; i < basket->trades.CountItems(); ++i) {
-    trade_info* line = basket->LineAt(i);
-    if (line->trade->productid == productid)
-      return line;
+  if (IsWithdrawn(*product)) {
+    product_f onSale = BackOnSale(*product);
+    BString reason;
+    if (InsertProductToDatabase(&onSale, &reason) != 0) {
+      // Not back on sale, so not sold either; the window says why.
+      _debugPrintf("barcode not sold: %s\n", barcode.String());
+      announcements.Announce(PRODUCT_NOT_SAVED).AddString("error", reason);
+      return;
+    }
   }
-  return nullptr;
+
+  sales->Sell(product, tradetime);
 }
 
-basket_f* TradeApp::FindBasket(int64 id) const
+int TradeApp::InsertProductToDatabase(product_f* p, BString* reason, std::optional<int32> openedSupplies)
 {
-  auto found = basketsById.find(id);
-  return found == basketsById.end() ? nullptr : found->second;
-}
-
-void TradeApp::AdoptProduct(product_f* product)
-{
-  productsList.AddItem(product);
-  // The first product with a key keeps it, as a walk of the list from the front would find.
-  productsById.emplace(product->id, product);
-  productsByBarcode.Add(product);
-  guard.TrackProduct(product);
-}
-
-basket_f* TradeApp::AdoptNewBasket(int64 tradeTime)
-{
-  auto* basket = new basket_f(tradeTime);
-  basketsList.AddItem(basket);
-  basketsById.emplace(tradeTime, basket);
-  guard.TrackBasket(basket);
-  return basket;
-}
-
-void TradeApp::DropLine(basket_f* basket, int32 index)
-{
-  trade_info* line = basket->LineAt(index);
-  RemoveFromBack(tradesList, line->trade);
-  guard.ForgetLine(line);
-  basket->trades.RemoveItem(index);
-  delete line->trade;
-  delete line;
-}
-
-void TradeApp::DropBasket(basket_f* basket)
-{
-  RemoveFromBack(basketsList, basket);
-  auto indexed = basketsById.find(basket->id);
-  if (indexed != basketsById.end() && indexed->second == basket)
-    basketsById.erase(indexed);
-  for (int32 j = 0; j < basket->trades.CountItems(); ++j)
-    guard.ForgetLine(basket->LineAt(j));
-  guard.ForgetBasket(basket);
-  delete basket;
-}
-
-BMessage& TradeApp::Announce(uint32 what)
-{
-  return announcements.emplace_back(what);
-}
-
-BMessage& TradeApp::Announce(uint32 what, const char* field, const void* record, uint64 serial)
-{
-  BMessage& message = Announce(what);
-  AddRecord(message, field, record, serial);
-  return message;
-}
-
-BMessage& TradeApp::Announce(uint32 what, const char* field, const product_f* product)
-{
-  return Announce(what, field, product, product->serial);
-}
-
-BMessage& TradeApp::Announce(uint32 what, const char* field, const trade_info* line)
-{
-  return Announce(what, field, line, line->serial);
-}
-
-void TradeApp::SendAnnouncements()
-{
-  for (BMessage& message : announcements)
-    windowMessenger.SendMessage(&message);
-  announcements.clear();
+  int32 difference = 0;
+  if (catalogue->Store(p, reason, openedSupplies, &difference) != 0)
+    return -1;
+  shop->QueueProduct(*p, difference);
+  return 0;
 }
 
 namespace {
@@ -328,9 +190,9 @@ void TradeApp::MessageReceived(BMessage* msg)
       const uint64 basketSerial = basket->serial;
       BString reason;
       if (SaveBasket(basket, &reason) == 0)
-        Announce(BASKET_SAVED, "basket", basket, basketSerial);
+        announcements.Announce(BASKET_SAVED, "basket", basket, basketSerial);
       else
-        Announce(BASKET_NOT_SAVED, "basket", basket, basketSerial).AddString("error", reason);
+        announcements.Announce(BASKET_NOT_SAVED, "basket", basket, basketSerial).AddString("error", reason);
       break;
     }
     case SAVE_PRODUCT:
@@ -351,7 +213,7 @@ void TradeApp::MessageReceived(BMessage* msg)
       if (reply.what == PRODUCT_NOT_SAVED)
         reply.AddString("error", reason);
       // The main window hears of the product before the editor goes on.
-      SendAnnouncements();
+      announcements.Send();
       if (msg->IsSourceWaiting())
         msg->SendReply(&reply);
       break;
@@ -369,11 +231,11 @@ void TradeApp::MessageReceived(BMessage* msg)
       HandleQuit();
       break;
     case SHOP_NEWS:
-      AdoptShopNews();
+      shop->AdoptNews();
       break;
     default:
       BApplication::MessageReceived(msg);
       return;
   }
-  SendAnnouncements();
+  announcements.Send();
 }

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/Records.h"
 #include "app/TradeApp.h"
 #include "bench/BenchDatabase.h"
@@ -38,6 +38,7 @@
 #include "ui/QuorStackView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ Result SellAndSave(const std::string& programDir, int lines)
     }
     HeadlessDisplay::WaitForIdle(120000000);
     window->Lock();
-    basket_f* basket = window->sellView->currentBasket.load();
-    const int32 rows = window->sellView->tradeList->CountRows();
+    basket_f* basket = window->sellView->CurrentBasket().Address();
+    const int32 rows = window->sellView->SaleList()->CountRows();
     window->Unlock();
     if (basket == nullptr || rows != lines) {
       std::fprintf(stderr, "the sale shows %d lines, expected %d\n", rows, lines);
@@ -134,8 +135,8 @@ Result SellAndSave(const std::string& programDir, int lines)
       result.thanked = MsBetween(start, thanked);
     result.settled = MsBetween(start, settled);
     window->Lock();
-    result.thankYouShown = window->sellView->sellStack->CurrentView() == WELCOME_VIEW &&
-                           window->sellView->statusStack->CurrentView() == TRADE_SUCCESS_VIEW;
+    result.thankYouShown = window->sellView->SalePage() == WELCOME_VIEW &&
+                           window->sellView->StatusPage() == TRADE_SUCCESS_VIEW;
     window->Unlock();
   }
   app->PostMessage(B_QUIT_REQUESTED);

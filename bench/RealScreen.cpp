@@ -15,7 +15,21 @@
 //                    OpenGL library is mapped
 //   idle           - CPU time and wake-ups (voluntary and involuntary context switches of
 //                    every thread) over 30 idle seconds after the scans
+//   the X server alone - after the idle time, a client of this benchmark's own in the till's
+//                    place: an XTest key until it has the KeyPress, an image it puts until the
+//                    screen shows it (MeasureXFloors). Their sum is the part of the X screen's
+//                    time over headless that no till can save.
 // The screen is read without pauses between reads; keys go 2 ms apart (see VirtualScreen::Key).
+//
+// Key to pixels is set beside bench_ScanToScreen's figure, and both measure the same thing:
+//  - the till has rested as long before the closing key (kRest, passed to the other benchmark);
+//  - the same strip is read: the 81 pixels at the count's left, as wide as the other
+//    benchmark's strip. The box of everything a scan changes (count, sum and total, about
+//    1650 × 23 pixels) took 0.12–0.14 ms a read, four times the strip's 0.03 ms, and every read
+//    is work for the X server, which the till's own frame then waits behind;
+//  - the closing key is pressed, and let go only once the pixels are seen: the other benchmark
+//    injects the press alone, and the release's message would otherwise be handled by the
+//    window in the middle of the scan it measures.
 // BENCH_IDLE_SECONDS sets the idle time; BENCH_RUN_DIR another build's run directory.
 // Targets: first frame < 0.2 s, key to pixels within 1.15 × the headless figure, idle below
 // 0.1 % CPU and 15 wake-ups a second. Exits with 1 when one is missed, with 0 and "skipped"
@@ -41,9 +55,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
 #include "bench/BenchDatabase.h"
 #include "bench/BenchWindowSide.h"
+#include "ui/Theme.h"
 
 // Last: Xlib's macros (None, Bool, Status, ...) would clash with names in our headers.
 #include <X11/Xlib.h>
@@ -58,6 +72,11 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
+// How long the till rests between the barcode's characters and the closing key: long enough for
+// it to have read the characters, so that the clock runs for the closing key alone.
+constexpr int kRest = 60;
+// The width of the strip read for the count: bench_ScanToScreen reads 81 pixels too.
+constexpr int kStripWidth = 81;
 
 double MillisecondsSince(Clock::time_point start)
 {
@@ -198,6 +217,13 @@ public:
 
   void Key(KeySym sym, bool shift = false)
   {
+    Press(sym, shift);
+    Release(sym, shift);
+  }
+
+  // A key pressed and held; Release() lets it go.
+  void Press(KeySym sym, bool shift = false)
+  {
     // Keys a scanner sends come a few milliseconds apart. Struck with no gap, keys carry the
     // same X server time (milliseconds), and SDL's X11 input takes a release followed by a
     // press at the same time for the key repeating: the scan is lost (tried: the first scan
@@ -209,11 +235,16 @@ public:
     if (shift)
       XTestFakeKeyEvent(fDisplay, shiftCode, True, CurrentTime);
     XTestFakeKeyEvent(fDisplay, code, True, CurrentTime);
-    XTestFakeKeyEvent(fDisplay, code, False, CurrentTime);
-    if (shift)
-      XTestFakeKeyEvent(fDisplay, shiftCode, False, CurrentTime);
     XFlush(fDisplay);
     fLastKey = Clock::now();
+  }
+
+  void Release(KeySym sym, bool shift = false)
+  {
+    XTestFakeKeyEvent(fDisplay, XKeysymToKeycode(fDisplay, sym), False, CurrentTime);
+    if (shift)
+      XTestFakeKeyEvent(fDisplay, XKeysymToKeycode(fDisplay, XK_Shift_L), False, CurrentTime);
+    XFlush(fDisplay);
   }
 
   void Type(const std::string& text)
@@ -532,13 +563,106 @@ Box ChangedBox(const std::vector<uint32>& a, const std::vector<uint32>& b)
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
+// The X server's own part of key to pixels, measured with a client of this benchmark's own in the
+// till's place, from the same rest as a scan: a key sent through XTest until the client has its
+// KeyPress (the X server and one thread woken, as for the till's display thread), and an image
+// of the strip's size the client puts (through the socket; the till's goes through shared
+// memory) while the reader reads, as it does when the till's frame comes, until the reader sees
+// it. Medians in ms, -1 when not measured.
+struct XFloors {
+  double key = -1;
+  double image = -1;
+};
+
+XFloors MeasureXFloors(VirtualScreen& x, int samples)
+{
+  XFloors floors;
+  Display* client = XOpenDisplay(x.Name().c_str());
+  if (!client)
+    return floors;
+  const int screen = DefaultScreen(client);
+  constexpr int kStripHeight = 23;
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.event_mask = KeyPressMask | StructureNotifyMask;
+  const Window window =
+      XCreateWindow(client, RootWindow(client, screen), 0, 0, kStripWidth, kStripHeight, 0, CopyFromParent,
+                    InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+  XMapRaised(client, window);
+  XSync(client, False);
+  const int fd = ConnectionNumber(client);
+  // Waits up to 2 s for an event of this type on the client's connection.
+  const auto waitFor = [&](int type, Clock::time_point start) {
+    while (MillisecondsSince(start) < 2000) {
+      while (XPending(client) > 0) {
+        XEvent event;
+        XNextEvent(client, &event);
+        if (event.type == type)
+          return true;
+      }
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(fd, &readable);
+      timeval timeout{0, 100000};
+      select(fd + 1, &readable, nullptr, nullptr, &timeout);
+    }
+    return false;
+  };
+  if (!waitFor(MapNotify, Clock::now())) {
+    XCloseDisplay(client);
+    return floors;
+  }
+  XSetInputFocus(client, window, RevertToParent, CurrentTime);
+  XSync(client, False);
+
+  std::vector<double> keys, images;
+  for (int i = 0; i < samples; ++i) {
+    SleepMs(kRest);
+    const auto start = Clock::now();
+    x.Press(XK_Control_L);
+    if (waitFor(KeyPress, start))
+      keys.push_back(MillisecondsSince(start));
+    x.Release(XK_Control_L);
+  }
+
+  GC gc = XCreateGC(client, window, 0, nullptr);
+  std::vector<uint32> pixels(size_t(kStripWidth) * kStripHeight);
+  XImage* image = XCreateImage(client, DefaultVisual(client, screen), unsigned(DefaultDepth(client, screen)), ZPixmap,
+                               0, reinterpret_cast<char*>(pixels.data()), kStripWidth, kStripHeight, 32, 0);
+  for (int i = 0; image && image->bits_per_pixel == 32 && i < samples; ++i) {
+    std::fill(pixels.begin(), pixels.end(), i % 2 ? 0x00ffffffu : 0x00203040u);
+    const std::vector<uint32> before = x.Read(0, 0, kStripWidth, kStripHeight);
+    SleepMs(kRest);
+    for (const auto reading = Clock::now(); MillisecondsSince(reading) < 1.0;)
+      x.Read(0, 0, kStripWidth, kStripHeight);
+    const auto start = Clock::now();
+    XPutImage(client, window, gc, image, 0, 0, 0, 0, kStripWidth, kStripHeight);
+    XFlush(client);
+    while (MillisecondsSince(start) < 2000)
+      if (x.Read(0, 0, kStripWidth, kStripHeight) != before) {
+        images.push_back(MillisecondsSince(start));
+        break;
+      }
+  }
+  if (image) {
+    image->data = nullptr;  // the vector's
+    XDestroyImage(image);
+  }
+  XFreeGC(client, gc);
+  XDestroyWindow(client, window);
+  XCloseDisplay(client);
+  floors.key = SpreadOf(keys).median;
+  floors.image = SpreadOf(images).median;
+  return floors;
+}
+
 // Runs bench_ScanToScreen beside this program with the same sale and returns its median
 // "to screen" time in ms, or -1.
 double HeadlessMedian(const char* self, int scans, int products, int lines)
 {
   const fs::path other = fs::path(self).parent_path() / "bench_ScanToScreen";
   const std::string command = other.string() + " " + std::to_string(scans) + " " + std::to_string(products) + " " +
-                              std::to_string(lines) + " 2>&1";
+                              std::to_string(lines) + " " + std::to_string(kRest) + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe)
     return -1;
@@ -651,6 +775,7 @@ int main(int argc, char** argv)
   const auto row = [](int y) { return ptrdiff_t(y) * kWidth; };
   std::copy(beforeScan.begin() + row(cell.y + cell.height), beforeScan.end(), band.begin() + row(cell.y + cell.height));
   cell = ChangedBox(beforeScan, band);
+  cell.width = std::min(cell.width, kStripWidth);
   auto pollStart = Clock::now();
   for (int i = 0; i < 100; ++i)
     x.Read(cell.x, cell.y, cell.width, cell.height);
@@ -661,9 +786,9 @@ int main(int argc, char** argv)
     const std::vector<uint32> before = x.Read(cell.x, cell.y, cell.width, cell.height);
     x.Key(XK_Control_L);
     x.Type(focused);
-    SleepMs(60);  // the filter has read the barcode's characters
+    SleepMs(kRest);
     const auto start = Clock::now();
-    x.Key(XK_Control_L);
+    x.Press(XK_Control_L);
     bool changed = false;
     while (MillisecondsSince(start) < 2000) {
       if (x.Read(cell.x, cell.y, cell.width, cell.height) != before) {
@@ -671,6 +796,7 @@ int main(int argc, char** argv)
         break;
       }
     }
+    x.Release(XK_Control_L);
     if (!changed) {
       std::printf("scan %d: the count cell (%d,%d %dx%d) did not change on the screen\n", i, cell.x, cell.y,
                   cell.width, cell.height);
@@ -679,7 +805,7 @@ int main(int argc, char** argv)
       return 2;
     }
     toScreen.push_back(MillisecondsSince(start));
-    SleepMs(40);  // with the 60 ms above, scans at least 50 ms apart, as the barcode filter needs
+    SleepMs(40);  // with kRest above, scans at least 50 ms apart, as the barcode filter needs
   }
   const ProcessState afterScans = StateOf(till->Pid());
 
@@ -693,6 +819,8 @@ int main(int argc, char** argv)
   const double cpuPercent = 100.0 * (idleEnd.cpuSeconds - idleStart.cpuSeconds) / idleTime;
   const double wakeups = double(idleEnd.switches - idleStart.switches) / idleTime;
   const std::vector<std::string> graphics = GraphicsLibraries(till->Pid());
+  // After the idle time: the client's window takes the focus and covers a corner of the till's.
+  const XFloors floors = MeasureXFloors(x, 50);
   till.reset();
   x.Stop();
 
@@ -717,6 +845,9 @@ int main(int argc, char** argv)
   const Spread screen = SpreadOf(toScreen);
   std::printf("key to pixels, median: %.3f ms on the X screen, %.3f ms headless (ratio %.2f)\n", screen.median, headless,
               headless > 0 ? screen.median / headless : -1.0);
+  std::printf("the X server alone, a client of this benchmark's in the till's place: key to the client median %.3f ms,"
+              " an image put until seen median %.3f ms; together %.3f ms of the X screen's %.3f ms over headless\n",
+              floors.key, floors.image, floors.key + floors.image, screen.median - headless);
   std::printf("targets: first frame < 0.2 s, key to pixels <= 1.15x headless, idle < 0.1 %% CPU and < 15 wake-ups/s\n");
 
   bool missed = SpreadOf(frames).median >= 0.2 || cpuPercent >= 0.1 || wakeups >= 15 || !graphics.empty();

@@ -3,27 +3,22 @@
 #include "ui/MainWindow.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "app/Backup.h"
 #include "app/Config.h"
-#include "app/Constants.h"
 #include "app/DayEndProgress.h"
 #include "app/GermanReason.h"
+#include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/shop/ShopLink.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
-#include "kit/columnlistview/ColumnListView.h"
 #include "kit/interface/Alert.h"
 #include "kit/interface/Font.h"
 #include "kit/interface/Screen.h"
 #include "kit/interface/TextView.h"
 #include "kit/kernel/OS.h"
-#include "kit/media/Sound.h"
-#include "kit/media/SoundPlayer.h"
-#include "kit/storage/Entry.h"
 #include "kit/support/Debug.h"
 #include "ui/BarcodeFilter.h"
 #include "ui/DayEndView.h"
@@ -35,56 +30,19 @@
 #include "ui/NoticeLine.h"
 #include "ui/ProductView.h"
 #include "ui/QuorStackView.h"
-#include "ui/SellListView.h"
+#include "ui/ScanSound.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 #include "ui/Timer.h"
+#include "ui/TradeTimeSource.h"
 
 namespace {
 
 constexpr uint32 kStackFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
-constexpr size_t kSoundPathBuffer = 512;
 // The save-notice timer's message; "save" (int64) is the save it was started for.
-constexpr uint32 kSaveNoticeDue = FourCC("&snd");
+constexpr uint32 kSaveNoticeDue = SAVE_NOTICE_DUE;
 
 }  // namespace
-
-int32 playsound(void*)
-{
-  char path[kSoundPathBuffer] = {};
-  thread_id sender;
-  receive_data(&sender, path, sizeof path - 1);
-
-  BSoundPlayer player;
-  BEntry entry(path, true);
-  entry_ref ref;
-  if (entry.InitCheck() == B_OK && entry.GetRef(&ref) == B_OK) {
-    auto* sound = new BSound(&ref, false);
-    if (sound->InitCheck() == B_OK) {
-      player.Start();
-      player.SetVolume(1.0f);
-      const play_id id = player.StartPlaying(sound);
-      // The player keeps its own reference while the sound plays.
-      sound->ReleaseRef();
-      if (id > 0)
-        player.WaitForSound(id);
-    } else {
-      sound->ReleaseRef();
-    }
-  }
-  return 0;
-}
-
-int64 TradeTimeSource::InitTradeTime()
-{
-  std::lock_guard<std::mutex> lock(fMutex);
-  return fView ? fView->InitTradeTime() : int64(real_time_clock());
-}
-
-void TradeTimeSource::Detach()
-{
-  std::lock_guard<std::mutex> lock(fMutex);
-  fView = nullptr;
-}
 
 MainWindow::MainWindow(BRect frame, const char* title, config& settings)
   : BWindow(frame, title, B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, B_NOT_MOVABLE, B_CURRENT_WORKSPACE)
@@ -208,7 +166,7 @@ void MainWindow::MessageReceived(BMessage* message)
       EscapePressed();
       break;
     case TRADE_TIME_EXPIRED:
-      sellView->statusStack->SelectView(STATUS_VIEW);
+      sellView->ShowScanPrompt();
       break;
     case BACKUP_FAILED:
       ShowBackupFailed(message);
@@ -297,7 +255,7 @@ void MainWindow::BarcodeEntered(BMessage* message)
   // not: a scan without a sound would look like a scanner fault.
   if (*message->GetString("barcode", "") == '\0')
     return;
-  lastScanSound = StartScanSound();
+  lastScanSound = ScanSound::Start();
   // While a product editor is open the barcode belongs to it, not to the screen behind it.
   if (editorGate->IsHeld()) {
     ScanRefused();
@@ -310,11 +268,7 @@ void MainWindow::BarcodeEntered(BMessage* message)
   if (sellView->IsHidden())
     return;
 
-  if (sellView->sellStack->CurrentView() == WELCOME_VIEW) {
-    sellView->sellStack->SelectView(SELL_VIEW);
-    sellView->tradeList->MakeFocus(true);
-    sellView->ShowNewBasket();
-  }
+  sellView->OpenSale();
 
   // The same message goes on, with its "barcode", as the sale request. A new basket becomes
   // current only with the answer; until then every scan carries the new sale's own time.
@@ -336,35 +290,24 @@ void MainWindow::OpenManualInput()
 
 void MainWindow::ProductInvoked()
 {
-  auto* row = static_cast<ProductRow*>(productView->Table()->CurrentSelection(nullptr));
-  if (row)
-    productView->EditProduct(row->product, row->serial);
+  productView->EditSelectedProduct();
 }
 
 void MainWindow::NextBasket()
 {
   if (sellView->IsHidden())
     return;
-  if (sellView->sellStack->CurrentView() == WELCOME_VIEW) {
-    sellView->sellStack->SelectView(SELL_VIEW);
-    sellView->ShowNewBasket();
-    sellView->tradeList->MakeFocus(true);
-  } else {
+  if (!sellView->OpenSale())
     sellView->ShowNextBasket();
-  }
 }
 
 void MainWindow::PrevBasket()
 {
   if (sellView->IsHidden())
     return;
-  if (sellView->sellStack->CurrentView() == WELCOME_VIEW) {
-    sellView->sellStack->SelectView(SELL_VIEW);
-    // A new sale first: with no sale before it (an empty database) the page then shows today's
-    // new sale instead of a heading that was never filled in.
-    sellView->ShowNewBasket();
-    sellView->tradeList->MakeFocus(true);
-  }
+  // A new sale first: with no sale before it (an empty database) the page then shows today's
+  // new sale instead of a heading that was never filled in.
+  sellView->OpenSale();
   sellView->ShowPrevBasket();
 }
 
@@ -373,14 +316,10 @@ void MainWindow::PrevBasket()
 // basket (nothing sold yet) has nothing to store and is thanked for at once.
 void MainWindow::SaveBasket()
 {
-  if (sellView->IsHidden() || sellView->sellStack->CurrentView() != SELL_VIEW)
+  if (sellView->IsHidden() || !sellView->IsSaleOpen())
     return;
-  uint64 serial = 0;
-  if (basket_f* posted = sellView->SaveCurrentBasket(&serial)) {
-    pendingBasket = posted;
-    pendingSerial = serial;
-    sellView->SetCurrentBasket(posted, serial);
-    sellView->tradeList->SetBackgroundColor(kModifiedColor);
+  pendingBasket = sellView->HoldForSave();
+  if (!pendingBasket.IsNull()) {
     heldInput->Await(HeldInputFilter::Answer::kSave);
     // Most saves are answered at once; one that waits (the store is locked) is said to wait.
     BMessage due(kSaveNoticeDue);
@@ -389,11 +328,17 @@ void MainWindow::SaveBasket()
     saveNoticeTimer->Start(kSaveNoticeDelay);
     return;
   }
-  sellView->statusStack->SelectView(TRADE_SUCCESS_VIEW);
+  EndSale(SaleEnd::kThanks);
+}
+
+// The thanks or the abort stays on the welcome page until the timer gives back the scan prompt.
+void MainWindow::EndSale(SaleEnd end)
+{
+  if (end == SaleEnd::kThanks)
+    sellView->ShowThanks();
+  else
+    sellView->ShowAborted();
   timer->Start(kTimerTime);
-  // Hiding the sale page takes the focus from the sale list, so digits typed on the welcome
-  // page change no sale.
-  sellView->sellStack->SelectView(WELCOME_VIEW);
 }
 
 // A timer's threads deliver the message it had last, so a notice started for an earlier save
@@ -401,7 +346,7 @@ void MainWindow::SaveBasket()
 void MainWindow::SaveNoticeDue(const BMessage* message)
 {
   int64 save = 0;
-  if (pendingBasket != nullptr && message->FindInt64("save", &save) == B_OK && uint64(save) == saveCount)
+  if (!pendingBasket.IsNull() && message->FindInt64("save", &save) == B_OK && uint64(save) == saveCount)
     noticeLine->Say(NoticeLine::Kind::kSaving);
 }
 
@@ -416,24 +361,17 @@ void MainWindow::ScanRefused()
 bool MainWindow::AnswersPendingSave(const BMessage* message) const
 {
   uint64 serial = 0;
-  const void* basket = FindRecord(*message, "basket", &serial);
-  return pendingBasket != nullptr && basket == pendingBasket && serial == pendingSerial;
+  auto* basket = static_cast<basket_f*>(FindRecord(*message, "basket", &serial));
+  return !pendingBasket.IsNull() && RecordRef<basket_f>(basket, serial) == pendingBasket;
 }
 
 void MainWindow::BasketSaved(BMessage* message)
 {
   if (!AnswersPendingSave(message))
     return;
-  pendingBasket = nullptr;
-  pendingSerial = 0;
+  pendingBasket = RecordRef<basket_f>();
   noticeLine->TakeBack(NoticeLine::Kind::kSaving);
-  sellView->SetCurrentBasket(nullptr, 0);
-  sellView->tradeList->SetBackgroundColor(kSavedColor);
-  sellView->statusStack->SelectView(TRADE_SUCCESS_VIEW);
-  timer->Start(kTimerTime);
-  // Hiding the sale page takes the focus from the sale list, so digits typed on the welcome
-  // page change no sale.
-  sellView->sellStack->SelectView(WELCOME_VIEW);
+  EndSale(SaleEnd::kThanks);
   // The next customer's first scan, held meanwhile, now starts a new sale.
   heldInput->Answered(HeldInputFilter::Answer::kSave);
 }
@@ -444,14 +382,11 @@ void MainWindow::BasketNotSaved(BMessage* message)
 {
   if (!AnswersPendingSave(message))
     return;
-  basket_f* basket = pendingBasket;
-  const uint64 serial = pendingSerial;
-  pendingBasket = nullptr;
-  pendingSerial = 0;
+  const RecordRef<basket_f> basket = pendingBasket;
+  pendingBasket = RecordRef<basket_f>();
   noticeLine->TakeBack(NoticeLine::Kind::kSaving);
   heldInput->Drop();
-  sellView->ShowBasket(basket, serial);
-  sellView->tradeList->MakeFocus(true);
+  sellView->ResumeSale(basket);
   ShowAlert(BString(kBasketNotSavedString) << GermanReason(message->GetString("error", "")));
 }
 
@@ -491,12 +426,9 @@ void MainWindow::EscapePressed()
   // After the step above the sales screen is hidden, so at most one of the two acts.
   if (sellView->IsHidden())
     return;
-  if (sellView->sellStack->CurrentView() == SELL_VIEW) {
+  if (sellView->IsSaleOpen()) {
     // The sale is aborted: the basket stays with the application object, unchanged and unsaved.
-    sellView->statusStack->SelectView(TRADE_ABORT_VIEW);
-    sellView->SetCurrentBasket(nullptr, 0);
-    timer->Start(kTimerTime);
-    sellView->sellStack->SelectView(WELCOME_VIEW);
+    EndSale(SaleEnd::kAborted);
   } else {
     viewStack->SelectView(STACK_MAIN_VIEW);
     ShowCursor(true);
@@ -532,14 +464,4 @@ void MainWindow::WindowActivated(bool active)
     heldInput->Answered(HeldInputFilter::Answer::kScan);
   if (active)
     noticeLine->TakeBack(NoticeLine::Kind::kScanRefused);
-}
-
-thread_id MainWindow::StartScanSound()
-{
-  const thread_id thread = spawn_thread(playsound, kScanSoundThreadName, kScanSoundPriority, nullptr);
-  if (thread < 0)
-    return thread;
-  send_data(thread, kScanSoundDataCode, kScanSoundPath, std::strlen(kScanSoundPath) + 1);
-  resume_thread(thread);
-  return thread;
 }

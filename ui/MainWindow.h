@@ -1,10 +1,10 @@
-// MainWindow: the till's one window with its three screens, the trade time source and the scan sound.
+// MainWindow: the till's one window with its three screens, routing messages to them.
 
 #pragma once
 
 #include <memory>
-#include <mutex>
 
+#include "app/RecordRef.h"
 #include "kit/interface/Window.h"
 #include "kit/support/String.h"
 #include "kit/support/SupportDefs.h"
@@ -20,27 +20,9 @@ class QuorStackView;
 class RecordGuard;
 class SellView;
 class Timer;
+class TradeTimeSource;
 struct basket_f;
 struct config;
-
-// The scan sound: receives a file path with receive_data, plays that sound once and returns 0.
-// Without the file or a sound device it ends at once, silently.
-int32 playsound(void* data);
-
-// Lets a thread other than the window's ask the sales screen for its trade time without racing
-// the window's end: once the window is gone the answer is the clock time, as for no basket.
-class TradeTimeSource {
-public:
-  explicit TradeTimeSource(SellView* view) : fView(view) {}
-
-  int64 InitTradeTime();
-  // Called by the window before its views are destroyed.
-  void Detach();
-
-private:
-  std::mutex fMutex;
-  SellView* fView;
-};
 
 // The one window of the till: full screen, no border, the three screens on top of each other in
 // viewStack (product overview, sales screen, main menu), one shown at a time. Its
@@ -70,16 +52,8 @@ public:
   // Keeps to one product editor at a time, for every opener of the editor.
   std::shared_ptr<EditorGate> Editors() const { return editorGate; }
 
-  // Spawns the scan sound's thread ("scanSound", priority 128), hands it kScanSoundPath and lets
-  // it run; does not wait. Returns the thread, or a negative error.
-  static thread_id StartScanSound();
-  // The scan sound thread started last (-1 before the first barcode).
+  // The scan sound thread started last (-1 before the first barcode; see ui/ScanSound.h).
   thread_id LastScanSound() const { return lastScanSound; }
-
-  static constexpr const char* kScanSoundPath = "./klack";
-  static constexpr const char* kScanSoundThreadName = "scanSound";
-  static constexpr int32 kScanSoundPriority = 128;
-  static constexpr int32 kScanSoundDataCode = 63;
 
   // For the window's tests; the views belong to the view tree.
   MainView* MainMenu() const { return mainView; }
@@ -106,6 +80,9 @@ private:
   void NextBasket();
   void PrevBasket();
   void SaveBasket();
+  // The sale's end on the welcome page, thanks or abort, until the timer brings the scan prompt.
+  enum class SaleEnd { kThanks, kAborted };
+  void EndSale(SaleEnd end);
   void ShowBackupFailed(const BMessage* message);
   void EscapePressed();
   // The application object's answer to a basket save, and its other storing failures.
@@ -136,6 +113,5 @@ private:
   uint64 saveCount = 0;  // saves asked for so far; a notice due names the one it is for
   void SaveNoticeDue(const BMessage* message);
   void ScanRefused();
-  basket_f* pendingBasket = nullptr;
-  uint64 pendingSerial = 0;
+  RecordRef<basket_f> pendingBasket;
 };

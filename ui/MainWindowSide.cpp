@@ -6,6 +6,7 @@
 #include "ui/EditProductWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/SellView.h"
+#include "ui/TradeTimeSource.h"
 
 MainWindowSide::MainWindowSide() = default;
 

@@ -2,7 +2,8 @@
 
 #include "ui/ProductView.h"
 
-#include "app/Constants.h"
+#include "app/BackOnSale.h"
+#include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/Records.h"
 #include "kit/app/Application.h"
@@ -14,6 +15,7 @@
 #include "kit/interface/Font.h"
 #include "ui/EditProductWindow.h"
 #include "ui/RecordsLock.h"
+#include "ui/Theme.h"
 
 using product_table::NAME_COLUMN;
 using product_table::PRIZE_COLUMN;
@@ -281,9 +283,7 @@ void ProductView::BarcodeEntered(BString barcode)
 
   if (withdrawnRecord) {
     // The record itself is the application object's; it turns valid when the store is done.
-    withdrawn.valid = true;
-    BMessage request(SAVE_PRODUCT);
-    withdrawn.Archive(&request);
+    BMessage request = BackOnSaleRequest(withdrawn);
     BMessage reply;
     // Sent without the records lock: the application thread takes it while storing.
     if (BMessenger(be_app).SendMessage(&request, &reply) == B_OK) {
@@ -321,6 +321,12 @@ void ProductView::EditProduct(product_f* product, uint64 serial)
     copy = *product;
   }
   EditProductWindow::OpenOnce(editorGate, kEditorFrame, kEditorTitle, &copy, false, 0);
+}
+
+void ProductView::EditSelectedProduct()
+{
+  if (auto* row = static_cast<ProductRow*>(Table()->CurrentSelection(nullptr)))
+    EditProduct(row->product, row->serial);
 }
 
 void ProductView::SetEditorGate(std::shared_ptr<EditorGate> gate)

@@ -74,6 +74,8 @@ public:
   // The same for a record of the application object's, named by pointer and serial: nothing
   // opens when the guard no longer holds it.
   void EditProduct(product_f* product, uint64 serial);
+  // PRODUCT_INVOKED: the same for the product of the table's selected row, if there is one.
+  void EditSelectedProduct();
   // The main window's gate that keeps to one editor at a time; set once, before the window runs.
   void SetEditorGate(std::shared_ptr<EditorGate> gate);
 

@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "app/Config.h"
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
@@ -29,6 +29,7 @@
 #include "ui/QuorStackView.h"
 #include "ui/RecordsLock.h"
 #include "ui/SellListView.h"
+#include "ui/Theme.h"
 
 namespace {
 
@@ -400,32 +401,89 @@ void SellView::UpdateCurrentBasketSoon()
     UpdateCurrentBasket();
 }
 
-basket_f* SellView::SaveCurrentBasket(uint64* serial)
+bool SellView::OpenSale()
+{
+  if (IsSaleOpen())
+    return false;
+  sellStack->SelectView(SELL_VIEW);
+  tradeList->MakeFocus(true);
+  ShowNewBasket();
+  return true;
+}
+
+bool SellView::IsSaleOpen() const
+{
+  return sellStack->CurrentView() == SELL_VIEW;
+}
+
+RecordRef<basket_f> SellView::HoldForSave()
 {
   BMessage message(SAVE_TRADE);
-  basket_f* posted = nullptr;
-  uint64 postedSerial = 0;
+  RecordRef<basket_f> posted;
   {
     RecordsLock lock(guard);
     if (basket_f* basket = HeldCurrentBasket()) {
       AddRecord(message, "basket", basket, basket->serial);
-      posted = basket;
-      postedSerial = basket->serial;
+      posted = RecordRef<basket_f>(basket);
     }
   }
   PostToApplication(message);
-  tradeList->SetBackgroundColor(kSavedColor);
-  SetCurrentBasket(nullptr, 0);
-  if (serial)
-    *serial = postedSerial;
+  // A basket paged to was shown as stored; until the answer it is one being stored.
+  if (!posted.IsNull())
+    tradeList->SetBackgroundColor(kModifiedColor);
   return posted;
 }
 
-void SellView::SetCurrentBasket(basket_f* basket, uint64 serial)
+void SellView::ShowThanks()
+{
+  tradeList->SetBackgroundColor(kSavedColor);
+  LeaveSale(TRADE_SUCCESS_VIEW);
+}
+
+void SellView::ShowAborted()
+{
+  LeaveSale(TRADE_ABORT_VIEW);
+}
+
+void SellView::ShowScanPrompt()
+{
+  statusStack->SelectView(STATUS_VIEW);
+}
+
+void SellView::LeaveSale(int32 statusPage)
+{
+  SetCurrentBasket(RecordRef<basket_f>());
+  statusStack->SelectView(statusPage);
+  sellStack->SelectView(WELCOME_VIEW);
+}
+
+void SellView::ResumeSale(RecordRef<basket_f> basket)
+{
+  ShowBasket(basket.Address(), basket.Serial());
+  tradeList->MakeFocus(true);
+}
+
+void SellView::SetCurrentBasket(RecordRef<basket_f> basket)
 {
   RecordsLock lock(guard);
-  currentBasket = basket;
-  currentSerial = serial;
+  currentBasket = basket.Address();
+  currentSerial = basket.Serial();
+}
+
+RecordRef<basket_f> SellView::CurrentBasket() const
+{
+  RecordsLock lock(guard);
+  return RecordRef<basket_f>(currentBasket.load(), currentSerial.load());
+}
+
+int32 SellView::SalePage() const
+{
+  return sellStack->CurrentView();
+}
+
+int32 SellView::StatusPage() const
+{
+  return statusStack->CurrentView();
 }
 
 void SellView::SetBasketsList(BList* baskets)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "app/RecordRef.h"
 #include "kit/interface/View.h"
 #include "kit/support/SupportDefs.h"
 
@@ -22,7 +23,9 @@ struct trade_info;
 // The sales screen. Page WELCOME_VIEW greets the customer and shows one of three status
 // messages (statusStack: STATUS_VIEW, TRADE_SUCCESS_VIEW, TRADE_ABORT_VIEW); page SELL_VIEW
 // shows one basket: its date, its lines in tradeList and its total. The screen changes no
-// record; it shows what the application object announces and asks it to store the basket.
+// record; it shows what the application object announces and asks it to store the basket. The
+// main window moves it between its pages only through what it offers (OpenSale, HoldForSave,
+// ShowThanks, ShowAborted, ShowScanPrompt, ResumeSale); the pages and the list are its own.
 //
 // Records and the basket list belong to the application thread. Once a RecordGuard is set, every
 // operation reads them under the guard's lock and follows currentBasket or a line only while the
@@ -68,13 +71,29 @@ public:
   // rebuilding the basket for each would cost the square of its lines. Posts UPDATE_BASKET to
   // the window unless one is on its way already.
   void UpdateCurrentBasketSoon();
-  // Posts SAVE_TRADE to be_app with "basket" and "basket_serial" (no fields when there is no
-  // current basket) and lets go of the basket; the rows stay until the next basket is shown.
-  // Returns the basket it asked to store, or null, and its serial in *serial when given.
-  basket_f* SaveCurrentBasket(uint64* serial = nullptr);
-  // Makes basket (with its serial) the current one without redrawing; the main window keeps a
-  // basket on display this way while its save is pending. Null for none.
-  void SetCurrentBasket(basket_f* basket, uint64 serial);
+
+  // What the main window asks of the screen; it never reaches into the pages or the list.
+  //
+  // A new sale, when the welcome page is shown: the sale page with a new, empty basket and the
+  // keys on its list. Returns false, changing nothing, when the sale page is shown already.
+  bool OpenSale();
+  // Whether the sale page is the one shown (a sale is open).
+  bool IsSaleOpen() const;
+  // Asks the application object to store the current basket (SAVE_TRADE to be_app with
+  // "basket" and "basket_serial", no fields when there is no current basket) and holds the sale
+  // on display, shown as not stored yet, until the answer: ShowThanks once it is stored,
+  // ResumeSale when it is not. Returns the basket asked for, or a null reference when there was
+  // none (nothing to store: the caller thanks at once).
+  RecordRef<basket_f> HoldForSave();
+  // The sale is stored: the basket is let go (shown as stored) and the welcome page says thanks.
+  void ShowThanks();
+  // The sale is aborted: the basket is let go, unchanged and unsaved, and the welcome page says so.
+  void ShowAborted();
+  // The welcome page's scan prompt again, once the thanks or the abort has been shown long enough.
+  void ShowScanPrompt();
+  // A save that failed: the basket shown again from scratch, as not stored, with the keys on
+  // its list, so that space tries again.
+  void ResumeSale(RecordRef<basket_f> basket);
 
   // The application object's basket list, only read (under the guard's lock). Set once, before
   // the window runs.
@@ -88,22 +107,24 @@ public:
   void SetShopNotice(const char* text);
   const char* ShopNoticeText() const;
 
-  // The texts on display, for the main window's tests and this screen's own.
+  // What is on display, for the main window's tests and this screen's own: the texts, the
+  // page of each stack (SELL_VIEW or WELCOME_VIEW; STATUS_VIEW, TRADE_SUCCESS_VIEW or
+  // TRADE_ABORT_VIEW), the sale list, and the basket shown (a null reference for a new sale).
   const char* DateText() const;
   const char* SumText() const;
-
-  // Used directly by the main window. The views belong to the view tree.
-  QuorStackView* sellStack;
-  QuorStackView* statusStack;
-  SellListView* tradeList;
-  // The basket on display; null for a new basket. Not owned. Atomic because the application
-  // thread reads it (InitTradeTime) while the window thread may set it to null at any moment.
-  // currentSerial is its serial; the pair is vetted together, so a basket set without its serial
-  // counts as none.
-  std::atomic<basket_f*> currentBasket{nullptr};
-  std::atomic<uint64> currentSerial{0};
+  int32 SalePage() const;
+  int32 StatusPage() const;
+  SellListView* SaleList() const { return tradeList; }
+  RecordRef<basket_f> CurrentBasket() const;
+  // Makes basket the current one without redrawing: for this screen's tests, a basket paged to
+  // just before a save deleted it.
+  void SetCurrentBasket(RecordRef<basket_f> basket);
 
 private:
+  // Leaves the sale page for the welcome page with this status page; the basket is let go.
+  // Hiding the sale page takes the focus from the sale list, so digits typed on the welcome page
+  // change no sale.
+  void LeaveSale(int32 statusPage);
   // Both expect the guard's lock to be held (or no guard) and line to be held by it.
   // kFind looks for the line's row first; kNew knows there is none.
   enum class RowLookup { kFind, kNew };
@@ -127,6 +148,16 @@ private:
   // lock held.
   void SetCurrent(basket_f* basket);
 
+  // The views belong to the view tree.
+  QuorStackView* sellStack;
+  QuorStackView* statusStack;
+  SellListView* tradeList;
+  // The basket on display; null for a new basket. Not owned. Atomic because the application
+  // thread reads it (InitTradeTime) while the window thread may set it to null at any moment.
+  // currentSerial is its serial; the pair is vetted together, so a basket set without its serial
+  // counts as none.
+  std::atomic<basket_f*> currentBasket{nullptr};
+  std::atomic<uint64> currentSerial{0};
   BStringView* scanPrompt;
   Layout* welcomePage;
   BStringView* welcomeLine1;

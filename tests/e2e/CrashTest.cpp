@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/Records.h"
 #include "app/TradeApp.h"
 #include "kit/app/Messenger.h"
@@ -45,6 +45,7 @@
 #include "ui/MainWindowSide.h"
 #include "ui/QuorStackView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ auto WithWindow(MainWindow* window, Fn fn)
       if (!scanner.Scan(Barcode(product)))
         _exit(8);
       // The line must be on display before a digit can set its count.
-      if (!WaitUntil([&] { return WithWindow(window, [](MainWindow& w) { return w.sellView->currentBasket.load() != nullptr; }); }))
+      if (!WaitUntil([&] { return WithWindow(window, [](MainWindow& w) { return w.sellView->CurrentBasket().Address() != nullptr; }); }))
         _exit(9);
       idle();
       int count = 1;
@@ -217,8 +218,8 @@ auto WithWindow(MainWindow* window, Fn fn)
     HeadlessDisplay::PressKey(B_SPACE);
     if (!WaitUntil([&] {
           return WithWindow(window, [](MainWindow& w) {
-            return w.sellView->sellStack->CurrentView() == WELCOME_VIEW &&
-                   w.sellView->statusStack->CurrentView() == TRADE_SUCCESS_VIEW;
+            return w.sellView->SalePage() == WELCOME_VIEW &&
+                   w.sellView->StatusPage() == TRADE_SUCCESS_VIEW;
           });
         }))
       _exit(10);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
 #include "kit/columnlistview/ColumnListView.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "tests/support/TestClock.h"
@@ -15,6 +14,7 @@
 #include "ui/ProductView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 // The whole till worked with the mouse wheel: the product overview and the sale list scroll by
 // whole rows under the pointer, and the main menu, short enough to be seen whole, stays.
@@ -61,7 +61,7 @@ TEST_F(WheelTest, TheOverviewAndTheSaleListScrollByWholeRowsTheMenuStays)
   for (int32 i = 0; i < 20; ++i)
     till.Scan(std::to_string(5000 + i));
   ASSERT_EQ(till.SaleRows().size(), 20u);
-  BColumnListView* saleList = till.Window()->sellView->tradeList;
+  BColumnListView* saleList = till.Window()->sellView->SaleList();
   const float atEnd = RowsScrolledAfter(till, saleList, 0);  // the newest line is in view
   EXPECT_GT(atEnd, 0);
   EXPECT_EQ(RowsScrolledAfter(till, saleList, -1), atEnd - 3);

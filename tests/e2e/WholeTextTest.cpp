@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "kit/app/Message.h"
 #include "kit/columnlistview/Column.h"
 #include "kit/columnlistview/ColumnListView.h"
@@ -31,6 +31,7 @@
 #include "ui/ProductView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 // What the cashier reads is all there: every amount, count and text of the screens drawn whole
 // in its cell (by its pixels), the alerts' texts on the screen, and no key or scan that leaves
@@ -276,7 +277,7 @@ TEST_F(WholeTextTest, WidestAmountsAndLongTextsAreDrawnWholeAt1024x768)
   ASSERT_EQ(till.SaleRows(), (Rows{{"99", "Kaffeevollautomat", "9999.99", "989999.01"}}));
   ASSERT_EQ(till.SumText(), "989999.01");
   expectTextsWhole(4);  // title, date, "Summe = " and the total
-  till.WithWindow([&](MainWindow& window) { EXPECT_EQ(ExpectCellsWhole(window.sellView->tradeList), 4); });
+  till.WithWindow([&](MainWindow& window) { EXPECT_EQ(ExpectCellsWhole(window.sellView->SaleList()), 4); });
 
   till.Press(B_ESCAPE);
   till.Press(B_ESCAPE);
@@ -341,7 +342,7 @@ TEST_F(WholeTextTest, AmountsAroundTheLimitsOfAFloatAreShownAndStoredToTheCent)
   EXPECT_EQ(till.SumText(), "99331071.34");
   const auto expectShownWhole = [&](int32 cells) {
     till.WithWindow([&](MainWindow& window) {
-      EXPECT_EQ(ExpectCellsWhole(window.sellView->tradeList), cells);
+      EXPECT_EQ(ExpectCellsWhole(window.sellView->SaleList()), cells);
       std::vector<BStringView*> texts;
       CollectTexts(window.ChildAt(0), texts);
       for (BStringView* text : texts)

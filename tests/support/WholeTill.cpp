@@ -12,7 +12,6 @@
 #include <sstream>
 #include <typeinfo>
 
-#include "app/Constants.h"
 #include "app/Stock.h"
 #include "kit/app/Message.h"
 #include "kit/columnlistview/ColumnListView.h"
@@ -34,6 +33,7 @@
 #include "ui/QuorStackView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 #include "ui/Timer.h"
 
 namespace fs = std::filesystem;
@@ -219,7 +219,7 @@ int32 WholeTill::Page()
 int32 WholeTill::SellPage()
 {
   int32 page = -1;
-  WithWindow([&](MainWindow& w) { page = w.sellView->sellStack->CurrentView(); });
+  WithWindow([&](MainWindow& w) { page = w.sellView->SalePage(); });
   return page;
 }
 
@@ -238,7 +238,7 @@ void WholeTill::StatusTimeOver()
 int32 WholeTill::StatusPage()
 {
   int32 page = -1;
-  WithWindow([&](MainWindow& w) { page = w.sellView->statusStack->CurrentView(); });
+  WithWindow([&](MainWindow& w) { page = w.sellView->StatusPage(); });
   return page;
 }
 
@@ -246,7 +246,7 @@ std::vector<std::vector<std::string>> WholeTill::SaleRows()
 {
   std::vector<std::vector<std::string>> rows;
   WithWindow([&](MainWindow& w) {
-    SellListView* list = w.sellView->tradeList;
+    SellListView* list = w.sellView->SaleList();
     for (int32 i = 0; i < list->CountRows(); ++i) {
       BRow* row = list->RowAt(i);
       rows.push_back({FieldText(row, sale_list::NUMBER_COLUMN), FieldText(row, sale_list::NAME_COLUMN),

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/Config.h"
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
@@ -47,6 +47,7 @@
 #include "ui/QuorStackView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
@@ -131,7 +132,7 @@ protected:
   {
     return Locked([&] {
       std::vector<std::string> rows;
-      for (int32 i = 0; BRow* row = mainWindow->sellView->tradeList->RowAt(i); ++i) {
+      for (int32 i = 0; BRow* row = mainWindow->sellView->SaleList()->RowAt(i); ++i) {
         std::string text;
         for (int32 column = 0; column < 4; ++column)
           text += std::string(column ? " " : "") + static_cast<BStringField*>(row->GetField(column))->String();
@@ -195,7 +196,7 @@ TEST_F(RealTillTest, StartsFullScreenOnTheWelcomePageWithTheProductsListed)
   EXPECT_EQ(HeadlessDisplay::ActiveWindow(), mainWindow);
   Locked([&] {
     EXPECT_EQ(mainWindow->ViewStack()->CurrentView(), STACK_SELL_VIEW);
-    EXPECT_EQ(mainWindow->sellView->sellStack->CurrentView(), WELCOME_VIEW);
+    EXPECT_EQ(mainWindow->sellView->SalePage(), WELCOME_VIEW);
     EXPECT_EQ(mainWindow->Products()->InvalidProducts().CountItems(), 1);
   });
   // Lowest stock first; the withdrawn product has no row.
@@ -209,14 +210,14 @@ TEST_F(RealTillTest, ScanningTwiceAndSpaceStoreTheSaleAndLowerTheStock)
   Scan("4001");
   EXPECT_EQ(SaleRows(), std::vector<std::string>{"2 Apfel 2.50 5.00"});
   EXPECT_EQ(Locked([&] { return std::string(mainWindow->sellView->SumText()); }), "5.00");
-  basket_f* basket = mainWindow->sellView->currentBasket.load();
+  basket_f* basket = mainWindow->sellView->CurrentBasket().Address();
   ASSERT_NE(basket, nullptr);
   EXPECT_EQ(side->InitTradeTime(), int32(kClock));
 
   Press(B_SPACE);
   Locked([&] {
-    EXPECT_EQ(mainWindow->sellView->sellStack->CurrentView(), WELCOME_VIEW);
-    EXPECT_EQ(mainWindow->sellView->statusStack->CurrentView(), TRADE_SUCCESS_VIEW);
+    EXPECT_EQ(mainWindow->sellView->SalePage(), WELCOME_VIEW);
+    EXPECT_EQ(mainWindow->sellView->StatusPage(), TRADE_SUCCESS_VIEW);
   });
   const std::string db = dir.DatabaseFile();
   EXPECT_EQ(QueryValue(db, "SELECT number FROM trades WHERE date = " + std::to_string(kClock)), "2");
@@ -271,7 +272,7 @@ TEST_F(RealTillTest, AScanAfterPagingBackAddsToTheStoredBasket)
 
   Scan("4002");
   EXPECT_EQ(SaleRows(), (std::vector<std::string>{"2 Apfel 2.50 5.00", "1 Brot 1.25 1.25"}));
-  EXPECT_EQ(mainWindow->sellView->currentBasket.load(), app->FindBasket(StockedWorld::kSingle));
+  EXPECT_EQ(mainWindow->sellView->CurrentBasket().Address(), app->FindBasket(StockedWorld::kSingle));
 }
 
 TEST_F(RealTillTest, AnUnknownBarcodeOpensTheEditorInSaleModeAndSellsTheSavedProduct)
@@ -294,7 +295,7 @@ TEST_F(RealTillTest, AnUnknownBarcodeOpensTheEditorInSaleModeAndSellsTheSavedPro
   EXPECT_TRUE(Editors().empty());
   // Sold into a basket with the trade time the sale had when the editor was opened.
   EXPECT_EQ(SaleRows(), std::vector<std::string>{"1 Neu 1.50 1.50"});
-  basket_f* basket = mainWindow->sellView->currentBasket.load();
+  basket_f* basket = mainWindow->sellView->CurrentBasket().Address();
   ASSERT_NE(basket, nullptr);
   EXPECT_EQ(basket->id, int32(kClock));
 }

@@ -1,0 +1,39 @@
+// Announcements: what the application object tells the main window, queued until the records lock is let go.
+
+#pragma once
+
+#include <vector>
+
+#include "kit/app/Message.h"
+#include "kit/app/Messenger.h"
+#include "kit/support/SupportDefs.h"
+
+struct product_f;
+struct trade_info;
+
+// The messages for the main window that a handler of the application thread has to send. They
+// wait here until the handler has let go of the records lock (see RecordGuard) and go out, in
+// the order they were made, with Send. A message that names a record carries it under `field`
+// together with its serial (app/RecordMessage.h); a held product or line gives its own, a record
+// that may be gone by now (a basket a save deleted) is named by both.
+class Announcements {
+public:
+  Announcements() = default;
+  Announcements(const Announcements&) = delete;
+  Announcements& operator=(const Announcements&) = delete;
+
+  // Where Send sends to: the main window, once it exists.
+  void SetWindow(BMessenger window) { fWindow = window; }
+  const BMessenger& Window() const { return fWindow; }
+
+  BMessage& Announce(uint32 what);
+  BMessage& Announce(uint32 what, const char* field, const void* record, uint64 serial);
+  BMessage& Announce(uint32 what, const char* field, const product_f* product);
+  BMessage& Announce(uint32 what, const char* field, const trade_info* line);
+  // Sends what is queued, in order; call without the records lock.
+  void Send();
+
+private:
+  BMessenger fWindow;
+  std::vector<BMessage> fQueued;
+};
