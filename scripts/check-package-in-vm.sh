@@ -427,7 +427,10 @@ boot_vm() {
   local accel
   # Under TCG without AVX2: Mesa's software renderer (llvmpipe, in cage and in the till) then
   # uses no gather instructions, which QEMU 7.2's TCG emulates such that masked-off lanes fault.
-  if [ "$1" = kvm ]; then accel=(-accel kvm -cpu host); else accel=(-accel tcg,thread=multi -cpu max,-avx2); fi
+  # Nor what came with AVX2 in real processors (BMI1/2, VAES, VPCLMULQDQ), which "max" keeps
+  # without it: libgcrypt's SHA-1 for AVX+BMI2 uses an AVX2 instruction (vpbroadcastd), and
+  # apt's "file" method, which hashes a local package with it, died of SIGILL.
+  if [ "$1" = kvm ]; then accel=(-accel kvm -cpu host); else accel=(-accel tcg,thread=multi -cpu max,-avx2,-bmi1,-bmi2,-vaes,-vpclmulqdq); fi
   rm -f "$work/qmp.sock" "$work/qga.sock" "$work/qemu.pid" "$work/serial.log"
   log "booting the virtual machine (${accel[*]})"
   boot_time=$(date +%s.%N)
@@ -471,7 +474,18 @@ case "$accel_choice" in
 esac
 
 [ "$accel_used" = kvm ] || slow=4
-if ! wait_for 120 vmctl ping; then
+# agent_or_boot_again: waits for the guest agent; a guest that gives no sign within 30 s (two
+# minutes under TCG, where it answers after 25-45 s) is booted once more. Under TCG a guest
+# kernel now and then hangs in its crypto self-tests at boot ("soft lockup ... cryptomgr_test").
+agent_or_boot_again() {
+  wait_for 30 vmctl ping && return 0
+  log "no answer from the guest agent; the kernel's last lines: $(tail -n 2 "$work/serial.log" | tr '\n' ' ' | cut -c 1-160)"
+  cp "$work/serial.log" "$work/serial-hung-boot.log" 2> /dev/null || true
+  stop_vm
+  boot_vm "$accel_used"
+  wait_for 120 vmctl ping
+}
+if ! agent_or_boot_again; then
   tail -30 "$work/serial.log" >&2
   echo "check-package-in-vm: the guest agent never answered" >&2
   exit 1
@@ -945,24 +959,33 @@ else
   fail "the till did not start with sudo systemctl restart ladora.service"
 fi
 
-# --- The README's polkit rule: with the administrator logged in over ssh, logind asks polkit
-# for "power-off-multiple-sessions", which only the rule grants the till's user (asked, not done:
-# pkcheck only answers).
+# --- Powering off beside an ssh login, and the README's polkit rule (asked, not done: pkcheck
+# only answers). With the administrator logged in, logind asks polkit for
+# "power-off-multiple-sessions", which the till's active session has without the rule. A
+# process of kasse outside any session has no such right; the rule gives it.
 sessions=$(guest_sh 'loginctl list-sessions --no-legend' | awk '{ print $3 }' | sort -u | tr '\n' ' ')
-multi_allowed() { guest pkcheck --action-id org.freedesktop.login1.power-off-multiple-sessions --process "$(till_pid)"; }
-if [[ " $sessions " == *" admin "* && " $sessions " == *" kasse "* ]] && ! multi_allowed > /dev/null 2>&1; then
-  pass "logged in: $sessions; without the rule polkit does not let the till power off beside another session"
+if [[ " $sessions " == *" admin "* && " $sessions " == *" kasse "* ]] &&
+   guest pkcheck --action-id org.freedesktop.login1.power-off-multiple-sessions --process "$(till_pid)" > /dev/null 2>&1; then
+  pass "logged in: $sessions; the till may power off beside the ssh login (power-off-multiple-sessions)"
 else
-  fail "sessions $sessions; power-off-multiple-sessions without the rule: $(multi_allowed 2>&1 | tr '\n' ' ')"
+  fail "sessions $sessions; power-off-multiple-sessions of the till: $(guest pkcheck --action-id org.freedesktop.login1.power-off-multiple-sessions --process "$(till_pid)" 2>&1 | tr '\n' ' ')"
+fi
+outsider=$(guest_sh 'setpriv --reuid=kasse --regid=kasse --clear-groups sleep 600 > /dev/null 2>&1 & echo $!')
+outsider_allowed() { guest pkcheck --action-id org.freedesktop.login1.power-off --process "$outsider"; }
+if outsider_allowed > /dev/null 2>&1; then
+  fail "without the rule polkit lets a process of kasse outside a session (pid $outsider) power off"
+else
+  pass "without the rule polkit does not let a process of kasse outside a session power off"
 fi
 readme_block 'polkit.addRule' > "$work/50-ladora-poweroff.rules"
 if to_till "$work/50-ladora-poweroff.rules" &&
    till_ssh "sudo cp 50-ladora-poweroff.rules /etc/polkit-1/rules.d/50-ladora-poweroff.rules" > "$work/polkit.txt" 2>&1 &&
-   wait_for 30 multi_allowed; then
-  pass "with the README's /etc/polkit-1/rules.d/50-ladora-poweroff.rules polkit lets the till (pid $(till_pid)) power off beside the ssh login"
+   wait_for 30 outsider_allowed; then
+  pass "with the README's /etc/polkit-1/rules.d/50-ladora-poweroff.rules polkit lets kasse power off from outside a session too"
 else
-  fail "the README's polkit rule: $(tr '\n' ' ' < "$work/polkit.txt"); pkcheck: $(multi_allowed 2>&1 | tr '\n' ' ')"
+  fail "the README's polkit rule: $(tr '\n' ' ' < "$work/polkit.txt"); pkcheck: $(outsider_allowed 2>&1 | tr '\n' ' ')"
 fi
+guest kill "$outsider" > /dev/null 2>&1 || true
 
 # --- The README's restore over ssh, of the first backup (from the first boot, before the
 # product Testseife was put in): the till stops, the backup is in place, the till comes back on
@@ -1118,7 +1141,7 @@ disk="$work/disk-new-computer.img"
 truncate -s 4G "$disk"
 mkfs.ext4 -q -F -L root -d "$root" "$disk"
 boot_vm "$accel_used"
-if wait_for 120 vmctl ping && wait_for 60 till_pid && wait_for 120 screen_shows_till; then
+if agent_or_boot_again && wait_for 60 till_pid && wait_for 120 screen_shows_till; then
   pass "the new computer's till is on the screen ($(elapsed "$boot_time") s after qemu started)"
 else
   fail "the new computer's till did not start"
