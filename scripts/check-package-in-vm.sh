@@ -21,7 +21,7 @@
 # Not part of the test suite: it needs root (debootstrap, chroot, mount), qemu-system-x86,
 # debootstrap, e2fsprogs, attr and python3, the Debian mirror (MIRROR, by default the one
 # apt uses on Debian 12) and about 4 GB of disk. The first run spends about three minutes in
-# debootstrap; each run then takes about N minutes under TCG (less under KVM).
+# debootstrap; each run then takes about nine minutes under TCG on a busy host (less under KVM).
 #
 # CACHE_DIR keeps the debootstrapped base system and apt's downloads, so that a rerun is
 # quick; delete it to start from scratch. WORK_DIR (default CACHE_DIR/run) is laid anew each
@@ -36,8 +36,9 @@
 # does not start under it), GUEST_CPUS (4), GUEST_VGA (virtio; QEMU's "std" VGA, bochs-drm,
 # has no PRIME, without which cage cannot start), GUEST_UNIT_DROPIN (the unit drop-in for the
 # first boot, printf-escaped; "none" for none), NEXT_DEB (the package to upgrade to, for example
-# one built from a later commit; by default the given one again with its Debian revision
-# raised, "<version>-1+next1", which runs the upgrade's steps with the same files).
+# one built from a later commit: a clone with `git commit --allow-empty` on top, built and
+# packed with cpack, is the next version by the project's own numbering; by default the given
+# one again with its Debian revision raised, "<version>-1+next1", the same files).
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
