@@ -42,7 +42,7 @@
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
-  sed -n '2,40p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,41p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 deb="$(realpath "$1")"
