@@ -279,8 +279,9 @@ void WriteSales(Reader& db, const ExportSource& source, const SoldProducts& sold
 
 }  // namespace
 
-int TradeApp::ExportTable(BString* reason, const std::function<void(double done)>& progress)
+Result TradeApp::ExportTable(const std::function<void(double done)>& progress)
 {
+  OnApplicationThread();
   LocalMinutes clock;
   const LocalMinutes::Minute& now = clock.At(static_cast<std::int64_t>(real_time_clock()));
   // "19_12_2005_14-5": the date and time of the minute with "_" and "-" for "." and ":".
@@ -292,11 +293,7 @@ int TradeApp::ExportTable(BString* reason, const std::function<void(double done)
   ExportFile products(base + "Produkte_" + stamp + ".cvs", openExportFile);
   ExportFile days(base + "Verkaeufe_" + stamp + ".cvs", openExportFile);
   ExportFile details(base + "Verkaeufe_Detailiert_" + stamp + ".cvs", openExportFile);
-  auto failed = [&](const char* why) {
-    if (reason)
-      *reason = why;
-    return -1;
-  };
+  auto failed = [](const char* why) { return Result::Failed(why); };
   auto fileError = [&] {
     for (ExportFile* file : {&products, &days, &details})
       if (file->Error() != 0)
@@ -319,6 +316,7 @@ int TradeApp::ExportTable(BString* reason, const std::function<void(double done)
       return failed(db.Error().c_str());
   }
 
+  // Each file keeps its failure (Error), looked at for all three at once.
   for (ExportFile* file : {&products, &days, &details})
     file->Finish();
   if (int error = fileError())
@@ -329,5 +327,5 @@ int TradeApp::ExportTable(BString* reason, const std::function<void(double done)
 
   // The new names must reach the disk too.
   SyncDirectory(exportPath.Std());
-  return 0;
+  return Result();
 }

@@ -14,11 +14,11 @@ void TradeApp::StartBackup()
   backupPath = settings.backupPath.IsEmpty() ? BString(Backup::DefaultDirectory(databasePath.Std()).c_str())
                                              : ResolvePath(programDirectory, settings.backupPath);
   backup = std::make_unique<Backup>(databasePath.Std(), backupPath.Std());
-  auto tell = [window = windowMessenger, directory = backupPath](int status, const std::string& reason) {
-    if (status != 0) {
+  auto tell = [window = windowMessenger, directory = backupPath](const Result& outcome) {
+    if (!outcome) {
       BMessage failed(BACKUP_FAILED);
       failed.AddString("directory", directory);
-      failed.AddString("error", BString(reason.c_str()));
+      failed.AddString("error", BString(outcome.Reason()));
       window.SendMessage(&failed);
     }
   };
