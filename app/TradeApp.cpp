@@ -78,6 +78,7 @@ TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, Star
   catalogue = std::make_unique<ProductCatalogue>(*stock, guard, announcements);
   shop = std::make_unique<ShopMember>(settings, databasePath, *stock, guard, announcements, *catalogue);
   sales = std::make_unique<SalesBook>(*stock, guard, announcements, *catalogue, *shop, options.recentTrades);
+  tableExport = std::make_unique<TableExport>(exportPath, openExportFile, *shop);
   if (!catalogue->Load() || !sales->Load())
     throw StartupError(databasePath, BString("SQLite error reading database: ") << stock->LastError());
 

@@ -18,6 +18,7 @@
 #include "app/SQLConnection.h"
 #include "app/SalesBook.h"
 #include "app/ShopMember.h"
+#include "app/TableExport.h"
 #include "app/WindowSide.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
@@ -70,7 +71,8 @@ private:
 //   - ShopMember: the till as one of a shop's several (a second store behind the till's own
 //     file), which does nothing in a till without a shop server;
 //   - Announcements: what the main window is told, sent once the records lock is let go;
-// and itself it runs the export (Export.cpp) and the day's end (TradeQuit.cpp, TradeBackup.cpp).
+//   - TableExport: the three export files;
+// and itself it runs the day's end (TradeQuit.cpp, TradeBackup.cpp).
 // It never touches a window except through the WindowSide it is given; everything it tells the
 // window goes as a queued message.
 //
@@ -136,10 +138,12 @@ public:
   // comes from it; the shop's server is sent the difference to it.
   Result InsertProductToDatabase(product_f* p, std::optional<int32> openedSupplies = std::nullopt);
 
-  // The three export files (Export.cpp), from what the database holds. Ok once all three are in
-  // place; failed with the reason when any could not be written, and then none has been
-  // replaced. `progress` hears now and then how far the sale lines are, 0 to 1.
-  Result ExportTable(const std::function<void(double done)>& progress = {});
+  // The three export files: see TableExport::Write.
+  Result ExportTable(const std::function<void(double done)>& progress = {})
+  {
+    OnApplicationThread();
+    return tableExport->Write(progress);
+  }
 
   // Returns once a backup running in the background (the start-up one) has finished.
   void WaitForBackup();
@@ -190,4 +194,5 @@ private:
   std::unique_ptr<ProductCatalogue> catalogue;
   std::unique_ptr<ShopMember> shop;
   std::unique_ptr<SalesBook> sales;
+  std::unique_ptr<TableExport> tableExport;
 };

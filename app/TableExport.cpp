@@ -10,6 +10,8 @@
 // straight into the file's buffer, amounts in whole cents. Nothing is held per sale: memory
 // stays the same at any size of history.
 
+#include "app/TableExport.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -26,7 +28,7 @@
 #include "app/ExportFormat.h"
 #include "app/FileDescriptor.h"
 #include "app/LocalMinutes.h"
-#include "app/TradeApp.h"
+#include "app/ShopMember.h"
 #include "app/shop/ExportSource.h"
 #include "kit/kernel/OS.h"
 
@@ -279,20 +281,25 @@ void WriteSales(Reader& db, const ExportSource& source, const SoldProducts& sold
 
 }  // namespace
 
-Result TradeApp::ExportTable(const std::function<void(double done)>& progress)
+TableExport::TableExport(const BString& directory, const std::function<int(const char* path)>& openFile,
+                         ShopMember& shop)
+  : fDirectory(directory), fOpenFile(openFile), fShop(shop)
 {
-  OnApplicationThread();
+}
+
+Result TableExport::Write(const std::function<void(double done)>& progress)
+{
   LocalMinutes clock;
   const LocalMinutes::Minute& now = clock.At(static_cast<std::int64_t>(real_time_clock()));
   // "19_12_2005_14-5": the date and time of the minute with "_" and "-" for "." and ":".
   std::string stamp = now.dateTime;
   for (char& c : stamp)
     c = c == '.' || c == ' ' ? '_' : c == ':' ? '-' : c;
-  const std::string base = std::string(exportPath.String()) + "/";
+  const std::string base = std::string(fDirectory.String()) + "/";
 
-  ExportFile products(base + "Produkte_" + stamp + ".cvs", openExportFile);
-  ExportFile days(base + "Verkaeufe_" + stamp + ".cvs", openExportFile);
-  ExportFile details(base + "Verkaeufe_Detailiert_" + stamp + ".cvs", openExportFile);
+  ExportFile products(base + "Produkte_" + stamp + ".cvs", fOpenFile);
+  ExportFile days(base + "Verkaeufe_" + stamp + ".cvs", fOpenFile);
+  ExportFile details(base + "Verkaeufe_Detailiert_" + stamp + ".cvs", fOpenFile);
   auto failed = [](const char* why) { return Result::Failed(why); };
   auto fileError = [&] {
     for (ExportFile* file : {&products, &days, &details})
@@ -304,7 +311,7 @@ Result TradeApp::ExportTable(const std::function<void(double done)>& progress)
     return failed(std::strerror(error));
 
   BString shopStop;
-  const std::optional<ExportSource> source = shop->ExportSourceFor(&shopStop);
+  const std::optional<ExportSource> source = fShop.ExportSourceFor(&shopStop);
   if (!source)
     return failed(shopStop.String());
   {
@@ -326,6 +333,6 @@ Result TradeApp::ExportTable(const std::function<void(double done)>& progress)
       return failed(std::strerror(file->Error()));
 
   // The new names must reach the disk too.
-  SyncDirectory(exportPath.Std());
+  SyncDirectory(fDirectory.Std());
   return Result();
 }
