@@ -33,6 +33,8 @@ void TradeApp::HandleQuit()
   Result exported;
   {
     DayEndProgress progress(windowMessenger);
+    // The day's end backup checks what it copies; a damage check still under way only slows it.
+    damageCheck->Stop();
     backup->Hurry();
     backup->TakeInBackground(
       [&](const Result& outcome) {
