@@ -2,6 +2,8 @@
 
 #include "app/Announcements.h"
 
+#include <utility>
+
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
@@ -34,6 +36,6 @@ void Announcements::Send()
   // A window thread waiting for the lock would never take the message, nor let go of it.
   kit::Precondition(!fGuard.Lock().IsLocked(), "the window is told with the records lock let go");
   for (BMessage& message : fQueued)
-    fWindow.SendMessage(&message);
+    fWindow.SendMessage(std::move(message));
   fQueued.clear();
 }

@@ -26,6 +26,7 @@
 #include "app/Backup.h"
 #include "app/TradeApp.h"
 #include "bench/BenchDatabase.h"
+#include "bench/PlainCopy.h"
 #include "bench/BenchWindowSide.h"
 
 namespace {
@@ -45,24 +46,6 @@ void PrintMs(const char* what, const std::vector<double>& seconds)
   const Spread s = SpreadOf(seconds);
   std::printf("%-46s min %7.2f ms, median %7.2f ms, 99%% %7.2f ms, max %7.2f ms (%zu)\n", what, s.min * 1e3,
               s.median * 1e3, s.p99 * 1e3, s.max * 1e3, seconds.size());
-}
-
-// What cp does, with the data on the disk at the end as a backup's are.
-bool CopyFile(const std::string& from, const std::string& to)
-{
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640);
-  std::vector<char> buffer(1 << 20);
-  bool ok = in >= 0 && out >= 0;
-  ssize_t got = 0;
-  while (ok && (got = read(in, buffer.data(), buffer.size())) > 0)
-    ok = write(out, buffer.data(), size_t(got)) == got;
-  ok = ok && got == 0 && fsync(out) == 0;
-  if (in >= 0)
-    close(in);
-  if (out >= 0)
-    close(out);
-  return ok;
 }
 
 // One sale as the till stores it: a scan into a new basket, then the basket saved.
@@ -100,7 +83,7 @@ int main(int argc, char** argv)
     Backup backup(database, dir.File("copies"));
     for (int round = 0; round < 5; round++) {
       auto start = std::chrono::steady_clock::now();
-      if (!CopyFile(database, dir.File("plain-copy.db")))
+      if (!bench::CopyFile(database, dir.File("plain-copy.db")))
         return 2;
       copies.push_back(bench::SecondsSince(start));
       start = std::chrono::steady_clock::now();
