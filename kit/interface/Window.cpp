@@ -7,7 +7,9 @@
 
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
+#include "kit/app/PendingWork.h"
 #include "kit/display/Display.h"
+#include "kit/display/FreshPixels.h"
 #include "kit/display/Painter.h"
 #include "kit/interface/Screen.h"
 #include "kit/interface/View.h"
@@ -306,6 +308,9 @@ void BWindow::Show()
   // the application, closing its windows from its own thread, could quit and delete a window
   // that is half-way through being shown.
   Lock();
+  // The window is on the screen before its loop runs, with its first drawing queued; until the
+  // loop runs that queue counts for nothing, so the showing itself counts as work under way.
+  const kit::PendingWork::Hold showing = kit::PendingWork::Hold::Take();
   --fShowLevel;
   if (fShowLevel == 0) {
     if (auto display = kit::Display::Current()) {
@@ -573,7 +578,7 @@ void BWindow::DrawNow()
     kit::WindowLink& link = *fLink;
     std::lock_guard pixels(link.pixelLock);
     if (link.width != width || link.height != height) {
-      link.pixels.assign(size_t(width) * size_t(height), 0xffd8d8d8u);
+      link.pixels = kit::FreshPixels(size_t(width) * size_t(height), 0xffd8d8d8u);
       link.width = width;
       link.height = height;
       areas.assign(1, BRect(0, 0, float(width - 1), float(height - 1)));
