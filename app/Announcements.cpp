@@ -4,8 +4,10 @@
 
 #include <utility>
 
+#include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
+#include "kit/support/Assert.h"
 
 BMessage& Announcements::Announce(uint32 what)
 {
@@ -31,6 +33,8 @@ BMessage& Announcements::Announce(uint32 what, const char* field, const trade_in
 
 void Announcements::Send()
 {
+  // A window thread waiting for the lock would never take the message, nor let go of it.
+  kit::Precondition(!fGuard.Lock().IsLocked(), "the window is told with the records lock let go");
   for (BMessage& message : fQueued)
     fWindow.SendMessage(std::move(message));
   fQueued.clear();

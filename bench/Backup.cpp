@@ -56,7 +56,10 @@ double TimedSale(TradeApp& app, int32 tradeTime, int product)
   std::string barcode = "B";  // appended, not "B" + ...: GCC 12 warns falsely on that at -O3
   barcode += std::to_string(4000000000000LL + product);
   app.SellProduct(barcode.c_str(), tradeTime);
-  app.SaveBasket(app.FindBasket(tradeTime));
+  if (!app.SaveBasket(app.FindBasket(tradeTime))) {
+    std::fprintf(stderr, "a save failed\n");
+    std::exit(2);
+  }
   return bench::SecondsSince(start);
 }
 
@@ -84,10 +87,9 @@ int main(int argc, char** argv)
         return 2;
       copies.push_back(bench::SecondsSince(start));
       start = std::chrono::steady_clock::now();
-      std::string reason;
       std::string made;
-      if (backup.TakeNow(&reason, &made) != 0) {
-        std::fprintf(stderr, "backup failed: %s\n", reason.c_str());
+      if (const Result taken = backup.TakeNow(&made); !taken) {
+        std::fprintf(stderr, "backup failed: %s\n", taken.Reason().c_str());
         return 2;
       }
       backups.push_back(bench::SecondsSince(start));
@@ -130,9 +132,9 @@ int main(int argc, char** argv)
     while (int(during.size()) < sales) {
       std::atomic<bool> running{true};
       const auto start = std::chrono::steady_clock::now();
-      backup.TakeInBackground([&](int status, const std::string&) {
+      backup.TakeInBackground([&](const Result& outcome) {
         backupsWhileSelling.push_back(bench::SecondsSince(start));
-        failed += status != 0;
+        failed += !outcome;
         running = false;
       });
       // A sale every 20 ms while the copy runs.

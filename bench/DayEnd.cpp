@@ -271,9 +271,8 @@ int main(int argc, char** argv)
     SetWritten(database, now - 3600);
     {
       Backup first(database, Backup::DefaultDirectory(database));
-      std::string reason;
-      if (first.TakeNow(&reason) != 0) {
-        std::fprintf(stderr, "backup failed: %s\n", reason.c_str());
+      if (const Result taken = first.TakeNow(); !taken) {
+        std::fprintf(stderr, "backup failed: %s\n", taken.Reason().c_str());
         return 2;
       }
     }
@@ -299,11 +298,10 @@ int main(int argc, char** argv)
       }
       {
         Backup backup(database, dir.File("copies"));
-        std::string reason;
         std::string made;
         start = std::chrono::steady_clock::now();
-        if (backup.TakeNow(&reason, &made, BackupPace::kFull) != 0) {
-          std::fprintf(stderr, "backup failed: %s\n", reason.c_str());
+        if (const Result taken = backup.TakeNow(&made, BackupPace::kFull); !taken) {
+          std::fprintf(stderr, "backup failed: %s\n", taken.Reason().c_str());
           return 2;
         }
         f.backup.push_back(bench::SecondsSince(start));
@@ -319,7 +317,7 @@ int main(int argc, char** argv)
       const bench::Measurement exported = bench::InChild([&] {
         std::unique_ptr<TradeApp> app = bench::StartTill(dir.Path());
         const auto begin = std::chrono::steady_clock::now();
-        const int status = app->ExportTable();
+        const int status = app->ExportTable() ? 0 : -1;
         return bench::Measurement{bench::SecondsSince(begin), 0, status};
       });
       if (exported.count != 0) {

@@ -234,7 +234,7 @@ int main(int argc, char** argv)
         CapturedStdout capture(trace);
         const long syncsBefore = gSyncs.load();
         auto start = std::chrono::steady_clock::now();
-        if (app->SaveBasket(basket) != 0) {
+        if (!app->SaveBasket(basket)) {
           std::fprintf(stderr, "a save failed\n");
           std::exit(1);
         }
