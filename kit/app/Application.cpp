@@ -47,6 +47,20 @@ struct BApplication::Windows {
     return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.window == window; });
   }
 
+  // The newest window whose loop runs (or that is already on its way out). A window whose loop
+  // has not started may still be in the making on another window's thread, which goes on using
+  // it until it shows it; it is closed only once no running window is left, so its maker has
+  // ended by then.
+  Entry NextToClose() const
+  {
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+      std::shared_ptr<MessagePort> port = e->port.lock();
+      if (!port || port->IsClosed() || port->Thread() >= 0)
+        return *e;
+    }
+    return entries.back();
+  }
+
   mutable std::mutex mutex;
   std::condition_variable unregistered;
   std::vector<Entry> entries;
@@ -94,7 +108,7 @@ void BApplication::CloseWindows()
       std::lock_guard<std::mutex> lock(fWindows->mutex);
       if (fWindows->entries.empty())
         return;
-      entry = fWindows->entries.back();
+      entry = fWindows->NextToClose();
     }
     std::shared_ptr<MessagePort> port = entry.port.lock();
     bool open = false;

@@ -112,6 +112,39 @@ TEST(BApplicationTest, QuittingClosesEveryWindowWithoutAskingIt)
   EXPECT_EQ(app.CountWindows(), 0);
 }
 
+// A window that is not running yet may still be in the making on a running window's thread
+// (an alert built while the application quits): it is closed only after the running ones, whose
+// threads have ended by then, never deleted under its maker's hands.
+class OrderedWindow : public FakeWindow {
+public:
+  OrderedWindow(std::atomic<int>* destroyed, std::atomic<int>* asked, std::vector<int>* order, int name)
+    : FakeWindow(destroyed, asked), fOrder(order), fName(name)
+  {
+  }
+  ~OrderedWindow() override { fOrder->push_back(fName); }
+
+private:
+  std::vector<int>* fOrder;
+  int fName;
+};
+
+TEST(BApplicationTest, AWindowNotYetRunningIsClosedAfterTheRunningOnes)
+{
+  Watchdog watchdog(10s, "closing windows in order");
+  std::atomic<int> destroyed{0}, asked{0};
+  std::vector<int> order;  // each window is gone before the next is closed
+  TestApp app;
+  auto* running = new OrderedWindow(&destroyed, &asked, &order, 1);
+  running->Run();
+  new OrderedWindow(&destroyed, &asked, &order, 2);  // made after it, not shown yet
+  auto* newest = new OrderedWindow(&destroyed, &asked, &order, 3);
+  newest->Run();
+  app.PostMessage(B_QUIT_REQUESTED);
+  app.Run();
+  EXPECT_EQ(order, (std::vector<int>{3, 1, 2}));
+  EXPECT_EQ(destroyed, 3);
+}
+
 // A window that waits for the application in a synchronous send while the application quits
 // must not keep the application from closing it.
 class WaitingWindow : public FakeWindow {
