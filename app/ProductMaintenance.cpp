@@ -56,7 +56,7 @@ void TradeApp::AddProduct(const BMessage* archive)
   product->Instantiate(archive);
   BAutolock lock(guard.Lock());
   AdoptProduct(product);
-  Announce(ADD_PRODUCT, "product", product);
+  Announce(ADD_PRODUCT, RecordRef(product));
 }
 
 void TradeApp::UpdateProduct(const BMessage* archive)
@@ -68,5 +68,5 @@ void TradeApp::UpdateProduct(const BMessage* archive)
     return;
   BAutolock lock(guard.Lock());
   held->Instantiate(archive);
-  Announce(UPDATE_PRODUCT, "product", held);
+  Announce(UPDATE_PRODUCT, RecordRef(held));
 }

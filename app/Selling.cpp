@@ -80,20 +80,20 @@ void TradeApp::SellProduct(const BString& barcode, int64 tradetime)
 
     basket->sum += trade->prize;
     basket->saved = false;
-    Announce(ADD_TRADE, "tradeinfo", line);
+    Announce(ADD_TRADE, RecordRef(line));
   } else if (line->state == TRADE_STATE_REMOVE) {
     line->state = TRADE_STATE_UPDATE;
     line->trade->number = 1;
     basket->sum += line->trade->prize;
     basket->saved = false;
-    Announce(ADD_TRADE, "tradeinfo", line);
+    Announce(ADD_TRADE, RecordRef(line));
   } else {
     line->trade->number += 1;
     if (line->state != TRADE_STATE_ADD)
       line->state = TRADE_STATE_UPDATE;
     basket->sum += line->trade->prize;
     basket->saved = false;
-    Announce(UPDATE_TRADE, "tradeinfo", line);
+    Announce(UPDATE_TRADE, RecordRef(line));
   }
 }
 
@@ -108,7 +108,7 @@ void TradeApp::UpdateTrade(trade_info* line, int32 number)
   if (line->state != TRADE_STATE_ADD)
     line->state = TRADE_STATE_UPDATE;
   basket->saved = false;
-  Announce(UPDATE_TRADE, "tradeinfo", line);
+  Announce(UPDATE_TRADE, RecordRef(line));
 }
 
 void TradeApp::RemoveTrade(trade_info* line)
@@ -221,7 +221,7 @@ int TradeApp::SaveBasket(basket_f* basket, BString* reason)
         ++at;
         break;
     }
-    Announce(UPDATE_PRODUCT, "product", product);
+    Announce(UPDATE_PRODUCT, RecordRef(product));
   }
   basket->saved = true;
   if (basket->trades.IsEmpty())

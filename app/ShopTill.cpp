@@ -142,7 +142,7 @@ void TradeApp::AdoptShopNews()
       product->id = id;
       BAutolock lock(guard.Lock());
       AdoptProduct(product);
-      Announce(ADD_PRODUCT, "product", product);
+      Announce(ADD_PRODUCT, RecordRef(product));
       continue;
     }
     if (held->name == row.name && held->comment == row.comment && held->prize == row.prize &&
@@ -163,7 +163,7 @@ void TradeApp::AdoptShopNews()
     held->prize = row.prize;
     held->supplies = row.supplies;
     held->valid = row.valid;
-    Announce(UPDATE_PRODUCT, "product", held);
+    Announce(UPDATE_PRODUCT, RecordRef(held));
   }
 
   const std::optional<ShopStatus> status = shop->Status();

@@ -41,17 +41,6 @@ BString WithTrailingSlash(const std::string& directory)
   return result;
 }
 
-// A removal from a list of records almost always concerns recent ones, which sit at the end.
-void RemoveFromBack(BList& list, const void* item)
-{
-  for (int32 i = list.CountItems() - 1; i >= 0; --i) {
-    if (list.ItemAt(i) == item) {
-      list.RemoveItem(i);
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, StartupOptions options)
@@ -114,25 +103,19 @@ TradeApp::~TradeApp()
 void TradeApp::FreeRecords()
 {
   BAutolock lock(guard.Lock());
-  for (int32 i = 0; i < productsList.CountItems(); ++i)
-    delete static_cast<product_f*>(productsList.ItemAt(i));
-  productsList.MakeEmpty();
-  for (int32 i = 0; i < tradesList.CountItems(); ++i)
-    delete static_cast<trade_f*>(tradesList.ItemAt(i));
-  tradesList.MakeEmpty();
-  for (int32 i = 0; i < basketsList.CountItems(); ++i) {
-    auto* basket = static_cast<basket_f*>(basketsList.ItemAt(i));
-    for (int32 j = 0; j < basket->trades.CountItems(); ++j)
-      guard.ForgetLine(basket->LineAt(j));
+  productsList.DeleteAll();
+  tradesList.DeleteAll();
+  for (basket_f* basket : basketsList) {
+    for (trade_info* line : basket->trades)
+      guard.ForgetLine(line);
     guard.ForgetBasket(basket);
-    delete basket;
   }
-  basketsList.MakeEmpty();
+  basketsList.DeleteAll();
 }
 
 void TradeApp::LoadProducts()
 {
-  BList loaded;
+  RecordList<product_f> loaded;
   const int result = stock->GetProducts(&loaded);
   productsById.reserve(loaded.CountItems());
   productsByBarcode.Reserve(static_cast<size_t>(loaded.CountItems()));
@@ -140,7 +123,7 @@ void TradeApp::LoadProducts()
     BAutolock lock(guard.Lock());
     guard.Reserve(loaded.CountItems(), 0, 0);
     for (int32 i = 0; i < loaded.CountItems(); ++i)
-      AdoptProduct(static_cast<product_f*>(loaded.ItemAt(i)));
+      AdoptProduct(loaded.TakeAt(i));
   }
   if (result != 0)
     throw StartupError(databasePath, BString("SQLite error reading database: ") << stock->LastError());
@@ -153,11 +136,9 @@ void TradeApp::AnnounceProducts()
 {
   if (productsList.IsEmpty())
     return;
-  RecordAdder records(Announce(ADD_PRODUCT), "product");
-  for (int32 i = 0; i < productsList.CountItems(); ++i) {
-    const auto* product = static_cast<const product_f*>(productsList.ItemAt(i));
-    records.Add(product, product->serial);
-  }
+  BMessage& announcement = Announce(ADD_PRODUCT);
+  for (product_f* product : productsList)
+    AddRef(announcement, RecordRef(product));
   SendAnnouncements();
 }
 
@@ -168,8 +149,8 @@ void TradeApp::LoadBaskets()
   // A sorted vector instead of a set: one allocation, and the store's rows come in id order
   // as a rule, so the sort finds nothing to do.
   storedProductIds.reserve(static_cast<size_t>(productsList.CountItems()));
-  for (int32 i = 0; i < productsList.CountItems(); ++i)
-    storedProductIds.push_back(static_cast<product_f*>(productsList.ItemAt(i))->id);
+  for (const product_f* product : productsList)
+    storedProductIds.push_back(product->id);
   if (!std::is_sorted(storedProductIds.begin(), storedProductIds.end()))
     std::sort(storedProductIds.begin(), storedProductIds.end());
   int32 fromId = 0;
@@ -193,11 +174,9 @@ product_f* TradeApp::FindProduct(const BString& barcode) const
 
 trade_info* TradeApp::FindTrade(int32 productid, const basket_f* basket) const
 {
-  for (int32 i = 0; i < basket->trades.CountItems(); ++i) {
-    trade_info* line = basket->LineAt(i);
+  for (trade_info* line : basket->trades)
     if (line->trade->productid == productid)
       return line;
-  }
   return nullptr;
 }
 
@@ -228,45 +207,25 @@ basket_f* TradeApp::AdoptNewBasket(int64 tradeTime)
 void TradeApp::DropLine(basket_f* basket, int32 index)
 {
   trade_info* line = basket->LineAt(index);
-  RemoveFromBack(tradesList, line->trade);
+  tradesList.DeleteItem(tradesList.LastIndexOf(line->trade));
   guard.ForgetLine(line);
-  basket->trades.RemoveItem(index);
-  delete line->trade;
-  delete line;
+  basket->trades.DeleteItem(index);
 }
 
 void TradeApp::DropBasket(basket_f* basket)
 {
-  RemoveFromBack(basketsList, basket);
   auto indexed = basketsById.find(basket->id);
   if (indexed != basketsById.end() && indexed->second == basket)
     basketsById.erase(indexed);
-  for (int32 j = 0; j < basket->trades.CountItems(); ++j)
-    guard.ForgetLine(basket->LineAt(j));
+  for (trade_info* line : basket->trades)
+    guard.ForgetLine(line);
   guard.ForgetBasket(basket);
-  delete basket;
+  basketsList.DeleteItem(basketsList.LastIndexOf(basket));
 }
 
 BMessage& TradeApp::Announce(uint32 what)
 {
   return announcements.emplace_back(what);
-}
-
-BMessage& TradeApp::Announce(uint32 what, const char* field, const void* record, uint64 serial)
-{
-  BMessage& message = Announce(what);
-  AddRecord(message, field, record, serial);
-  return message;
-}
-
-BMessage& TradeApp::Announce(uint32 what, const char* field, const product_f* product)
-{
-  return Announce(what, field, product, product->serial);
-}
-
-BMessage& TradeApp::Announce(uint32 what, const char* field, const trade_info* line)
-{
-  return Announce(what, field, line, line->serial);
 }
 
 void TradeApp::SendAnnouncements()
@@ -305,32 +264,28 @@ void TradeApp::MessageReceived(BMessage* msg)
     }
     case UPDATE_TRADE: {
       int8 number = 0;
-      uint64 serial = 0;
-      auto* line = static_cast<trade_info*>(FindRecord(*msg, "tradeinfo", &serial));
-      if (msg->FindInt8("number", &number) == B_OK && number >= 0 && guard.HoldsLine(line, serial))
+      trade_info* line = guard.Resolve(FindRef<trade_info>(*msg));
+      if (msg->FindInt8("number", &number) == B_OK && number >= 0 && line)
         UpdateTrade(line, number);
       break;
     }
     case REMOVE_TRADE: {
-      uint64 serial = 0;
-      auto* line = static_cast<trade_info*>(FindRecord(*msg, "tradeinfo", &serial));
-      if (guard.HoldsLine(line, serial))
+      if (trade_info* line = guard.Resolve(FindRef<trade_info>(*msg)))
         RemoveTrade(line);
       break;
     }
     case SAVE_TRADE: {
       // The window sends only a basket it holds and then waits for the answer.
-      uint64 serial = 0;
-      auto* basket = static_cast<basket_f*>(FindRecord(*msg, "basket", &serial));
-      if (!guard.HoldsBasket(basket, serial))
+      const RecordRef<basket_f> asked = FindRef<basket_f>(*msg);
+      basket_f* basket = guard.Resolve(asked);
+      if (basket == nullptr)
         break;
-      // A save that empties the basket deletes it: the answer names it by what it was.
-      const uint64 basketSerial = basket->serial;
+      // A save that empties the basket deletes it: the answer names it as it was asked for.
       BString reason;
       if (SaveBasket(basket, &reason) == 0)
-        Announce(BASKET_SAVED, "basket", basket, basketSerial);
+        Announce(BASKET_SAVED, asked);
       else
-        Announce(BASKET_NOT_SAVED, "basket", basket, basketSerial).AddString("error", reason);
+        Announce(BASKET_NOT_SAVED, asked).AddString("error", reason);
       break;
     }
     case SAVE_PRODUCT:

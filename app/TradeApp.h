@@ -15,13 +15,13 @@
 #include "app/BarcodeIndex.h"
 #include "app/Config.h"
 #include "app/RecordGuard.h"
+#include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "app/SQLConnection.h"
 #include "app/WindowSide.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/app/Messenger.h"
-#include "kit/support/List.h"
 #include "kit/support/String.h"
 
 class Backup;
@@ -133,11 +133,11 @@ public:
   void WaitForBackup();
 
   // For inspection: read these in the application thread, or with the guard's lock held.
-  const BList& ProductsList() const { return productsList; }
+  const RecordList<product_f>& ProductsList() const { return productsList; }
   // The trades held: those of the baskets held, and the stored ones without a product among
   // the part of the history read.
-  const BList& TradesList() const { return tradesList; }
-  const BList& BasketsList() const { return basketsList; }
+  const RecordList<trade_f>& TradesList() const { return tradesList; }
+  const RecordList<basket_f>& BasketsList() const { return basketsList; }
   const config& Settings() const { return settings; }
   const BString& ProgramDirectory() const { return programDirectory; }
   const BString& DatabasePath() const { return databasePath; }
@@ -185,12 +185,16 @@ private:
 
   // Messages to the main window wait here until the handler has let go of the lock.
   // A message for the window, queued until SendAnnouncements. One that names a record carries
-  // it under field together with its serial (app/RecordMessage.h); a held product or line gives
-  // its own, a record that may be gone by now (a basket a save deleted) is named by both.
+  // its reference (app/RecordMessage.h); a record that may be gone by now (a basket a save
+  // deleted) is named by the reference taken while it was held.
   BMessage& Announce(uint32 what);
-  BMessage& Announce(uint32 what, const char* field, const void* record, uint64 serial);
-  BMessage& Announce(uint32 what, const char* field, const product_f* product);
-  BMessage& Announce(uint32 what, const char* field, const trade_info* line);
+  template <typename Record>
+  BMessage& Announce(uint32 what, RecordRef<Record> record)
+  {
+    BMessage& message = Announce(what);
+    AddRef(message, record);
+    return message;
+  }
   void SendAnnouncements();
 
   std::unique_ptr<WindowSide> windowSide;
@@ -198,9 +202,9 @@ private:
   BLooper* mainWindow = nullptr;  // owned by the window side
   BMessenger windowMessenger;
   std::unique_ptr<Stock> stock;
-  BList productsList;  // owned product_f
-  BList tradesList;    // owned trade_f
-  BList basketsList;   // owned basket_f; read by the sales screen under the guard
+  RecordList<product_f> productsList;
+  RecordList<trade_f> tradesList;
+  RecordList<basket_f> basketsList;  // read by the sales screen under the guard
   config settings;
   BString programDirectory;
   BString databasePath;

@@ -97,21 +97,21 @@ protected:
 
   std::vector<std::unique_ptr<product_f>> Products()
   {
-    BList list;
+    RecordList<product_f> list;
     Captured([&] { stock->GetProducts(&list); });
     std::vector<std::unique_ptr<product_f>> owned;
     for (int32 i = 0; i < list.CountItems(); i++)
-      owned.emplace_back(static_cast<product_f*>(list.ItemAt(i)));
+      owned.emplace_back(list.TakeAt(i));
     return owned;
   }
 
   std::vector<std::unique_ptr<trade_f>> Trades()
   {
-    BList list;
+    RecordList<trade_f> list;
     Captured([&] { stock->GetTrades(&list); });
     std::vector<std::unique_ptr<trade_f>> owned;
     for (int32 i = 0; i < list.CountItems(); i++)
-      owned.emplace_back(static_cast<trade_f*>(list.ItemAt(i)));
+      owned.emplace_back(list.TakeAt(i));
     return owned;
   }
 
@@ -173,8 +173,8 @@ TEST(StockStartTest, FirstStartCreatesTheFileAndSchemaSecondStartFailsEveryState
     EXPECT_EQ(Indexes(path, "products"), ExpectedIndexes("products", kProductColumns));
     EXPECT_EQ(Indexes(path, "trades"), ExpectedIndexes("trades", kTradeColumns));
 
-    BList products;
-    BList trades;
+    RecordList<product_f> products;
+    RecordList<trade_f> trades;
     Captured([&] {
       stock->GetProducts(&products);
       stock->GetTrades(&trades);
@@ -189,13 +189,9 @@ TEST(StockStartTest, FirstStartCreatesTheFileAndSchemaSecondStartFailsEveryState
     } else {
       ASSERT_EQ(products.CountItems(), 1);
       ASSERT_EQ(trades.CountItems(), 1);
-      EXPECT_EQ(static_cast<product_f*>(products.ItemAt(0))->name, "Brot");
-      EXPECT_EQ(static_cast<trade_f*>(trades.ItemAt(0))->number, 3u);
+      EXPECT_EQ(products.ItemAt(0)->name, "Brot");
+      EXPECT_EQ(trades.ItemAt(0)->number, 3u);
     }
-    for (int32 i = 0; i < products.CountItems(); i++)
-      delete static_cast<product_f*>(products.ItemAt(i));
-    for (int32 i = 0; i < trades.CountItems(); i++)
-      delete static_cast<trade_f*>(trades.ItemAt(i));
   }
 }
 
@@ -523,17 +519,13 @@ TEST_F(StockTest, LoadersTraceTheirQueryAndItsResult)
   ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
   ASSERT_EQ(Add(trade_f{0, 1, Price(2.5), 1700000000, 3}), 1);
   auto loadBoth = [&](size_t& loaded) {
-    BList products;
-    BList trades;
+    RecordList<product_f> products;
+    RecordList<trade_f> trades;
     std::vector<std::string> trace = Lines(Captured([&] {
       stock->GetProducts(&products);
       stock->GetTrades(&trades);
     }));
     loaded = static_cast<size_t>(products.CountItems() + trades.CountItems());
-    for (int32 i = 0; i < products.CountItems(); i++)
-      delete static_cast<product_f*>(products.ItemAt(i));
-    for (int32 i = 0; i < trades.CountItems(); i++)
-      delete static_cast<trade_f*>(trades.ItemAt(i));
     return trace;
   };
 
@@ -593,14 +585,16 @@ TEST_F(StockTest, FailedInsertsReturnMinusOneAndShowOnlyInTheTrace)
   EXPECT_NE(trace.find("   result: no such table: products\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("new id -1\n"), std::string::npos) << trace;
 
-  BList list;
+  RecordList<product_f> products;
+  RecordList<trade_f> trades;
   Captured([&] {
     EXPECT_NO_THROW(stock->UpdateTrade(1, trade_f{}));
     EXPECT_NO_THROW(stock->RemoveTrade(1));
-    EXPECT_NO_THROW(stock->GetProducts(&list));
-    EXPECT_NO_THROW(stock->GetTrades(&list));
+    EXPECT_NO_THROW(stock->GetProducts(&products));
+    EXPECT_NO_THROW(stock->GetTrades(&trades));
   });
-  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_TRUE(products.IsEmpty());
+  EXPECT_TRUE(trades.IsEmpty());
 }
 
 TEST_F(StockTest, ConcurrentCallersAreSerialisedOneOperationAtATime)
@@ -615,10 +609,8 @@ TEST_F(StockTest, ConcurrentCallersAreSerialisedOneOperationAtATime)
       threads.emplace_back([&, t] {
         for (int i = 0; i < kTradesEach; i++)
           ids[t].push_back(stock->AddTrade(trade_f{0, t + 1, Price(1.0), 1700000000 + t, static_cast<uint32>(i)}));
-        BList list;
+        RecordList<trade_f> list;
         stock->GetTrades(&list);
-        for (int32 j = 0; j < list.CountItems(); j++)
-          delete static_cast<trade_f*>(list.ItemAt(j));
       });
     }
     for (std::thread& thread : threads)
@@ -702,7 +694,7 @@ TEST_F(StockTest, FailedChangesReportTheirReason)
     EXPECT_EQ(stock->UpdateTrade(1, trade_f{}), -1);
     EXPECT_EQ(stock->LastError(), "no such table: trades");
     EXPECT_EQ(stock->RemoveTrade(1), -1);
-    BList list;
+    RecordList<trade_f> list;
     EXPECT_EQ(stock->GetTrades(&list), -1);
     EXPECT_EQ(stock->Begin(), 0);
     EXPECT_EQ(stock->AddTrade(trade_f{0, 1, Price(1.0), 1, 1}), -1);

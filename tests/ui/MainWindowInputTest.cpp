@@ -25,6 +25,7 @@
 #include "kit/kernel/OS.h"
 #include "tests/support/HeldRecords.h"
 #include "tests/support/ManualTimerClock.h"
+#include "tests/support/RecordFields.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
 #include "tests/support/Scanner.h"
@@ -62,12 +63,11 @@ protected:
     app.Start();
     apple = records.Product("Apfel", "4001", 2.5f, 10);
     bread = records.Product("Brot", "4002", 1.25f, 5);
-    window = new MainWindow(BRect(0, 0, 100, 100), "input test", settings);
+    window = new MainWindow(BRect(0, 0, 100, 100), "input test", settings, records.guard);
     window->TradeTimer()->SetClock(timerClock.Clock());
     window->HeldInput()->SetClock(heldClock.Clock());
     window->Barcodes()->SetClock(keyClock.Clock());
     messenger = BMessenger(window);
-    window->SetRecordGuard(&records.guard);
     window->sellView->SetBasketsList(&records.baskets);
     window->Show();
     ASSERT_TRUE(Idle());

@@ -30,6 +30,7 @@
 #include "kit/media/Sound.h"
 #include "kit/storage/Entry.h"
 #include "kit/support/Locker.h"
+#include "tests/support/RecordFields.h"
 #include "tests/support/TimeField.h"
 #include "tests/support/HeldRecords.h"
 #include "tests/support/ManualTimerClock.h"
@@ -103,11 +104,10 @@ protected:
     app.HideCursor();  // as the application object does at start-up
     app.Start();
 
-    window = new MainWindow(BRect(100, 300, 400, 700), "testapp", settings);
+    window = new MainWindow(BRect(100, 300, 400, 700), "testapp", settings, records.guard);
     window->TradeTimer()->SetClock(timerClock.Clock());
     window->SaveNoticeTimer()->SetClock(noticeClock.Clock());
     windowMessenger = BMessenger(window);
-    window->SetRecordGuard(&records.guard);
     window->sellView->SetBasketsList(&records.baskets);
     window->Show();
     ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
@@ -911,7 +911,7 @@ TEST_F(MainWindowTest, TheApplicationsAnswersReachTheirScreens)
   Answer(Pointing(ADD_PRODUCT, "product", hidden));
   ProductView* products = window->Products();
   EXPECT_EQ(Locked([&] { return products->Table()->CountRows(); }), 1);
-  EXPECT_EQ(Locked([&] { return products->InvalidProducts().CountItems(); }), 1);
+  EXPECT_EQ(Locked([&] { return products->InvalidProducts().size(); }), 1u);
 
   Choose(0);
   HeadlessDisplay::PressKey(B_LEFT_ARROW);

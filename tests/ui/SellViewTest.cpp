@@ -75,8 +75,7 @@ protected:
     settings.welcomeString1 = "Guten Tag";
     settings.welcomeString2 = "im Laden";
     window = new BWindow(BRect(0, 0, 799, 599), "till", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
-    view = new SellView(window->Bounds(), settings);
-    view->SetRecordGuard(&records.guard);
+    view = new SellView(window->Bounds(), settings, records.guard);
     view->SetBasketsList(&records.baskets);
     window->AddChild(view);
     window->Show();
@@ -127,7 +126,7 @@ protected:
       SaleStack()->SelectView(SELL_VIEW);
       if (focused == Focused::kYes)
         view->MakeFocus(true);
-      view->ShowBasket(basket, basket->serial);
+      view->ShowBasket(RecordRef<basket_f>(basket, basket->serial));
     });
     return basket;
   }
@@ -143,7 +142,7 @@ protected:
   {
     return Locked([&] {
       auto* row = static_cast<TradeRow*>(view->SaleList()->FocusRow());
-      return row ? row->line : nullptr;
+      return row ? row->line.Address() : nullptr;
     });
   }
 
@@ -336,7 +335,7 @@ TEST_F(SellViewTest, ABasketShowsItsLinesAndTotal)
   trade_info* first = records.Line(basket, apple, 3);
   trade_info* second = records.Line(basket, bread, 2);
 
-  Locked([&] { view->ShowBasket(basket, basket->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(basket, basket->serial)); });
 
   const std::vector<std::vector<std::string>> expected = {{"3", "Apfel", "2.50", "7.50"},
                                                           {"2", "Brot", "2.50", "5.00"}};
@@ -350,7 +349,7 @@ TEST_F(SellViewTest, ABasketShowsItsLinesAndTotal)
   Locked([&] { EXPECT_TRUE(view->SaleList()->FocusRow()->IsSelected()); });
 
   basket->saved = true;
-  Locked([&] { view->ShowBasket(basket, basket->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(basket, basket->serial)); });
   EXPECT_EQ(RowTexts().size(), 2u) << "showing a basket again starts from an empty list";
   EXPECT_TRUE(SameColor(ListColor(), kSavedColor));
 }
@@ -366,13 +365,13 @@ TEST_F(SellViewTest, RemovedLinesAreLeftOut)
   trade_info* kept = records.Line(mixed, apple, 1, TRADE_STATE_UPDATE);
   records.Line(mixed, bread, 4, TRADE_STATE_REMOVE);
 
-  Locked([&] { view->ShowBasket(allRemoved, allRemoved->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(allRemoved, allRemoved->serial)); });
   EXPECT_TRUE(RowTexts().empty());
   EXPECT_EQ(Sum(), "0");
   EXPECT_EQ(FocusLine(), nullptr);
   EXPECT_EQ(Current(), allRemoved);
 
-  Locked([&] { view->ShowBasket(mixed, mixed->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(mixed, mixed->serial)); });
   const std::vector<std::vector<std::string>> expected = {{"1", "Apfel", "2.50", "2.50"}};
   EXPECT_EQ(RowTexts(), expected);
   EXPECT_EQ(Sum(), "2.50");
@@ -396,7 +395,7 @@ TEST_P(SellViewTitleTest, TitleIsDayMonthYearHourAndTwoDigitMinute)
 {
   const TitleCase& c = GetParam();
   basket_f* basket = records.Basket(LocalTime(2006, 3, 5, c.hour, c.minute), BasketSaved::kNo);
-  Locked([&] { view->ShowBasket(basket, basket->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(basket, basket->serial)); });
   EXPECT_EQ(Date(), c.title);
 }
 
@@ -412,9 +411,9 @@ TEST_F(SellViewTest, TitleIsInLocalTime)
   // 8:07 UTC is 9:07 in winter and 10:07 in summer in the test zone.
   basket_f* winter = records.Basket(1141546020, BasketSaved::kNo);  // 2006-03-05 08:07 UTC
   basket_f* summer = records.Basket(1151654820, BasketSaved::kNo);  // 2006-06-30 08:07 UTC
-  Locked([&] { view->ShowBasket(winter, winter->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(winter, winter->serial)); });
   EXPECT_EQ(Date(), "5.3.2006 9:07");
-  Locked([&] { view->ShowBasket(summer, summer->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(summer, summer->serial)); });
   EXPECT_EQ(Date(), "30.6.2006 10:07");
   // A new basket is titled with the clock's present time.
   Locked([&] { view->ShowNewBasket(); });
@@ -465,7 +464,7 @@ TEST_F(SellViewPagingTest, FromANewBasketBackAndForth)
 
 TEST_F(SellViewPagingTest, PreviousOnTheFirstBasketChangesNothing)
 {
-  Locked([&] { view->ShowBasket(baskets[0], baskets[0]->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(baskets[0], baskets[0]->serial)); });
   const auto rows = RowTexts();
   const std::string date = Date();
   clock.Set(kClock + 3600);
@@ -481,7 +480,7 @@ TEST_F(SellViewPagingTest, PreviousOnTheFirstBasketChangesNothing)
 TEST_F(SellViewPagingTest, BeforeTheFirstBasketHeldItAsksForAnOlderOne)
 {
   const auto asked = [&] { return sent->WithCode(LOAD_OLDER_BASKET).size(); };
-  Locked([&] { view->ShowBasket(baskets[0], baskets[0]->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(baskets[0], baskets[0]->serial)); });
   Locked([&] { view->ShowPrevBasket(); });
   EXPECT_EQ(asked(), 0u) << "nothing older is stored";
 
@@ -494,7 +493,7 @@ TEST_F(SellViewPagingTest, BeforeTheFirstBasketHeldItAsksForAnOlderOne)
   EXPECT_EQ(Current(), baskets[0]) << "no basket came";
   EXPECT_EQ(Sum(), "1.00");
 
-  Locked([&] { view->ShowBasket(baskets[1], baskets[1]->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(baskets[1], baskets[1]->serial)); });
   Locked([&] { view->ShowPrevBasket(); });
   EXPECT_EQ(Current(), baskets[0]);
   EXPECT_EQ(asked(), 1u) << "a basket held before the current one needs no question";
@@ -537,10 +536,10 @@ TEST_F(SellViewTest, AddTradeMakesTheLinesBasketCurrent)
   Locked([&] { view->ShowNewBasket(); });
 
   trade_info* first = records.Line(basket, apple, 1, TRADE_STATE_ADD);
-  Locked([&] { view->AddTrade(first, first->serial); });
+  Locked([&] { view->AddTrade(RecordRef<trade_info>(first, first->serial)); });
   EXPECT_EQ(Current(), basket);
   trade_info* second = records.Line(basket, bread, 1, TRADE_STATE_ADD);
-  Locked([&] { view->AddTrade(second, second->serial); });
+  Locked([&] { view->AddTrade(RecordRef<trade_info>(second, second->serial)); });
 
   const std::vector<std::vector<std::string>> expected = {{"1", "Apfel", "2.50", "2.50"},
                                                           {"1", "Brot", "1.20", "1.20"}};
@@ -559,11 +558,11 @@ TEST_F(SellViewTest, ALineAlreadyShownKeepsItsOneRow)
   product_f* soap = records.Product("Seife", 1.99f);
   basket_f* basket = records.Basket(kClock, BasketSaved::kNo);
   records.Line(basket, cheese, 1, TRADE_STATE_ADD);
-  Locked([&] { view->ShowBasket(basket, basket->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(basket, basket->serial)); });
   trade_info* soapLine = records.Line(basket, soap, 1, TRADE_STATE_ADD);
   Locked([&] {
     view->UpdateCurrentBasket();
-    view->AddTrade(soapLine, soapLine->serial);
+    view->AddTrade(RecordRef<trade_info>(soapLine, soapLine->serial));
   });
   const std::vector<std::vector<std::string>> expected = {{"1", "Kaese", "2.50", "2.50"},
                                                           {"1", "Seife", "1.99", "1.99"}};
@@ -579,7 +578,7 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
   basket_f* basket = records.Basket(5000, BasketSaved::kNo);
   trade_info* first = records.Line(basket, apple, 1);
   trade_info* second = records.Line(basket, bread, 1);
-  Locked([&] { view->ShowBasket(basket, basket->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(basket, basket->serial)); });
 
   {
     BAutolock lock(records.guard.Lock());
@@ -588,7 +587,7 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
     basket->sum = Price(7 * 2.5 + 0.3);
     basket->saved = true;
   }
-  Locked([&] { view->UpdateTrade(first, first->serial); });
+  Locked([&] { view->UpdateTrade(RecordRef<trade_info>(first, first->serial)); });
   const std::vector<std::vector<std::string>> expected = {{"7", "Apfel", "2.50", "17.50"},
                                                           {"1", "Brot", "0.30", "0.30"}};
   EXPECT_EQ(RowTexts(), expected);
@@ -600,7 +599,7 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
   basket_f* other = records.Basket(6000, BasketSaved::kNo);
   trade_info* elsewhere = records.Line(other, apple, 9);
   other->sum = Price(99);
-  Locked([&] { view->UpdateTrade(elsewhere, elsewhere->serial); });
+  Locked([&] { view->UpdateTrade(RecordRef<trade_info>(elsewhere, elsewhere->serial)); });
   EXPECT_EQ(RowTexts(), expected);
   EXPECT_EQ(Sum(), "17.80");
   EXPECT_TRUE(SameColor(ListColor(), kSavedColor));
@@ -625,7 +624,7 @@ TEST_F(SellViewTest, AStoredBasketPagedToTakesTheNextScan)
     stored->sum = Price(5);
     stored->saved = false;
   }
-  Locked([&] { view->UpdateTrade(line, line->serial); });
+  Locked([&] { view->UpdateTrade(RecordRef<trade_info>(line, line->serial)); });
   EXPECT_TRUE(SameColor(ListColor(), kModifiedColor));
   EXPECT_EQ(Sum(), "5.00");
   EXPECT_EQ(RowTexts().at(0).at(0), "2");
@@ -674,7 +673,7 @@ TEST_F(SellViewTest, UpdateCurrentBasketWithoutABasketShowsANewOne)
   product_f* apple = records.Product("Apfel", 2.5f);
   basket_f* basket = records.Basket(4242, BasketSaved::kYes);
   records.Line(basket, apple, 2);
-  Locked([&] { view->ShowBasket(basket, basket->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(basket, basket->serial)); });
   Locked([&] { view->ShowAborted(); });
 
   clock.Set(kClock + 60);
@@ -693,7 +692,7 @@ TEST_F(SellViewTest, UpdateCurrentBasketRedrawsAfterARemoval)
   basket_f* basket = records.Basket(4242, BasketSaved::kNo);
   trade_info* first = records.Line(basket, apple, 2);
   records.Line(basket, bread, 3);
-  Locked([&] { view->ShowBasket(basket, basket->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(basket, basket->serial)); });
   {
     // What the application object does for REMOVE_TRADE.
     BAutolock lock(records.guard.Lock());
@@ -714,7 +713,7 @@ TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
   records.Line(kept, apple, 1);
   basket_f* doomed = records.Basket(2000, BasketSaved::kNo);
   trade_info* doomedLine = records.Line(doomed, apple, 4);
-  Locked([&] { view->ShowBasket(doomed, doomed->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(doomed, doomed->serial)); });
   ASSERT_EQ(Current(), doomed);
 
   const uint64 doomedSerial = doomed->serial;
@@ -722,9 +721,9 @@ TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
   records.DropBasket(doomed);  // the pointers on display now dangle
 
   EXPECT_EQ(view->InitTradeTime(), int64(kClock));
-  Locked([&] { view->UpdateTrade(doomedLine, doomedLineSerial); });
+  Locked([&] { view->UpdateTrade(RecordRef<trade_info>(doomedLine, doomedLineSerial)); });
   EXPECT_EQ(RowTexts().at(0).at(0), "4") << "a line no longer held is not read";
-  Locked([&] { view->AddTrade(doomedLine, doomedLineSerial); });
+  Locked([&] { view->AddTrade(RecordRef<trade_info>(doomedLine, doomedLineSerial)); });
   EXPECT_EQ(RowTexts().size(), 1u);
   EXPECT_TRUE(Locked([&] { return view->HoldForSave(); }).IsNull());
   const auto saves = Posted(SAVE_TRADE, 1);
@@ -743,7 +742,7 @@ TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
   view->SetCurrentBasket(RecordRef<basket_f>(doomed, doomedSerial));
   Locked([&] { view->ShowNextBasket(); });
   EXPECT_EQ(Current(), nullptr);
-  Locked([&] { view->ShowBasket(doomed, doomedSerial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(doomed, doomedSerial)); });
   EXPECT_EQ(Current(), nullptr);
 }
 
@@ -882,7 +881,7 @@ TEST_F(SellViewTest, ACountChangeRedrawsItsCellsAndTheTotal)
   Locked([&] {
     SaleStack()->SelectView(SELL_VIEW);
     view->MakeFocus(true);
-    view->ShowBasket(basket, basket->serial);
+    view->ShowBasket(RecordRef<basket_f>(basket, basket->serial));
   });
 
   struct Case {
@@ -911,7 +910,7 @@ TEST_F(SellViewTest, ACountChangeRedrawsItsCellsAndTheTotal)
       BStringView* total = FindText(view, view->SumText());
       ASSERT_NE(total, nullptr);
       changed += AreaOf(total->Bounds());
-      view->UpdateTrade(middle, middle->serial);
+      view->UpdateTrade(RecordRef<trade_info>(middle, middle->serial));
     });
     ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
     const double drawn = double(HeadlessDisplay::DrawnPixels() - drawnBefore);

@@ -24,6 +24,7 @@
 #include "kit/support/Locker.h"
 #include "tests/support/Price.h"
 #include "tests/support/ManualTimerClock.h"
+#include "tests/support/RecordFields.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
 #include "tests/support/SameColor.h"
@@ -77,11 +78,10 @@ public:  // the steps of the table below reach in
     fs::copy_file(fs::path(SourceDataDir()) / "klack", fs::path(dir.Path()) / "klack");
     app.HideCursor();
     app.Start();
-    window = new MainWindow(BRect(100, 300, 400, 700), "testapp", settings);
+    window = new MainWindow(BRect(100, 300, 400, 700), "testapp", settings, guard);
     window->TradeTimer()->SetClock(timerClock.Clock());
     window->SaveNoticeTimer()->SetClock(noticeClock.Clock());
     messenger = BMessenger(window);
-    window->SetRecordGuard(&guard);
     window->sellView->SetBasketsList(&baskets);
     window->Show();
     ASSERT_TRUE(Idle());
@@ -148,8 +148,8 @@ public:  // the steps of the table below reach in
     basket_f* basket = basketPlace.Get();
     guard.ForgetLine(linePlace.Get());
     guard.ForgetBasket(basket);
-    baskets.RemoveItem(basket);
-    basket->trades.MakeEmpty();  // the line is not the basket's to delete here
+    baskets.RemoveItem(baskets.IndexOf(basket));
+    basket->trades.ReleaseAll();  // the line is not the basket's to delete here
     linePlace.Get()->~trade_info();
     basket->~basket_f();
     trade.reset();
@@ -199,7 +199,9 @@ public:  // the steps of the table below reach in
   ManualTimerClock noticeClock;
   // The records outlive the window.
   RecordGuard guard;
-  BList baskets;
+  // Holds the one basket only while a sale is made: the records here live in place, so DeleteSale
+  // takes it out again before the list could delete it.
+  RecordList<basket_f> baskets;
   std::vector<std::unique_ptr<product_f>> products;
   std::unique_ptr<trade_f> trade;
   Place<basket_f> basketPlace;
