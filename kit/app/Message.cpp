@@ -3,9 +3,11 @@
 #include "kit/app/Message.h"
 
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <variant>
 
 #include "kit/app/MessagePort.h"
@@ -24,37 +26,89 @@ std::string TypeName(type_code type)
 
 }  // namespace
 
-// The values of one field. Adding a value never moves the earlier ones, so a const char* handed
-// out by FindString stays valid while more values are added. Nearly every field has exactly one
-// value: it lives in the field itself, and only further ones go to a deque, made when needed (an
-// empty deque already allocates a map and a block of its own).
+// The values of one field. Adding a value never moves the earlier strings, so a const char*
+// handed out by FindString stays valid while more values are added. Nearly every field has
+// exactly one value: it lives in the field itself. Further values of a plain type (numbers,
+// pointers, points, rectangles, only ever handed out as copies) lie packed in one buffer, a few
+// bytes each: the start-up announcement names every product with a pointer and a serial, and a
+// variant apiece cost 40 bytes and a copy of each per send. Further strings and messages go to a
+// deque, made when needed (an empty deque already allocates a map and a block of its own).
 class ValueList {
 public:
   ValueList() = default;
   ValueList(const ValueList& other)
-    : fFirst(other.fFirst), fMore(other.fMore ? std::make_unique<std::deque<Value>>(*other.fMore) : nullptr)
+    : fFirst(other.fFirst),
+      fPacked(other.fPacked),
+      fMore(other.fMore ? std::make_unique<std::deque<Value>>(*other.fMore) : nullptr)
   {
   }
   ValueList& operator=(const ValueList&) = delete;
 
-  size_t size() const { return fFirst ? 1 + (fMore ? fMore->size() : 0) : 0; }
-  Value& operator[](size_t index) { return index == 0 ? *fFirst : (*fMore)[index - 1]; }
-  const Value& operator[](size_t index) const { return index == 0 ? *fFirst : (*fMore)[index - 1]; }
-  Value& front() { return *fFirst; }
-  void emplace_back(Value value)
+  size_t size() const
+  {
+    if (!fFirst)
+      return 0;
+    return 1 + (fMore ? fMore->size() : 0) + (fPacked.empty() ? 0 : fPacked.size() / PackedWidth());
+  }
+
+  template <typename T>
+  void Add(T value)
   {
     if (!fFirst) {
       fFirst.emplace(std::move(value));
-      return;
+    } else if constexpr (kPacked<T>) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+      fPacked.insert(fPacked.end(), bytes, bytes + sizeof(T));
+    } else {
+      if (!fMore)
+        fMore = std::make_unique<std::deque<Value>>();
+      fMore->emplace_back(std::move(value));
     }
-    if (!fMore)
-      fMore = std::make_unique<std::deque<Value>>();
-    fMore->emplace_back(std::move(value));
   }
 
+  // The value at index (< size()) when it is a T, otherwise null; one of the further plain
+  // values is copied into *scratch and scratch returned.
+  template <typename T>
+  const T* Get(size_t index, T* scratch) const
+  {
+    if (index == 0)
+      return std::get_if<T>(&*fFirst);
+    if constexpr (kPacked<T>) {
+      if (!std::holds_alternative<T>(*fFirst))
+        return nullptr;
+      std::memcpy(scratch, fPacked.data() + (index - 1) * sizeof(T), sizeof(T));
+      return scratch;
+    } else {
+      return std::get_if<T>(&(*fMore)[index - 1]);
+    }
+  }
+
+  // A copy of the value at index (< size()), whatever its type.
+  Value Copy(size_t index) const
+  {
+    return std::visit(
+      [&](const auto& first) -> Value {
+        using T = std::decay_t<decltype(first)>;
+        T scratch{};
+        return *Get<T>(index, &scratch);
+      },
+      *fFirst);
+  }
+
+  void ReplaceFirst(Value value) { *fFirst = std::move(value); }
+
 private:
+  template <typename T>
+  static constexpr bool kPacked = std::is_trivially_copyable_v<T>;
+
+  size_t PackedWidth() const
+  {
+    return std::visit([](const auto& first) { return sizeof(first); }, *fFirst);
+  }
+
   std::optional<Value> fFirst;
-  std::unique_ptr<std::deque<Value>> fMore;
+  std::vector<unsigned char> fPacked;  // further values of a plain type, back to back
+  std::unique_ptr<std::deque<Value>> fMore;  // further strings or messages
 };
 
 struct BMessage::Field {
@@ -143,7 +197,7 @@ status_t BMessage::AddValue(const char* name, type_code type, T value)
   status_t status;
   Field* field = AddField(name, type, &status);
   if (field)
-    field->values.emplace_back(std::move(value));
+    field->values.Add(std::move(value));
   return status;
 }
 
@@ -158,7 +212,8 @@ status_t BMessage::FindValue(const char* name, type_code type, int32 index, T* v
     return B_BAD_VALUE;
   if (index < 0 || static_cast<size_t>(index) >= field->values.size())
     return B_BAD_INDEX;
-  const T* found = std::get_if<T>(&field->values[static_cast<size_t>(index)]);
+  T scratch{};
+  const T* found = field->values.Get(static_cast<size_t>(index), &scratch);
   if (found == nullptr)
     return B_BAD_TYPE;
   *value = *found;
@@ -174,7 +229,7 @@ status_t BMessage::ReplaceValue(const char* name, type_code type, T value)
     return status == B_NAME_NOT_FOUND ? AddValue(name, type, std::move(value)) : status;
   if (found->type != type)
     return B_BAD_TYPE;
-  const_cast<Field*>(found)->values.front() = std::move(value);
+  const_cast<Field*>(found)->values.ReplaceFirst(std::move(value));
   return B_OK;
 }
 
@@ -244,7 +299,11 @@ status_t BMessage::FindString(const char* name, int32 index, const char** value)
     return B_BAD_VALUE;
   if (index < 0 || static_cast<size_t>(index) >= field->values.size())
     return B_BAD_INDEX;
-  *value = std::get<std::string>(field->values[static_cast<size_t>(index)]).c_str();
+  std::string unused;
+  const std::string* text = field->values.Get(static_cast<size_t>(index), &unused);
+  if (text == nullptr)
+    return B_BAD_TYPE;
+  *value = text->c_str();
   return B_OK;
 }
 
@@ -471,7 +530,7 @@ void BMessage::PrintToStream() const
   for (const auto& field : fFields) {
     for (size_t i = 0; i < field->values.size(); i++) {
       std::printf("  %s[%zu] = ", field->name.c_str(), i);
-      std::visit(ValuePrinter{}, field->values[i]);
+      std::visit(ValuePrinter{}, field->values.Copy(i));
       std::printf("\n");
     }
   }

@@ -65,29 +65,59 @@ private:
     }
   }
 
+  // The first frame is kept for the check that the screen never shows the bare desktop. A
+  // screen is mostly long runs of one colour, so it is kept as runs: a copy of a full screen
+  // cost 8 MiB at 1920 x 1080, and the page faults of fresh memory on this thread at every
+  // start. A frame of short runs (a photograph) is kept as a copy, which is then the smaller.
   void FirstFrameComposed() override
   {
-    std::vector<uint32> frame;
+    std::vector<Run> runs;
+    std::vector<uint32> copy;
     {
       std::lock_guard screen(ScreenLock());
-      frame = ScreenPixelsLocked();
+      const std::vector<uint32>& pixels = ScreenPixelsLocked();
+      for (uint32 pixel : pixels) {
+        pixel &= 0xffffffu;
+        if (!runs.empty() && runs.back().pixel == pixel) {
+          runs.back().count++;
+          continue;
+        }
+        if (runs.size() >= pixels.size() / 2) {
+          runs.clear();
+          copy = pixels;
+          break;
+        }
+        runs.push_back({pixel, 1});
+      }
     }
-    for (uint32& pixel : frame)
+    for (uint32& pixel : copy)
       pixel &= 0xffffffu;
+    runs.shrink_to_fit();
     std::lock_guard lock(fFirstFrameLock);
-    fFirstFrame = std::move(frame);
+    fFirstRuns = std::move(runs);
+    fFirstCopy = std::move(copy);
   }
 
 public:
   std::vector<uint32> FirstFrame() const
   {
     std::lock_guard lock(fFirstFrameLock);
-    return fFirstFrame;
+    if (!fFirstCopy.empty())
+      return fFirstCopy;
+    std::vector<uint32> frame;
+    for (const Run& run : fFirstRuns)
+      frame.insert(frame.end(), run.count, run.pixel);
+    return frame;
   }
 
 private:
+  struct Run {
+    uint32 pixel;
+    uint32 count;
+  };
   mutable std::mutex fFirstFrameLock;
-  std::vector<uint32> fFirstFrame;
+  std::vector<Run> fFirstRuns;     // the first frame as runs of one colour, or
+  std::vector<uint32> fFirstCopy;  // as a copy, when runs would take more room
 
   std::mutex fWakeLock;
   std::condition_variable fWakeCondition;

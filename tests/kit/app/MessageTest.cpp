@@ -134,6 +134,65 @@ TEST(BMessageTest, SeveralValuesUnderOneName)
   EXPECT_EQ(value, 30);
 }
 
+// The start-up announcement names every product under one field: many values of each type
+// come back at their index, in the message and in its copy, with the first one replaced too.
+TEST(BMessageTest, ManyValuesOfEveryTypeComeBackInOrder)
+{
+  constexpr int32 kCount = 1000;
+  static int records[kCount];
+  BMessage message;
+  for (int32 i = 0; i < kCount; i++) {
+    message.AddInt8("int8", int8(i % 100));
+    message.AddInt32("int32", i * 7);
+    message.AddInt64("int64", (int64(1) << 40) + i);
+    message.AddBool("bool", i % 3 == 0);
+    message.AddFloat("float", float(i) / 4);
+    message.AddPointer("pointer", &records[i]);
+    message.AddPoint("point", BPoint(float(i), 1));
+    message.AddRect("rect", BRect(0, 0, float(i), 2));
+    message.AddString("string", std::to_string(i).c_str());
+  }
+  message.ReplaceInt32("int32", -5);
+  message.ReplaceBool("bool", false);
+  const BMessage copy(message);
+  for (const BMessage* m : {static_cast<const BMessage*>(&message), &copy}) {
+    for (int32 i = 0; i < kCount; i++) {
+      int8 i8 = 0;
+      int32 i32 = 0;
+      int64 i64 = 0;
+      bool flag = true;
+      float real = 0;
+      void* pointer = nullptr;
+      const char* text = nullptr;
+      ASSERT_EQ(m->FindInt8("int8", i, &i8), B_OK);
+      EXPECT_EQ(i8, int8(i % 100));
+      ASSERT_EQ(m->FindInt32("int32", i, &i32), B_OK);
+      EXPECT_EQ(i32, i == 0 ? -5 : i * 7);
+      ASSERT_EQ(m->FindInt64("int64", i, &i64), B_OK);
+      EXPECT_EQ(i64, (int64(1) << 40) + i);
+      ASSERT_EQ(m->FindBool("bool", i, &flag), B_OK);
+      EXPECT_EQ(flag, i != 0 && i % 3 == 0);
+      ASSERT_EQ(m->FindFloat("float", i, &real), B_OK);
+      EXPECT_EQ(real, float(i) / 4);
+      ASSERT_EQ(m->FindPointer("pointer", i, &pointer), B_OK);
+      EXPECT_EQ(pointer, &records[i]);
+      ASSERT_EQ(m->FindString("string", i, &text), B_OK);
+      EXPECT_EQ(std::string(text), std::to_string(i));
+    }
+    for (const char* name : {"int8", "int32", "int64", "bool", "float", "pointer", "point", "rect", "string"}) {
+      int32 count = 0;
+      ASSERT_EQ(m->GetInfo(name, nullptr, &count), B_OK) << name;
+      EXPECT_EQ(count, kCount) << name;
+    }
+    int64 past = 7;
+    EXPECT_EQ(m->FindInt64("int64", kCount, &past), B_BAD_INDEX);
+    EXPECT_EQ(past, 7);
+    int32 wrong = 7;
+    EXPECT_EQ(m->FindInt32("int64", 5, &wrong), B_BAD_TYPE);
+    EXPECT_EQ(wrong, 7);
+  }
+}
+
 TEST(BMessageTest, CopiesAreIndependent)
 {
   BMessage original(FourCC("&spr"));

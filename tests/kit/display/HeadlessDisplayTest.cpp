@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "kit/display/Display.h"
 #include "kit/interface/Bitmap.h"
@@ -143,6 +145,45 @@ TEST(HeadlessDisplay, TheFirstFrameShownIsAWindowsOwn)
   EXPECT_EQ(std::count(first.begin(), first.end(), desktop), 0);
   EXPECT_EQ(first, HeadlessDisplay::Pixels());
   Close(window);
+}
+
+// Draws a bitmap whose pixels change every `period` pixels along each row.
+class PatternView : public BView {
+public:
+  PatternView(BRect frame, int32 period) : BView(frame, "pattern", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
+    fBitmap(frame.IntegerWidth() + 1, frame.IntegerHeight() + 1)
+  {
+    for (int32 y = 0; y < fBitmap.Height(); y++)
+      for (int32 x = 0; x < fBitmap.Width(); x++)
+        fBitmap.SetPixel(x, y, 0xff000000u | uint32((x / period) * 2654435761u + uint32(y) * 40503u) % 0xffffffu);
+  }
+  void Draw(BRect) override { DrawBitmap(&fBitmap, BPoint(0, 0)); }
+
+private:
+  BBitmap fBitmap;
+};
+
+// The first frame comes back pixel for pixel whatever it shows: long runs of one colour, short
+// ones, or a new colour at every pixel.
+TEST(HeadlessDisplay, TheFirstFrameComesBackWhole)
+{
+  for (int32 period : {1, 2, 7, 400}) {
+    SCOPED_TRACE("a new colour every " + std::to_string(period) + " pixels");
+    kit::HeadlessDisplayScope display(320, 200);
+    Watchdog watchdog(std::chrono::seconds(30), "first frame whole");
+    auto* window = new BWindow(BRect(0, 0, 319, 199), "Fenster", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+    window->AddChild(new PatternView(window->Bounds(), period));
+    window->Show();
+    ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
+    std::vector<uint32> shown = HeadlessDisplay::Pixels();
+    for (uint32& pixel : shown)
+      pixel &= 0xffffffu;
+    const std::vector<uint32> first = HeadlessDisplay::FirstShownFrame();
+    ASSERT_EQ(first.size(), shown.size());
+    EXPECT_TRUE(first == shown);
+    EXPECT_GT(std::set<uint32>(first.begin(), first.end()).size(), period == 400 ? 100u : 1000u);
+    Close(window);
+  }
 }
 
 }  // namespace
