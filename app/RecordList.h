@@ -9,8 +9,7 @@
 
 // An ordered list of records of one kind that owns them: what is added is deleted with the list,
 // by DeleteItem or DeleteAll, unless it is taken out with RemoveItem, TakeAt, ReleaseAll or TakeAll
-// first. The kit's BList
-// holds the pointers; the one cast from its void* is here.
+// first. The kit's BList holds the pointers; the casts from its void* are here and nowhere else.
 template <typename Record>
 class RecordList {
 public:
