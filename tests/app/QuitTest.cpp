@@ -14,6 +14,7 @@
 #include "app/Constants.h"
 #include "kit/app/AppDefs.h"
 #include "kit/kernel/Shutdown.h"
+#include "tests/support/StandInShutdown.h"
 #include "tests/support/TillHarness.h"
 
 namespace {
@@ -21,24 +22,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Puts a harmless program in the shutdown program's place for one test, and /bin/true back after.
-class StandInShutdown {
-public:
-  explicit StandInShutdown(const std::string& path) { kit::SetShutdownProgramForTesting(path); }
-  ~StandInShutdown() { kit::SetShutdownProgramForTesting("/bin/true"); }
-};
-
 class QuitTest : public ::testing::Test {
 public:
   QuitTest()
   {
     // The stand-in waits a little, then writes its argument count, its name and a variable of
     // the environment it got; a till that did not wait for it would be gone before the marker.
-    script = scripts.WriteFile("stand-in.sh",
-                               "#!/bin/sh\n"
-                               "sleep 0.3\n"
-                               "printf '%s|%s|%s' \"$#\" \"$0\" \"$LADORA_QUIT_TEST\" > \"$LADORA_QUIT_MARKER\"\n");
-    chmod(script.c_str(), 0755);
+    script = StandInShutdown::WriteScript(scripts,
+                                          "sleep 0.3\n"
+                                          "printf '%s|%s|%s' \"$#\" \"$0\" \"$LADORA_QUIT_TEST\" > \"$LADORA_QUIT_MARKER\"\n");
     marker = scripts.File("marker");
     setenv("LADORA_QUIT_MARKER", marker.c_str(), 1);
     setenv("LADORA_QUIT_TEST", "from-the-till", 1);

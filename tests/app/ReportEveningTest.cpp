@@ -22,6 +22,7 @@
 #include "tests/support/BarPixels.h"
 #include "tests/support/HeadlessChromium.h"
 #include "tests/support/ReportFixture.h"
+#include "tests/support/StandInShutdown.h"
 #include "tests/support/TillHarness.h"
 
 namespace {
@@ -36,18 +37,10 @@ public:
   {
     const uint32 now = static_cast<uint32>(BerlinTime(2027, 1, 3, 18, 0, 0));
     kit::SetRealTimeClockForTesting([now] { return now; });
-    // Where a power-off would be, a script that leaves a mark.
-    script = scripts.WriteFile("stand-in.sh", "#!/bin/sh\ntouch \"$0.ran\"\n");
-    chmod(script.c_str(), 0755);
-    kit::SetShutdownProgramForTesting(script);
   }
-  ~ReportEveningTest() override
-  {
-    kit::SetShutdownProgramForTesting("/bin/true");
-    kit::SetRealTimeClockForTesting({});
-  }
+  ~ReportEveningTest() override { kit::SetRealTimeClockForTesting({}); }
 
-  bool PoweredOff() const { return fs::exists(script + ".ran"); }
+  bool PoweredOff() const { return fs::exists(standIn.Path() + ".ran"); }
 
   std::string Page() const { return ReadWholeFile(dir.File("Bericht.html")); }
 
@@ -79,7 +72,8 @@ public:
   TillDirectory dir;
   ReportFixture fixture;
   TempDir scripts;
-  std::string script;
+  // Where a power-off would be, a script that leaves a mark.
+  StandInShutdown standIn{scripts, "touch \"$0.ran\"\n"};
 };
 
 TEST_F(ReportEveningTest, SwitchingOffWritesTheReportBesideTheExports)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -39,6 +40,12 @@ struct StopCase {
   const char* storedTrades;
   const char* supplies;
 };
+
+// A case is listed by its name.
+void PrintTo(const StopCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 class StopBySignalTest : public ::testing::TestWithParam<StopCase> {
 protected:

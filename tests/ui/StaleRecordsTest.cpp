@@ -23,6 +23,7 @@
 #include "kit/support/List.h"
 #include "kit/support/Locker.h"
 #include "tests/support/Price.h"
+#include "tests/support/MainWindowTill.h"
 #include "tests/support/ManualTimerClock.h"
 #include "tests/support/RecordFields.h"
 #include "tests/support/RecordingApplication.h"
@@ -45,7 +46,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr uint32 kClock = 1200000000;
+constexpr uint32 kClock = kMainWindowClock;
 constexpr int32 kOldSale = int32(kClock) - 3600;
 constexpr int32 kNewSale = int32(kClock) - 60;
 
@@ -71,20 +72,19 @@ struct Screen {
 // basket save does for a sale whose last line was removed, the line and the basket are deleted,
 // and the next sale (three breads, already stored) is made at exactly their addresses. The
 // window still shows the old sale and keeps its pointers.
-class StaleRecordsTest : public ::testing::Test {
+class StaleRecordsTest : public MainWindowTill {
 public:  // the steps of the table below reach in
+  StaleRecordsTest()
+      : MainWindowTill({"application/x-vnd.ladora-stale-records-test", "testapp", BRect(100, 300, 400, 700),
+                        HeldClocks::kSaveNotice, ClickSound::kCopied, 60s})
+  {
+  }
+
   void SetUp() override
   {
-    fs::copy_file(fs::path(SourceDataDir()) / "klack", fs::path(dir.Path()) / "klack");
-    app.HideCursor();
-    app.Start();
-    window = new MainWindow(BRect(100, 300, 400, 700), "testapp", settings, guard);
-    window->TradeTimer()->SetClock(timerClock.Clock());
-    window->SaveNoticeTimer()->SetClock(noticeClock.Clock());
-    messenger = BMessenger(window);
-    window->sellView->SetBasketsList(&baskets);
-    window->Show();
-    ASSERT_TRUE(Idle());
+    OpenWindow(guard, baskets);
+    if (HasFatalFailure())
+      return;
 
     apple = Product("Apfel", 2.5f);
     bread = Product("Brot", 1.0f);
@@ -106,9 +106,7 @@ public:  // the steps of the table below reach in
 
   void TearDown() override
   {
-    if (messenger.LockTarget())
-      window->Quit();
-    app.Stop();
+    MainWindowTill::TearDown();
     DeleteSale();
   }
 
@@ -163,14 +161,6 @@ public:  // the steps of the table below reach in
     return message;
   }
 
-  void Answer(BMessage message)
-  {
-    messenger.SendMessage(&message);
-    EXPECT_TRUE(Idle());
-  }
-
-  bool Idle() { return HeadlessDisplay::WaitForIdle(); }
-
   Screen Now()
   {
     EXPECT_TRUE(Idle());
@@ -190,13 +180,6 @@ public:  // the steps of the table below reach in
     return screen;
   }
 
-  kit::HeadlessDisplayScope display{1024, 768};
-  Watchdog watchdog{60s, "stale records test"};
-  TempDir dir;
-  WorkingDirectory workingDirectory{dir.Path()};
-  TestClock clock{kClock};
-  ManualTimerClock timerClock;
-  ManualTimerClock noticeClock;
   // The records outlive the window.
   RecordGuard guard;
   // Holds the one basket only while a sale is made: the records here live in place, so DeleteSale
@@ -211,11 +194,6 @@ public:  // the steps of the table below reach in
   product_f* bread = nullptr;
   uint64 oldBasketSerial = 0;
   uint64 oldLineSerial = 0;
-  config settings;
-  std::shared_ptr<MessageLog> sent = std::make_shared<MessageLog>();
-  RecordingApplication app{"application/x-vnd.ladora-stale-records-test", sent};
-  MainWindow* window = nullptr;
-  BMessenger messenger;
 };
 
 // What the screen must show after the step.

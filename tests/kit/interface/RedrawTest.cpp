@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,20 @@ struct NestingCase {
   enum class Inner { kColoured, kHidden, kTransparent } inner;
 };
 
+// A case by its depth and its innermost view, as in "Depth3Hidden".
+std::string NameOf(const NestingCase& c)
+{
+  const char* inner = c.inner == NestingCase::Inner::kColoured ? "Coloured"
+                      : c.inner == NestingCase::Inner::kHidden ? "Hidden"
+                                                               : "Transparent";
+  return "Depth" + std::to_string(c.depth) + inner;
+}
+
+void PrintTo(const NestingCase& c, std::ostream* os)
+{
+  *os << NameOf(c);
+}
+
 class NestedViewsTest : public RedrawTest, public ::testing::WithParamInterface<NestingCase> {};
 
 // Views nested at the same place: the innermost area is filled once, by the view that shows
@@ -108,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, NestedViewsTest,
                                            NestingCase{2, NestingCase::Inner::kColoured},
                                            NestingCase{5, NestingCase::Inner::kColoured},
                                            NestingCase{3, NestingCase::Inner::kHidden},
-                                           NestingCase{3, NestingCase::Inner::kTransparent}));
+                                           NestingCase{3, NestingCase::Inner::kTransparent}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 // Two small changes at opposite corners redraw two small areas, not the window between them;
 // a change inside an area already waiting adds nothing.

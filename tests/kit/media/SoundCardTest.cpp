@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct PlacesCase {
   const char* pulseServer;
   bool expected;
 };
+
+// A case is listed by its name.
+void PrintTo(const PlacesCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 class SoundCardTest : public ::testing::TestWithParam<PlacesCase> {};
 
