@@ -1,8 +1,8 @@
 // Putting a withdrawn product back on sale: the product as stored then, and the request for it.
 
 #include "app/BackOnSale.h"
+#include "app/MessageCodes.h"
 
-#include "app/Constants.h"
 
 bool IsWithdrawn(const product_f& product)
 {

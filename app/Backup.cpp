@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/FileDescriptor.h"
 #include "kit/kernel/OS.h"
 
 namespace {
@@ -95,25 +96,54 @@ std::string ErrorText(sqlite3* db, int rc)
   return db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
 }
 
-bool SyncFile(const std::string& path)
-{
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  const bool synced = fsync(fd) == 0;
-  close(fd);
-  return synced;
-}
-
-// Makes a rename survive a power cut: the directory's entry is on the disk too.
-void SyncDirectory(const std::string& directory)
-{
-  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
+// A copy under its temporary name ("….part"), removed again when it goes unless it was renamed
+// into place: a copy that fails or is cut off at any step leaves nothing behind.
+class PartialCopy {
+public:
+  explicit PartialCopy(std::string path) : fPath(std::move(path)) { unlink(fPath.c_str()); }
+  ~PartialCopy()
+  {
+    if (!fPlaced)
+      unlink(fPath.c_str());
   }
-}
+  PartialCopy(const PartialCopy&) = delete;
+  PartialCopy& operator=(const PartialCopy&) = delete;
+
+  const std::string& Path() const { return fPath; }
+  // Renames the copy to `target`, where it then stays; false, with errno set, when it could not.
+  [[nodiscard]] bool PlaceAs(const std::string& target)
+  {
+    fPlaced = rename(fPath.c_str(), target.c_str()) == 0;
+    return fPlaced;
+  }
+
+private:
+  std::string fPath;
+  bool fPlaced = false;
+};
+
+// An open directory, read entry by entry and closed whichever way the reading ends.
+class DirectoryEntries {
+public:
+  explicit DirectoryEntries(const std::string& path) : fDirectory(opendir(path.c_str())) {}
+  ~DirectoryEntries()
+  {
+    if (fDirectory != nullptr)
+      closedir(fDirectory);
+  }
+  DirectoryEntries(const DirectoryEntries&) = delete;
+  DirectoryEntries& operator=(const DirectoryEntries&) = delete;
+
+  // The next entry's name, or null at the end (and for a directory that could not be opened).
+  const char* Next() const
+  {
+    const dirent* entry = fDirectory != nullptr ? readdir(fDirectory) : nullptr;
+    return entry != nullptr ? entry->d_name : nullptr;
+  }
+
+private:
+  DIR* fDirectory;
+};
 
 // Both connections of one copy, closed whatever way it ends.
 class Connections {
@@ -321,8 +351,10 @@ bool CopyByReading(int in, int out, std::uint64_t size, std::uint64_t* done)
 // write off (CheckBeside), when the file is one consistent state. In steps, for the progress.
 int CopyWhole(const std::string& from, const std::string& to, const Backup::Progress& progress, std::string* why)
 {
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640);
+  const FileDescriptor input(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor output(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640));
+  const int in = input.Get();
+  const int out = output.Get();
   struct stat info {};
   bool ok = in >= 0 && out >= 0 && fstat(in, &info) == 0;
   const std::uint64_t size = ok ? std::uint64_t(info.st_size) : 0;
@@ -344,9 +376,7 @@ int CopyWhole(const std::string& from, const std::string& to, const Backup::Prog
   }
   if (!ok)
     *why = std::strerror(errno != 0 ? errno : EIO);
-  if (in >= 0)
-    close(in);
-  if (out >= 0 && close(out) != 0 && ok) {
+  if (!output.Close() && ok) {
     *why = std::strerror(errno);
     ok = false;
   }
@@ -454,16 +484,13 @@ std::vector<std::string> Backup::Copies() const
 {
   const PathParts parts = Split(fDatabasePath);
   std::vector<std::string> copies;
-  DIR* directory = opendir(fDirectory.c_str());
-  if (directory == nullptr)
-    return copies;
-  while (const dirent* entry = readdir(directory)) {
+  const DirectoryEntries directory(fDirectory);
+  while (const char* entry = directory.Next()) {
     bool partial = false;
-    const std::string name = entry->d_name;
+    const std::string name = entry;
     if (IsCopy(name, parts, &partial) && !partial)
       copies.push_back(name);
   }
-  closedir(directory);
   // The names sort as their times do.
   std::sort(copies.begin(), copies.end());
   return copies;
@@ -506,12 +533,11 @@ bool Backup::RoomFor(std::string* reason) const
 
 int Backup::Copy(const std::string& target, BackupPace pace, const Progress& progress, std::string* reason)
 {
-  const std::string partial = target + kPartialSuffix;
-  unlink(partial.c_str());
+  PartialCopy partial(target + kPartialSuffix);
   timespec began{};
   clock_gettime(CLOCK_REALTIME, &began);
+  // The partial copy goes by itself on every way out but the last.
   auto fail = [&](std::string why, bool damaged = false) {
-    unlink(partial.c_str());
     if (damaged) {
       const std::string newest = NewestCopy();
       why = "die Datenbank ist beschädigt (" + why + "). Bitte die Kasse beenden und " +
@@ -526,20 +552,20 @@ int Backup::Copy(const std::string& target, BackupPace pace, const Progress& pro
     beside.emplace(fDatabasePath);
   std::string why;
   bool damaged = false;
-  if (beside && beside->Running() ? CopyWhole(fDatabasePath, partial, progress, &why) != 0
-                                  : CopyPages(partial, pace, progress, &why, &damaged) != 0)
+  if (beside && beside->Running() ? CopyWhole(fDatabasePath, partial.Path(), progress, &why) != 0
+                                  : CopyPages(partial.Path(), pace, progress, &why, &damaged) != 0)
     return fail(why, damaged);
   // Synced first: at full pace the sync goes on while the check beside still runs.
-  if (!SyncFile(partial))
+  if (!SyncFile(partial.Path()))
     return fail(std::strerror(errno));
   // The copy is the database page for page: a fault in it is a fault of the database (or of
   // the disk the copy went to), and such a copy is no backup.
-  const std::string fault = beside && beside->Running() ? beside->Finish() : QuickCheck(partial);
+  const std::string fault = beside && beside->Running() ? beside->Finish() : QuickCheck(partial.Path());
   if (!fault.empty())
     return fail(fault, true);
   const timespec stamp[2] = {{0, UTIME_OMIT}, {began.tv_sec - 1, began.tv_nsec}};
-  utimensat(AT_FDCWD, partial.c_str(), stamp, 0);
-  if (rename(partial.c_str(), target.c_str()) != 0)
+  utimensat(AT_FDCWD, partial.Path().c_str(), stamp, 0);
+  if (!partial.PlaceAs(target))
     return fail(std::strerror(errno));
   SyncDirectory(fDirectory);
   return 0;
@@ -562,14 +588,11 @@ int Backup::CopyPages(const std::string& partial, BackupPace pace, const Progres
   // Giving way, what the copy has written goes to the disk every few megabytes, not all at
   // the end: a sale's own fsync would otherwise have to wait for the copy's data on many file
   // systems. At full pace no sale waits, and one sync at the end is the fastest.
-  const int written = pace == BackupPace::kGiveWay ? open(partial.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  const FileDescriptor written(pace == BackupPace::kGiveWay ? open(partial.c_str(), O_RDONLY | O_CLOEXEC) : -1);
   int unsynced = 0;
   db.backup = sqlite3_backup_init(db.target, "main", db.source, "main");
-  if (db.backup == nullptr) {
-    if (written >= 0)
-      close(written);
+  if (db.backup == nullptr)
     return Failed(sqlite3_errmsg(db.target), SQLITE_ERROR, why, damaged);
-  }
 
   // A step that finds the database locked while a sale is being stored tries again a
   // millisecond later. SQLite's own busy handler would wait longer and longer between tries
@@ -601,16 +624,14 @@ int Backup::CopyPages(const std::string& partial, BackupPace pace, const Progres
       pages = std::max(kPagesPerSync, total / kFullPaceSteps);
       continue;
     }
-    if ((unsynced += pages) >= kPagesPerSync && written >= 0) {
-      fdatasync(written);
+    if ((unsynced += pages) >= kPagesPerSync && written.IsOpen()) {
+      fdatasync(written.Get());
       unsynced = 0;
     }
     // The database stays free most of the time, so that a sale seldom meets a step at all.
     if (rc == SQLITE_OK)
       std::this_thread::sleep_for(kPause);
   } while (rc == SQLITE_OK);
-  if (written >= 0)
-    close(written);
 
   if (rc != SQLITE_DONE) {
     if (rc == SQLITE_OK)
@@ -634,16 +655,15 @@ int Backup::CopyPages(const std::string& partial, BackupPace pace, const Progres
 void Backup::Rotate()
 {
   const PathParts parts = Split(fDatabasePath);
-  DIR* directory = opendir(fDirectory.c_str());
-  if (directory == nullptr)
-    return;
-  while (const dirent* entry = readdir(directory)) {
-    bool partial = false;
-    const std::string name = entry->d_name;
-    if (IsCopy(name, parts, &partial) && partial)
-      unlink((fDirectory + "/" + name).c_str());
+  {
+    const DirectoryEntries directory(fDirectory);
+    while (const char* entry = directory.Next()) {
+      bool partial = false;
+      const std::string name = entry;
+      if (IsCopy(name, parts, &partial) && partial)
+        unlink((fDirectory + "/" + name).c_str());
+    }
   }
-  closedir(directory);
 
   const std::vector<std::string> copies = Copies();
   std::vector<std::time_t> times;

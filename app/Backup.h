@@ -11,13 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "kit/app/AppDefs.h"
-
-// The window hears that a backup failed: "directory" (string) where it was to go, "error"
-// (string) why. The window shows it as an alert.
-inline constexpr uint32 BACKUP_FAILED = FourCC("&bkf");
-// The alert's text: the directory, then the reason.
-inline constexpr const char* kBackupFailedFormat = "Die Datenbank konnte nicht nach %s gesichert werden: %s";
 
 // How a copy shares the database with the till. During the day a sale may want the database at
 // any moment, so the copy goes a few pages at a time and rests between steps; at the day's end

@@ -31,7 +31,8 @@ class BarcodeIndex {
 
   void Rehash(size_t slotCount);
   size_t Place(size_t hash) const;  // the first slot of the probe for this hash
+  size_t Next(size_t slot) const;   // the slot after it, round the end
 
-  std::vector<Slot> fSlots;  // a power of two in size, or empty
+  std::vector<Slot> fSlots;  // at most three quarters full, or empty
   size_t fCount = 0;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/MessageCodes.h"
 #include "kit/app/Message.h"
 #include "kit/kernel/OS.h"
 

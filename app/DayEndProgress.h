@@ -11,9 +11,8 @@
 #include "kit/app/Messenger.h"
 #include "kit/support/SupportDefs.h"
 
-// The window hears how far the day's end is: "text" (string) the German line, "percent" (int32)
-// 0 to 100; or, once it is over, "done" (bool) true.
-inline constexpr uint32 DAY_END_PROGRESS = FourCC("&dep");
+// The window hears how far the day's end is in DAY_END_PROGRESS (app/MessageCodes.h), with these
+// lines.
 inline constexpr const char* kBackupProgressText = "Sicherung …";
 inline constexpr const char* kExportProgressText = "Tabellen werden geschrieben …";
 

@@ -24,6 +24,7 @@
 
 #include "app/ExportFile.h"
 #include "app/ExportFormat.h"
+#include "app/FileDescriptor.h"
 #include "app/LocalMinutes.h"
 #include "app/TradeApp.h"
 #include "app/shop/ExportSource.h"
@@ -306,7 +307,7 @@ int TradeApp::ExportTable(BString* reason, const std::function<void(double done)
     return failed(std::strerror(error));
 
   BString shopStop;
-  const std::optional<ExportSource> source = ShopExportSource(&shopStop);
+  const std::optional<ExportSource> source = shop->ExportSourceFor(&shopStop);
   if (!source)
     return failed(shopStop.String());
   {
@@ -327,10 +328,6 @@ int TradeApp::ExportTable(BString* reason, const std::function<void(double done)
       return failed(std::strerror(file->Error()));
 
   // The new names must reach the disk too.
-  const int directory = ::open(exportPath.String(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    ::fsync(directory);
-    ::close(directory);
-  }
+  SyncDirectory(exportPath.Std());
   return 0;
 }

@@ -2,7 +2,7 @@
 //
 // A shop's database holds years of sales, and reading them all made start-up time and memory
 // grow with every sale. So the basket list holds only the end of the history: every stored
-// basket whose first line (lowest trade id with a product) has an id from heldFromId on, in
+// basket whose first line (lowest trade id with a product) has an id from fHeldFromId on, in
 // the order of those first lines, which is the order a full regrouping gives. Paging back past
 // the first basket held reads the one before it, and only it, through the indexes on id and date.
 //
@@ -14,8 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/ProductCatalogue.h"
+#include "app/RecordGuard.h"
+#include "app/SalesBook.h"
 #include "app/Stock.h"
-#include "app/TradeApp.h"
 #include "kit/support/Locker.h"
 
 namespace {
@@ -28,31 +30,27 @@ constexpr size_t kLargeRead = 1024;
 }  // namespace
 
 // Lines whose product was not stored at start-up belong to no basket, as a regrouping at
-// start-up would have found them (products added since cannot have older lines).
-product_f* TradeApp::StoredProduct(int32 id) const
-{
-  return std::binary_search(storedProductIds.begin(), storedProductIds.end(), id) ? FindProduct(id) : nullptr;
-}
-
+// start-up would have found them (ProductCatalogue::StoredProduct).
+//
 // Reads every stored basket whose first line has an id in [fromId, toId) (toId 0: no end) and
 // puts them, in order, in front of those held; from then on the history is held from fromId.
-// Baskets are built aside and put into basketsList in one step: the sales screen may be paging
+// Baskets are built aside and put into fBaskets in one step: the sales screen may be paging
 // through the list, and it must see each basket whole.
-bool TradeApp::HoldStoredBaskets(int32 fromId, int32 toId)
+bool SalesBook::HoldStoredBaskets(int32 fromId, int32 toId)
 {
   const auto inRange = [&](int32 id) { return id >= fromId && (toId <= 0 || id < toId); };
 
   // A read that fails part-way would give baskets without some of their lines: none is held.
   // What is not taken out of read for a line or kept aside is deleted with it.
   RecordList<trade_f> read;
-  if (stock->GetTradesOfDatesIn(fromId, toId, &read) != 0)
+  if (fStock.GetTradesOfDatesIn(fromId, toId, &read) != 0)
     return false;
   std::vector<basket_f*> built;
   std::vector<trade_f*> withoutProduct;
   std::unordered_map<int64, basket_f*> byDate;
   for (int32 i = 0; i < read.CountItems(); ++i) {
     trade_f* trade = read.ItemAt(i);
-    product_f* product = StoredProduct(trade->productid);
+    product_f* product = fCatalogue.StoredProduct(trade->productid);
     if (product == nullptr) {
       if (inRange(trade->id))
         withoutProduct.push_back(read.TakeAt(i));
@@ -93,65 +91,65 @@ bool TradeApp::HoldStoredBaskets(int32 fromId, int32 toId)
   bool olderStored = false;
   if (fromId > 0) {
     RecordList<trade_f> below;
-    olderStored = stock->GetTradesBefore(fromId, 1, &below) != 0 || !below.IsEmpty();
+    olderStored = fStock.GetTradesBefore(fromId, 1, &below) != 0 || !below.IsEmpty();
   }
 
-  BAutolock lock(guard.Lock());
+  BAutolock lock(fGuard.Lock());
   // Room is made only for a large read: reserving a few more each time would rehash the sets
   // on every basket paged to.
   if (lineCount >= kLargeRead)
-    guard.Reserve(0, lineCount, kept.size());
-  RecordList<basket_f> list(static_cast<int32>(kept.size()) + basketsList.CountItems());
+    fGuard.Reserve(0, lineCount, kept.size());
+  RecordList<basket_f> list(static_cast<int32>(kept.size()) + fBaskets.CountItems());
   for (basket_f* basket : kept) {
     list.AddItem(basket);
-    basketsById.emplace(basket->id, basket);
-    guard.TrackBasket(basket);
+    fById.emplace(basket->id, basket);
+    fGuard.TrackBasket(basket);
     for (trade_info* line : basket->trades) {
-      guard.TrackLine(line);
-      tradesList.AddItem(line->trade);
+      fGuard.TrackLine(line);
+      fTrades.AddItem(line->trade);
     }
   }
-  list.TakeAll(basketsList);
-  basketsList = std::move(list);
+  list.TakeAll(fBaskets);
+  fBaskets = std::move(list);
   for (trade_f* trade : withoutProduct)
-    tradesList.AddItem(trade);
-  heldFromId = fromId;
-  guard.SetOlderBasketsStored(olderStored);
+    fTrades.AddItem(trade);
+  fHeldFromId = fromId;
+  fGuard.SetOlderBasketsStored(olderStored);
   return true;
 }
 
 // The id of the first line of the stored basket of this trade time, if there is one; -1 when the
 // read failed.
-int TradeApp::FirstStoredLine(int64 tradeTime, std::optional<int32>* first)
+int SalesBook::FirstStoredLine(int64 tradeTime, std::optional<int32>* first)
 {
   RecordList<trade_f> lines;
-  const int result = stock->GetTradesOfDate(tradeTime, &lines);
+  const int result = fStock.GetTradesOfDate(tradeTime, &lines);
   first->reset();
   for (int32 i = 0; i < lines.CountItems() && !*first; ++i) {
     const trade_f* trade = lines.ItemAt(i);
-    if (StoredProduct(trade->productid) != nullptr)
+    if (fCatalogue.StoredProduct(trade->productid) != nullptr)
       *first = trade->id;
   }
   return result;
 }
 
-// Walks the lines below heldFromId downwards; the first one that is the first line of its basket
+// Walks the lines below fHeldFromId downwards; the first one that is the first line of its basket
 // begins the basket before the first one held. Usually the walk covers that basket's own lines.
 // A failed read ends the walk with nothing read; the next request tries again.
-bool TradeApp::LoadOlderBasket(BString* reason)
+bool SalesBook::LoadOlderBasket(BString* reason)
 {
-  if (!guard.OlderBasketsStored())
+  if (!fGuard.OlderBasketsStored())
     return false;
   std::unordered_map<int64, std::optional<int32>> firstLines;
-  int32 below = heldFromId;
+  int32 below = fHeldFromId;
   for (;;) {
     RecordList<trade_f> step;
-    bool failed = stock->GetTradesBefore(below, kStepTrades, &step) != 0;
+    bool failed = fStock.GetTradesBefore(below, kStepTrades, &step) != 0;
     std::optional<int32> found;
     for (int32 i = 0; i < step.CountItems() && !found && !failed; ++i) {
       const trade_f* trade = step.ItemAt(i);
       below = trade->id;
-      if (StoredProduct(trade->productid) == nullptr || FindBasket(trade->date) != nullptr)
+      if (fCatalogue.StoredProduct(trade->productid) == nullptr || FindBasket(trade->date) != nullptr)
         continue;
       auto known = firstLines.find(trade->date);
       if (known == firstLines.end()) {
@@ -162,16 +160,16 @@ bool TradeApp::LoadOlderBasket(BString* reason)
         found = trade->id;
     }
     const bool exhausted = step.IsEmpty();
-    if (!failed && found && HoldStoredBaskets(*found, heldFromId))
+    if (!failed && found && HoldStoredBaskets(*found, fHeldFromId))
       return true;
     if (failed || found) {
       if (reason)
-        *reason = stock->LastError();
+        *reason = fStock.LastError();
       return false;
     }
     if (exhausted) {
-      BAutolock lock(guard.Lock());
-      guard.SetOlderBasketsStored(false);
+      BAutolock lock(fGuard.Lock());
+      fGuard.SetOlderBasketsStored(false);
       return false;
     }
   }
@@ -183,25 +181,25 @@ bool TradeApp::LoadOlderBasket(BString* reason)
 // become part of that one, so it takes the next second that no basket has, held or stored. The
 // screen goes on sending its own time until the answer makes the new basket current; those
 // sales go to the same basket.
-int64 TradeApp::NewBasketTime(int64 tradeTime)
+int64 SalesBook::NewBasketTime(int64 tradeTime)
 {
-  if (movedSale && movedSale->first == tradeTime)
-    return movedSale->second;
+  if (fMovedSale && fMovedSale->first == tradeTime)
+    return fMovedSale->second;
   int64 free = tradeTime;
   while (FindBasket(free) != nullptr || IsStoredTradeTime(free))
     ++free;
   if (free != tradeTime)
-    movedSale = std::make_pair(tradeTime, free);
+    fMovedSale = std::make_pair(tradeTime, free);
   return free;
 }
 
 // Every basket stored since start-up is held (or was emptied), so only times up to the latest
 // one stored at start-up need a look at the database. A read that fails takes the time as free:
 // the sale is better stored beside an unreadable history than not at all.
-bool TradeApp::IsStoredTradeTime(int64 tradeTime)
+bool SalesBook::IsStoredTradeTime(int64 tradeTime)
 {
-  if (tradeTime > lastStoredDate)
+  if (tradeTime > fLastStoredDate)
     return false;
   RecordList<trade_f> lines;
-  return stock->GetTradesOfDate(tradeTime, &lines) == 0 && !lines.IsEmpty();
+  return fStock.GetTradesOfDate(tradeTime, &lines) == 0 && !lines.IsEmpty();
 }

@@ -7,17 +7,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/BackOnSale.h"
-#include "app/Constants.h"
+#include "app/Announcements.h"
+#include "app/MessageCodes.h"
+#include "app/RecordGuard.h"
+#include "app/SalesBook.h"
+#include "app/ShopMember.h"
 #include "app/Stock.h"
-#include "app/TradeApp.h"
-#include "kit/kernel/OS.h"
-#include "kit/kernel/Shutdown.h"
-#include "kit/kernel/image.h"
 #include "kit/support/Debug.h"
 #include "kit/support/Locker.h"
-
-extern char** environ;
 
 namespace {
 
@@ -26,36 +23,16 @@ constexpr int32 kNotStored = -1;
 
 }  // namespace
 
-void TradeApp::SellProduct(const BString& barcode, int64 tradetime)
+// One more of the product into the basket of this trade time: a new line, a removed line back
+// at one, or one more on the line.
+void SalesBook::Sell(product_f* product, int64 tradetime)
 {
-  product_f* product = FindProduct(barcode);
-  if (product == nullptr) {
-    product_f unknown;
-    unknown.barcode = barcode;
-    unknown.prize = Money();
-    const bool sellAfterSave = true;
-    windowSide->OpenProductEditor(BRect(150, 200, 700, 700), "edit product", &unknown, sellAfterSave,
-                                  windowSide->InitTradeTime());
-    return;
-  }
-
-  if (IsWithdrawn(*product)) {
-    product_f onSale = BackOnSale(*product);
-    BString reason;
-    if (InsertProductToDatabase(&onSale, &reason) != 0) {
-      // Not back on sale, so not sold either; the window says why.
-      _debugPrintf("barcode not sold: %s\n", barcode.String());
-      Announce(PRODUCT_NOT_SAVED).AddString("error", reason);
-      return;
-    }
-  }
-
   basket_f* basket = FindBasket(tradetime);
   if (basket == nullptr) {
     tradetime = NewBasketTime(tradetime);
     basket = FindBasket(tradetime);
   }
-  BAutolock lock(guard.Lock());
+  BAutolock lock(fGuard.Lock());
   if (basket == nullptr)
     basket = AdoptNewBasket(tradetime);
 
@@ -67,7 +44,7 @@ void TradeApp::SellProduct(const BString& barcode, int64 tradetime)
     trade->prize = product->prize;
     trade->date = tradetime;
     trade->number = 1;
-    tradesList.AddItem(trade);
+    fTrades.AddItem(trade);
 
     line = new trade_info;
     line->trade = trade;
@@ -76,30 +53,30 @@ void TradeApp::SellProduct(const BString& barcode, int64 tradetime)
     line->state = TRADE_STATE_ADD;
     line->savedNumber = 0;
     basket->trades.AddItem(line);
-    guard.TrackLine(line);
+    fGuard.TrackLine(line);
 
     basket->sum += trade->prize;
     basket->saved = false;
-    Announce(ADD_TRADE, RecordRef(line));
+    fAnnouncements.Announce(ADD_TRADE, RecordRef(line));
   } else if (line->state == TRADE_STATE_REMOVE) {
     line->state = TRADE_STATE_UPDATE;
     line->trade->number = 1;
     basket->sum += line->trade->prize;
     basket->saved = false;
-    Announce(ADD_TRADE, RecordRef(line));
+    fAnnouncements.Announce(ADD_TRADE, RecordRef(line));
   } else {
     line->trade->number += 1;
     if (line->state != TRADE_STATE_ADD)
       line->state = TRADE_STATE_UPDATE;
     basket->sum += line->trade->prize;
     basket->saved = false;
-    Announce(UPDATE_TRADE, RecordRef(line));
+    fAnnouncements.Announce(UPDATE_TRADE, RecordRef(line));
   }
 }
 
-void TradeApp::UpdateTrade(trade_info* line, int32 number)
+void SalesBook::UpdateTrade(trade_info* line, int32 number)
 {
-  BAutolock lock(guard.Lock());
+  BAutolock lock(fGuard.Lock());
   trade_f* trade = line->trade;
   basket_f* basket = line->basket;
   basket->sum -= trade->prize * trade->number;
@@ -108,19 +85,19 @@ void TradeApp::UpdateTrade(trade_info* line, int32 number)
   if (line->state != TRADE_STATE_ADD)
     line->state = TRADE_STATE_UPDATE;
   basket->saved = false;
-  Announce(UPDATE_TRADE, RecordRef(line));
+  fAnnouncements.Announce(UPDATE_TRADE, RecordRef(line));
 }
 
-void TradeApp::RemoveTrade(trade_info* line)
+void SalesBook::RemoveTrade(trade_info* line)
 {
-  BAutolock lock(guard.Lock());
+  BAutolock lock(fGuard.Lock());
   trade_f* trade = line->trade;
   basket_f* basket = line->basket;
   line->state = TRADE_STATE_REMOVE;
   basket->sum -= trade->prize * trade->number;
   basket->saved = false;
   trade->number = 0;
-  Announce(UPDATE_BASKET);
+  fAnnouncements.Announce(UPDATE_BASKET);
 }
 
 // The whole save is one transaction, and the records change only once it is committed: until
@@ -128,7 +105,7 @@ void TradeApp::RemoveTrade(trade_info* line)
 // aside), so a failure anywhere leaves every record exactly as it was and the save can simply be
 // tried again. The store is called without the guard's lock: the records it reads change only in
 // this thread, and a window thread should not wait for the disk.
-int TradeApp::SaveBasket(basket_f* basket, BString* reason)
+int SalesBook::SaveBasket(basket_f* basket, BString* reason)
 {
   const int32 count = basket->trades.CountItems();
   std::vector<int32> newIds(static_cast<size_t>(count), kNotStored);
@@ -138,7 +115,7 @@ int TradeApp::SaveBasket(basket_f* basket, BString* reason)
     entry->second -= by;
     product_f row = *product;
     row.supplies = entry->second;
-    return stock->UpdateProduct(static_cast<unsigned int>(product->id), row) == 0;
+    return fStock.UpdateProduct(static_cast<unsigned int>(product->id), row) == 0;
   };
 
   // A basket without changes writes nothing, so it needs no transaction either.
@@ -147,7 +124,7 @@ int TradeApp::SaveBasket(basket_f* basket, BString* reason)
     changes = basket->LineAt(i)->state != TRADE_STATE_NONE &&
               !(basket->LineAt(i)->state == TRADE_STATE_REMOVE && basket->LineAt(i)->trade->id == kNotStored);
 
-  bool stored = stock->CheckFile() == 0 && (!changes || stock->Begin() == 0);
+  bool stored = fStock.CheckFile() == 0 && (!changes || fStock.Begin() == 0);
   for (int32 i = 0; stored && i < count; ++i) {
     const trade_info* line = basket->LineAt(i);
     const trade_f* trade = line->trade;
@@ -161,10 +138,10 @@ int TradeApp::SaveBasket(basket_f* basket, BString* reason)
       case TRADE_STATE_ADD:
       case TRADE_STATE_UPDATE:
         if (line->state == TRADE_STATE_ADD || neverStored) {
-          newIds[static_cast<size_t>(i)] = stock->AddTrade(*trade);
+          newIds[static_cast<size_t>(i)] = fStock.AddTrade(*trade);
           stored = newIds[static_cast<size_t>(i)] != kNotStored;
         } else {
-          stored = stock->UpdateTrade(static_cast<unsigned int>(trade->id), *trade) == 0;
+          stored = fStock.UpdateTrade(static_cast<unsigned int>(trade->id), *trade) == 0;
         }
         stored = stored &&
                  lowerStock(line->product, static_cast<int32>(trade->number) - static_cast<int32>(line->savedNumber));
@@ -172,7 +149,7 @@ int TradeApp::SaveBasket(basket_f* basket, BString* reason)
 
       case TRADE_STATE_REMOVE:
         if (!neverStored) {
-          stored = stock->RemoveTrade(static_cast<unsigned int>(trade->id)) == 0 &&
+          stored = fStock.RemoveTrade(static_cast<unsigned int>(trade->id)) == 0 &&
                    lowerStock(line->product, -static_cast<int32>(line->savedNumber));
         }
         break;
@@ -181,24 +158,24 @@ int TradeApp::SaveBasket(basket_f* basket, BString* reason)
         break;
     }
   }
-  stored = stored && (!changes || QueueBasketForShop(basket, newIds));
+  stored = stored && (!changes || fShop.QueueBasket(basket, newIds));
   if (stored) {
-    stored = !changes || stock->Commit() == 0;
-  } else if (stock->InTransaction()) {
-    const BString why = stock->LastError();  // the failure's, not the ROLLBACK's
-    stock->Rollback();
+    stored = !changes || fStock.Commit() == 0;
+  } else if (fStock.InTransaction()) {
+    const BString why = fStock.LastError();  // the failure's, not the ROLLBACK's
+    fStock.Rollback();
     if (reason)
       *reason = why;
     return -1;
   }
   if (!stored) {
     if (reason)
-      *reason = stock->LastError();
+      *reason = fStock.LastError();
     return -1;
   }
 
-  WakeShopLink();
-  BAutolock lock(guard.Lock());
+  fShop.Wake();
+  BAutolock lock(fGuard.Lock());
   for (const auto& [product, supplies] : newSupplies)
     product->supplies = supplies;
   int32 at = 0;
@@ -221,7 +198,7 @@ int TradeApp::SaveBasket(basket_f* basket, BString* reason)
         ++at;
         break;
     }
-    Announce(UPDATE_PRODUCT, RecordRef(product));
+    fAnnouncements.Announce(UPDATE_PRODUCT, RecordRef(product));
   }
   basket->saved = true;
   if (basket->trades.IsEmpty())

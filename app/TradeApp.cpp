@@ -1,17 +1,19 @@
-// TradeApp's start-up and end, loading and announcing records, finding them, and its message dispatch.
+// TradeApp's start-up and end, its message dispatch, and selling and storing a product across its parts.
 
 #include "app/TradeApp.h"
 
 #include <algorithm>
 #include <unistd.h>
 
+#include "app/BackOnSale.h"
 #include "app/Backup.h"
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordMessage.h"
 #include "app/Stock.h"
-#include "app/shop/ShopLink.h"
+#include "app/shop/ExportSource.h"
 #include "kit/storage/Entry.h"
 #include "kit/storage/Path.h"
+#include "kit/support/Debug.h"
 #include "kit/support/Locker.h"
 
 namespace {
@@ -44,7 +46,7 @@ BString WithTrailingSlash(const std::string& directory)
 }  // namespace
 
 TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, StartupOptions options)
-  : BApplication(signature), windowSide(std::move(side)), recentTrades(options.recentTrades)
+  : BApplication(signature), windowSide(std::move(side))
 {
   programDirectory = options.programDirectory ? WithTrailingSlash(*options.programDirectory)
                                               : DirectoryOfProgram(*this);
@@ -70,169 +72,70 @@ TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, Star
     throw StartupError(databasePath, error.Text());
   }
   stock->ConnectionForTesting().SetHooksForTesting(std::move(options.statementHooks));
-  try {
-    LoadProducts();
-    LoadBaskets();
-  } catch (...) {
-    FreeRecords();
-    throw;
-  }
+  catalogue = std::make_unique<ProductCatalogue>(*stock, guard, announcements);
+  shop = std::make_unique<ShopMember>(settings, databasePath, *stock, guard, announcements, *catalogue);
+  sales = std::make_unique<SalesBook>(*stock, guard, announcements, *catalogue, *shop, options.recentTrades);
+  if (!catalogue->Load() || !sales->Load())
+    throw StartupError(databasePath, BString("SQLite error reading database: ") << stock->LastError());
 
   mainWindow = windowSide->CreateMainWindow(BRect(100, 300, 400, 700), "testapp", settings, guard);
   windowMessenger = BMessenger(mainWindow);
-  windowSide->SetBasketsList(&basketsList);
+  announcements.SetWindow(windowMessenger);
+  windowSide->SetBasketsList(&sales->Baskets());
   windowSide->ShowMainWindow();
-  AnnounceProducts();
+  catalogue->AnnounceAll();
   StartBackup();
-  StartShopLink();
+  shop->Start(BMessenger(this));
 }
 
 TradeApp::~TradeApp()
 {
   // The link's thread stops first; what it has not sent stays queued in the file.
-  shop.reset();
+  shop->Stop();
   // A backup still running still tells the window how it went.
   backup.reset();
   // The window side goes first, so that no window thread reads what is deleted below.
   windowSide.reset();
   windowMessenger = BMessenger();
+  announcements.SetWindow(BMessenger());
+  // The records go with their holders after this, the sales before the products.
   stock.reset();
-  FreeRecords();
 }
 
-void TradeApp::FreeRecords()
+void TradeApp::SellProduct(const BString& barcode, int64 tradetime)
 {
-  BAutolock lock(guard.Lock());
-  productsList.DeleteAll();
-  tradesList.DeleteAll();
-  for (basket_f* basket : basketsList) {
-    for (trade_info* line : basket->trades)
-      guard.ForgetLine(line);
-    guard.ForgetBasket(basket);
-  }
-  basketsList.DeleteAll();
-}
-
-void TradeApp::LoadProducts()
-{
-  RecordList<product_f> loaded;
-  const int result = stock->GetProducts(&loaded);
-  productsById.reserve(loaded.CountItems());
-  productsByBarcode.Reserve(static_cast<size_t>(loaded.CountItems()));
-  {
-    BAutolock lock(guard.Lock());
-    guard.Reserve(loaded.CountItems(), 0, 0);
-    for (int32 i = 0; i < loaded.CountItems(); ++i)
-      AdoptProduct(loaded.TakeAt(i));
-  }
-  if (result != 0)
-    throw StartupError(databasePath, BString("SQLite error reading database: ") << stock->LastError());
-}
-
-// Every product in one ADD_PRODUCT, in list (id) order: a message per product cost the
-// application thread a fifth of a second and the window's queue a message each at 100,000
-// products. An empty store announces nothing.
-void TradeApp::AnnounceProducts()
-{
-  if (productsList.IsEmpty())
+  product_f* product = FindProduct(barcode);
+  if (product == nullptr) {
+    product_f unknown;
+    unknown.barcode = barcode;
+    unknown.prize = Money();
+    const bool sellAfterSave = true;
+    windowSide->OpenProductEditor(BRect(150, 200, 700, 700), "edit product", &unknown, sellAfterSave,
+                                  windowSide->InitTradeTime());
     return;
-  BMessage& announcement = Announce(ADD_PRODUCT);
-  for (product_f* product : productsList)
-    AddRef(announcement, RecordRef(product));
-  SendAnnouncements();
+  }
+
+  if (IsWithdrawn(*product)) {
+    product_f onSale = BackOnSale(*product);
+    BString reason;
+    if (InsertProductToDatabase(&onSale, &reason) != 0) {
+      // Not back on sale, so not sold either; the window says why.
+      _debugPrintf("barcode not sold: %s\n", barcode.String());
+      announcements.Announce(PRODUCT_NOT_SAVED).AddString("error", reason);
+      return;
+    }
+  }
+
+  sales->Sell(product, tradetime);
 }
 
-// Only the end of the history is read: the baskets of the most recent stored lines. What comes
-// before is read when the sales screen pages to it (History.cpp).
-void TradeApp::LoadBaskets()
+int TradeApp::InsertProductToDatabase(product_f* p, BString* reason, std::optional<int32> openedSupplies)
 {
-  // A sorted vector instead of a set: one allocation, and the store's rows come in id order
-  // as a rule, so the sort finds nothing to do.
-  storedProductIds.reserve(static_cast<size_t>(productsList.CountItems()));
-  for (const product_f* product : productsList)
-    storedProductIds.push_back(product->id);
-  if (!std::is_sorted(storedProductIds.begin(), storedProductIds.end()))
-    std::sort(storedProductIds.begin(), storedProductIds.end());
-  int32 fromId = 0;
-  const bool read = stock->LastTradeDate(&lastStoredDate) == 0 &&
-                    (recentTrades <= 0 || stock->TradeIdFromEnd(recentTrades, &fromId) == 0) &&
-                    HoldStoredBaskets(fromId, 0);
-  if (!read)
-    throw StartupError(databasePath, BString("SQLite error reading database: ") << stock->LastError());
-}
-
-product_f* TradeApp::FindProduct(int32 id) const
-{
-  auto found = productsById.find(id);
-  return found == productsById.end() ? nullptr : found->second;
-}
-
-product_f* TradeApp::FindProduct(const BString& barcode) const
-{
-  return productsByBarcode.Find(barcode.Std());
-}
-
-trade_info* TradeApp::FindTrade(int32 productid, const basket_f* basket) const
-{
-  for (trade_info* line : basket->trades)
-    if (line->trade->productid == productid)
-      return line;
-  return nullptr;
-}
-
-basket_f* TradeApp::FindBasket(int64 id) const
-{
-  auto found = basketsById.find(id);
-  return found == basketsById.end() ? nullptr : found->second;
-}
-
-void TradeApp::AdoptProduct(product_f* product)
-{
-  productsList.AddItem(product);
-  // The first product with a key keeps it, as a walk of the list from the front would find.
-  productsById.emplace(product->id, product);
-  productsByBarcode.Add(product);
-  guard.TrackProduct(product);
-}
-
-basket_f* TradeApp::AdoptNewBasket(int64 tradeTime)
-{
-  auto* basket = new basket_f(tradeTime);
-  basketsList.AddItem(basket);
-  basketsById.emplace(tradeTime, basket);
-  guard.TrackBasket(basket);
-  return basket;
-}
-
-void TradeApp::DropLine(basket_f* basket, int32 index)
-{
-  trade_info* line = basket->LineAt(index);
-  tradesList.DeleteItem(tradesList.LastIndexOf(line->trade));
-  guard.ForgetLine(line);
-  basket->trades.DeleteItem(index);
-}
-
-void TradeApp::DropBasket(basket_f* basket)
-{
-  auto indexed = basketsById.find(basket->id);
-  if (indexed != basketsById.end() && indexed->second == basket)
-    basketsById.erase(indexed);
-  for (trade_info* line : basket->trades)
-    guard.ForgetLine(line);
-  guard.ForgetBasket(basket);
-  basketsList.DeleteItem(basketsList.LastIndexOf(basket));
-}
-
-BMessage& TradeApp::Announce(uint32 what)
-{
-  return announcements.emplace_back(what);
-}
-
-void TradeApp::SendAnnouncements()
-{
-  for (BMessage& message : announcements)
-    windowMessenger.SendMessage(&message);
-  announcements.clear();
+  int32 difference = 0;
+  if (catalogue->Store(p, reason, openedSupplies, &difference) != 0)
+    return -1;
+  shop->QueueProduct(*p, difference);
+  return 0;
 }
 
 namespace {
@@ -283,9 +186,9 @@ void TradeApp::MessageReceived(BMessage* msg)
       // A save that empties the basket deletes it: the answer names it as it was asked for.
       BString reason;
       if (SaveBasket(basket, &reason) == 0)
-        Announce(BASKET_SAVED, asked);
+        announcements.Announce(BASKET_SAVED, asked);
       else
-        Announce(BASKET_NOT_SAVED, asked).AddString("error", reason);
+        announcements.Announce(BASKET_NOT_SAVED, asked).AddString("error", reason);
       break;
     }
     case SAVE_PRODUCT:
@@ -306,7 +209,7 @@ void TradeApp::MessageReceived(BMessage* msg)
       if (reply.what == PRODUCT_NOT_SAVED)
         reply.AddString("error", reason);
       // The main window hears of the product before the editor goes on.
-      SendAnnouncements();
+      announcements.Send();
       if (msg->IsSourceWaiting())
         msg->SendReply(&reply);
       break;
@@ -324,11 +227,11 @@ void TradeApp::MessageReceived(BMessage* msg)
       HandleQuit();
       break;
     case SHOP_NEWS:
-      AdoptShopNews();
+      shop->AdoptNews();
       break;
     default:
       BApplication::MessageReceived(msg);
       return;
   }
-  SendAnnouncements();
+  announcements.Send();
 }

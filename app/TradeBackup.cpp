@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/Backup.h"
+#include "app/MessageCodes.h"
 #include "app/TradeApp.h"
 
 // The start-up backup reads the database through a connection of its own in a thread of its

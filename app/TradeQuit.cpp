@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/Backup.h"
-#include "app/Constants.h"
 #include "app/DayEndProgress.h"
+#include "app/MessageCodes.h"
 #include "app/TradeApp.h"
 #include "app/report/EveningReport.h"
 #include "app/shop/ExportSource.h"
@@ -48,7 +48,7 @@ void TradeApp::HandleQuit()
     if (exported == 0) {
       // With a shop server, the page covers the whole shop as the export did; when the server
       // cannot be read now, the till's own sales, and the page says so.
-      const std::optional<ExportSource> wholeShop = WholeShopIfComplete();
+      const std::optional<ExportSource> wholeShop = shop->WholeShopIfComplete();
       EveningScope scope;
       if (wholeShop)
         scope.file = wholeShop->File();
@@ -61,12 +61,12 @@ void TradeApp::HandleQuit()
   }
 
   if (backedUp != 0) {
-    BMessage& failed = Announce(BACKUP_FAILED);
+    BMessage& failed = announcements.Announce(BACKUP_FAILED);
     failed.AddString("directory", backupPath);
     failed.AddString("error", BString(backupReason.c_str()));
   }
   if (exported != 0) {
-    BMessage& failed = Announce(EXPORT_FAILED);
+    BMessage& failed = announcements.Announce(EXPORT_FAILED);
     failed.AddString("directory", exportPath);
     failed.AddString("error", exportReason);
   }
@@ -74,7 +74,7 @@ void TradeApp::HandleQuit()
     dayEndFailed = true;
     return;
   }
-  SendAnnouncements();
+  announcements.Send();
   if (settings.shutdownOnExit)
     ShutDownComputer();
   PostMessage(B_QUIT_REQUESTED);

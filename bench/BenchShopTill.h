@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordMessage.h"
 #include "app/TradeApp.h"
 #include "bench/BenchDatabase.h"

@@ -34,9 +34,9 @@
 #include <vector>
 
 #include "app/Backup.h"
-#include "app/Constants.h"
 #include "app/ExportFormat.h"
 #include "app/LocalMinutes.h"
+#include "app/MessageCodes.h"
 #include "app/TradeApp.h"
 #include "bench/BenchDatabase.h"
 #include "bench/BenchWindowSide.h"

@@ -16,6 +16,16 @@
 //   idle           - CPU time and wake-ups (voluntary and involuntary context switches of
 //                    every thread) over 30 idle seconds after the scans
 // The screen is read without pauses between reads; keys go 2 ms apart (see VirtualScreen::Key).
+//
+// Key to pixels is set beside bench_ScanToScreen's figure, and both measure the same thing:
+//  - the till has rested as long before the closing key (kRest, passed to the other benchmark);
+//  - the same strip is read: the 81 pixels at the count's left, as wide as the other
+//    benchmark's strip. The box of everything a scan changes (count, sum and total, about
+//    1650 × 23 pixels) took 0.12–0.14 ms a read, four times the strip's 0.03 ms, and every read
+//    is work for the X server, which the till's own frame then waits behind;
+//  - the closing key is pressed, and let go only once the pixels are seen: the other benchmark
+//    injects the press alone, and the release's message would otherwise be handled by the
+//    window in the middle of the scan it measures.
 // BENCH_IDLE_SECONDS sets the idle time; BENCH_RUN_DIR another build's run directory.
 // Targets: first frame < 0.2 s, key to pixels within 1.15 × the headless figure, idle below
 // 0.1 % CPU and 15 wake-ups a second. Exits with 1 when one is missed, with 0 and "skipped"
@@ -41,9 +51,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
 #include "bench/BenchDatabase.h"
 #include "bench/BenchWindowSide.h"
+#include "ui/Theme.h"
 
 // Last: Xlib's macros (None, Bool, Status, ...) would clash with names in our headers.
 #include <X11/Xlib.h>
@@ -58,6 +68,11 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
+// How long the till rests between the barcode's characters and the closing key: long enough for
+// it to have read the characters, so that the clock runs for the closing key alone.
+constexpr int kRest = 60;
+// The width of the strip read for the count: bench_ScanToScreen reads 81 pixels too.
+constexpr int kStripWidth = 81;
 
 double MillisecondsSince(Clock::time_point start)
 {
@@ -198,6 +213,13 @@ public:
 
   void Key(KeySym sym, bool shift = false)
   {
+    Press(sym, shift);
+    Release(sym, shift);
+  }
+
+  // A key pressed and held; Release() lets it go.
+  void Press(KeySym sym, bool shift = false)
+  {
     // Keys a scanner sends come a few milliseconds apart. Struck with no gap, keys carry the
     // same X server time (milliseconds), and SDL's X11 input takes a release followed by a
     // press at the same time for the key repeating: the scan is lost (tried: the first scan
@@ -209,11 +231,16 @@ public:
     if (shift)
       XTestFakeKeyEvent(fDisplay, shiftCode, True, CurrentTime);
     XTestFakeKeyEvent(fDisplay, code, True, CurrentTime);
-    XTestFakeKeyEvent(fDisplay, code, False, CurrentTime);
-    if (shift)
-      XTestFakeKeyEvent(fDisplay, shiftCode, False, CurrentTime);
     XFlush(fDisplay);
     fLastKey = Clock::now();
+  }
+
+  void Release(KeySym sym, bool shift = false)
+  {
+    XTestFakeKeyEvent(fDisplay, XKeysymToKeycode(fDisplay, sym), False, CurrentTime);
+    if (shift)
+      XTestFakeKeyEvent(fDisplay, XKeysymToKeycode(fDisplay, XK_Shift_L), False, CurrentTime);
+    XFlush(fDisplay);
   }
 
   void Type(const std::string& text)
@@ -538,7 +565,7 @@ double HeadlessMedian(const char* self, int scans, int products, int lines)
 {
   const fs::path other = fs::path(self).parent_path() / "bench_ScanToScreen";
   const std::string command = other.string() + " " + std::to_string(scans) + " " + std::to_string(products) + " " +
-                              std::to_string(lines) + " 2>&1";
+                              std::to_string(lines) + " " + std::to_string(kRest) + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe)
     return -1;
@@ -651,6 +678,7 @@ int main(int argc, char** argv)
   const auto row = [](int y) { return ptrdiff_t(y) * kWidth; };
   std::copy(beforeScan.begin() + row(cell.y + cell.height), beforeScan.end(), band.begin() + row(cell.y + cell.height));
   cell = ChangedBox(beforeScan, band);
+  cell.width = std::min(cell.width, kStripWidth);
   auto pollStart = Clock::now();
   for (int i = 0; i < 100; ++i)
     x.Read(cell.x, cell.y, cell.width, cell.height);
@@ -661,9 +689,9 @@ int main(int argc, char** argv)
     const std::vector<uint32> before = x.Read(cell.x, cell.y, cell.width, cell.height);
     x.Key(XK_Control_L);
     x.Type(focused);
-    SleepMs(60);  // the filter has read the barcode's characters
+    SleepMs(kRest);
     const auto start = Clock::now();
-    x.Key(XK_Control_L);
+    x.Press(XK_Control_L);
     bool changed = false;
     while (MillisecondsSince(start) < 2000) {
       if (x.Read(cell.x, cell.y, cell.width, cell.height) != before) {
@@ -671,6 +699,7 @@ int main(int argc, char** argv)
         break;
       }
     }
+    x.Release(XK_Control_L);
     if (!changed) {
       std::printf("scan %d: the count cell (%d,%d %dx%d) did not change on the screen\n", i, cell.x, cell.y,
                   cell.width, cell.height);
@@ -679,7 +708,7 @@ int main(int argc, char** argv)
       return 2;
     }
     toScreen.push_back(MillisecondsSince(start));
-    SleepMs(40);  // with the 60 ms above, scans at least 50 ms apart, as the barcode filter needs
+    SleepMs(40);  // with kRest above, scans at least 50 ms apart, as the barcode filter needs
   }
   const ProcessState afterScans = StateOf(till->Pid());
 

@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
 #include "app/TradeApp.h"
 #include "bench/BenchDatabase.h"
 #include "bench/BenchWindowSide.h"

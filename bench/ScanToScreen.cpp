@@ -3,11 +3,14 @@
 // lines on display. Each measured scan is the product of the line that has the focus; the time
 // runs from injecting the closing framing key until the screen shows that line's new count.
 //
-//   bench_ScanToScreen [scans [products [lines]]]
+//   bench_ScanToScreen [scans [products [lines [rest]]]]
 //
 // The framing key and the characters before it are injected (and swallowed by the barcode
 // filter) before the clock starts; scans start at least 50 ms apart, as the barcode filter
-// requires. Two figures per scan:
+// requires. Once the till has handled the characters it rests `rest` ms (default 0) before the
+// closing key: bench_RealScreen passes the rest its own scans have, so that both figures start
+// from a till that has been still for as long (a thread woken after a long rest takes longer to
+// get going than one that has just gone to sleep). Two figures per scan:
 //   to screen - until the pixels of the line's count cell have changed (polled every ~20 µs)
 //   settled   - until every looper is idle and the screen composed (HeadlessDisplay::WaitForIdle,
 //               which adds a few tenths of a millisecond of polling)
@@ -33,7 +36,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
 #include "app/TradeApp.h"
 #include "bench/BenchDatabase.h"
 #include "bench/BenchWindowSide.h"
@@ -46,6 +48,7 @@
 #include "ui/MainWindowSide.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 namespace {
 
@@ -146,6 +149,7 @@ int main(int argc, char** argv)
   size.products = argc > 2 ? std::atoi(argv[2]) : 100000;
   size.trades = 0;
   const int lines = argc > 3 ? std::max(1, std::atoi(argv[3])) : 50;
+  const auto rest = std::chrono::milliseconds(argc > 4 ? std::max(0, std::atoi(argv[4])) : 0);
 
   bench::ScratchDir dir;
   bench::WriteTillConfig(dir.Path());
@@ -213,6 +217,7 @@ int main(int argc, char** argv)
       HeadlessDisplay::WaitForIdle();
       const uint64 drawnBefore = HeadlessDisplay::DrawnPixels();
       const uint64 composedBefore = HeadlessDisplay::ComposedPixels();
+      std::this_thread::sleep_for(rest);
       auto start = Clock::now();
       scanner.Close();
       bool changed = false;
@@ -247,8 +252,8 @@ int main(int argc, char** argv)
     window->Unlock();
   }
 
-  std::printf("%d scans into a sale of %d lines, %d products, screen %dx%d\n", scans, lines, size.products, kWidth,
-              kHeight);
+  std::printf("%d scans into a sale of %d lines, %d products, screen %dx%d, %lld ms of rest before each closing key\n",
+              scans, lines, size.products, kWidth, kHeight, static_cast<long long>(rest.count()));
   std::printf("closing framing key to the changed row on screen: median %.2f ms, p95 %.2f ms, max %.2f ms"
               " (one poll of the cell: %.3f ms)\n",
               Percentile(toScreen, 0.5), Percentile(toScreen, 0.95), Percentile(toScreen, 1.0), pollCost);

@@ -21,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
 #include "app/RecordMessage.h"
 #include "app/TradeApp.h"
 #include "bench/BenchDatabase.h"

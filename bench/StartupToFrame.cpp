@@ -18,8 +18,10 @@
 //   first scan  - ready minus constructed: how long the scan posted at the end of start-up takes
 //                 to reach the screen, while the window still takes in what start-up sent it
 // Exits with 1 when the median time to ready to sell is 0.5 s or more at up to 1,000,000
-// trades, 1 s or more above, or the peak memory reaches 200 MiB; with 100,000 products or more,
-// when the first scan takes 10 ms or more or the peak reaches 80 MiB.
+// trades, 1 s or more above, or the peak memory reaches 200 MiB; where the products are what
+// start-up mostly reads (100,000 products or more, or 10,000 or more with at most 100,000
+// trades), when ready to sell takes 0.1 s or more, the first scan 10 ms or more or the peak
+// reaches 80 MiB.
 
 #include <algorithm>
 #include <atomic>
@@ -32,7 +34,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/TradeApp.h"
 #include "bench/BenchDatabase.h"
 #include "bench/BenchWindowSide.h"
@@ -43,6 +45,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowSide.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 namespace {
 
@@ -141,10 +144,18 @@ double TargetFor(int trades)
 }
 
 constexpr long kMemoryTargetKiB = 200 * 1024;
-// What a large range of products may cost.
+// What a range of products may cost, where they are what start-up mostly reads.
 constexpr int kManyProducts = 100000;
+constexpr int kSomeProducts = 10000;
+constexpr int kFewTrades = 100000;
+constexpr double kManyProductsReady = 0.1;
 constexpr long kManyProductsMemoryKiB = 80 * 1024;
 constexpr double kFirstScanMs = 10;
+
+bool ProductsCount(int products, int trades)
+{
+  return products >= kManyProducts || (products >= kSomeProducts && trades <= kFewTrades);
+}
 
 }  // namespace
 
@@ -199,8 +210,8 @@ int main(int argc, char** argv)
     std::printf("  ready to sell %.3f / %.3f / %.3f s, peak %.1f MiB\n", r.min, r.median, r.max, peakKiB / 1024.0);
     std::printf("  settled       %.3f / %.3f / %.3f s\n", s.min, s.median, s.max);
     std::printf("  first scan    %.1f / %.1f / %.1f ms\n", scan.min, scan.median, scan.max);
-    const double target = TargetFor(trades);
-    const bool manyProducts = products >= kManyProducts;
+    const bool manyProducts = ProductsCount(products, trades);
+    const double target = manyProducts ? kManyProductsReady : TargetFor(trades);
     const long memoryTarget = manyProducts ? kManyProductsMemoryKiB : kMemoryTargetKiB;
     const bool ok = r.median < target && peakKiB < memoryTarget && (!manyProducts || scan.median < kFirstScanMs);
     std::printf("  ready / plain scan = %.2f; target: ready < %.1f s and peak < %ld MiB%s: %s\n",

@@ -3,11 +3,12 @@
 
 #include <cstring>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "kit/app/Looper.h"
 #include "kit/app/Message.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/support/Debug.h"
+#include "ui/Theme.h"
 #include "ui/Timer.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "app/Constants.h"
 #include "kit/app/Message.h"
 #include "kit/interface/Font.h"
+#include "ui/Theme.h"
 
 namespace {
 

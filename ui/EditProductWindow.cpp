@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/Constants.h"
 #include "app/GermanReason.h"
+#include "app/MessageCodes.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "kit/app/Application.h"
@@ -28,6 +28,7 @@
 #include "ui/EditorGate.h"
 #include "ui/Layout.h"
 #include "ui/MainFilter.h"
+#include "ui/Theme.h"
 
 namespace {
 

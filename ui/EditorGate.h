@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "app/MessageCodes.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Messenger.h"
 
@@ -17,7 +18,7 @@
 class EditorGate {
 public:
   // What an editor does on receiving it: comes to the front and takes the keys.
-  static constexpr uint32 kToFront = FourCC("&etf");
+  static constexpr uint32 kToFront = EDITOR_TO_FRONT;
 
   // Takes the gate and returns true when no editor holds it; false otherwise.
   bool Enter() { return !fHeld.exchange(true); }

@@ -1,10 +1,11 @@
 // The main window's filter that holds the input meant for a sale while an answer is awaited.
 #include "ui/HeldInputFilter.h"
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "kit/app/Looper.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/support/Debug.h"
+#include "ui/Theme.h"
 #include "ui/Timer.h"
 
 namespace {

@@ -2,10 +2,11 @@
 
 #include "ui/MainFilter.h"
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "kit/app/Looper.h"
 #include "kit/app/Message.h"
 #include "kit/interface/InterfaceDefs.h"
+#include "ui/Theme.h"
 
 MainFilter::MainFilter() : BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE, B_KEY_DOWN) {}
 

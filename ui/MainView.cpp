@@ -2,7 +2,7 @@
 
 #include "ui/MainView.h"
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
@@ -11,6 +11,7 @@
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/Window.h"
 #include "kit/support/Debug.h"
+#include "ui/Theme.h"
 
 MainListItem::MainListItem(int8 itemAction, const char* text) : BStringItem(text, 0, true), action(itemAction) {}
 
@@ -26,7 +27,7 @@ MainListView::~MainListView() = default;
 
 namespace {
 
-constexpr uint32 kMaintenanceAnswer = FourCC("&MWA");
+constexpr uint32 kMaintenanceAnswer = MAINTENANCE_ANSWER;
 constexpr int32 kMaintenanceEnd = 1;  // the button "Beenden"
 
 bool IsMaintenanceKey(const char* bytes, const BMessage* message)

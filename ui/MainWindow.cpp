@@ -6,9 +6,9 @@
 
 #include "app/Backup.h"
 #include "app/Config.h"
-#include "app/Constants.h"
 #include "app/DayEndProgress.h"
 #include "app/GermanReason.h"
+#include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/shop/ShopLink.h"
@@ -32,6 +32,7 @@
 #include "ui/QuorStackView.h"
 #include "ui/ScanSound.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 #include "ui/Timer.h"
 #include "ui/TradeTimeSource.h"
 
@@ -39,7 +40,7 @@ namespace {
 
 constexpr uint32 kStackFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
 // The save-notice timer's message; "save" (int64) is the save it was started for.
-constexpr uint32 kSaveNoticeDue = FourCC("&snd");
+constexpr uint32 kSaveNoticeDue = SAVE_NOTICE_DUE;
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 
 #include "ui/ManualBCInputWindow.h"
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "kit/app/Message.h"
 #include "kit/app/Messenger.h"
 #include "kit/interface/Font.h"
@@ -11,6 +11,7 @@
 #include "kit/interface/TextView.h"
 #include "ui/Layout.h"
 #include "ui/MainFilter.h"
+#include "ui/Theme.h"
 
 ManualBCInputWindow::ManualBCInputWindow(BRect frame, const char* title, BWindow* target)
   : BWindow(frame, title, B_BORDERED_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL, B_NOT_MOVABLE, B_CURRENT_WORKSPACE)

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/Constants.h"
 #include "kit/interface/Font.h"
+#include "ui/Theme.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/BackOnSale.h"
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/Records.h"
 #include "kit/app/Application.h"
@@ -17,6 +17,7 @@
 #include "kit/interface/Font.h"
 #include "ui/EditProductWindow.h"
 #include "ui/RecordsLock.h"
+#include "ui/Theme.h"
 
 using product_table::NAME_COLUMN;
 using product_table::PRIZE_COLUMN;

@@ -2,12 +2,13 @@
 
 #include "ui/SellListView.h"
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordMessage.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/kernel/OS.h"
 #include "ui/PostToApplication.h"
+#include "ui/Theme.h"
 
 TradeRow::TradeRow() : BRow(16) {}
 

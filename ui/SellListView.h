@@ -9,7 +9,7 @@
 
 struct trade_info;
 
-// One row of the sale list: one basket line in the four columns of app/Constants.h
+// One row of the sale list: one basket line in the four columns of ui/Theme.h
 // (sale_list::NUMBER_COLUMN ... SUM_COLUMN), each a BStringField. The sales screen creates the
 // row, sets `line` and fills the fields.
 class TradeRow : public BRow {

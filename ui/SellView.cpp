@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "app/Config.h"
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
@@ -29,6 +29,7 @@
 #include "ui/QuorStackView.h"
 #include "ui/RecordsLock.h"
 #include "ui/SellListView.h"
+#include "ui/Theme.h"
 
 namespace {
 

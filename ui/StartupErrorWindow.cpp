@@ -2,7 +2,6 @@
 
 #include "ui/StartupErrorWindow.h"
 
-#include "app/Constants.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/app/MessageFilter.h"
@@ -11,6 +10,7 @@
 #include "kit/interface/StringView.h"
 #include "kit/interface/View.h"
 #include "kit/support/String.h"
+#include "ui/Theme.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/FileDescriptor.h"
 #include "app/report/ReportData.h"
 #include "app/report/ReportDatabase.h"
 
@@ -70,11 +71,7 @@ bool WriteFileInPlace(const std::string& path, const std::string& contents,
     *reason = Reason(error);
     return false;
   }
-  const int directory = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    ::fsync(directory);
-    ::close(directory);
-  }
+  SyncDirectory(DirectoryOf(path));
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "app/MessageCodes.h"
 #include "app/SQLConnection.h"
 #include "app/shop/PgConnection.h"
 #include "kit/app/Message.h"

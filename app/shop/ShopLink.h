@@ -19,14 +19,8 @@
 class PgConnection;
 class SQLiteConnection;
 
-// The sending thread tells the application object that it has news (products changed on the
-// server, or the link's state): the application object then takes them with TakeProducts and
-// Status. The message has no fields.
-inline constexpr uint32 SHOP_NEWS = FourCC("&shn");
-// The application object tells the window how the link stands: "connected" (bool), "waiting"
-// (int64, the sales not yet on the server) and "notice" (string, empty when there is nothing to
-// say).
-inline constexpr uint32 SHOP_STATUS = FourCC("&shs");
+// The sending thread tells the application object that it has news with SHOP_NEWS, and the
+// application object tells the window how the link stands with SHOP_STATUS (app/MessageCodes.h).
 
 // Why the first quit of a till that cannot reach its shop's server stops before the export.
 inline constexpr const char* kShopNotReachedForExport =

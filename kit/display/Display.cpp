@@ -7,6 +7,7 @@
 
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
+#include "kit/display/FontEngine.h"
 #include "kit/display/Painter.h"
 #include "kit/kernel/OS.h"
 
@@ -18,9 +19,13 @@ std::shared_ptr<Display> gCurrent;
 
 }  // namespace
 
-Display::Display(int32 width, int32 height) : fCompositor(width, height) {}
+// The font files are looked for while the program reads its data, before a window needs them.
+Display::Display(int32 width, int32 height) : fCompositor(width, height), fFaceFinder(fonts::FindDefaultFaces) {}
 
-Display::~Display() = default;
+Display::~Display()
+{
+  fFaceFinder.join();
+}
 
 std::shared_ptr<Display> Display::Current()
 {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/app/Messenger.h"
@@ -148,6 +149,8 @@ private:
   bool fWorkspaceActive = true;  // under fMutex
   std::atomic<bool> fCursorHidden{false};
   std::atomic<uint64> fDrawnPixels{0};
+  // Finds the default font files while the program starts (fonts::FindDefaultFaces).
+  std::thread fFaceFinder;
 
   friend class HeadlessDisplay;
 };

@@ -242,9 +242,15 @@ private:
       const int timeout = fInput.HasPending() ? 5 : fullScreenDue ? kFullScreenQuiet : -1;
       bool woken = false;
       if (fWakeFd >= 0) {
-        woken = WaitOnX11(timeout);
-        while (SDL_PollEvent(&event))
-          Handle(event);
+        const Waking waking = WaitOnX11(timeout);
+        woken = waking != Waking::kTimedOut;
+        // Woken for a frame alone, the thread shows it first: SDL reads the connection again
+        // (a system call or more) before this thread next sleeps anyway.
+        if (waking == Waking::kFrame)
+          Present(ComposeToShow());
+        else
+          while (SDL_PollEvent(&event))
+            Handle(event);
       } else if (SDL_WaitEventTimeout(&event, timeout)) {
         woken = true;
         Handle(event);
@@ -269,14 +275,17 @@ private:
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
+  // Why WaitOnX11 returned: the time ran out, Wake() alone was called, or input may be there.
+  enum class Waking { kTimedOut, kFrame, kInput };
+
   // Sleeps until the X server sends something, Wake() is called or `timeout` ms pass (-1:
-  // none); true unless the time ran out. SDL reads the connection only on this thread, so once
-  // it has read everything there is, the connection's socket shows whatever comes next.
-  bool WaitOnX11(int timeout)
+  // none). SDL reads the connection only on this thread, so once it has read everything there
+  // is, the connection's socket shows whatever comes next.
+  Waking WaitOnX11(int timeout)
   {
     SDL_PumpEvents();
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
-      return true;
+      return Waking::kInput;
     pollfd fds[2] = {{fXConnection, POLLIN, 0}, {fWakeFd, POLLIN, 0}};
     const int ready = poll(fds, 2, timeout);
     if (fds[1].revents & POLLIN) {
@@ -284,7 +293,10 @@ private:
       [[maybe_unused]] const ssize_t got = read(fWakeFd, &count, sizeof count);
       fWakePending.store(false);
     }
-    return ready != 0;
+    if (ready == 0)
+      return Waking::kTimedOut;
+    // Interrupted, or the connection readable (or broken: SDL's read then finds out).
+    return fds[0].revents != 0 || ready < 0 ? Waking::kInput : Waking::kFrame;
   }
 
   void Handle(const SDL_Event& event)

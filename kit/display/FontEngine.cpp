@@ -132,6 +132,17 @@ FontKey KeyFor(const char* family, bool bold, float size)
   return key;
 }
 
+void FindDefaultFaces()
+{
+  Engine& e = TheEngine();
+  std::lock_guard lock(e.lock);
+  for (bool bold : {false, true}) {
+    auto fileKey = std::make_pair(std::string(kDefaultFontFamily), bold);
+    if (e.files.find(fileKey) == e.files.end())
+      e.files.emplace(fileKey, Match(fileKey.first, bold));
+  }
+}
+
 std::string FileFor(const FontKey& key)
 {
   Engine& e = TheEngine();

@@ -45,6 +45,10 @@ float Width(const FontKey& key, std::string_view text);
 FontMetrics Metrics(const FontKey& key);
 // The file fontconfig chose for the key's family and face (empty when none).
 std::string FileFor(const FontKey& key);
+// Finds the files of the default family's plain and bold faces ahead of their first use:
+// fontconfig's start reads its whole configuration, several milliseconds that the first view
+// to set a font would otherwise wait for. For a thread of its own; any font use meanwhile waits.
+void FindDefaultFaces();
 
 }  // namespace fonts
 }  // namespace kit

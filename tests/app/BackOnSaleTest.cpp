@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "kit/app/Message.h"
 #include "tests/support/StockFixture.h"
 

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "app/Backup.h"
-#include "app/Constants.h"
 #include "app/Stock.h"
 #include "kit/app/AppDefs.h"
 #include "kit/kernel/Shutdown.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MessageCodes.h"
 #include "kit/app/Messenger.h"
 #include "tests/support/RecordingLooper.h"
 

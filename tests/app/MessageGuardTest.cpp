@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordMessage.h"
 #include "app/TradeApp.h"
 #include "kit/support/Locker.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/Stock.h"
 #include "kit/support/Locker.h"
 #include "tests/support/DatabaseRows.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "kit/app/AppDefs.h"
 #include "kit/kernel/Shutdown.h"
 #include "tests/support/StandInShutdown.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "kit/app/Message.h"

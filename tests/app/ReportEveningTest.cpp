@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/Config.h"
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/report/GermanNumbers.h"
 #include "app/report/ReportPage.h"
 #include "kit/interface/Bitmap.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/TradeApp.h"
 #include "tests/support/Price.h"
 #include "tests/support/TillFixture.h"

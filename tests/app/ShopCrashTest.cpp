@@ -17,7 +17,6 @@
 #include <string>
 #include <thread>
 
-#include "app/Constants.h"
 #include "app/TradeApp.h"
 #include "kit/support/Locker.h"
 #include "tests/support/DatabaseRows.h"

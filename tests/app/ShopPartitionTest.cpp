@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/TradeApp.h"
 #include "app/shop/ShopLink.h"
 #include "kit/support/Locker.h"

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "app/Constants.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "tests/support/ShopTillTest.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/TradeApp.h"
 #include "app/report/EveningReport.h"
 #include "app/shop/ShopLink.h"

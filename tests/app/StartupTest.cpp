@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordMessage.h"
 #include "app/SQLConnection.h"
 #include "app/Stock.h"

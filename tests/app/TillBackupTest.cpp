@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/Backup.h"
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/Stock.h"
 #include "kit/app/AppDefs.h"
 #include "kit/kernel/Shutdown.h"

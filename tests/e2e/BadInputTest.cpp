@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
 #include "app/Stock.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/InterfaceDefs.h"
@@ -19,6 +18,7 @@
 #include "ui/EditProductWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 using kit::HeadlessDisplay;
 using Rows = std::vector<std::vector<std::string>>;

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/Records.h"
 #include "app/TradeApp.h"
 #include "kit/app/Messenger.h"
@@ -45,6 +45,7 @@
 #include "ui/MainWindowSide.h"
 #include "ui/QuorStackView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 namespace {
 

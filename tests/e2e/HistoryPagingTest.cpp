@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
 #include "kit/app/Messenger.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/Alert.h"
@@ -25,6 +24,7 @@
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowLocker.h"
 #include "ui/MainWindow.h"
+#include "ui/Theme.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Constants.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/Window.h"
 #include "tests/support/WholeTill.h"
 #include "ui/MainView.h"
+#include "ui/Theme.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/ShopTillTest.h"
 #include "tests/support/WholeTill.h"
+#include "ui/Theme.h"
 
 namespace {
 

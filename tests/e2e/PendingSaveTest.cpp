@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "tests/support/OtherProgramLock.h"
 #include "tests/support/ShopTillTest.h"
@@ -16,6 +15,7 @@
 #include "tests/support/WholeTill.h"
 #include "ui/MainWindow.h"
 #include "ui/NoticeLine.h"
+#include "ui/Theme.h"
 
 // The whole till while another program holds the database's write lock: the sale waits to be
 // stored, and once a moment has passed the screen says so until the store answers.

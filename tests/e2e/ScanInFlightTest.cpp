@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/ManualTimerClock.h"
@@ -17,6 +16,7 @@
 #include "ui/BarcodeFilter.h"
 #include "ui/HeldInputFilter.h"
 #include "ui/MainWindow.h"
+#include "ui/Theme.h"
 
 // The scan's answer is kept back by a real cause: Seife is withdrawn from sale, and putting it
 // back on sale writes to the database while another program holds its write lock. Until the

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
 #include "kit/columnlistview/Column.h"
 #include "kit/columnlistview/ColumnListView.h"
 #include "kit/columnlistview/Field.h"
@@ -31,6 +30,7 @@
 #include "ui/EditProductWindow.h"
 #include "ui/Layout.h"
 #include "ui/MainWindow.h"
+#include "ui/Theme.h"
 
 // Every screen of the whole till at two screen sizes: each text fits the view that shows it and
 // is drawn uncut, every view lies inside its parent, and every picture sits centred in the cell

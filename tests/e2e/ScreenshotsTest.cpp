@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/Window.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WholeTill.h"
 #include "ui/MainWindow.h"
+#include "ui/Theme.h"
 
 // The pictures of the README: the whole till at 1024 × 768 on the headless display, driven by
 // key strokes only. tools/screenshots.sh runs this with LADORA_SCREENSHOT_DIR set to

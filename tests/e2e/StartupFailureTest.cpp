@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "app/Constants.h"
 #include "app/Stock.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/InterfaceDefs.h"
@@ -26,6 +25,7 @@
 #include "tests/support/Watchdog.h"
 #include "tests/support/WindowLocker.h"
 #include "ui/StartupErrorWindow.h"
+#include "ui/Theme.h"
 
 namespace {
 
@@ -128,6 +128,33 @@ TEST_P(StartupFailureTest, ShowsTheReasonUntilAKeyAndEndsWithStatusOne)
   EXPECT_TRUE(error.starts_with("ladora: /")) << error;
   EXPECT_TRUE(error.ends_with(std::string(": ") + param.reason + "\n")) << error;
   EXPECT_NE(error.find(*param.databaseSetting ? "missing/deeper/ladora.db" : "/ladora.db"), std::string::npos);
+}
+
+// The display cannot be opened once the data are read: the till ends with status 1 without a
+// window, and what it read is freed again (the sanitizer build's leak check fails this test
+// otherwise).
+TEST(StartupWithoutDisplayTest, EndsWithStatusOneAndFreesTheRecordsItRead)
+{
+  kit::HeadlessDisplayScope display{1024, 768};
+  Watchdog watchdog{std::chrono::seconds(60), "a start without a display"};
+  TillDirectory dir;
+  {
+    Stock schema(dir.DatabaseFile().c_str());
+  }
+  ASSERT_TRUE(ExecSql(dir.DatabaseFile(),
+                      "INSERT INTO products (id, name, barcode, comment, prize, supplies, valid, insertdate) "
+                      "VALUES (1, 'Apfel', '4001', '', 2.5, 10, 1, 0), (2, 'Birne', '4002', '', 1.5, 5, 1, 0);"
+                      "INSERT INTO trades (productid, prize, date, number) VALUES "
+                      "(1, 2.5, 1134946800, 1), (2, 1.5, 1134946800, 2), (1, 2.5, 1134950400, 3);"));
+  StartupOptions options;
+  options.programDirectory = dir.Path();
+  int asked = 0;
+  EXPECT_EQ(RunTill(options, [&asked] {
+    ++asked;
+    return false;
+  }), 1);
+  EXPECT_GE(asked, 1) << "the display was asked for before the first window";
+  EXPECT_TRUE(HeadlessDisplay::WindowsFrontToBack().empty()) << "no window of the till";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
 #include "kit/app/Messenger.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/Alert.h"
@@ -31,6 +30,7 @@
 #include "tests/support/WindowLocker.h"
 #include "ui/EditProductWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/Theme.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
 #include "app/Records.h"
 #include "kit/columnlistview/ColumnListView.h"
 #include "kit/display/HeadlessDisplay.h"
@@ -23,6 +22,7 @@
 #include "ui/EditProductWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/ProductView.h"
+#include "ui/Theme.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

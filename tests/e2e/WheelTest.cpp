@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
 #include "kit/columnlistview/ColumnListView.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "tests/support/TestClock.h"
@@ -15,6 +14,7 @@
 #include "ui/ProductView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 // The whole till worked with the mouse wheel: the product overview and the sale list scroll by
 // whole rows under the pointer, and the main menu, short enough to be seen whole, stays.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "kit/app/Message.h"
 #include "kit/columnlistview/Column.h"
 #include "kit/columnlistview/ColumnListView.h"
@@ -31,6 +31,7 @@
 #include "ui/ProductView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 // What the cashier reads is all there: every amount, count and text of the screens drawn whole
 // in its cell (by its pixels), the alerts' texts on the screen, and no key or scan that leaves

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/Records.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"

@@ -2,7 +2,7 @@
 
 #include "tests/support/FakeWindowSide.h"
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "kit/support/Locker.h"

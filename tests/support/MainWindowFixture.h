@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/Constants.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "kit/app/Message.h"
@@ -24,6 +23,7 @@
 #include "ui/MainWindow.h"
 #include "ui/QuorStackView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 inline constexpr uint32 kClock = kMainWindowClock;
 

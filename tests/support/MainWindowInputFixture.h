@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "kit/app/Message.h"
@@ -23,6 +23,7 @@
 #include "ui/MainWindow.h"
 #include "ui/QuorStackView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 inline constexpr uint32 kClock = kMainWindowClock;
 inline constexpr bigtime_t kMs = 1000;

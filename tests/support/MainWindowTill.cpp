@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "app/Constants.h"
 #include "kit/columnlistview/ColumnListView.h"
 #include "kit/columnlistview/Field.h"
 #include "tests/support/SourceDataDir.h"
@@ -12,6 +11,7 @@
 #include "ui/HeldInputFilter.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;

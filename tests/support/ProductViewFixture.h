@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
@@ -54,6 +54,7 @@
 #include "tests/support/WorkingDirectory.h"
 #include "ui/EditProductWindow.h"
 #include "ui/ProductView.h"
+#include "ui/Theme.h"
 
 constexpr int32 kScreenWidth = 1024;
 constexpr int32 kScreenHeight = 768;

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "app/Constants.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/kernel/OS.h"
 #include "tests/support/StruckKeys.h"
 #include "ui/BarcodeFilter.h"
+#include "ui/Theme.h"
 
 using kit::HeadlessDisplay;
 

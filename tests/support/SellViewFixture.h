@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "app/Config.h"
-#include "app/Constants.h"
 #include "app/RecordGuard.h"
 #include "app/Records.h"
 #include "kit/app/Application.h"
@@ -45,6 +44,7 @@
 #include "ui/QuorStackView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 constexpr uint32 kClock = 1200000000;  // 10.1.2008 22:20 in the test clock's zone
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "kit/app/Messenger.h"

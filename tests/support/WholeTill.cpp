@@ -12,7 +12,6 @@
 #include <sstream>
 #include <typeinfo>
 
-#include "app/Constants.h"
 #include "app/Stock.h"
 #include "kit/app/Message.h"
 #include "kit/columnlistview/ColumnListView.h"
@@ -34,6 +33,7 @@
 #include "ui/QuorStackView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 #include "ui/Timer.h"
 
 namespace fs = std::filesystem;

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "kit/app/Message.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/kernel/OS.h"
 #include "ui/BarcodeFilter.h"
+#include "ui/Theme.h"
 #include "ui/Timer.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Constants.h"
 #include "app/DayEndProgress.h"
+#include "app/MessageCodes.h"
 #include "kit/app/Message.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/Font.h"
@@ -19,6 +19,7 @@
 #include "tests/support/TextInk.h"
 #include "tests/support/Watchdog.h"
 #include "tests/support/WindowLocker.h"
+#include "ui/Theme.h"
 
 using kit::HeadlessDisplay;
 using namespace std::chrono_literals;

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/Records.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
@@ -42,6 +42,7 @@
 #include "ui/BitmapView.h"
 #include "ui/EditProductWindow.h"
 #include "ui/Layout.h"
+#include "ui/Theme.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "kit/app/Message.h"
 #include "kit/app/Messenger.h"
 #include "kit/interface/InterfaceDefs.h"
@@ -15,6 +15,7 @@
 #include "tests/support/Watchdog.h"
 #include "ui/BarcodeFilter.h"
 #include "ui/MainFilter.h"
+#include "ui/Theme.h"
 
 using namespace std::chrono_literals;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "kit/app/Message.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/Font.h"
@@ -17,6 +17,7 @@
 #include "tests/support/SameColor.h"
 #include "tests/support/Watchdog.h"
 #include "ui/MainView.h"
+#include "ui/Theme.h"
 
 using kit::HeadlessDisplay;
 using namespace std::chrono_literals;

@@ -15,7 +15,7 @@
 
 #include "app/Backup.h"
 #include "app/Config.h"
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
@@ -59,6 +59,7 @@
 #include "ui/ScanSound.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 #include "ui/TradeTimeSource.h"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,6 @@
 
 #include "app/Backup.h"
 #include "app/Config.h"
-#include "app/Constants.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
@@ -58,6 +57,7 @@
 #include "ui/ScanSound.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 #include "ui/TradeTimeSource.h"
 
 namespace fs = std::filesystem;

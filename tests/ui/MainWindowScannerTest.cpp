@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/Config.h"
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "kit/app/Message.h"
@@ -44,6 +44,7 @@
 #include "ui/QuorStackView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 using kit::HeadlessDisplay;
 using namespace std::chrono_literals;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/Config.h"
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
@@ -48,6 +48,7 @@
 #include "ui/QuorStackView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "kit/app/Message.h"
 #include "kit/app/Messenger.h"
 #include "kit/display/HeadlessDisplay.h"
@@ -22,6 +22,7 @@
 #include "tests/support/Watchdog.h"
 #include "ui/Layout.h"
 #include "ui/ManualBCInputWindow.h"
+#include "ui/Theme.h"
 
 using kit::HeadlessDisplay;
 using namespace std::chrono_literals;

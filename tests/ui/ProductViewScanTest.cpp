@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
@@ -52,6 +52,7 @@
 #include "tests/support/WorkingDirectory.h"
 #include "ui/EditProductWindow.h"
 #include "ui/ProductView.h"
+#include "ui/Theme.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "kit/columnlistview/ColumnListView.h"
@@ -18,6 +17,7 @@
 #include "tests/support/Watchdog.h"
 #include "tests/support/WindowLocker.h"
 #include "ui/ProductView.h"
+#include "ui/Theme.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/MessageCodes.h"
 #include "app/Records.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
@@ -26,6 +26,7 @@
 #include "tests/support/Watchdog.h"
 #include "tests/support/WindowLocker.h"
 #include "ui/SellListView.h"
+#include "ui/Theme.h"
 
 using kit::HeadlessDisplay;
 

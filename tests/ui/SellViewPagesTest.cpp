@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "app/Config.h"
-#include "app/Constants.h"
 #include "app/RecordGuard.h"
 #include "app/Records.h"
 #include "kit/app/Application.h"
@@ -45,6 +44,7 @@
 #include "ui/QuorStackView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
+#include "ui/Theme.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

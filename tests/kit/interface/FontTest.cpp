@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "kit/display/FontEngine.h"
 #include "kit/support/String.h"
@@ -21,6 +22,21 @@ TEST(Font, DefaultFontIsDejaVuSansCondensedTwelve)
   EXPECT_TRUE(be_bold_font->IsBold());
   EXPECT_NE(kit::fonts::FileFor(kit::fonts::KeyFor(kDefaultFontFamily, false, 12)).find("DejaVuSansCondensed.ttf"),
             std::string::npos);
+  EXPECT_NE(kit::fonts::FileFor(kit::fonts::KeyFor(kDefaultFontFamily, true, 12)).find("DejaVuSansCondensed-Bold.ttf"),
+            std::string::npos);
+}
+
+// The display looks for the default faces on a thread of its own while the program starts and
+// may already measure text: the same files come out, plain and bold apart.
+TEST(Font, DefaultFacesAreFoundBesideTextInUse)
+{
+  std::thread first(kit::fonts::FindDefaultFaces);
+  std::thread second(kit::fonts::FindDefaultFaces);
+  const float plainMeanwhile = BFont(be_plain_font).StringWidth("Kasse 12,50");
+  const float boldMeanwhile = BFont(be_bold_font).StringWidth("Kasse 12,50");
+  first.join();
+  second.join();
+  EXPECT_GT(boldMeanwhile, plainMeanwhile);
   EXPECT_NE(kit::fonts::FileFor(kit::fonts::KeyFor(kDefaultFontFamily, true, 12)).find("DejaVuSansCondensed-Bold.ttf"),
             std::string::npos);
 }

@@ -1,57 +1,12 @@
-// The message codes, keys, pages, colours, fonts and texts the application object and the screens share.
+// The screen theme: the pages, keys, columns, timings, colours, fonts and texts of the till's screens.
 
 #pragma once
 
-#include "kit/app/AppDefs.h"
 #include "kit/support/GraphicsDefs.h"
 #include "kit/support/SupportDefs.h"
 
-// Values shared by the application object and the screens: message codes, key codes, page
-// indices, colours, fonts and texts.
-
-// Message codes. All of the till's own codes begin with '&'. A message that names a record
-// ("product", "tradeinfo", "basket") carries its serial beside it ("product_serial", ...; see
-// app/RecordMessage.h).
-enum : uint32 {
-  EDIT_PRODUCT = FourCC("&edp"),
-  ADD_PRODUCT = FourCC("&adp"),
-  SAVE_PRODUCT = FourCC("&spr"),
-  UNVALID_PRODUCT = FourCC("&unv"),
-  PRODUCT_INVOKED = FourCC("&piv"),
-  ADD_TRADE = FourCC("&adt"),
-  NUMBER_MODIFIED = FourCC("&nmf"),
-  MAIN_MENU_MSG = FourCC("&MMM"),
-  UPDATE_PRODUCT = FourCC("&upr"),
-  BARCODE_ENTERED = FourCC("&bms"),
-  ESCAPE_PRESSED = FourCC("&esc"),
-  MANUAL_ENTER_REQUEST = FourCC("&mer"),
-  INVALID_PRODUCT = FourCC("&f9d"),
-  INVALID_REQUEST = FourCC("&inr"),
-  SELL_PRODUCT = FourCC("&sep"),
-  REMOVE_TRADE = FourCC("&rtr"),
-  NEXT_BASKET = FourCC("&nba"),
-  PREV_BASKET = FourCC("&pba"),
-  SAVE_BASKET = FourCC("&sba"),
-  UPDATE_BASKET = FourCC("&uba"),
-  QUIT = FourCC("&qui"),
-  SAVE_TRADE = FourCC("&str"),
-  UPDATE_TRADE = FourCC("&upt"),
-  TRADE_TIME_EXPIRED = FourCC("&tte"),
-  // The application object's answers about storing: the basket of a SAVE_TRADE is committed
-  // ("basket") or not ("basket", "error"); a product is stored or not ("error"), as the reply
-  // to the editor's SAVE_PRODUCT or UNVALID_PRODUCT, or to the main window when a scan put a
-  // withdrawn product back on sale; the export failed ("directory", "error").
-  BASKET_SAVED = FourCC("&bsd"),
-  BASKET_NOT_SAVED = FourCC("&bns"),
-  PRODUCT_SAVED = FourCC("&psd"),
-  PRODUCT_NOT_SAVED = FourCC("&pns"),
-  EXPORT_FAILED = FourCC("&exf"),
-  // The sales screen asks for the stored basket before the first one held (synchronous; the
-  // reply's bool "loaded" tells whether one was put at the front of the basket list).
-  LOAD_OLDER_BASKET = FourCC("&olb"),
-  // The sales screen tells its window that an older basket could not be read ("error").
-  HISTORY_NOT_READ = FourCC("&hnr"),
-};
+// What the screens share and the application object never uses; the messages between them are
+// in app/MessageCodes.h.
 
 // Keys. PRE_POST_FIX is a raw key code (the "key" field of an unmapped key press); the others
 // are the first byte of the character a key produces (the "byte" field).
@@ -120,3 +75,5 @@ inline constexpr const char* kProductNotSavedString = "Das Produkt konnte nicht 
 inline constexpr const char* kHistoryNotReadString = "Der fruehere Verkauf konnte nicht gelesen werden: ";
 // The export directory, then the reason.
 inline constexpr const char* kExportFailedFormat = "Die Tabellen konnten nicht nach %s geschrieben werden: %s";
+// The backup directory, then the reason.
+inline constexpr const char* kBackupFailedFormat = "Die Datenbank konnte nicht nach %s gesichert werden: %s";

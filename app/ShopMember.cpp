@@ -1,14 +1,19 @@
-// The till in a shop of several: what the application object queues for the shop's server and
-// takes from it. A till without a shop server set does none of it.
+// The till in a shop of several: what it queues for the shop's server and takes from it. A till
+// without a shop server set does none of it.
+
+#include "app/ShopMember.h"
 
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "app/Announcements.h"
+#include "app/Config.h"
+#include "app/MessageCodes.h"
+#include "app/ProductCatalogue.h"
+#include "app/RecordGuard.h"
 #include "app/Stock.h"
-#include "app/TradeApp.h"
 #include "app/shop/ExportSource.h"
 #include "app/shop/ShopLink.h"
 #include "app/shop/ShopOutbox.h"
@@ -22,33 +27,51 @@ constexpr int32 kNotStored = -1;
 
 }  // namespace
 
-void TradeApp::StartShopLink()
+ShopMember::ShopMember(const config& settings, const BString& databasePath, Stock& stock, RecordGuard& guard,
+                       Announcements& announcements, ProductCatalogue& catalogue)
+  : fSettings(settings),
+    fDatabasePath(databasePath),
+    fStock(stock),
+    fGuard(guard),
+    fAnnouncements(announcements),
+    fCatalogue(catalogue)
 {
-  if (settings.shopServer.IsEmpty())
+}
+
+ShopMember::~ShopMember() = default;
+
+void ShopMember::Stop()
+{
+  fLink.reset();
+}
+
+void ShopMember::Start(BMessenger application)
+{
+  if (fSettings.shopServer.IsEmpty())
     return;
-  ShopOutbox outbox(stock->Connection());
+  ShopOutbox outbox(fStock.Connection());
   outbox.CreateTables();
   std::string tillId;
   if (outbox.TillId(&tillId) != 0) {
-    _debugPrintf("no till identity: %s\n", stock->LastError().String());
+    _debugPrintf("no till identity: %s\n", fStock.LastError().String());
     return;
   }
-  _debugPrintf("till %s (%s) in the shop of %s\n", settings.tillName.String(), tillId.c_str(),
-               settings.shopServer.String());
+  _debugPrintf("till %s (%s) in the shop of %s\n", fSettings.tillName.String(), tillId.c_str(),
+               fSettings.shopServer.String());
   ShopLink::Options options;
-  options.connectionString = settings.shopServer.String();
-  options.tillName = settings.tillName.String();
+  options.connectionString = fSettings.shopServer.String();
+  options.tillName = fSettings.tillName.String();
   options.tillId = tillId;
-  options.databasePath = databasePath.String();
-  options.application = BMessenger(this);
-  shop = std::make_unique<ShopLink>(std::move(options));
+  options.databasePath = fDatabasePath.String();
+  options.application = application;
+  fLink = std::make_unique<ShopLink>(std::move(options));
 }
 
-bool TradeApp::QueueBasketForShop(const basket_f* basket, const std::vector<int32>& newIds)
+bool ShopMember::QueueBasket(const basket_f* basket, const std::vector<int32>& newIds)
 {
-  if (!shop)
+  if (!fLink)
     return true;
-  ShopOutbox outbox(stock->Connection());
+  ShopOutbox outbox(fStock.Connection());
   for (int32 i = 0; i < basket->trades.CountItems(); ++i) {
     const trade_info* line = basket->LineAt(i);
     const trade_f* trade = line->trade;
@@ -82,9 +105,9 @@ bool TradeApp::QueueBasketForShop(const basket_f* basket, const std::vector<int3
   return true;
 }
 
-void TradeApp::QueueProductForShop(const product_f& product, int32 difference)
+void ShopMember::QueueProduct(const product_f& product, int32 difference)
 {
-  if (!shop)
+  if (!fLink)
     return;
   ShopChange change;
   change.kind = ShopChange::Kind::kProduct;
@@ -95,25 +118,25 @@ void TradeApp::QueueProductForShop(const product_f& product, int32 difference)
   change.valid = product.valid;
   change.insertdate = product.insertdate;
   change.difference = difference;
-  if (ShopOutbox(stock->Connection()).Queue(change) != 0)
+  if (ShopOutbox(fStock.Connection()).Queue(change) != 0)
     _debugPrintf("product not queued for the shop server: %s\n", product.barcode.String());
-  shop->Wake();
+  fLink->Wake();
 }
 
-void TradeApp::WakeShopLink()
+void ShopMember::Wake()
 {
-  if (shop)
-    shop->Wake();
+  if (fLink)
+    fLink->Wake();
 }
 
 // The server's product wins, with this till's changes not sent yet on top of its stock, so
 // that the stock shown is the shop's. A product the till lacks is added to its file.
-void TradeApp::AdoptShopNews()
+void ShopMember::AdoptNews()
 {
-  if (!shop)
+  if (!fLink)
     return;
-  ShopOutbox outbox(stock->Connection());
-  for (const ServerProduct& incoming : shop->TakeProducts()) {
+  ShopOutbox outbox(fStock.Connection());
+  for (const ServerProduct& incoming : fLink->TakeProducts()) {
     int64 pending = 0;
     if (outbox.Pending(incoming.barcode, &pending) != 0)
       continue;
@@ -128,21 +151,21 @@ void TradeApp::AdoptShopNews()
 
     // Each product is a transaction of its own: outside one, the store's COMMIT after a change
     // would fail every time.
-    product_f* held = FindProduct(row.barcode);
+    product_f* held = fCatalogue.Find(row.barcode);
     if (held == nullptr) {
-      if (stock->Begin() != 0)
+      if (fStock.Begin() != 0)
         continue;
-      const int id = stock->AddProduct(row);
-      if (id < 0 || stock->Commit() != 0) {
-        if (stock->InTransaction())
-          stock->Rollback();
+      const int id = fStock.AddProduct(row);
+      if (id < 0 || fStock.Commit() != 0) {
+        if (fStock.InTransaction())
+          fStock.Rollback();
         continue;
       }
       auto* product = new product_f(row);
       product->id = id;
-      BAutolock lock(guard.Lock());
-      AdoptProduct(product);
-      Announce(ADD_PRODUCT, RecordRef(product));
+      BAutolock lock(fGuard.Lock());
+      fCatalogue.Adopt(product);
+      fAnnouncements.Announce(ADD_PRODUCT, RecordRef(product));
       continue;
     }
     if (held->name == row.name && held->comment == row.comment && held->prize == row.prize &&
@@ -150,29 +173,29 @@ void TradeApp::AdoptShopNews()
       continue;
     row.id = held->id;
     row.insertdate = held->insertdate;
-    if (stock->Begin() != 0)
+    if (fStock.Begin() != 0)
       continue;
-    if (stock->UpdateProduct(static_cast<unsigned int>(held->id), row) != 0 || stock->Commit() != 0) {
-      if (stock->InTransaction())
-        stock->Rollback();
+    if (fStock.UpdateProduct(static_cast<unsigned int>(held->id), row) != 0 || fStock.Commit() != 0) {
+      if (fStock.InTransaction())
+        fStock.Rollback();
       continue;
     }
-    BAutolock lock(guard.Lock());
+    BAutolock lock(fGuard.Lock());
     held->name = row.name;
     held->comment = row.comment;
     held->prize = row.prize;
     held->supplies = row.supplies;
     held->valid = row.valid;
-    Announce(UPDATE_PRODUCT, RecordRef(held));
+    fAnnouncements.Announce(UPDATE_PRODUCT, RecordRef(held));
   }
 
-  const std::optional<ShopStatus> status = shop->Status();
+  const std::optional<ShopStatus> status = fLink->Status();
   if (!status)
     return;
   const BString notice = ShopNotice(*status).c_str();
-  if (notice != shopNotice) {
-    shopNotice = notice;
-    BMessage& message = Announce(SHOP_STATUS);
+  if (notice != fNotice) {
+    fNotice = notice;
+    BMessage& message = fAnnouncements.Announce(SHOP_STATUS);
     message.AddBool("connected", status->connected);
     message.AddInt64("waiting", status->waiting);
     message.AddString("notice", notice);
@@ -181,31 +204,31 @@ void TradeApp::AdoptShopNews()
 
 // Only a server that has every change of this till gives the whole shop: the queue is empty
 // (only this thread adds to it, and the link strikes a change only once the server has it).
-std::optional<ExportSource> TradeApp::WholeShopIfComplete()
+std::optional<ExportSource> ShopMember::WholeShopIfComplete()
 {
-  if (!shop)
+  if (!fLink)
     return std::nullopt;
   std::vector<ShopChange> waiting;
-  if (ShopOutbox(stock->Connection()).Next(1, &waiting) != 0 || !waiting.empty())
+  if (ShopOutbox(fStock.Connection()).Next(1, &waiting) != 0 || !waiting.empty())
     return std::nullopt;
   std::string reason;
   std::optional<ExportSource> wholeShop = ExportSource::ReadWholeShop(
-    settings.shopServer.String(), std::string(databasePath.String()) + "-shop-export", &reason);
+    fSettings.shopServer.String(), std::string(fDatabasePath.String()) + "-shop-export", &reason);
   if (!wholeShop)
     _debugPrintf("the whole shop was not read: %s\n", reason.c_str());
   return wholeShop;
 }
 
-std::optional<ExportSource> TradeApp::ShopExportSource(BString* stopReason)
+std::optional<ExportSource> ShopMember::ExportSourceFor(BString* stopReason)
 {
-  if (!shop)
-    return ExportSource(databasePath.String(), "");
+  if (!fLink)
+    return ExportSource(fDatabasePath.String(), "");
   if (std::optional<ExportSource> wholeShop = WholeShopIfComplete())
     return wholeShop;
-  if (!ownExportAgreed) {
-    ownExportAgreed = true;
+  if (!fOwnExportAgreed) {
+    fOwnExportAgreed = true;
     *stopReason = kShopNotReachedForExport;
     return std::nullopt;
   }
-  return ExportSource(databasePath.String(), settings.tillName.String());
+  return ExportSource(fDatabasePath.String(), fSettings.tillName.String());
 }

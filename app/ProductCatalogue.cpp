@@ -1,0 +1,83 @@
+// The products the till holds: loading, announcing, finding and owning them.
+
+#include "app/ProductCatalogue.h"
+
+#include <algorithm>
+
+#include "app/Announcements.h"
+#include "app/MessageCodes.h"
+#include "app/RecordGuard.h"
+#include "app/RecordMessage.h"
+#include "app/Stock.h"
+#include "kit/support/Locker.h"
+
+ProductCatalogue::ProductCatalogue(Stock& stock, RecordGuard& guard, Announcements& announcements)
+  : fStock(stock), fGuard(guard), fAnnouncements(announcements)
+{
+}
+
+ProductCatalogue::~ProductCatalogue()
+{
+  BAutolock lock(fGuard.Lock());
+  fProducts.DeleteAll();
+}
+
+bool ProductCatalogue::Load()
+{
+  RecordList<product_f> loaded;
+  const int result = fStock.GetProducts(&loaded);
+  fById.Reserve(static_cast<size_t>(loaded.CountItems()));
+  fByBarcode.Reserve(static_cast<size_t>(loaded.CountItems()));
+  {
+    BAutolock lock(fGuard.Lock());
+    fGuard.Reserve(loaded.CountItems(), 0, 0);
+    for (int32 i = 0; i < loaded.CountItems(); ++i)
+      Adopt(loaded.TakeAt(i));
+  }
+  if (result != 0)
+    return false;
+  // A sorted vector instead of a set: one allocation, and the store's rows come in id order
+  // as a rule, so the sort finds nothing to do.
+  fStoredIds.reserve(static_cast<size_t>(fProducts.CountItems()));
+  for (const product_f* product : fProducts)
+    fStoredIds.push_back(product->id);
+  if (!std::is_sorted(fStoredIds.begin(), fStoredIds.end()))
+    std::sort(fStoredIds.begin(), fStoredIds.end());
+  return true;
+}
+
+// One message instead of one per product: a message per product cost the application thread a
+// fifth of a second and the window's queue a message each at 100,000 products.
+void ProductCatalogue::AnnounceAll()
+{
+  if (fProducts.IsEmpty())
+    return;
+  BMessage& announcement = fAnnouncements.Announce(ADD_PRODUCT);
+  for (product_f* product : fProducts)
+    AddRef(announcement, RecordRef(product));
+  fAnnouncements.Send();
+}
+
+product_f* ProductCatalogue::Find(int32 id) const
+{
+  return fById.Find(id);
+}
+
+product_f* ProductCatalogue::Find(const BString& barcode) const
+{
+  return fByBarcode.Find(barcode.Std());
+}
+
+product_f* ProductCatalogue::StoredProduct(int32 id) const
+{
+  return std::binary_search(fStoredIds.begin(), fStoredIds.end(), id) ? Find(id) : nullptr;
+}
+
+void ProductCatalogue::Adopt(product_f* product)
+{
+  fProducts.AddItem(product);
+  // The first product with a key keeps it, as a walk of the list from the front would find.
+  fById.Add(product);
+  fByBarcode.Add(product);
+  fGuard.TrackProduct(product);
+}

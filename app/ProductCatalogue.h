@@ -1,0 +1,66 @@
+// ProductCatalogue: the shop's products the till holds, their look-up by id and barcode, and storing one.
+
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "app/BarcodeIndex.h"
+#include "app/ProductIdIndex.h"
+#include "app/Records.h"
+#include "kit/support/String.h"
+
+class Announcements;
+class BMessage;
+class RecordGuard;
+class Stock;
+
+// Every product of the store, read whole at start-up and owned here until the application object
+// goes (also when its start-up fails after the products were read). Products are never taken
+// out while the till runs: a withdrawn one stays, marked. The window thread reads them under the
+// records lock; they change only in the application thread, with the lock held, and each change
+// is announced to the window.
+class ProductCatalogue {
+public:
+  ProductCatalogue(Stock& stock, RecordGuard& guard, Announcements& announcements);
+  ~ProductCatalogue();  // deletes every product
+  ProductCatalogue(const ProductCatalogue&) = delete;
+  ProductCatalogue& operator=(const ProductCatalogue&) = delete;
+
+  // Reads every stored product. False when the read failed part-way (the store's LastError says
+  // why); what was read is held all the same, and freed with the catalogue.
+  bool Load();
+  // Every product in one ADD_PRODUCT, in list (id) order; an empty store announces nothing.
+  void AnnounceAll();
+
+  // First product with this id / with exactly this barcode (withdrawn ones included), or null.
+  product_f* Find(int32 id) const;
+  product_f* Find(const BString& barcode) const;
+  // The product with this id when it was stored at start-up, or null: only those can have lines
+  // in the stored history (products added since cannot have older lines).
+  product_f* StoredProduct(int32 id) const;
+
+  // Stores the product from an archive of the editor or a scan (ProductMaintenance.cpp): a
+  // product whose barcode is held is updated, any other is added. 0 once stored, with
+  // *difference set to how much its stock changed (against openedSupplies, the stock the editor
+  // showed, when given); -1 with the reason when not, and then the catalogue is as before.
+  int Store(product_f* p, BString* reason, std::optional<int32> openedSupplies, int32* difference);
+  // A product already stored (from the shop's server) taken into the catalogue; call with the
+  // records lock held.
+  void Adopt(product_f* product);
+
+  // For inspection: read in the application thread, or with the records lock held.
+  const RecordList<product_f>& List() const { return fProducts; }
+
+private:
+  void Add(const BMessage* archive);
+  void Update(const BMessage* archive);
+
+  Stock& fStock;
+  RecordGuard& fGuard;
+  Announcements& fAnnouncements;
+  RecordList<product_f> fProducts;
+  ProductIdIndex fById;
+  BarcodeIndex fByBarcode;
+  std::vector<int32> fStoredIds;  // the ids of the products stored at start-up, sorted
+};
