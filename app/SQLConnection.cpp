@@ -70,10 +70,13 @@ int SQLiteConnection::BusyWait(void* self, int attempt)
   const auto now = std::chrono::steady_clock::now();
   if (attempt == 0)
     connection->busySince = now;
+  const bool letGo = connection->whenBusy && connection->whenBusy();
   if (connection->statementHooks.busy)
     connection->statementHooks.busy(attempt);
   if (now - connection->busySince >= connection->busyTimeout)
     return 0;
+  if (letGo)
+    return 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 10 ? 1 : 10));
   return 1;
 }
@@ -140,8 +143,11 @@ int SQLiteConnection::ExecRows(const BString& sql, const std::function<void(cons
       ~Finalizer() { sqlite3_finalize(statement); }
     } finalizer{statement};
     const SQLiteRow row(statement, sqlite3_column_count(statement));
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
       onRow(row);
+      if (++rowsHanded % kRowsPerTick == 0 && rowTick)
+        rowTick(rowsHanded);
+    }
     if (rc == SQLITE_DONE)
       rc = SQLITE_OK;
   }

@@ -15,6 +15,10 @@
 //                    OpenGL library is mapped
 //   idle           - CPU time and wake-ups (voluntary and involuntary context switches of
 //                    every thread) over 30 idle seconds after the scans
+//   the X server alone - after the idle time, a client of this benchmark's own in the till's
+//                    place: an XTest key until it has the KeyPress, an image it puts until the
+//                    screen shows it (MeasureXFloors). Their sum is the part of the X screen's
+//                    time over headless that no till can save.
 // The screen is read without pauses between reads; keys go 2 ms apart (see VirtualScreen::Key).
 //
 // Key to pixels is set beside bench_ScanToScreen's figure, and both measure the same thing:
@@ -559,6 +563,99 @@ Box ChangedBox(const std::vector<uint32>& a, const std::vector<uint32>& b)
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
+// The X server's own part of key to pixels, measured with a client of this benchmark's own in the
+// till's place, from the same rest as a scan: a key sent through XTest until the client has its
+// KeyPress (the X server and one thread woken, as for the till's display thread), and an image
+// of the strip's size the client puts (through the socket; the till's goes through shared
+// memory) while the reader reads, as it does when the till's frame comes, until the reader sees
+// it. Medians in ms, -1 when not measured.
+struct XFloors {
+  double key = -1;
+  double image = -1;
+};
+
+XFloors MeasureXFloors(VirtualScreen& x, int samples)
+{
+  XFloors floors;
+  Display* client = XOpenDisplay(x.Name().c_str());
+  if (!client)
+    return floors;
+  const int screen = DefaultScreen(client);
+  constexpr int kStripHeight = 23;
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.event_mask = KeyPressMask | StructureNotifyMask;
+  const Window window =
+      XCreateWindow(client, RootWindow(client, screen), 0, 0, kStripWidth, kStripHeight, 0, CopyFromParent,
+                    InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+  XMapRaised(client, window);
+  XSync(client, False);
+  const int fd = ConnectionNumber(client);
+  // Waits up to 2 s for an event of this type on the client's connection.
+  const auto waitFor = [&](int type, Clock::time_point start) {
+    while (MillisecondsSince(start) < 2000) {
+      while (XPending(client) > 0) {
+        XEvent event;
+        XNextEvent(client, &event);
+        if (event.type == type)
+          return true;
+      }
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(fd, &readable);
+      timeval timeout{0, 100000};
+      select(fd + 1, &readable, nullptr, nullptr, &timeout);
+    }
+    return false;
+  };
+  if (!waitFor(MapNotify, Clock::now())) {
+    XCloseDisplay(client);
+    return floors;
+  }
+  XSetInputFocus(client, window, RevertToParent, CurrentTime);
+  XSync(client, False);
+
+  std::vector<double> keys, images;
+  for (int i = 0; i < samples; ++i) {
+    SleepMs(kRest);
+    const auto start = Clock::now();
+    x.Press(XK_Control_L);
+    if (waitFor(KeyPress, start))
+      keys.push_back(MillisecondsSince(start));
+    x.Release(XK_Control_L);
+  }
+
+  GC gc = XCreateGC(client, window, 0, nullptr);
+  std::vector<uint32> pixels(size_t(kStripWidth) * kStripHeight);
+  XImage* image = XCreateImage(client, DefaultVisual(client, screen), unsigned(DefaultDepth(client, screen)), ZPixmap,
+                               0, reinterpret_cast<char*>(pixels.data()), kStripWidth, kStripHeight, 32, 0);
+  for (int i = 0; image && image->bits_per_pixel == 32 && i < samples; ++i) {
+    std::fill(pixels.begin(), pixels.end(), i % 2 ? 0x00ffffffu : 0x00203040u);
+    const std::vector<uint32> before = x.Read(0, 0, kStripWidth, kStripHeight);
+    SleepMs(kRest);
+    for (const auto reading = Clock::now(); MillisecondsSince(reading) < 1.0;)
+      x.Read(0, 0, kStripWidth, kStripHeight);
+    const auto start = Clock::now();
+    XPutImage(client, window, gc, image, 0, 0, 0, 0, kStripWidth, kStripHeight);
+    XFlush(client);
+    while (MillisecondsSince(start) < 2000)
+      if (x.Read(0, 0, kStripWidth, kStripHeight) != before) {
+        images.push_back(MillisecondsSince(start));
+        break;
+      }
+  }
+  if (image) {
+    image->data = nullptr;  // the vector's
+    XDestroyImage(image);
+  }
+  XFreeGC(client, gc);
+  XDestroyWindow(client, window);
+  XCloseDisplay(client);
+  floors.key = SpreadOf(keys).median;
+  floors.image = SpreadOf(images).median;
+  return floors;
+}
+
 // Runs bench_ScanToScreen beside this program with the same sale and returns its median
 // "to screen" time in ms, or -1.
 double HeadlessMedian(const char* self, int scans, int products, int lines)
@@ -722,6 +819,8 @@ int main(int argc, char** argv)
   const double cpuPercent = 100.0 * (idleEnd.cpuSeconds - idleStart.cpuSeconds) / idleTime;
   const double wakeups = double(idleEnd.switches - idleStart.switches) / idleTime;
   const std::vector<std::string> graphics = GraphicsLibraries(till->Pid());
+  // After the idle time: the client's window takes the focus and covers a corner of the till's.
+  const XFloors floors = MeasureXFloors(x, 50);
   till.reset();
   x.Stop();
 
@@ -746,6 +845,9 @@ int main(int argc, char** argv)
   const Spread screen = SpreadOf(toScreen);
   std::printf("key to pixels, median: %.3f ms on the X screen, %.3f ms headless (ratio %.2f)\n", screen.median, headless,
               headless > 0 ? screen.median / headless : -1.0);
+  std::printf("the X server alone, a client of this benchmark's in the till's place: key to the client median %.3f ms,"
+              " an image put until seen median %.3f ms; together %.3f ms of the X screen's %.3f ms over headless\n",
+              floors.key, floors.image, floors.key + floors.image, screen.median - headless);
   std::printf("targets: first frame < 0.2 s, key to pixels <= 1.15x headless, idle < 0.1 %% CPU and < 15 wake-ups/s\n");
 
   bool missed = SpreadOf(frames).median >= 0.2 || cpuPercent >= 0.1 || wakeups >= 15 || !graphics.empty();
