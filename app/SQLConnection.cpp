@@ -31,8 +31,11 @@ SQLiteConnection::SQLiteConnection(const char* filename, std::chrono::millisecon
   // sqlite3_open reads the file only when the first statement needs it, so a file that is no
   // database (or cannot be read) would only show up later as failing statements. Touching the
   // schema here makes every such file an opening error, and the handle is closed with it.
+  // Used by one thread at a time (see the class), so SQLite's own mutex, which every call took
+  // (each column read of the start-up's 100,000 products), is left out.
   sqlite3* handle = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_busy_handler(handle, &SQLiteConnection::BusyWait, this);
   // A commit deletes the rollback journal. Under the default sync level that deletion is not

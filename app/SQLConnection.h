@@ -60,7 +60,8 @@ struct StatementHooks {
 // output. Failing statements are not exceptions: Exec returns -1 and the trace tells why.
 // A statement that finds the database locked by another connection waits for it up to the busy
 // timeout before it fails with "database is locked".
-// One thread at a time: the connection does no locking of its own.
+// One thread at a time: neither the connection nor SQLite below it does any locking (the store
+// holds its lock around each operation; the shop link keeps its connection to its own thread).
 class SQLiteConnection {
 public:
   static constexpr std::chrono::milliseconds kDefaultBusyTimeout{3000};
