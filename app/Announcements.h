@@ -9,6 +9,8 @@
 #include "kit/app/Messenger.h"
 #include "kit/support/SupportDefs.h"
 
+class RecordGuard;
+
 // The messages for the main window that a handler of the application thread has to send. They
 // wait here until the handler has let go of the records lock (see RecordGuard) and go out, in
 // the order they were made, with Send. A message that names a record carries its reference
@@ -16,7 +18,8 @@
 // the reference taken while it was held.
 class Announcements {
 public:
-  Announcements() = default;
+  // `guard` is the records' guard, whose lock must not be held while they are sent.
+  explicit Announcements(RecordGuard& guard) : fGuard(guard) {}
   Announcements(const Announcements&) = delete;
   Announcements& operator=(const Announcements&) = delete;
 
@@ -32,10 +35,11 @@ public:
     AddRef(message, record);
     return message;
   }
-  // Sends what is queued, in order; call without the records lock.
+  // Sends what is queued, in order; call without the records lock (checked).
   void Send();
 
 private:
+  RecordGuard& fGuard;
   BMessenger fWindow;
   std::vector<BMessage> fQueued;
 };

@@ -9,6 +9,7 @@
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Stock.h"
+#include "kit/support/Assert.h"
 #include "kit/support/Locker.h"
 
 ProductCatalogue::ProductCatalogue(Stock& stock, RecordGuard& guard, Announcements& announcements)
@@ -75,6 +76,7 @@ product_f* ProductCatalogue::StoredProduct(int32 id) const
 
 void ProductCatalogue::Adopt(product_f* product)
 {
+  kit::Precondition(fGuard.Lock().IsLocked(), "a product is taken in with the records lock held");
   fProducts.AddItem(product);
   // The first product with a key keeps it, as a walk of the list from the front would find.
   fById.Add(product);

@@ -8,6 +8,7 @@
 #include "app/BarcodeIndex.h"
 #include "app/ProductIdIndex.h"
 #include "app/Records.h"
+#include "app/Result.h"
 #include "kit/support/String.h"
 
 class Announcements;
@@ -29,7 +30,7 @@ public:
 
   // Reads every stored product. False when the read failed part-way (the store's LastError says
   // why); what was read is held all the same, and freed with the catalogue.
-  bool Load();
+  [[nodiscard]] bool Load();
   // Every product in one ADD_PRODUCT, in list (id) order; an empty store announces nothing.
   void AnnounceAll();
 
@@ -41,10 +42,10 @@ public:
   product_f* StoredProduct(int32 id) const;
 
   // Stores the product from an archive of the editor or a scan (ProductMaintenance.cpp): a
-  // product whose barcode is held is updated, any other is added. 0 once stored, with
+  // product whose barcode is held is updated, any other is added. Ok once stored, with
   // *difference set to how much its stock changed (against openedSupplies, the stock the editor
-  // showed, when given); -1 with the reason when not, and then the catalogue is as before.
-  int Store(product_f* p, BString* reason, std::optional<int32> openedSupplies, int32* difference);
+  // showed, when given); failed with the reason when not, and then the catalogue is as before.
+  Result Store(product_f* p, std::optional<int32> openedSupplies, int32* difference);
   // A product already stored (from the shop's server) taken into the catalogue; call with the
   // records lock held.
   void Adopt(product_f* product);

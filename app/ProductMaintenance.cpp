@@ -12,19 +12,17 @@
 
 // The in-memory product changes only once the store has taken it, so a failure leaves the
 // product list as it was and can simply be tried again.
-int ProductCatalogue::Store(product_f* p, BString* reason, std::optional<int32> openedSupplies, int32* difference)
+Result ProductCatalogue::Store(product_f* p, std::optional<int32> openedSupplies, int32* difference)
 {
   product_f* held = Find(p->barcode);
   BMessage archive;
   // The change is a transaction of its own, committed by a COMMIT that has one to end (outside
   // a transaction the store's COMMIT after a change fails every time).
   auto failed = [&] {
-    const BString why = fStock.LastError();  // the failure's, not the ROLLBACK's
+    Result why = Result::Failed(fStock.LastError().Std());  // the failure's, not the ROLLBACK's
     if (fStock.InTransaction())
       fStock.Rollback();
-    if (reason)
-      *reason = why;
-    return -1;
+    return why;
   };
   if (fStock.CheckFile() != 0 || fStock.Begin() != 0)
     return failed();
@@ -49,7 +47,7 @@ int ProductCatalogue::Store(product_f* p, BString* reason, std::optional<int32> 
     Add(&archive);
     *difference = p->supplies;
   }
-  return 0;
+  return Result();
 }
 
 void ProductCatalogue::Add(const BMessage* archive)

@@ -4,6 +4,7 @@
 
 #include "app/RecordGuard.h"
 #include "app/Stock.h"
+#include "kit/support/Assert.h"
 #include "kit/support/Locker.h"
 
 SalesBook::SalesBook(Stock& stock, RecordGuard& guard, Announcements& announcements, const ProductCatalogue& catalogue,
@@ -54,6 +55,7 @@ basket_f* SalesBook::FindBasket(int64 id) const
 
 basket_f* SalesBook::AdoptNewBasket(int64 tradeTime)
 {
+  kit::Precondition(fGuard.Lock().IsLocked(), "a basket is taken in with the records lock held");
   auto* basket = new basket_f(tradeTime);
   fBaskets.AddItem(basket);
   fById.emplace(tradeTime, basket);
@@ -63,6 +65,7 @@ basket_f* SalesBook::AdoptNewBasket(int64 tradeTime)
 
 void SalesBook::DropLine(basket_f* basket, int32 index)
 {
+  kit::Precondition(fGuard.Lock().IsLocked(), "a line is dropped with the records lock held");
   trade_info* line = basket->LineAt(index);
   // A trade to drop is almost always a recent one, at the end of the list.
   fTrades.DeleteItem(fTrades.LastIndexOf(line->trade));
@@ -72,6 +75,7 @@ void SalesBook::DropLine(basket_f* basket, int32 index)
 
 void SalesBook::DropBasket(basket_f* basket)
 {
+  kit::Precondition(fGuard.Lock().IsLocked(), "a basket is dropped with the records lock held");
   auto indexed = fById.find(basket->id);
   if (indexed != fById.end() && indexed->second == basket)
     fById.erase(indexed);

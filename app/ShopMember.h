@@ -37,7 +37,7 @@ public:
   void Stop();
 
   // Queues the basket's changes for the server, inside the save's transaction.
-  bool QueueBasket(const basket_f* basket, const std::vector<int32>& newIds);
+  [[nodiscard]] bool QueueBasket(const basket_f* basket, const std::vector<int32>& newIds);
   // Queues a stored product with how much its stock changed; the link is woken.
   void QueueProduct(const product_f& product, int32 difference);
   void Wake();

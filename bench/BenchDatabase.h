@@ -343,8 +343,10 @@ inline Measurement LoadStore(const std::string& path)
   RecordList<product_f> products;
   RecordList<trade_f> trades;
   auto start = std::chrono::steady_clock::now();
-  stock.GetProducts(&products);
-  stock.GetTrades(&trades);
+  if (stock.GetProducts(&products) != 0 || stock.GetTrades(&trades) != 0) {
+    std::fprintf(stderr, "the store could not be read: %s\n", stock.LastError().String());
+    std::exit(2);
+  }
   return Measurement{SecondsSince(start), 0, products.CountItems() + static_cast<long long>(trades.CountItems())};
 }
 

@@ -3,6 +3,7 @@
 #include "ui/ProductView.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/BackOnSale.h"
 #include "app/MessageCodes.h"
@@ -128,10 +129,14 @@ BColumnListView* ProductView::Table()
 
 void ProductView::MakeWaitingRows()
 {
-  if (waiting.empty())
+  if (waiting.empty() && announced.empty())
     return;
+  std::vector<RecordRef<product_f>> first;
+  first.swap(announced);
   std::vector<Waiting> taken;
   taken.swap(waiting);
+  for (const RecordRef<product_f>& product : first)
+    AddNow(product);
   for (const Waiting& entry : taken) {
     if (entry.kind == Waiting::Kind::kAdd)
       AddNow(entry.product);
@@ -152,11 +157,17 @@ void ProductView::AddProduct(RecordRef<product_f> product)
   AddNow(product);
 }
 
-void ProductView::AddProducts(const std::vector<RecordRef<product_f>>& products)
+void ProductView::AddProducts(std::vector<RecordRef<product_f>> products)
 {
   if (!IsHidden()) {
     for (const RecordRef<product_f>& product : products)
       AddProduct(product);
+    return;
+  }
+  // The start-up announcement, while nothing waits yet: the list is kept as it came, ahead of
+  // whatever is announced after it (a copy cost another 24 bytes a product).
+  if (waiting.empty() && announced.empty()) {
+    announced = std::move(products);
     return;
   }
   waiting.reserve(waiting.size() + products.size());

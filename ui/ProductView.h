@@ -60,7 +60,7 @@ public:
   // came, each vetted when it is taken, as if it were handled then.
   void AddProduct(RecordRef<product_f> product);
   // The same for every product of a start-up announcement, in order.
-  void AddProducts(const std::vector<RecordRef<product_f>>& products);
+  void AddProducts(std::vector<RecordRef<product_f>> products);
   // UPDATE_PRODUCT: rewrites, removes or restores the product's row.
   void UpdateProduct(RecordRef<product_f> product);
   // A scan while the page is shown: edits the listed product, puts a withdrawn one back on sale
@@ -106,6 +106,7 @@ private:
   // The newest row made for each product address, so that an update finds its row at once (a
   // save answers with one UPDATE_PRODUCT per line).
   std::unordered_map<const product_f*, ProductRow*> rowOf;
+  std::vector<RecordRef<product_f>> announced;  // a whole announcement not taken yet, before `waiting`
   std::vector<Waiting> waiting;  // announcements not taken yet, in the order they came
   std::vector<RecordRef<product_f>> invalidProducts;
   RecordGuard& guard;

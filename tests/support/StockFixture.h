@@ -97,7 +97,7 @@ protected:
   std::vector<std::unique_ptr<product_f>> Products()
   {
     RecordList<product_f> list;
-    Captured([&] { stock->GetProducts(&list); });
+    Captured([&] { EXPECT_EQ(stock->GetProducts(&list), 0); });
     std::vector<std::unique_ptr<product_f>> owned;
     for (int32 i = 0; i < list.CountItems(); i++)
       owned.emplace_back(list.TakeAt(i));
@@ -107,7 +107,7 @@ protected:
   std::vector<std::unique_ptr<trade_f>> Trades()
   {
     RecordList<trade_f> list;
-    Captured([&] { stock->GetTrades(&list); });
+    Captured([&] { EXPECT_EQ(stock->GetTrades(&list), 0); });
     std::vector<std::unique_ptr<trade_f>> owned;
     for (int32 i = 0; i < list.CountItems(); i++)
       owned.emplace_back(list.TakeAt(i));
