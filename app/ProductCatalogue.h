@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,10 @@ class Stock;
 // is announced to the window.
 class ProductCatalogue {
 public:
+  // Queues a product being stored for the shop's server, inside the transaction that stores it,
+  // with how much its stock changed; false (with the reason) fails the store.
+  using ShopQueue = std::function<bool(const product_f& stored, int32 difference, BString* reason)>;
+
   ProductCatalogue(Stock& stock, RecordGuard& guard, Announcements& announcements);
   ~ProductCatalogue();  // deletes every product
   ProductCatalogue(const ProductCatalogue&) = delete;
@@ -42,10 +47,11 @@ public:
   product_f* StoredProduct(int32 id) const;
 
   // Stores the product from an archive of the editor or a scan (ProductMaintenance.cpp): a
-  // product whose barcode is held is updated, any other is added. 0 once stored, with
-  // *difference set to how much its stock changed (against openedSupplies, the stock the editor
-  // showed, when given); -1 with the reason when not, and then the catalogue is as before.
-  int Store(product_f* p, BString* reason, std::optional<int32> openedSupplies, int32* difference);
+  // product whose barcode is held is updated, any other is added. The product is queued in the
+  // same transaction, with how much its stock changed (against openedSupplies, the stock the
+  // editor showed, when given), so it is stored and queued or neither. 0 once stored; -1 with
+  // the reason when not, and then the catalogue is as before.
+  int Store(product_f* p, BString* reason, std::optional<int32> openedSupplies, const ShopQueue& queue);
   // A product already stored (from the shop's server) taken into the catalogue; call with the
   // records lock held.
   void Adopt(product_f* product);

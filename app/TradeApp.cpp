@@ -131,10 +131,12 @@ void TradeApp::SellProduct(const BString& barcode, int64 tradetime)
 
 int TradeApp::InsertProductToDatabase(product_f* p, BString* reason, std::optional<int32> openedSupplies)
 {
-  int32 difference = 0;
-  if (catalogue->Store(p, reason, openedSupplies, &difference) != 0)
+  auto queue = [this](const product_f& stored, int32 difference, BString* why) {
+    return shop->QueueProduct(stored, difference, why);
+  };
+  if (catalogue->Store(p, reason, openedSupplies, queue) != 0)
     return -1;
-  shop->QueueProduct(*p, difference);
+  shop->Wake();
   return 0;
 }
 
