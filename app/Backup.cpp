@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/DamageReason.h"
 #include "app/FileDescriptor.h"
+#include "app/QuickCheck.h"
 #include "kit/kernel/OS.h"
 
 namespace {
@@ -218,37 +220,6 @@ int MonthOf(std::time_t when)
   std::tm local{};
   localtime_r(&when, &local);
   return local.tm_year * 12 + local.tm_mon;
-}
-
-// Pages read straight from the file's cache, not copied into SQLite's own: the check is a fifth
-// faster. Set before the connection's first read.
-void MapPages(sqlite3* db)
-{
-  sqlite3_exec(db, "PRAGMA mmap_size=2147418112", nullptr, nullptr, nullptr);
-}
-
-// SQLite's quick check through a connection: empty when the database is sound, the first fault
-// found otherwise.
-std::string QuickCheckOn(sqlite3* db)
-{
-  std::string fault;
-  sqlite3_stmt* check = nullptr;
-  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
-  if (rc == SQLITE_OK) {
-    int rows = 0;
-    while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-      const std::string row = text != nullptr ? text : "";
-      if (rows++ == 0 && row != "ok")
-        fault = row;
-      else if (rows > 1 && fault.empty())
-        fault = row;
-    }
-  }
-  if (rc != SQLITE_DONE && fault.empty())
-    fault = sqlite3_errmsg(db);
-  sqlite3_finalize(check);
-  return fault;
 }
 
 std::string QuickCheck(const std::string& path)
@@ -538,12 +509,8 @@ int Backup::Copy(const std::string& target, BackupPace pace, const Progress& pro
   clock_gettime(CLOCK_REALTIME, &began);
   // The partial copy goes by itself on every way out but the last.
   auto fail = [&](std::string why, bool damaged = false) {
-    if (damaged) {
-      const std::string newest = NewestCopy();
-      why = "die Datenbank ist beschädigt (" + why + "). Bitte die Kasse beenden und " +
-            (newest.empty() ? std::string("die Datenbank aus einer Sicherung zurückspielen.")
-                            : "die neueste gute Sicherung zurückspielen: " + newest);
-    }
+    if (damaged)
+      why = DamageReason(why, NewestCopy());
     *reason = why;
     return -1;
   };

@@ -51,6 +51,9 @@ enum : uint32 {
   // A backup failed (app/Backup.h): "directory" (string) where it was to go, "error" (string)
   // why. The window shows it as an alert.
   BACKUP_FAILED = FourCC("&bkf"),
+  // The check after start-up found the database damaged (app/DamageCheck.h): "error" (string),
+  // the German reason with what to do. The window shows it as an alert.
+  DATABASE_DAMAGED = FourCC("&dmg"),
   // How far the day's end is (app/DayEndProgress.h): "text" (string) the German line,
   // "percent" (int32) 0 to 100; or, once it is over, "done" (bool) true.
   DAY_END_PROGRESS = FourCC("&dep"),

@@ -31,8 +31,11 @@ SQLiteConnection::SQLiteConnection(const char* filename, std::chrono::millisecon
   // sqlite3_open reads the file only when the first statement needs it, so a file that is no
   // database (or cannot be read) would only show up later as failing statements. Touching the
   // schema here makes every such file an opening error, and the handle is closed with it.
+  // Used by one thread at a time (see the class), so SQLite's own mutex, which every call took
+  // (each column read of the start-up's 100,000 products), is left out.
   sqlite3* handle = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_busy_handler(handle, &SQLiteConnection::BusyWait, this);
   // A commit deletes the rollback journal. Under the default sync level that deletion is not
@@ -70,10 +73,13 @@ int SQLiteConnection::BusyWait(void* self, int attempt)
   const auto now = std::chrono::steady_clock::now();
   if (attempt == 0)
     connection->busySince = now;
+  const bool letGo = connection->whenBusy && connection->whenBusy();
   if (connection->statementHooks.busy)
     connection->statementHooks.busy(attempt);
   if (now - connection->busySince >= connection->busyTimeout)
     return 0;
+  if (letGo)
+    return 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 10 ? 1 : 10));
   return 1;
 }
@@ -140,8 +146,11 @@ int SQLiteConnection::ExecRows(const BString& sql, const std::function<void(cons
       ~Finalizer() { sqlite3_finalize(statement); }
     } finalizer{statement};
     const SQLiteRow row(statement, sqlite3_column_count(statement));
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
       onRow(row);
+      if (++rowsHanded % kRowsPerTick == 0 && rowTick)
+        rowTick(rowsHanded);
+    }
     if (rc == SQLITE_DONE)
       rc = SQLITE_OK;
   }

@@ -60,7 +60,8 @@ struct StatementHooks {
 // output. Failing statements are not exceptions: Exec returns -1 and the trace tells why.
 // A statement that finds the database locked by another connection waits for it up to the busy
 // timeout before it fails with "database is locked".
-// One thread at a time: the connection does no locking of its own.
+// One thread at a time: neither the connection nor SQLite below it does any locking (the store
+// holds its lock around each operation; the shop link keeps its connection to its own thread).
 class SQLiteConnection {
 public:
   static constexpr std::chrono::milliseconds kDefaultBusyTimeout{3000};
@@ -97,6 +98,17 @@ public:
 
   void SetHooksForTesting(StatementHooks hooks) { statementHooks = std::move(hooks); }
 
+  // Called each time a statement finds the database locked by another connection, before it
+  // waits: a reader of our own that can give way (the damage check) is asked to, and says true
+  // once it has let go, when the statement tries again at once. From the statement's thread.
+  void SetWhenBusy(std::function<bool()> whenBusy) { this->whenBusy = std::move(whenBusy); }
+  // Called after every kRowsPerTick rows ExecRows has handed over, with the rows handed over by
+  // this connection so far: how far a long load is. Empty for none.
+  static constexpr long long kRowsPerTick = 1024;
+  void SetRowTick(std::function<void(long long rows)> tick) { rowTick = std::move(tick); }
+  // The rows ExecRows has handed over on this connection so far.
+  long long RowsHanded() const { return rowsHanded; }
+
 private:
   static int BusyWait(void* self, int attempt);
   // The hooks' say before a statement: 0 to run it, or the code it fails with.
@@ -116,4 +128,7 @@ private:
   std::chrono::milliseconds busyTimeout;
   std::chrono::steady_clock::time_point busySince;
   StatementHooks statementHooks;
+  std::function<bool()> whenBusy;
+  std::function<void(long long rows)> rowTick;
+  long long rowsHanded = 0;
 };

@@ -9,6 +9,7 @@
 #include "app/Backup.h"
 #include "app/MessageCodes.h"
 #include "app/RecordMessage.h"
+#include "app/StartupProgress.h"
 #include "app/Stock.h"
 #include "app/shop/ExportSource.h"
 #include "kit/storage/Entry.h"
@@ -71,19 +72,27 @@ TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, Star
   } catch (const SQLiteError& error) {
     throw StartupError(databasePath, error.Text());
   }
+  StartupProgress loading(stock->Connection(), options.recentTrades,
+                          [this](const BMessage& progress) { windowSide->ShowStartupProgress(progress); },
+                          std::move(options.loadClock));
   stock->ConnectionForTesting().SetHooksForTesting(std::move(options.statementHooks));
   catalogue = std::make_unique<ProductCatalogue>(*stock, guard, announcements);
   shop = std::make_unique<ShopMember>(settings, databasePath, *stock, guard, announcements, *catalogue);
   sales = std::make_unique<SalesBook>(*stock, guard, announcements, *catalogue, *shop, options.recentTrades);
-  if (!catalogue->Load() || !sales->Load())
+  const bool productsRead = catalogue->Load();
+  loading.Step();
+  if (!productsRead || !sales->Load())
     throw StartupError(databasePath, BString("SQLite error reading database: ") << stock->LastError());
+  loading.Step();
 
   mainWindow = windowSide->CreateMainWindow(BRect(100, 300, 400, 700), "testapp", settings, guard);
   windowMessenger = BMessenger(mainWindow);
   announcements.SetWindow(windowMessenger);
   windowSide->SetBasketsList(&sales->Baskets());
   windowSide->ShowMainWindow();
+  loading.Done();
   catalogue->AnnounceAll();
+  damageCheck = std::make_unique<DamageCheck>(databasePath.Std(), std::move(options.damageCheck));
   StartBackup();
   shop->Start(BMessenger(this));
 }
@@ -92,8 +101,10 @@ TradeApp::~TradeApp()
 {
   // The link's thread stops first; what it has not sent stays queued in the file.
   shop->Stop();
-  // A backup still running still tells the window how it went.
+  // A backup still running still tells the window how it went, and may begin the damage check.
   backup.reset();
+  stock->Connection().SetWhenBusy({});
+  damageCheck.reset();
   // The window side goes first, so that no window thread reads what is deleted below.
   windowSide.reset();
   windowMessenger = BMessenger();

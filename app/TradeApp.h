@@ -11,6 +11,7 @@
 
 #include "app/Announcements.h"
 #include "app/Config.h"
+#include "app/DamageCheck.h"
 #include "app/ProductCatalogue.h"
 #include "app/RecordGuard.h"
 #include "app/Records.h"
@@ -44,6 +45,10 @@ struct StartupOptions {
   // name (an fd, or -1 with errno set).
   StatementHooks statementHooks;
   std::function<int(const char* path)> openExportFile;
+  // The damage check after start-up (its quiet time, and a test's hook into its reading).
+  DamageCheck::Options damageCheck;
+  // Test seam: the clock (microseconds) that says how long start-up has been reading its data.
+  std::function<bigtime_t()> loadClock;
 };
 
 // Why start-up stopped: the text says what failed, with SQLite's reason; the database path
@@ -127,6 +132,8 @@ public:
 
   // Returns once a backup running in the background (the start-up one) has finished.
   void WaitForBackup();
+  // Returns once the damage check after start-up is over, with how it went (TradeBackup.cpp).
+  DamageCheck::Outcome WaitForDamageCheck();
 
   // For inspection: read these in the application thread, or with the guard's lock held.
   const BList& ProductsList() const { return catalogue->List(); }
@@ -161,6 +168,7 @@ private:
   std::function<int(const char* path)> openExportFile;
   BString backupPath;
   std::unique_ptr<Backup> backup;
+  std::unique_ptr<DamageCheck> damageCheck;  // begins once the start-up backup is over
   bool dayEndFailed = false;  // the last day's end stopped at a failure the window was shown
 
   // The collaborators, made once the store is open. Declared in the order they depend on each

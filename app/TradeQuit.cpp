@@ -35,6 +35,8 @@ void TradeApp::HandleQuit()
   int exported = 0;
   {
     DayEndProgress progress(windowMessenger);
+    // The day's end backup checks what it copies; a damage check still under way only slows it.
+    damageCheck->Stop();
     backup->Hurry();
     backup->TakeInBackground(
       [&](int status, const std::string& reason) {

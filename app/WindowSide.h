@@ -6,6 +6,7 @@
 #include "kit/support/SupportDefs.h"
 
 class BList;
+class BMessage;
 class BLooper;
 class RecordGuard;
 struct config;
@@ -40,6 +41,11 @@ public:
   // reads the current basket once (the guard's lock is recursive, so the application thread may
   // hold it during the call).
   virtual int64 InitTradeTime() = 0;
+
+  // While start-up reads its data for longer than a moment, before the main window exists: how
+  // far it is, a DAY_END_PROGRESS message (app/StartupProgress.h), the last one saying it is
+  // over (it comes once the main window is shown). Nothing by default.
+  virtual void ShowStartupProgress(const BMessage& /*progress*/) {}
 
   // Opens and shows the product editor. `product` is read during the call only. In sale mode
   // (`sellAfterSave`) the editor, once saved, sends SAVE_PRODUCT and then SELL_PRODUCT with the

@@ -30,6 +30,13 @@ public:
     return MainWindowSide::CreateMainWindow(frame, title, settings, guard);
   }
 
+  // A load long enough to show how far it is waits for the display, if it is not open yet.
+  void ShowStartupProgress(const BMessage& progress) override
+  {
+    if (displayOpen())
+      MainWindowSide::ShowStartupProgress(progress);
+  }
+
 private:
   std::function<bool()> displayOpen;
 };

@@ -6,6 +6,7 @@
 
 #include "app/Backup.h"
 #include "app/Config.h"
+#include "app/DamageCheck.h"
 #include "app/DayEndProgress.h"
 #include "app/GermanReason.h"
 #include "app/MessageCodes.h"
@@ -170,6 +171,9 @@ void MainWindow::MessageReceived(BMessage* message)
       break;
     case BACKUP_FAILED:
       ShowBackupFailed(message);
+      break;
+    case DATABASE_DAMAGED:
+      ShowAlert(BString(kDamageFoundText) << message->GetString("error", ""));
       break;
     case DAY_END_PROGRESS:
       dayEndView->Update(message);

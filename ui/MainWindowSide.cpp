@@ -2,16 +2,21 @@
 
 #include "ui/MainWindowSide.h"
 
+#include "kit/app/Message.h"
 #include "kit/kernel/OS.h"
 #include "ui/EditProductWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/SellView.h"
+#include "ui/StartupProgressWindow.h"
 #include "ui/TradeTimeSource.h"
 
 MainWindowSide::MainWindowSide() = default;
 
 MainWindowSide::~MainWindowSide()
 {
+  // A start that failed while its screen showed how far it was.
+  if (progressMessenger.LockTarget())
+    progressWindow->Quit();
   // A window that is gone (quit with the application, or closed by itself) refuses the lock.
   if (windowMessenger.LockTarget())
     window->Quit();
@@ -42,6 +47,19 @@ void MainWindowSide::ShowMainWindow()
 int64 MainWindowSide::InitTradeTime()
 {
   return tradeTimes ? tradeTimes->InitTradeTime() : int64(real_time_clock());
+}
+
+void MainWindowSide::ShowStartupProgress(const BMessage& progress)
+{
+  if (!progressMessenger.IsValid()) {
+    if (progress.GetBool("done", false))
+      return;
+    progressWindow = new StartupProgressWindow;
+    progressMessenger = BMessenger(progressWindow);
+    progressWindow->Show();
+  }
+  BMessage copy(progress);
+  progressMessenger.SendMessage(&copy);
 }
 
 void MainWindowSide::OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,

@@ -9,6 +9,7 @@
 
 class EditorGate;
 class MainWindow;
+class StartupProgressWindow;
 class TradeTimeSource;
 
 // The till's real window side: the main window with its screens, and the product editor the
@@ -25,6 +26,8 @@ public:
   int64 InitTradeTime() override;
   void OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,
                          int64 tradeTime) override;
+  // The screen of a long start-up (ui/StartupProgressWindow), made at the first call.
+  void ShowStartupProgress(const BMessage& progress) override;
 
   // The main window; only for use while it exists (it closes itself on a close request).
   MainWindow* Window() const { return window; }
@@ -32,6 +35,8 @@ public:
 private:
   MainWindow* window = nullptr;  // the platform closes and deletes it
   BMessenger windowMessenger;    // tells whether it still exists
+  StartupProgressWindow* progressWindow = nullptr;  // the platform closes and deletes it
+  BMessenger progressMessenger;                     // tells whether it still exists
   std::shared_ptr<TradeTimeSource> tradeTimes;
   std::shared_ptr<EditorGate> editorGate;  // the main window's; outlives it
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kit/display/FontEngine.h"
+#include "kit/display/FreshPixels.h"
 #include "kit/display/Painter.h"
 #include "kit/interface/Font.h"
 
@@ -28,7 +29,7 @@ bool HasBorder(window_look look)
 }  // namespace
 
 Compositor::Compositor(int32 width, int32 height)
-  : fWidth(width), fHeight(height), fScreen(size_t(width) * size_t(height), kDesktopColor)
+  : fWidth(width), fHeight(height), fScreen(FreshPixels(size_t(width) * size_t(height), kDesktopColor))
 {
   fDirty.push_back(BRect(0, 0, float(width - 1), float(height - 1)));
 }
@@ -85,7 +86,7 @@ void Compositor::ResizeLocked(int32 width, int32 height)
     return;
   fWidth = width;
   fHeight = height;
-  fScreen.assign(size_t(width) * size_t(height), kDesktopColor);
+  fScreen = FreshPixels(size_t(width) * size_t(height), kDesktopColor);
   DirtyAllLocked();
 }
 

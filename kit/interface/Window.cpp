@@ -8,6 +8,7 @@
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/display/Display.h"
+#include "kit/display/FreshPixels.h"
 #include "kit/display/Painter.h"
 #include "kit/interface/Screen.h"
 #include "kit/interface/View.h"
@@ -573,7 +574,7 @@ void BWindow::DrawNow()
     kit::WindowLink& link = *fLink;
     std::lock_guard pixels(link.pixelLock);
     if (link.width != width || link.height != height) {
-      link.pixels.assign(size_t(width) * size_t(height), 0xffd8d8d8u);
+      link.pixels = kit::FreshPixels(size_t(width) * size_t(height), 0xffd8d8d8u);
       link.width = width;
       link.height = height;
       areas.assign(1, BRect(0, 0, float(width - 1), float(height - 1)));

@@ -1,0 +1,320 @@
+// The quick check of the till's database in the background after start-up, and its record.
+
+#include "app/DamageCheck.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "app/QuickCheck.h"
+#include "kit/support/Debug.h"
+
+namespace {
+
+// The lowest disk priority (the idle class) for the calling thread: ioprio_set has no glibc
+// wrapper.
+constexpr int kIoprioWhoProcess = 1;
+constexpr int kIoprioClassIdle = 3;
+constexpr int kIoprioClassShift = 13;
+
+void LowerPriority()
+{
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+  syscall(SYS_ioprio_set, kIoprioWhoProcess, 0, kIoprioClassIdle << kIoprioClassShift);
+}
+
+// What says whether the database changed: the file itself, its size and time, and the counter
+// SQLite's header keeps of the commits to it; the write-ahead log's size and time beside it.
+struct FileState {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  long long size = -1;
+  long long seconds = 0;
+  long long nanoseconds = 0;
+  unsigned long long changes = 0;
+  long long logSize = -1;
+  long long logSeconds = 0;
+  long long logNanoseconds = 0;
+
+  bool operator==(const FileState&) const = default;
+  bool Known() const { return size >= 0; }
+};
+
+FileState StateOf(const std::string& path)
+{
+  FileState state;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return state;
+  struct stat info {};
+  unsigned char header[4] = {};
+  if (fstat(fd, &info) == 0 && pread(fd, header, sizeof header, 24) == ssize_t(sizeof header)) {
+    state.device = info.st_dev;
+    state.inode = info.st_ino;
+    state.size = info.st_size;
+    state.seconds = info.st_mtim.tv_sec;
+    state.nanoseconds = info.st_mtim.tv_nsec;
+    state.changes = (unsigned long long)header[0] << 24 | header[1] << 16 | header[2] << 8 | header[3];
+  }
+  close(fd);
+  struct stat log {};
+  if (stat((path + "-wal").c_str(), &log) == 0) {
+    state.logSize = log.st_size;
+    state.logSeconds = log.st_mtim.tv_sec;
+    state.logNanoseconds = log.st_mtim.tv_nsec;
+  }
+  return state;
+}
+
+std::string Describe(const FileState& state)
+{
+  std::ostringstream text;
+  text << state.device << ' ' << state.inode << ' ' << state.size << ' ' << state.seconds << ' ' << state.nanoseconds
+       << ' ' << state.changes << ' ' << state.logSize << ' ' << state.logSeconds << ' ' << state.logNanoseconds
+       << '\n';
+  return text.str();
+}
+
+FileState ReadRecord(const std::string& path)
+{
+  FileState state;
+  std::ifstream in(path);
+  if (!(in >> state.device >> state.inode >> state.size >> state.seconds >> state.nanoseconds >> state.changes >>
+        state.logSize >> state.logSeconds >> state.logNanoseconds))
+    return FileState{};
+  return state;
+}
+
+// Written under a temporary name and renamed: a record cut off half-way never reads as one.
+// Not synced: a record lost in a power cut only means one more check.
+void WriteRecord(const std::string& path, const FileState& state)
+{
+  const std::string partial = path + ".part";
+  {
+    std::ofstream out(partial, std::ios::trunc);
+    out << Describe(state);
+    if (!out.flush()) {
+      unlink(partial.c_str());
+      return;
+    }
+  }
+  if (rename(partial.c_str(), path.c_str()) != 0)
+    unlink(partial.c_str());
+}
+
+bool IsDamage(int rc)
+{
+  return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+}
+
+bool IsHeldOff(int rc)
+{
+  return (rc & 0xff) == SQLITE_INTERRUPT || (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+// What the check does while it holds its shared lock on the database: at its first progress
+// call it reads the file's state, which no commit can change until the check is over; at each
+// it calls the test seam.
+struct DuringCheck {
+  const std::string* path;
+  const std::function<void(int attempt)>* hook;
+  int attempt;
+  bool called;
+  FileState state;
+};
+
+// VM steps between two progress calls: often enough that even a small database's check makes one,
+// seldom enough to cost nothing.
+constexpr int kStepsPerCall = 1000;
+
+// The longest a sale waits for a check that was asked to let go.
+constexpr auto kLettingGo = std::chrono::milliseconds(20);
+
+int DuringCheckCall(void* context)
+{
+  auto* during = static_cast<DuringCheck*>(context);
+  if (!during->called) {
+    during->called = true;
+    during->state = StateOf(*during->path);
+  }
+  if (*during->hook)
+    (*during->hook)(during->attempt);
+  return 0;
+}
+
+}  // namespace
+
+DamageCheck::DamageCheck(std::string databasePath, Options options)
+  : fDatabasePath(std::move(databasePath)), fOptions(std::move(options))
+{}
+
+DamageCheck::~DamageCheck()
+{
+  Stop();
+}
+
+std::string DamageCheck::RecordPath(const std::string& databasePath)
+{
+  return databasePath + "-checked";
+}
+
+void DamageCheck::Start(Found found)
+{
+  std::lock_guard hold(fLock);
+  if (fStarted || fStopped)
+    return;
+  fStarted = true;
+  fOutcome = Outcome::kRunning;
+  fThread = std::thread([this, found = std::move(found)] { Run(found); });
+}
+
+bool DamageCheck::GiveWay()
+{
+  std::unique_lock hold(fLock);
+  if (fDb == nullptr)
+    return false;
+  fGiveWays.fetch_add(1);
+  fLastWanted = std::chrono::steady_clock::now();
+  if (!fReading)
+    return false;
+  sqlite3_interrupt(fDb);
+  // A statement interrupted ends within a page or a few steps; the wait is bounded all the same,
+  // and then the sale waits as for any other reader.
+  return fChanged.wait_for(hold, kLettingGo, [this] { return !fReading; });
+}
+
+void DamageCheck::Stop()
+{
+  {
+    std::lock_guard hold(fLock);
+    fStopped = true;
+    if (fDb != nullptr)
+      sqlite3_interrupt(fDb);
+  }
+  fChanged.notify_all();
+  if (fThread.joinable())
+    fThread.join();
+}
+
+DamageCheck::Outcome DamageCheck::Wait()
+{
+  std::unique_lock hold(fLock);
+  fChanged.wait(hold, [this] { return fOutcome != Outcome::kRunning; });
+  return fOutcome;
+}
+
+void DamageCheck::Finish(Outcome outcome)
+{
+  {
+    std::lock_guard hold(fLock);
+    fOutcome = outcome;
+  }
+  fChanged.notify_all();
+}
+
+void DamageCheck::Run(const Found& found)
+{
+  LowerPriority();
+  const std::string record = RecordPath(fDatabasePath);
+  const FileState now = StateOf(fDatabasePath);
+  if (now.Known() && now == ReadRecord(record)) {
+    Finish(Outcome::kUnchanged);
+    return;
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(fDatabasePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    _debugPrintf("damage check: %s\n", sqlite3_errmsg(db));
+    sqlite3_close(db);
+    Finish(Outcome::kNotChecked);
+    return;
+  }
+  MapPages(db);
+  {
+    std::lock_guard hold(fLock);
+    fDb = db;
+  }
+  const Outcome outcome = CheckUntilDone(db, found);
+  {
+    std::lock_guard hold(fLock);
+    fDb = nullptr;
+  }
+  sqlite3_close(db);
+  Finish(outcome);
+}
+
+// Each check is one statement, so that its shared lock goes with it whatever way it ends. The
+// state recorded after a sound check is the one read while the check held its lock; a check too
+// short to have read it there has the state read before and after it, when the two agree.
+DamageCheck::Outcome DamageCheck::CheckUntilDone(sqlite3* db, const Found& found)
+{
+  for (;;) {
+    {
+      std::lock_guard hold(fLock);
+      if (fStopped)
+        return Outcome::kNotChecked;
+    }
+    const unsigned asked = fGiveWays.load();
+    const FileState before = StateOf(fDatabasePath);
+    DuringCheck during{&fDatabasePath, &fOptions.duringCheck, fAttempts.fetch_add(1) + 1, false, {}};
+    sqlite3_progress_handler(db, kStepsPerCall, DuringCheckCall, &during);
+    int rc = SQLITE_OK;
+    std::string fault;
+    {
+      std::lock_guard hold(fLock);
+      fReading = true;
+    }
+    fault = QuickCheckOn(db, &rc);
+    {
+      std::lock_guard hold(fLock);
+      fReading = false;
+    }
+    fChanged.notify_all();
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    if (fGiveWays.load() != asked || IsHeldOff(rc)) {
+      if (IsHeldOff(rc) && fGiveWays.load() == asked) {
+        // Locked out by a commit that has not asked yet: it is a sale as well.
+        std::lock_guard hold(fLock);
+        fLastWanted = std::chrono::steady_clock::now();
+      }
+      if (!WaitForQuiet())
+        return Outcome::kNotChecked;
+      continue;
+    }
+    if (rc == SQLITE_DONE && fault.empty()) {
+      if (during.called && during.state.Known())
+        WriteRecord(RecordPath(fDatabasePath), during.state);
+      else if (before.Known() && before == StateOf(fDatabasePath))
+        WriteRecord(RecordPath(fDatabasePath), before);
+      return Outcome::kSound;
+    }
+    if (rc == SQLITE_DONE || IsDamage(rc)) {
+      _debugPrintf("damage check: %s\n", fault.c_str());
+      if (found)
+        found(fault);
+      return Outcome::kDamaged;
+    }
+    _debugPrintf("damage check not done: %s\n", fault.c_str());
+    return Outcome::kNotChecked;
+  }
+}
+
+bool DamageCheck::WaitForQuiet()
+{
+  std::unique_lock hold(fLock);
+  for (;;) {
+    if (fStopped)
+      return false;
+    const auto until = fLastWanted + fOptions.quiet;
+    if (std::chrono::steady_clock::now() >= until)
+      return true;
+    fChanged.wait_until(hold, until);
+  }
+}
