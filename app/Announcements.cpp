@@ -2,8 +2,12 @@
 
 #include "app/Announcements.h"
 
+#include <utility>
+
+#include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
+#include "kit/support/Assert.h"
 
 BMessage& Announcements::Announce(uint32 what)
 {
@@ -29,7 +33,9 @@ BMessage& Announcements::Announce(uint32 what, const char* field, const trade_in
 
 void Announcements::Send()
 {
+  // A window thread waiting for the lock would never take the message, nor let go of it.
+  kit::Precondition(!fGuard.Lock().IsLocked(), "the window is told with the records lock let go");
   for (BMessage& message : fQueued)
-    fWindow.SendMessage(&message);
+    fWindow.SendMessage(std::move(message));
   fQueued.clear();
 }

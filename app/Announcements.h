@@ -8,6 +8,7 @@
 #include "kit/app/Messenger.h"
 #include "kit/support/SupportDefs.h"
 
+class RecordGuard;
 struct product_f;
 struct trade_info;
 
@@ -18,7 +19,8 @@ struct trade_info;
 // that may be gone by now (a basket a save deleted) is named by both.
 class Announcements {
 public:
-  Announcements() = default;
+  // `guard` is the records' guard, whose lock must not be held while they are sent.
+  explicit Announcements(RecordGuard& guard) : fGuard(guard) {}
   Announcements(const Announcements&) = delete;
   Announcements& operator=(const Announcements&) = delete;
 
@@ -30,10 +32,11 @@ public:
   BMessage& Announce(uint32 what, const char* field, const void* record, uint64 serial);
   BMessage& Announce(uint32 what, const char* field, const product_f* product);
   BMessage& Announce(uint32 what, const char* field, const trade_info* line);
-  // Sends what is queued, in order; call without the records lock.
+  // Sends what is queued, in order; call without the records lock (checked).
   void Send();
 
 private:
+  RecordGuard& fGuard;
   BMessenger fWindow;
   std::vector<BMessage> fQueued;
 };

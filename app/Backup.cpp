@@ -292,11 +292,10 @@ bool IsDamage(int rc)
   return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
 }
 
-int Failed(const std::string& text, int rc, std::string* why, bool* damaged)
+Result Failed(const std::string& text, int rc, bool* damaged)
 {
-  *why = text;
   *damaged = IsDamage(rc);
-  return -1;
+  return Result::Failed(text);
 }
 
 // The rest of a file copied through a buffer, where the file system copies no ranges.
@@ -320,7 +319,7 @@ bool CopyByReading(int in, int out, std::uint64_t size, std::uint64_t* done)
 
 // The database file copied as it lies, like cp: only while a read transaction holds every
 // write off (CheckBeside), when the file is one consistent state. In steps, for the progress.
-int CopyWhole(const std::string& from, const std::string& to, const Backup::Progress& progress, std::string* why)
+Result CopyWhole(const std::string& from, const std::string& to, const Backup::Progress& progress)
 {
   const FileDescriptor input(open(from.c_str(), O_RDONLY | O_CLOEXEC));
   FileDescriptor output(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640));
@@ -346,12 +345,10 @@ int CopyWhole(const std::string& from, const std::string& to, const Backup::Prog
       progress(double(done) / double(size));
   }
   if (!ok)
-    *why = std::strerror(errno != 0 ? errno : EIO);
-  if (!output.Close() && ok) {
-    *why = std::strerror(errno);
-    ok = false;
-  }
-  return ok ? 0 : -1;
+    return Result::Failed(std::strerror(errno != 0 ? errno : EIO));
+  if (!output.Close())
+    return Result::Failed(std::strerror(errno));
+  return Result();
 }
 
 }  // namespace
@@ -402,46 +399,40 @@ std::vector<bool> Backup::Thin(const std::vector<std::time_t>& times, std::time_
   return keep;
 }
 
-int Backup::TakeNow(std::string* reason, std::string* made, BackupPace pace, BackupNeed need, const Progress& progress)
+Result Backup::TakeNow(std::string* made, BackupPace pace, BackupNeed need, const Progress& progress)
 {
   std::lock_guard running(fRunning);
-  std::string why;
   std::string path;
-  const int status = Take(&why, &path, pace, need, progress);
+  Result taken = Take(&path, pace, need, progress);
   if (made != nullptr)
     *made = path;
-  if (status != 0 && reason != nullptr)
-    *reason = why;
-  return status;
+  return taken;
 }
 
-int Backup::Take(std::string* reason, std::string* made, BackupPace pace, BackupNeed need, const Progress& progress)
+Result Backup::Take(std::string* made, BackupPace pace, BackupNeed need, const Progress& progress)
 {
-  if (mkdir(fDirectory.c_str(), 0750) != 0 && errno != EEXIST) {
-    *reason = std::strerror(errno);
-    return -1;
-  }
+  if (mkdir(fDirectory.c_str(), 0750) != 0 && errno != EEXIST)
+    return Result::Failed(std::strerror(errno));
   if (need == BackupNeed::kIfChanged && Unchanged(NewestCopy()))
-    return 0;
-  if (!RoomFor(reason))
-    return -1;
+    return Result();
+  if (Result room = RoomFor(); !room)
+    return room;
   const std::string target = fDirectory + "/" + FileName(fDatabasePath, std::time_t(real_time_clock()));
-  if (Copy(target, pace, progress, reason) != 0)
-    return -1;
+  if (Result copied = Copy(target, pace, progress); !copied)
+    return copied;
   Rotate();
   *made = target;
-  return 0;
+  return Result();
 }
 
-void Backup::TakeInBackground(std::function<void(int status, const std::string& reason)> done, BackupPace pace,
-                              BackupNeed need, Progress progress)
+void Backup::TakeInBackground(std::function<void(const Result& outcome)> done, BackupPace pace, BackupNeed need,
+                              Progress progress)
 {
   Wait();
   fThread = std::thread([this, done = std::move(done), pace, need, progress = std::move(progress)] {
-    std::string reason;
-    const int status = TakeNow(&reason, nullptr, pace, need, progress);
+    const Result outcome = TakeNow(nullptr, pace, need, progress);
     if (done)
-      done(status, reason);
+      done(outcome);
   });
 }
 
@@ -488,21 +479,21 @@ bool Backup::Unchanged(const std::string& newest) const
   return Before(written, copied);
 }
 
-bool Backup::RoomFor(std::string* reason) const
+Result Backup::RoomFor() const
 {
   DiskSpace space;
   if (!fDiskSpace || !fDiskSpace(fDirectory, &space))
-    return true;  // a disk that cannot tell is tried; a write that fails still says why
+    return Result();  // a disk that cannot tell is tried; a write that fails still says why
   const std::uint64_t need = FileSize(fDatabasePath) + FileSize(fDatabasePath + "-wal");
   const std::uint64_t reserve = std::clamp(space.total / 20, kMinReserve, kMaxReserve);
   if (space.available >= need + reserve)
-    return true;
-  *reason = "zu wenig freier Platz auf dem Datenträger: die Sicherung braucht " + Mebibytes(need) + ", frei sind " +
-            Mebibytes(space.available) + ", und " + Mebibytes(reserve) + " sollen frei bleiben";
-  return false;
+    return Result();
+  return Result::Failed("zu wenig freier Platz auf dem Datenträger: die Sicherung braucht " + Mebibytes(need) +
+                        ", frei sind " + Mebibytes(space.available) + ", und " + Mebibytes(reserve) +
+                        " sollen frei bleiben");
 }
 
-int Backup::Copy(const std::string& target, BackupPace pace, const Progress& progress, std::string* reason)
+Result Backup::Copy(const std::string& target, BackupPace pace, const Progress& progress)
 {
   PartialCopy partial(target + kPartialSuffix);
   timespec began{};
@@ -511,17 +502,16 @@ int Backup::Copy(const std::string& target, BackupPace pace, const Progress& pro
   auto fail = [&](std::string why, bool damaged = false) {
     if (damaged)
       why = DamageReason(why, NewestCopy());
-    *reason = why;
-    return -1;
+    return Result::Failed(why);
   };
   std::optional<CheckBeside> beside;
   if (pace == BackupPace::kFull)
     beside.emplace(fDatabasePath);
-  std::string why;
   bool damaged = false;
-  if (beside && beside->Running() ? CopyWhole(fDatabasePath, partial.Path(), progress, &why) != 0
-                                  : CopyPages(partial.Path(), pace, progress, &why, &damaged) != 0)
-    return fail(why, damaged);
+  if (const Result copied = beside && beside->Running() ? CopyWhole(fDatabasePath, partial.Path(), progress)
+                                                        : CopyPages(partial.Path(), pace, progress, &damaged);
+      !copied)
+    return fail(copied.Reason(), damaged);
   // Synced first: at full pace the sync goes on while the check beside still runs.
   if (!SyncFile(partial.Path()))
     return fail(std::strerror(errno));
@@ -535,21 +525,20 @@ int Backup::Copy(const std::string& target, BackupPace pace, const Progress& pro
   if (!partial.PlaceAs(target))
     return fail(std::strerror(errno));
   SyncDirectory(fDirectory);
-  return 0;
+  return Result();
 }
 
 // The copy through SQLite's online backup, a few pages at a time (or, hurried, in large steps);
-// -1 with the reason, and whether it is damage, otherwise.
-int Backup::CopyPages(const std::string& partial, BackupPace pace, const Progress& progress, std::string* why,
-                      bool* damaged)
+// failed with the reason, and whether it is damage, otherwise.
+Result Backup::CopyPages(const std::string& partial, BackupPace pace, const Progress& progress, bool* damaged)
 {
   Connections db;
   int rc = sqlite3_open_v2(fDatabasePath.c_str(), &db.source, SQLITE_OPEN_READONLY, nullptr);
   if (rc != SQLITE_OK)
-    return Failed(ErrorText(db.source, rc), rc, why, damaged);
+    return Failed(ErrorText(db.source, rc), rc, damaged);
   rc = sqlite3_open_v2(partial.c_str(), &db.target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK)
-    return Failed(ErrorText(db.target, rc), rc, why, damaged);
+    return Failed(ErrorText(db.target, rc), rc, damaged);
   // The copy needs no journal of its own: until it is whole and renamed it is no backup.
   sqlite3_exec(db.target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
   // Giving way, what the copy has written goes to the disk every few megabytes, not all at
@@ -559,7 +548,7 @@ int Backup::CopyPages(const std::string& partial, BackupPace pace, const Progres
   int unsynced = 0;
   db.backup = sqlite3_backup_init(db.target, "main", db.source, "main");
   if (db.backup == nullptr)
-    return Failed(sqlite3_errmsg(db.target), SQLITE_ERROR, why, damaged);
+    return Failed(sqlite3_errmsg(db.target), SQLITE_ERROR, damaged);
 
   // A step that finds the database locked while a sale is being stored tries again a
   // millisecond later. SQLite's own busy handler would wait longer and longer between tries
@@ -602,20 +591,20 @@ int Backup::CopyPages(const std::string& partial, BackupPace pace, const Progres
 
   if (rc != SQLITE_DONE) {
     if (rc == SQLITE_OK)
-      return Failed("the database changed during every copy", SQLITE_OK, why, damaged);
+      return Failed("the database changed during every copy", SQLITE_OK, damaged);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-      return Failed(sqlite3_errstr(rc), rc, why, damaged);
-    return Failed(ErrorText(db.target, rc), rc, why, damaged);
+      return Failed(sqlite3_errstr(rc), rc, damaged);
+    return Failed(ErrorText(db.target, rc), rc, damaged);
   }
   rc = sqlite3_backup_finish(db.backup);
   db.backup = nullptr;
   if (rc != SQLITE_OK)
-    return Failed(ErrorText(db.target, rc), rc, why, damaged);
+    return Failed(ErrorText(db.target, rc), rc, damaged);
   rc = sqlite3_close(db.target);
   db.target = nullptr;
   if (rc != SQLITE_OK)
-    return Failed(sqlite3_errstr(rc), rc, why, damaged);
-  return 0;
+    return Failed(sqlite3_errstr(rc), rc, damaged);
+  return Result();
 }
 
 // A copy cut off half-way (the program was killed during it) is removed too: no backup runs now.

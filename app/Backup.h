@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/Result.h"
+
 
 // How a copy shares the database with the till. During the day a sale may want the database at
 // any moment, so the copy goes a few pages at a time and rests between steps; at the day's end
@@ -66,15 +68,14 @@ public:
   Backup(const Backup&) = delete;
   Backup& operator=(const Backup&) = delete;
 
-  // Takes a backup in the calling thread and then thins the copies. 0 on success, with the new
-  // copy's path in `made` (empty when none was needed); -1 with the reason otherwise.
-  int TakeNow(std::string* reason = nullptr, std::string* made = nullptr, BackupPace pace = BackupPace::kGiveWay,
-              BackupNeed need = BackupNeed::kAlways, const Progress& progress = {});
+  // Takes a backup in the calling thread and then thins the copies. Ok, with the new copy's
+  // path in `made` (empty when none was needed), or failed with the reason.
+  Result TakeNow(std::string* made = nullptr, BackupPace pace = BackupPace::kGiveWay,
+                 BackupNeed need = BackupNeed::kAlways, const Progress& progress = {});
 
   // Takes a backup in a thread of its own and calls `done` there with TakeNow's outcome.
-  void TakeInBackground(std::function<void(int status, const std::string& reason)> done,
-                        BackupPace pace = BackupPace::kGiveWay, BackupNeed need = BackupNeed::kAlways,
-                        Progress progress = {});
+  void TakeInBackground(std::function<void(const Result& outcome)> done, BackupPace pace = BackupPace::kGiveWay,
+                        BackupNeed need = BackupNeed::kAlways, Progress progress = {});
   // Returns once a backup started in the background has finished.
   void Wait();
   // From now on every copy, the one running included, goes at full pace: the day is over.
@@ -94,11 +95,11 @@ public:
   static std::vector<bool> Thin(const std::vector<std::time_t>& times, std::time_t now);
 
 private:
-  int Take(std::string* reason, std::string* made, BackupPace pace, BackupNeed need, const Progress& progress);
-  int Copy(const std::string& target, BackupPace pace, const Progress& progress, std::string* reason);
-  int CopyPages(const std::string& partial, BackupPace pace, const Progress& progress, std::string* why, bool* damaged);
+  Result Take(std::string* made, BackupPace pace, BackupNeed need, const Progress& progress);
+  Result Copy(const std::string& target, BackupPace pace, const Progress& progress);
+  Result CopyPages(const std::string& partial, BackupPace pace, const Progress& progress, bool* damaged);
   bool Unchanged(const std::string& newest) const;
-  bool RoomFor(std::string* reason) const;
+  Result RoomFor() const;
   // The copies of this database in the directory, oldest first (names only).
   std::vector<std::string> Copies() const;
   void Rotate();

@@ -35,7 +35,7 @@ ExportFile::~ExportFile()
     ::unlink(fTemporary.c_str());
 }
 
-bool ExportFile::Finish()
+void ExportFile::Finish()
 {
   WriteOut();
   // The computer is often powered off right after the export: the data must be on the disk.
@@ -44,7 +44,6 @@ bool ExportFile::Finish()
   if (fFd >= 0 && ::close(fFd) != 0 && fError == 0)
     Fail();
   fFd = -1;
-  return fError == 0;
 }
 
 bool ExportFile::Rename()

@@ -28,9 +28,10 @@ public:
       WriteOut();
   }
 
-  // Everything written, synced to the disk and closed; false with the reason otherwise.
-  bool Finish();
-  bool Rename();
+  // Everything written, synced to the disk and closed; a failure is kept as Error().
+  void Finish();
+  // Into place under its own name; false (and Error() says why) when not.
+  [[nodiscard]] bool Rename();
   int Error() const { return fError; }
 
 private:

@@ -2,13 +2,12 @@
 
 #include "app/ProductCatalogue.h"
 
-#include <algorithm>
-
 #include "app/Announcements.h"
 #include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Stock.h"
+#include "kit/support/Assert.h"
 #include "kit/support/Locker.h"
 
 ProductCatalogue::ProductCatalogue(Stock& stock, RecordGuard& guard, Announcements& announcements)
@@ -38,13 +37,8 @@ bool ProductCatalogue::Load()
   }
   if (result != 0)
     return false;
-  // A sorted vector instead of a set: one allocation, and the store's rows come in id order
-  // as a rule, so the sort finds nothing to do.
-  fStoredIds.reserve(static_cast<size_t>(fProducts.CountItems()));
-  for (int32 i = 0; i < fProducts.CountItems(); ++i)
-    fStoredIds.push_back(static_cast<product_f*>(fProducts.ItemAt(i))->id);
-  if (!std::is_sorted(fStoredIds.begin(), fStoredIds.end()))
-    std::sort(fStoredIds.begin(), fStoredIds.end());
+  // Marked in the id index, whose entries have room for it, instead of a list of their ids.
+  fById.MarkAllStored();
   return true;
 }
 
@@ -74,11 +68,12 @@ product_f* ProductCatalogue::Find(const BString& barcode) const
 
 product_f* ProductCatalogue::StoredProduct(int32 id) const
 {
-  return std::binary_search(fStoredIds.begin(), fStoredIds.end(), id) ? Find(id) : nullptr;
+  return fById.FindStored(id);
 }
 
 void ProductCatalogue::Adopt(product_f* product)
 {
+  kit::Precondition(fGuard.Lock().IsLocked(), "a product is taken in with the records lock held");
   fProducts.AddItem(product);
   // The first product with a key keeps it, as a walk of the list from the front would find.
   fById.Add(product);

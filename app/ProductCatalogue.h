@@ -4,11 +4,11 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 #include "app/BarcodeIndex.h"
 #include "app/ProductIdIndex.h"
 #include "app/Records.h"
+#include "app/Result.h"
 #include "kit/support/List.h"
 #include "kit/support/String.h"
 
@@ -25,8 +25,8 @@ class Stock;
 class ProductCatalogue {
 public:
   // Queues a product being stored for the shop's server, inside the transaction that stores it,
-  // with how much its stock changed; false (with the reason) fails the store.
-  using ShopQueue = std::function<bool(const product_f& stored, int32 difference, BString* reason)>;
+  // with how much its stock changed; a failure fails the store.
+  using ShopQueue = std::function<Result(const product_f& stored, int32 difference)>;
 
   ProductCatalogue(Stock& stock, RecordGuard& guard, Announcements& announcements);
   ~ProductCatalogue();  // deletes every product
@@ -35,7 +35,7 @@ public:
 
   // Reads every stored product. False when the read failed part-way (the store's LastError says
   // why); what was read is held all the same, and freed with the catalogue.
-  bool Load();
+  [[nodiscard]] bool Load();
   // Every product in one ADD_PRODUCT, in list (id) order; an empty store announces nothing.
   void AnnounceAll();
 
@@ -49,9 +49,9 @@ public:
   // Stores the product from an archive of the editor or a scan (ProductMaintenance.cpp): a
   // product whose barcode is held is updated, any other is added. The product is queued in the
   // same transaction, with how much its stock changed (against openedSupplies, the stock the
-  // editor showed, when given), so it is stored and queued or neither. 0 once stored; -1 with
-  // the reason when not, and then the catalogue is as before.
-  int Store(product_f* p, BString* reason, std::optional<int32> openedSupplies, const ShopQueue& queue);
+  // editor showed, when given), so it is stored and queued or neither. Ok once stored; failed
+  // with the reason when not, and then the catalogue is as before.
+  Result Store(product_f* p, std::optional<int32> openedSupplies, const ShopQueue& queue);
   // A product already stored (from the shop's server) taken into the catalogue; call with the
   // records lock held.
   void Adopt(product_f* product);
@@ -69,5 +69,4 @@ private:
   BList fProducts;  // owned product_f
   ProductIdIndex fById;
   BarcodeIndex fByBarcode;
-  std::vector<int32> fStoredIds;  // the ids of the products stored at start-up, sorted
 };

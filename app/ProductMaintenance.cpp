@@ -12,23 +12,24 @@
 
 // The in-memory product changes only once the store has taken it, so a failure leaves the
 // product list as it was and can simply be tried again.
-int ProductCatalogue::Store(product_f* p, BString* reason, std::optional<int32> openedSupplies, const ShopQueue& queue)
+Result ProductCatalogue::Store(product_f* p, std::optional<int32> openedSupplies, const ShopQueue& queue)
 {
   product_f* held = Find(p->barcode);
   BMessage archive;
-  BString queueFailure;
+  Result queueing;
   // The change is a transaction of its own, committed by a COMMIT that has one to end (outside
   // a transaction the store's COMMIT after a change fails every time). The shop's queue is
   // written in it too: a change stored but never queued would never reach the other tills.
-  auto queued = [&](int32 difference) { return queue(*p, difference, &queueFailure); };
+  auto queued = [&](int32 difference) {
+    queueing = queue(*p, difference);
+    return queueing.IsOk();
+  };
   auto failed = [&] {
     // The failure's, not the ROLLBACK's.
-    const BString why = queueFailure.IsEmpty() ? fStock.LastError() : queueFailure;
+    Result why = queueing.IsOk() ? Result::Failed(fStock.LastError().Std()) : queueing;
     if (fStock.InTransaction())
       fStock.Rollback();
-    if (reason)
-      *reason = why;
-    return -1;
+    return why;
   };
   if (fStock.CheckFile() != 0 || fStock.Begin() != 0)
     return failed();
@@ -53,7 +54,7 @@ int ProductCatalogue::Store(product_f* p, BString* reason, std::optional<int32> 
     p->Archive(&archive);
     Add(&archive);
   }
-  return 0;
+  return Result();
 }
 
 void ProductCatalogue::Add(const BMessage* archive)

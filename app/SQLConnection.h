@@ -73,7 +73,7 @@ public:
   SQLiteConnection& operator=(const SQLiteConnection&) = delete;
 
   // 0 on success, -1 on failure.
-  int Exec(const BString& sql);
+  [[nodiscard]] int Exec(const BString& sql);
   // SQLite's message for the most recent call on this connection ("not an error" after success).
   BString GetLastError() const;
   int NumRows() const;
@@ -90,11 +90,11 @@ public:
   // Runs the single statement `sql` and hands each result row to `onRow` instead of keeping a
   // table of texts; for reading whole tables. Traces and returns like Exec, and like Exec it
   // ends the previous result. A failure part-way leaves the rows already handed over.
-  int ExecRows(const BString& sql, const std::function<void(const SQLiteRow&)>& onRow);
+  [[nodiscard]] int ExecRows(const BString& sql, const std::function<void(const SQLiteRow&)>& onRow);
 
   // 0 while the database file's path still names the file that was opened; -1 once that file
   // was deleted, renamed away or replaced (writing on would go into a file nobody reads again).
-  int CheckFileIdentity() const;
+  [[nodiscard]] int CheckFileIdentity() const;
 
   void SetHooksForTesting(StatementHooks hooks) { statementHooks = std::move(hooks); }
 

@@ -4,6 +4,7 @@
 
 #include "app/RecordGuard.h"
 #include "app/Stock.h"
+#include "kit/support/Assert.h"
 #include "kit/support/Locker.h"
 
 namespace {
@@ -75,6 +76,7 @@ basket_f* SalesBook::FindBasket(int64 id) const
 
 basket_f* SalesBook::AdoptNewBasket(int64 tradeTime)
 {
+  kit::Precondition(fGuard.Lock().IsLocked(), "a basket is taken in with the records lock held");
   auto* basket = new basket_f(tradeTime);
   fBaskets.AddItem(basket);
   fById.emplace(tradeTime, basket);
@@ -84,6 +86,7 @@ basket_f* SalesBook::AdoptNewBasket(int64 tradeTime)
 
 void SalesBook::DropLine(basket_f* basket, int32 index)
 {
+  kit::Precondition(fGuard.Lock().IsLocked(), "a line is dropped with the records lock held");
   trade_info* line = basket->LineAt(index);
   RemoveFromBack(fTrades, line->trade);
   fGuard.ForgetLine(line);
@@ -94,6 +97,7 @@ void SalesBook::DropLine(basket_f* basket, int32 index)
 
 void SalesBook::DropBasket(basket_f* basket)
 {
+  kit::Precondition(fGuard.Lock().IsLocked(), "a basket is dropped with the records lock held");
   RemoveFromBack(fBaskets, basket);
   auto indexed = fById.find(basket->id);
   if (indexed != fById.end() && indexed->second == basket)

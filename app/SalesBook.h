@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Records.h"
+#include "app/Result.h"
 #include "kit/support/List.h"
 #include "kit/support/String.h"
 
@@ -31,8 +32,8 @@ class Stock;
 // change is announced (sent once the handler has let go of the lock).
 //
 // Storing never reports a failure as success: a basket save is one transaction, and the caller
-// hears 0 only once it is committed, -1 with SQLite's reason when it is not, and then every
-// record is as before the save.
+// hears ok only once it is committed, SQLite's reason when it is not, and then every record is
+// as before the save.
 class SalesBook {
 public:
   SalesBook(Stock& stock, RecordGuard& guard, Announcements& announcements, const ProductCatalogue& catalogue,
@@ -43,7 +44,7 @@ public:
 
   // Reads the end of the stored history at start-up: the baskets of the most recent stored
   // lines. False when a read failed (the store's LastError says why).
-  bool Load();
+  [[nodiscard]] bool Load();
 
   // First line of the basket selling this product, removed lines included, or null.
   trade_info* FindTrade(int32 productid, const basket_f* basket) const;
@@ -52,16 +53,16 @@ public:
   // Reads the stored basket that comes before the first one held and puts it at the front of
   // the basket list; false when there is none, or when the read failed (then with SQLite's
   // reason in *reason, and a later call tries again).
-  bool LoadOlderBasket(BString* reason = nullptr);
+  [[nodiscard]] bool LoadOlderBasket(BString* reason = nullptr);
 
   // Selling (Selling.cpp): one more of the product into the basket of this trade time (a new
   // basket when none is held for it).
   void Sell(product_f* product, int64 tradetime);
   void UpdateTrade(trade_info* line, int32 number);
   void RemoveTrade(trade_info* line);
-  // 0 once the basket is committed; -1 with the reason when it is not, and then nothing in
+  // Ok once the basket is committed; failed with the reason when it is not, and then nothing in
   // memory has changed either.
-  int SaveBasket(basket_f* basket, BString* reason = nullptr);
+  Result SaveBasket(basket_f* basket);
 
   // For inspection: read in the application thread, or with the records lock held. The trades
   // held: those of the baskets held, and the stored ones without a product among the part of
@@ -73,10 +74,10 @@ public:
 
 private:
   // History.cpp: reading parts of the stored history into baskets.
-  bool HoldStoredBaskets(int32 fromId, int32 toId);
+  [[nodiscard]] bool HoldStoredBaskets(int32 fromId, int32 toId);
   int64 NewBasketTime(int64 tradeTime);
   bool IsStoredTradeTime(int64 tradeTime);
-  int FirstStoredLine(int64 tradeTime, std::optional<int32>* first);
+  [[nodiscard]] int FirstStoredLine(int64 tradeTime, std::optional<int32>* first);
 
   // Keep the look-up index and the guard in step with the lists; call with the lock held.
   basket_f* AdoptNewBasket(int64 tradeTime);

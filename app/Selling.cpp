@@ -105,7 +105,7 @@ void SalesBook::RemoveTrade(trade_info* line)
 // aside), so a failure anywhere leaves every record exactly as it was and the save can simply be
 // tried again. The store is called without the guard's lock: the records it reads change only in
 // this thread, and a window thread should not wait for the disk.
-int SalesBook::SaveBasket(basket_f* basket, BString* reason)
+Result SalesBook::SaveBasket(basket_f* basket)
 {
   const int32 count = basket->trades.CountItems();
   std::vector<int32> newIds(static_cast<size_t>(count), kNotStored);
@@ -162,17 +162,12 @@ int SalesBook::SaveBasket(basket_f* basket, BString* reason)
   if (stored) {
     stored = !changes || fStock.Commit() == 0;
   } else if (fStock.InTransaction()) {
-    const BString why = fStock.LastError();  // the failure's, not the ROLLBACK's
+    Result why = Result::Failed(fStock.LastError().Std());  // the failure's, not the ROLLBACK's
     fStock.Rollback();
-    if (reason)
-      *reason = why;
-    return -1;
+    return why;
   }
-  if (!stored) {
-    if (reason)
-      *reason = fStock.LastError();
-    return -1;
-  }
+  if (!stored)
+    return Result::Failed(fStock.LastError().Std());
 
   fShop.Wake();
   BAutolock lock(fGuard.Lock());
@@ -203,5 +198,5 @@ int SalesBook::SaveBasket(basket_f* basket, BString* reason)
   basket->saved = true;
   if (basket->trades.IsEmpty())
     DropBasket(basket);
-  return 0;
+  return Result();
 }

@@ -105,10 +105,10 @@ bool ShopMember::QueueBasket(const basket_f* basket, const std::vector<int32>& n
   return true;
 }
 
-bool ShopMember::QueueProduct(const product_f& product, int32 difference, BString* reason)
+Result ShopMember::QueueProduct(const product_f& product, int32 difference)
 {
   if (!fLink)
-    return true;
+    return Result();
   ShopChange change;
   change.kind = ShopChange::Kind::kProduct;
   change.barcode = product.barcode.String();
@@ -119,11 +119,10 @@ bool ShopMember::QueueProduct(const product_f& product, int32 difference, BStrin
   change.insertdate = product.insertdate;
   change.difference = difference;
   if (ShopOutbox(fStock.Connection()).Queue(change) != 0) {
-    *reason = fStock.Connection().GetLastError();
     _debugPrintf("product not queued for the shop server: %s\n", product.barcode.String());
-    return false;
+    return Result::Failed(fStock.Connection().GetLastError().Std());
   }
-  return true;
+  return Result();
 }
 
 void ShopMember::Wake()

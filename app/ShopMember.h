@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Records.h"
+#include "app/Result.h"
 #include "kit/app/Messenger.h"
 #include "kit/support/String.h"
 
@@ -37,10 +38,10 @@ public:
   void Stop();
 
   // Queues the basket's changes for the server, inside the save's transaction.
-  bool QueueBasket(const basket_f* basket, const std::vector<int32>& newIds);
+  [[nodiscard]] bool QueueBasket(const basket_f* basket, const std::vector<int32>& newIds);
   // Queues a product with how much its stock changed, inside the transaction that stores it;
-  // false with the reason when the queue refused it. Wake the link once it is committed.
-  bool QueueProduct(const product_f& product, int32 difference, BString* reason);
+  // failed when the queue refused it. Wake the link once it is committed.
+  Result QueueProduct(const product_f& product, int32 difference);
   void Wake();
   // Takes what the link has brought: products changed on other tills, the link's state.
   void AdoptNews();

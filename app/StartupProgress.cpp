@@ -20,11 +20,13 @@ StartupProgress::StartupProgress(SQLiteConnection& connection, int32 recentTrade
   // Both by the tables' keys: two look-ups, whatever the size.
   long long products = 0;
   long long trades = 0;
-  connection.ExecRows("SELECT (SELECT max(id) FROM products), (SELECT max(id) FROM trades)",
-                      [&](const SQLiteRow& row) {
-                        products = row.Int(0);
-                        trades = row.Int(1);
-                      });
+  // A count that cannot be read leaves the line rough, not the start: the reading that matters
+  // comes next and says for itself when it fails.
+  static_cast<void>(connection.ExecRows("SELECT (SELECT max(id) FROM products), (SELECT max(id) FROM trades)",
+                                        [&](const SQLiteRow& row) {
+                                          products = row.Int(0);
+                                          trades = row.Int(1);
+                                        }));
   if (recentTrades > 0)
     trades = std::min<long long>(trades, recentTrades);
   fExpected = std::max<long long>(products + trades, 1);

@@ -72,7 +72,7 @@ Stock::Stock(const BString& file, std::chrono::milliseconds busyTimeout)
   : lock("stock"), connection(std::make_unique<SQLiteConnection>(file.String(), busyTimeout))
 {
   for (const char* statement : kSchema)
-    connection->Exec(statement);  // fails on every start but the first: the object exists
+    static_cast<void>(connection->Exec(statement));  // fails on every start but the first: the object exists
 }
 
 Stock::~Stock()
@@ -112,7 +112,7 @@ int Stock::ReadTrades(const BString& sql, BList* list)
 void Stock::CommitOutsideTransaction()
 {
   if (!inTransaction)
-    connection->Exec("COMMIT");
+    static_cast<void>(connection->Exec("COMMIT"));  // fails there, harmlessly (see the header)
 }
 
 int Stock::AddProduct(const product_f& p)
@@ -215,7 +215,7 @@ void Stock::Rollback()
 {
   BAutolock hold(lock);
   // After some failures SQLite has rolled back by itself; this ROLLBACK then fails, harmlessly.
-  connection->Exec("ROLLBACK");
+  static_cast<void>(connection->Exec("ROLLBACK"));
   inTransaction = false;
 }
 

@@ -40,36 +40,36 @@ public:
 
   // The id the database gave the new row, read back by barcode; -1 when the insert failed or
   // nothing was read back.
-  int AddProduct(const product_f& p);
+  [[nodiscard]] int AddProduct(const product_f& p);
   // Rewrites every column of row `id`; p.id is not used.
-  int UpdateProduct(unsigned int id, const product_f& p);
+  [[nodiscard]] int UpdateProduct(unsigned int id, const product_f& p);
   // The id the database gave the new row; -1 when the insert failed.
-  int AddTrade(const trade_f& t);
+  [[nodiscard]] int AddTrade(const trade_f& t);
   // Rewrites every column of row `id`; t.id is not used.
-  int UpdateTrade(unsigned int id, const trade_f& t);
-  int RemoveTrade(unsigned int id);
+  [[nodiscard]] int UpdateTrade(unsigned int id, const trade_f& t);
+  [[nodiscard]] int RemoveTrade(unsigned int id);
 
   // Append newly created records (owned by the caller) in ascending id order. -1 when the query
   // failed, part-way through included; what was read stays in the list.
-  int GetProducts(BList* list);
-  int GetTrades(BList* list);
+  [[nodiscard]] int GetProducts(BList* list);
+  [[nodiscard]] int GetTrades(BList* list);
 
   // What is stored, for the export: every product on sale in ascending id order; every sale
   // line whose product exists, basket by basket in the order of each basket's first line,
   // lines in ascending id order. The texts are valid during the call only.
-  int ForEachProductOnSale(const std::function<void(const product_f&)>& onProduct);
-  int ForEachStoredLine(const std::function<void(const StoredLine&)>& onLine);
+  [[nodiscard]] int ForEachProductOnSale(const std::function<void(const product_f&)>& onProduct);
+  [[nodiscard]] int ForEachStoredLine(const std::function<void(const StoredLine&)>& onLine);
 
   // One transaction (BEGIN IMMEDIATE): the changes up to Commit are written together or not at
   // all, and are not each followed by "COMMIT". A Commit that fails rolls back.
-  int Begin();
-  int Commit();
+  [[nodiscard]] int Begin();
+  [[nodiscard]] int Commit();
   void Rollback();
   bool InTransaction() const { return inTransaction; }
 
   // 0 while the database file is still the file that was opened; -1 (with the reason) once it
   // was deleted, renamed away or replaced.
-  int CheckFile();
+  [[nodiscard]] int CheckFile();
 
   // Why the last operation that failed did: SQLite's text, or the file check's.
   const BString& LastError() const { return lastError; }
@@ -84,24 +84,24 @@ public:
   // created trades (owned by the caller) to list, in ascending id order unless said otherwise,
   // and returns 0, or -1 when the query failed (the rows read until then stay in list).
   // *id: the id of the count-th trade from the end (count >= 1), or 0 when there are fewer.
-  int TradeIdFromEnd(int32 count, int32* id);
+  [[nodiscard]] int TradeIdFromEnd(int32 count, int32* id);
   // *date: the largest trade time stored, or 0 when there is no trade.
-  int LastTradeDate(int64* date);
+  [[nodiscard]] int LastTradeDate(int64* date);
   // Every trade whose date is the date of one of the trades with fromId <= id (and id < toId
   // when toId > 0): those trades and the other lines of their baskets.
-  int GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list);
+  [[nodiscard]] int GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list);
   // Every trade of this trade time.
-  int GetTradesOfDate(int64 date, BList* list);
+  [[nodiscard]] int GetTradesOfDate(int64 date, BList* list);
   // Up to count trades with an id below `id`, in descending id order.
-  int GetTradesBefore(int32 id, int32 count, BList* list);
+  [[nodiscard]] int GetTradesBefore(int32 id, int32 count, BList* list);
 
 private:
   // Exec, remembering the reason of a failure.
-  int Run(const BString& sql);
+  [[nodiscard]] int Run(const BString& sql);
   // ExecRows, remembering the reason of a failure.
-  int RunRows(const BString& sql, const std::function<void(const SQLiteRow&)>& onRow);
+  [[nodiscard]] int RunRows(const BString& sql, const std::function<void(const SQLiteRow&)>& onRow);
   // Runs a "SELECT * FROM trades ..." query; each row becomes a new trade appended to list.
-  int ReadTrades(const BString& sql, BList* list);
+  [[nodiscard]] int ReadTrades(const BString& sql, BList* list);
   // The "COMMIT" every change is followed by outside a transaction (it fails there, harmlessly).
   void CommitOutsideTransaction();
 

@@ -12,8 +12,11 @@
 #include "app/StartupProgress.h"
 #include "app/Stock.h"
 #include "app/shop/ExportSource.h"
+#include "kit/app/MessagePort.h"
+#include "kit/kernel/OS.h"
 #include "kit/storage/Entry.h"
 #include "kit/storage/Path.h"
+#include "kit/support/Assert.h"
 #include "kit/support/Debug.h"
 #include "kit/support/Locker.h"
 
@@ -79,6 +82,7 @@ TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, Star
   catalogue = std::make_unique<ProductCatalogue>(*stock, guard, announcements);
   shop = std::make_unique<ShopMember>(settings, databasePath, *stock, guard, announcements, *catalogue);
   sales = std::make_unique<SalesBook>(*stock, guard, announcements, *catalogue, *shop, options.recentTrades);
+  tableExport = std::make_unique<TableExport>(exportPath, openExportFile, *shop);
   const bool productsRead = catalogue->Load();
   loading.Step();
   if (!productsRead || !sales->Load())
@@ -113,8 +117,15 @@ TradeApp::~TradeApp()
   stock.reset();
 }
 
+void TradeApp::OnApplicationThread() const
+{
+  const thread_id loop = Port()->Thread();
+  kit::Precondition(loop < 0 || loop == find_thread(nullptr), "records change in the application thread only");
+}
+
 void TradeApp::SellProduct(const BString& barcode, int64 tradetime)
 {
+  OnApplicationThread();
   product_f* product = FindProduct(barcode);
   if (product == nullptr) {
     product_f unknown;
@@ -128,11 +139,10 @@ void TradeApp::SellProduct(const BString& barcode, int64 tradetime)
 
   if (IsWithdrawn(*product)) {
     product_f onSale = BackOnSale(*product);
-    BString reason;
-    if (InsertProductToDatabase(&onSale, &reason) != 0) {
+    if (const Result stored = InsertProductToDatabase(&onSale); !stored) {
       // Not back on sale, so not sold either; the window says why.
       _debugPrintf("barcode not sold: %s\n", barcode.String());
-      announcements.Announce(PRODUCT_NOT_SAVED).AddString("error", reason);
+      announcements.Announce(PRODUCT_NOT_SAVED).AddString("error", BString(stored.Reason()));
       return;
     }
   }
@@ -140,15 +150,14 @@ void TradeApp::SellProduct(const BString& barcode, int64 tradetime)
   sales->Sell(product, tradetime);
 }
 
-int TradeApp::InsertProductToDatabase(product_f* p, BString* reason, std::optional<int32> openedSupplies)
+Result TradeApp::InsertProductToDatabase(product_f* p, std::optional<int32> openedSupplies)
 {
-  auto queue = [this](const product_f& stored, int32 difference, BString* why) {
-    return shop->QueueProduct(stored, difference, why);
-  };
-  if (catalogue->Store(p, reason, openedSupplies, queue) != 0)
-    return -1;
-  shop->Wake();
-  return 0;
+  OnApplicationThread();
+  auto queue = [this](const product_f& stored, int32 difference) { return shop->QueueProduct(stored, difference); };
+  Result stored = catalogue->Store(p, openedSupplies, queue);
+  if (stored)
+    shop->Wake();
+  return stored;
 }
 
 namespace {
@@ -201,11 +210,11 @@ void TradeApp::MessageReceived(BMessage* msg)
         break;
       // A save that empties the basket deletes it: the answer names it by what it was.
       const uint64 basketSerial = basket->serial;
-      BString reason;
-      if (SaveBasket(basket, &reason) == 0)
+      if (const Result saved = SaveBasket(basket); saved)
         announcements.Announce(BASKET_SAVED, "basket", basket, basketSerial);
       else
-        announcements.Announce(BASKET_NOT_SAVED, "basket", basket, basketSerial).AddString("error", reason);
+        announcements.Announce(BASKET_NOT_SAVED, "basket", basket, basketSerial)
+          .AddString("error", BString(saved.Reason()));
       break;
     }
     case SAVE_PRODUCT:
@@ -216,15 +225,13 @@ void TradeApp::MessageReceived(BMessage* msg)
       product.Instantiate(msg);
       if (msg->what == UNVALID_PRODUCT)
         product.valid = false;
-      BString reason;
       int32 opened = 0;
       const bool fromEditor = msg->FindInt32("openedSupplies", &opened) == B_OK;
-      BMessage reply(InsertProductToDatabase(&product, &reason, fromEditor ? std::optional<int32>(opened)
-                                                                          : std::nullopt) == 0
-                       ? PRODUCT_SAVED
-                       : PRODUCT_NOT_SAVED);
-      if (reply.what == PRODUCT_NOT_SAVED)
-        reply.AddString("error", reason);
+      const Result stored =
+        InsertProductToDatabase(&product, fromEditor ? std::optional<int32>(opened) : std::nullopt);
+      BMessage reply(stored ? PRODUCT_SAVED : PRODUCT_NOT_SAVED);
+      if (!stored)
+        reply.AddString("error", BString(stored.Reason()));
       // The main window hears of the product before the editor goes on.
       announcements.Send();
       if (msg->IsSourceWaiting())

@@ -15,9 +15,11 @@
 #include "app/ProductCatalogue.h"
 #include "app/RecordGuard.h"
 #include "app/Records.h"
+#include "app/Result.h"
 #include "app/SQLConnection.h"
 #include "app/SalesBook.h"
 #include "app/ShopMember.h"
+#include "app/TableExport.h"
 #include "app/WindowSide.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
@@ -74,7 +76,8 @@ private:
 //   - ShopMember: the till as one of a shop's several (a second store behind the till's own
 //     file), which does nothing in a till without a shop server;
 //   - Announcements: what the main window is told, sent once the records lock is let go;
-// and itself it runs the export (Export.cpp) and the day's end (TradeQuit.cpp, TradeBackup.cpp).
+//   - TableExport: the three export files;
+// and itself it runs the day's end (TradeQuit.cpp, TradeBackup.cpp).
 // It never touches a window except through the WindowSide it is given; everything it tells the
 // window goes as a queued message.
 //
@@ -108,27 +111,44 @@ public:
   basket_f* FindBasket(int64 id) const { return sales->FindBasket(id); }
 
   // The stored history (History.cpp): see SalesBook::LoadOlderBasket.
-  bool LoadOlderBasket(BString* reason = nullptr) { return sales->LoadOlderBasket(reason); }
+  [[nodiscard]] bool LoadOlderBasket(BString* reason = nullptr)
+  {
+    OnApplicationThread();
+    return sales->LoadOlderBasket(reason);
+  }
 
   // Selling: a scan of a barcode the till does not know opens the editor for it; a withdrawn
   // product is put back on sale first (and not sold when that cannot be stored).
   void SellProduct(const BString& barcode, int64 tradetime);
-  void UpdateTrade(trade_info* line, int32 number) { sales->UpdateTrade(line, number); }
-  void RemoveTrade(trade_info* line) { sales->RemoveTrade(line); }
-  // 0 once the basket is committed; -1 with the reason when it is not, and then nothing in
+  void UpdateTrade(trade_info* line, int32 number)
+  {
+    OnApplicationThread();
+    sales->UpdateTrade(line, number);
+  }
+  void RemoveTrade(trade_info* line)
+  {
+    OnApplicationThread();
+    sales->RemoveTrade(line);
+  }
+  // Ok once the basket is committed; failed with the reason when it is not, and then nothing in
   // memory has changed either.
-  int SaveBasket(basket_f* basket, BString* reason = nullptr) { return sales->SaveBasket(basket, reason); }
+  Result SaveBasket(basket_f* basket)
+  {
+    OnApplicationThread();
+    return sales->SaveBasket(basket);
+  }
 
-  // Product maintenance: 0 once stored; -1 with the reason when not, and then the products are
-  // as before. openedSupplies: the stock the editor showed when it opened, when the product
+  // Product maintenance: ok once stored; failed with the reason when not, and then the products
+  // are as before. openedSupplies: the stock the editor showed when it opened, when the product
   // comes from it; the shop's server is sent the difference to it.
-  int InsertProductToDatabase(product_f* p, BString* reason = nullptr,
-                              std::optional<int32> openedSupplies = std::nullopt);
+  Result InsertProductToDatabase(product_f* p, std::optional<int32> openedSupplies = std::nullopt);
 
-  // The three export files (Export.cpp), from what the database holds. 0 once all three are in
-  // place; -1 with the reason when any could not be written, and then none has been replaced.
-  // `progress` hears now and then how far the sale lines are, 0 to 1.
-  int ExportTable(BString* reason = nullptr, const std::function<void(double done)>& progress = {});
+  // The three export files: see TableExport::Write.
+  Result ExportTable(const std::function<void(double done)>& progress = {})
+  {
+    OnApplicationThread();
+    return tableExport->Write(progress);
+  }
 
   // Returns once a backup running in the background (the start-up one) has finished.
   void WaitForBackup();
@@ -149,6 +169,10 @@ public:
   RecordGuard& Guard() { return guard; }
 
 private:
+  // The records change in one thread only, the application thread: the one running the message
+  // loop, or before it runs the one making the application object. Checked in the builds that
+  // check preconditions.
+  void OnApplicationThread() const;
   // The day's end (TradeQuit.cpp): backup beside the export, then power-off and the end.
   void HandleQuit();
   // The backup in the background once loading is done, unless the newest copy holds the
@@ -174,8 +198,9 @@ private:
   // The collaborators, made once the store is open. Declared in the order they depend on each
   // other: they go in the opposite order, the sales (with their lines) before the products
   // the lines point at.
-  Announcements announcements;
+  Announcements announcements{guard};
   std::unique_ptr<ProductCatalogue> catalogue;
   std::unique_ptr<ShopMember> shop;
   std::unique_ptr<SalesBook> sales;
+  std::unique_ptr<TableExport> tableExport;
 };

@@ -26,14 +26,14 @@ void TradeApp::StartBackup()
     window.SendMessage(&found);
   };
   auto tell = [window = windowMessenger, directory = backupPath, check = damageCheck.get(),
-               damaged](int status, const std::string& reason) {
-    if (status != 0) {
+               damaged](const Result& outcome) {
+    if (!outcome) {
       BMessage failed(BACKUP_FAILED);
       failed.AddString("directory", directory);
-      failed.AddString("error", BString(reason.c_str()));
+      failed.AddString("error", BString(outcome.Reason()));
       window.SendMessage(&failed);
     }
-    if (status == 0 || !IsDamageReason(reason))
+    if (outcome || !IsDamageReason(outcome.Reason()))
       check->Start(damaged);
   };
   backup->TakeInBackground(tell, BackupPace::kGiveWay, BackupNeed::kIfChanged);

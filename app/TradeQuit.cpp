@@ -29,25 +29,22 @@ void TradeApp::HandleQuit()
   const bool goOn = dayEndFailed;
   dayEndFailed = false;
 
-  int backedUp = 0;
-  std::string backupReason;
-  BString exportReason;
-  int exported = 0;
+  Result backedUp;
+  Result exported;
   {
     DayEndProgress progress(windowMessenger);
     // The day's end backup checks what it copies; a damage check still under way only slows it.
     damageCheck->Stop();
     backup->Hurry();
     backup->TakeInBackground(
-      [&](int status, const std::string& reason) {
-        backedUp = status;
-        backupReason = reason;
+      [&](const Result& outcome) {
+        backedUp = outcome;
         progress.Report(DayEndProgress::Step::kBackup, 1.0);
       },
       BackupPace::kFull, BackupNeed::kIfChanged,
       [&](double done) { progress.Report(DayEndProgress::Step::kBackup, done); });
-    exported = ExportTable(&exportReason, [&](double done) { progress.Report(DayEndProgress::Step::kExport, done); });
-    if (exported == 0) {
+    exported = ExportTable([&](double done) { progress.Report(DayEndProgress::Step::kExport, done); });
+    if (exported) {
       // With a shop server, the page covers the whole shop as the export did; when the server
       // cannot be read now, the till's own sales, and the page says so.
       const std::optional<ExportSource> wholeShop = shop->WholeShopIfComplete();
@@ -56,23 +53,24 @@ void TradeApp::HandleQuit()
         scope.file = wholeShop->File();
       else if (!settings.shopServer.IsEmpty())
         scope.note = kOnlyThisTillNote;
-      if (!WriteEveningReport(databasePath, exportPath, settings, openExportFile, &exportReason, scope))
-        exported = -1;
+      BString reportReason;
+      if (!WriteEveningReport(databasePath, exportPath, settings, openExportFile, &reportReason, scope))
+        exported = Result::Failed(reportReason.Std());
     }
     backup->Wait();
   }
 
-  if (backedUp != 0) {
+  if (!backedUp) {
     BMessage& failed = announcements.Announce(BACKUP_FAILED);
     failed.AddString("directory", backupPath);
-    failed.AddString("error", BString(backupReason.c_str()));
+    failed.AddString("error", BString(backedUp.Reason()));
   }
-  if (exported != 0) {
+  if (!exported) {
     BMessage& failed = announcements.Announce(EXPORT_FAILED);
     failed.AddString("directory", exportPath);
-    failed.AddString("error", exportReason);
+    failed.AddString("error", BString(exported.Reason()));
   }
-  if ((backedUp != 0 || exported != 0) && !goOn) {
+  if ((!backedUp || !exported) && !goOn) {
     dayEndFailed = true;
     return;
   }

@@ -26,6 +26,7 @@
 #include "app/Backup.h"
 #include "app/TradeApp.h"
 #include "bench/BenchDatabase.h"
+#include "bench/PlainCopy.h"
 #include "bench/BenchWindowSide.h"
 
 namespace {
@@ -47,24 +48,6 @@ void PrintMs(const char* what, const std::vector<double>& seconds)
               s.median * 1e3, s.p99 * 1e3, s.max * 1e3, seconds.size());
 }
 
-// What cp does, with the data on the disk at the end as a backup's are.
-bool CopyFile(const std::string& from, const std::string& to)
-{
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640);
-  std::vector<char> buffer(1 << 20);
-  bool ok = in >= 0 && out >= 0;
-  ssize_t got = 0;
-  while (ok && (got = read(in, buffer.data(), buffer.size())) > 0)
-    ok = write(out, buffer.data(), size_t(got)) == got;
-  ok = ok && got == 0 && fsync(out) == 0;
-  if (in >= 0)
-    close(in);
-  if (out >= 0)
-    close(out);
-  return ok;
-}
-
 // One sale as the till stores it: a scan into a new basket, then the basket saved.
 double TimedSale(TradeApp& app, int32 tradeTime, int product)
 {
@@ -73,7 +56,10 @@ double TimedSale(TradeApp& app, int32 tradeTime, int product)
   std::string barcode = "B";  // appended, not "B" + ...: GCC 12 warns falsely on that at -O3
   barcode += std::to_string(4000000000000LL + product);
   app.SellProduct(barcode.c_str(), tradeTime);
-  app.SaveBasket(app.FindBasket(tradeTime));
+  if (!app.SaveBasket(app.FindBasket(tradeTime))) {
+    std::fprintf(stderr, "a save failed\n");
+    std::exit(2);
+  }
   return bench::SecondsSince(start);
 }
 
@@ -97,14 +83,13 @@ int main(int argc, char** argv)
     Backup backup(database, dir.File("copies"));
     for (int round = 0; round < 5; round++) {
       auto start = std::chrono::steady_clock::now();
-      if (!CopyFile(database, dir.File("plain-copy.db")))
+      if (!bench::CopyFile(database, dir.File("plain-copy.db")))
         return 2;
       copies.push_back(bench::SecondsSince(start));
       start = std::chrono::steady_clock::now();
-      std::string reason;
       std::string made;
-      if (backup.TakeNow(&reason, &made) != 0) {
-        std::fprintf(stderr, "backup failed: %s\n", reason.c_str());
+      if (const Result taken = backup.TakeNow(&made); !taken) {
+        std::fprintf(stderr, "backup failed: %s\n", taken.Reason().c_str());
         return 2;
       }
       backups.push_back(bench::SecondsSince(start));
@@ -147,9 +132,9 @@ int main(int argc, char** argv)
     while (int(during.size()) < sales) {
       std::atomic<bool> running{true};
       const auto start = std::chrono::steady_clock::now();
-      backup.TakeInBackground([&](int status, const std::string&) {
+      backup.TakeInBackground([&](const Result& outcome) {
         backupsWhileSelling.push_back(bench::SecondsSince(start));
-        failed += status != 0;
+        failed += !outcome;
         running = false;
       });
       // A sale every 20 ms while the copy runs.

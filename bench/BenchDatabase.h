@@ -343,8 +343,10 @@ inline Measurement LoadStore(const std::string& path)
   BList products;
   BList trades;
   auto start = std::chrono::steady_clock::now();
-  stock.GetProducts(&products);
-  stock.GetTrades(&trades);
+  if (stock.GetProducts(&products) != 0 || stock.GetTrades(&trades) != 0) {
+    std::fprintf(stderr, "the store could not be read: %s\n", stock.LastError().String());
+    std::exit(2);
+  }
   Measurement m{SecondsSince(start), 0, products.CountItems() + static_cast<long long>(trades.CountItems())};
   for (int32 i = 0; i < products.CountItems(); i++)
     delete static_cast<product_f*>(products.ItemAt(i));

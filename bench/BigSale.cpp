@@ -66,16 +66,16 @@ int SellableId(int n)
   return id % 50 == 0 ? id + 1 : id;
 }
 
-struct Result {
+struct SaleFigures {
   int lines = 0;
   double committed = -1, thanked = -1, settled = -1;
   bool thankYouShown = false;
   long peakKiB = 0;
 };
 
-Result SellAndSave(const std::string& programDir, int lines)
+SaleFigures SellAndSave(const std::string& programDir, int lines)
 {
-  Result result;
+  SaleFigures result;
   result.lines = lines;
   HeadlessDisplay::Start(kWidth, kHeight);
   std::unique_ptr<TradeApp> app;
@@ -173,7 +173,7 @@ int main(int argc, char** argv)
     // Each sale on a fresh copy of the store, so that every size starts from the same stock.
     const std::string copy = dir.File("ladora-fresh.db");
     std::filesystem::copy_file(database, copy, std::filesystem::copy_options::overwrite_existing);
-    const Result r = bench::InChild([&] { return SellAndSave(dir.Path(), lines); });
+    const SaleFigures r = bench::InChild([&] { return SellAndSave(dir.Path(), lines); });
     std::filesystem::copy_file(copy, database, std::filesystem::copy_options::overwrite_existing);
     const double gap = r.thanked - r.committed;
     const bool ok = r.committed >= 0 && r.thanked >= 0 && r.thankYouShown && gap < kTargetMs;

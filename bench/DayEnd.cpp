@@ -39,6 +39,7 @@
 #include "app/MessageCodes.h"
 #include "app/TradeApp.h"
 #include "bench/BenchDatabase.h"
+#include "bench/PlainCopy.h"
 #include "bench/BenchWindowSide.h"
 #include "kit/kernel/Shutdown.h"
 
@@ -50,24 +51,6 @@ constexpr double kBackupTarget = 1.5;
 constexpr double kExportTarget = 1.2;
 constexpr double kDayEndTarget = 1.3;
 constexpr long kMemoryGrowthKiB = 32 * 1024;
-
-// What cp and sync do: the data on the disk at the end, as a backup's are.
-bool CopyFile(const std::string& from, const std::string& to)
-{
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640);
-  std::vector<char> buffer(1 << 20);
-  bool ok = in >= 0 && out >= 0;
-  ssize_t got = 0;
-  while (ok && (got = read(in, buffer.data(), buffer.size())) > 0)
-    ok = write(out, buffer.data(), size_t(got)) == got;
-  ok = ok && got == 0 && fsync(out) == 0;
-  if (in >= 0)
-    close(in);
-  if (out >= 0)
-    close(out);
-  return ok;
-}
 
 // A file written through a large buffer and synced when it is closed.
 class PlainFile {
@@ -288,9 +271,8 @@ int main(int argc, char** argv)
     SetWritten(database, now - 3600);
     {
       Backup first(database, Backup::DefaultDirectory(database));
-      std::string reason;
-      if (first.TakeNow(&reason) != 0) {
-        std::fprintf(stderr, "backup failed: %s\n", reason.c_str());
+      if (const Result taken = first.TakeNow(); !taken) {
+        std::fprintf(stderr, "backup failed: %s\n", taken.Reason().c_str());
         return 2;
       }
     }
@@ -299,7 +281,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
       SetWritten(database, now - 3600);
       auto start = std::chrono::steady_clock::now();
-      if (!CopyFile(database, dir.File("plain-copy.db")))
+      if (!bench::CopyFile(database, dir.File("plain-copy.db")))
         return 2;
       f.copy.push_back(bench::SecondsSince(start));
       fs::remove(dir.File("plain-copy.db"));
@@ -316,11 +298,10 @@ int main(int argc, char** argv)
       }
       {
         Backup backup(database, dir.File("copies"));
-        std::string reason;
         std::string made;
         start = std::chrono::steady_clock::now();
-        if (backup.TakeNow(&reason, &made, BackupPace::kFull) != 0) {
-          std::fprintf(stderr, "backup failed: %s\n", reason.c_str());
+        if (const Result taken = backup.TakeNow(&made, BackupPace::kFull); !taken) {
+          std::fprintf(stderr, "backup failed: %s\n", taken.Reason().c_str());
           return 2;
         }
         f.backup.push_back(bench::SecondsSince(start));
@@ -336,7 +317,7 @@ int main(int argc, char** argv)
       const bench::Measurement exported = bench::InChild([&] {
         std::unique_ptr<TradeApp> app = bench::StartTill(dir.Path());
         const auto begin = std::chrono::steady_clock::now();
-        const int status = app->ExportTable();
+        const int status = app->ExportTable() ? 0 : -1;
         return bench::Measurement{bench::SecondsSince(begin), 0, status};
       });
       if (exported.count != 0) {

@@ -26,7 +26,10 @@ int main(int argc, char** argv)
   std::unique_ptr<TradeApp> app = bench::StartTill(dir.Path());
 
   auto start = std::chrono::steady_clock::now();
-  app->ExportTable();
+  if (!app->ExportTable()) {
+    std::fprintf(stderr, "the export failed\n");
+    return 2;
+  }
   double seconds = bench::SecondsSince(start);
 
   long long bytes = 0;

@@ -30,6 +30,7 @@
 #include "app/TradeApp.h"
 #include "bench/BenchDatabase.h"
 #include "bench/BenchWindowSide.h"
+#include "tests/support/ForwardingVfs.h"
 
 namespace {
 
@@ -38,43 +39,18 @@ namespace {
 std::atomic<long> gSyncs{0};
 sqlite3_vfs* gBase = nullptr;
 
-struct CountingFile {
-  sqlite3_file base;   // pMethods: kCountingMethods
-  sqlite3_file* real;  // the default VFS's file, right behind this struct
-};
-
-sqlite3_file* Real(sqlite3_file* file)
-{
-  return reinterpret_cast<CountingFile*>(file)->real;
-}
-
-int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
-int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); }
-int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xWrite(Real(f), b, n, o); }
-int Truncate(sqlite3_file* f, sqlite3_int64 s) { return Real(f)->pMethods->xTruncate(Real(f), s); }
 int Sync(sqlite3_file* f, int flags)
 {
   gSyncs++;
-  return Real(f)->pMethods->xSync(Real(f), flags);
+  return RealFile(f)->pMethods->xSync(RealFile(f), flags);
 }
-int FileSize(sqlite3_file* f, sqlite3_int64* s) { return Real(f)->pMethods->xFileSize(Real(f), s); }
-int Lock(sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); }
-int Unlock(sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); }
-int CheckReservedLock(sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); }
-int FileControl(sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); }
-int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
-int ShmMap(sqlite3_file* f, int i, int s, int e, void volatile** p) { return Real(f)->pMethods->xShmMap(Real(f), i, s, e, p); }
-int ShmLock(sqlite3_file* f, int o, int n, int fl) { return Real(f)->pMethods->xShmLock(Real(f), o, n, fl); }
-void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
-int ShmUnmap(sqlite3_file* f, int d) { return Real(f)->pMethods->xShmUnmap(Real(f), d); }
-int Fetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return Real(f)->pMethods->xFetch(Real(f), o, n, p); }
-int Unfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); }
 
-const sqlite3_io_methods kCountingMethods = {
-  3, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock, CheckReservedLock, FileControl, SectorSize,
-  DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch, Unfetch,
-};
+// Every call passed on; syncs are counted.
+const sqlite3_io_methods kCountingMethods = [] {
+  sqlite3_io_methods methods = ForwardingMethods();
+  methods.xSync = Sync;
+  return methods;
+}();
 
 int Delete(sqlite3_vfs*, const char* name, int syncDirectory)
 {
@@ -85,26 +61,16 @@ int Delete(sqlite3_vfs*, const char* name, int syncDirectory)
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
-  auto* counting = reinterpret_cast<CountingFile*>(file);
-  counting->real = reinterpret_cast<sqlite3_file*>(counting + 1);
-  counting->base.pMethods = nullptr;
-  const int rc = gBase->xOpen(gBase, name, counting->real, flags, outFlags);
-  if (rc == SQLITE_OK && counting->real->pMethods)
-    counting->base.pMethods = &kCountingMethods;
-  return rc;
+  return OpenBehindFront(gBase, int(sizeof(ForwardingFile)), name, file, flags, outFlags, &kCountingMethods);
 }
 
 void InstallCountingVfs()
 {
   static sqlite3_vfs counting;
   gBase = sqlite3_vfs_find(nullptr);
-  counting = *gBase;
-  counting.zName = "counting";
-  counting.szOsFile = int(sizeof(CountingFile)) + gBase->szOsFile;
+  counting = FrontOf(gBase, "counting", int(sizeof(ForwardingFile)));
   counting.xOpen = Open;
   counting.xDelete = Delete;
-  // The default VFS's own calls (delete, access, ...) take its own pointer.
-  counting.pAppData = gBase->pAppData;
   sqlite3_vfs_register(&counting, 1);
 }
 
@@ -268,7 +234,7 @@ int main(int argc, char** argv)
         CapturedStdout capture(trace);
         const long syncsBefore = gSyncs.load();
         auto start = std::chrono::steady_clock::now();
-        if (app->SaveBasket(basket) != 0) {
+        if (!app->SaveBasket(basket)) {
           std::fprintf(stderr, "a save failed\n");
           std::exit(1);
         }

@@ -105,13 +105,13 @@ void Save(TradeApp& app, DirectWriter& direct, int round, const std::atomic<int>
   std::this_thread::sleep_for(kBetweenSaves);
   const int before = busyWaits.load();
   const auto start = std::chrono::steady_clock::now();
-  int status = 0;
+  bool saved = false;
   {
     bench::QuietStdout quiet;
-    status = app.SaveBasket(basket);
+    saved = app.SaveBasket(basket).IsOk();
   }
   phase->seconds.push_back(bench::SecondsSince(start));
-  if (status != 0) {
+  if (!saved) {
     std::fprintf(stderr, "a save failed\n");
     std::exit(1);
   }
@@ -151,9 +151,8 @@ int main(int argc, char** argv)
   DirectWriter direct(dir.File("direct.db"));
   Backup backup(database, Backup::DefaultDirectory(database));
   auto copy = [&] {
-    std::string reason;
-    if (backup.TakeNow(&reason, nullptr, BackupPace::kFull) != 0) {
-      std::fprintf(stderr, "backup: %s\n", reason.c_str());
+    if (const Result taken = backup.TakeNow(nullptr, BackupPace::kFull); !taken) {
+      std::fprintf(stderr, "backup: %s\n", taken.Reason().c_str());
       std::exit(1);
     }
   };

@@ -8,7 +8,8 @@
 // Each run is a forked child, so every start is a cold start of the process's records (the
 // database file itself is in the page cache after the first run), and its peak memory is the
 // child's resident high-water mark. Times are taken from just before the TradeApp constructor:
-//   first frame - the screen first shows the sales screen (its border and welcome page colours)
+//   first frame - the screen first shows the sales screen (its border and welcome page colours,
+//                 or the sale page already)
 //   constructed - the constructor has returned
 //   ready       - a scan posted to the main window right after the constructor (as the scanner
 //                 would send it) has been answered: the sale page is on the screen and the
@@ -66,18 +67,19 @@ bool Same(rgb_color a, rgb_color b)
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-// The sales screen is on the screen: its border at the corner, the welcome page inside.
-bool SalesScreenShown()
-{
-  return Same(kit::HeadlessDisplay::Pixel(5, 5), kBorderColor) &&
-         Same(kit::HeadlessDisplay::Pixel(kWidth / 2, 40), kViewColor);
-}
-
 // The sale page is on the screen: its list, empty below the first row, in the colour of a
 // basket with changes.
 bool SalePageShown()
 {
   return Same(kit::HeadlessDisplay::Pixel(kWidth / 2, kHeight / 2), kModifiedColor);
+}
+
+// The sales screen is on the screen: its border at the corner, the welcome page inside, or
+// already the sale page (a start quick enough takes the scan in before its first frame).
+bool SalesScreenShown()
+{
+  return Same(kit::HeadlessDisplay::Pixel(5, 5), kBorderColor) &&
+         (Same(kit::HeadlessDisplay::Pixel(kWidth / 2, 40), kViewColor) || SalePageShown());
 }
 
 Times StartOnce(const std::string& programDir)

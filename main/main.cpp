@@ -14,7 +14,7 @@ int main()
   TerminationWatch termination;
   // The display opens on a thread of its own while the till reads its data; the first window
   // waits for it.
-  kit::SDLDisplayOpening display;
+  kit::DisplayOpeningSDL display;
   bool reported = false;
   const int status = RunTill({}, [&display, &reported] {
     std::string error;

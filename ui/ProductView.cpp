@@ -2,6 +2,8 @@
 
 #include "ui/ProductView.h"
 
+#include <utility>
+
 #include "app/BackOnSale.h"
 #include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
@@ -147,10 +149,14 @@ BColumnListView* ProductView::Table()
 
 void ProductView::MakeWaitingRows()
 {
-  if (waiting.empty())
+  if (waiting.empty() && announced.empty())
     return;
+  std::vector<NamedRecord> first;
+  first.swap(announced);
   std::vector<Waiting> taken;
   taken.swap(waiting);
+  for (const NamedRecord& named : first)
+    AddNow(static_cast<product_f*>(named.record), named.serial);
   for (const Waiting& entry : taken) {
     if (entry.kind == Waiting::Kind::kAdd)
       AddNow(entry.product, entry.serial);
@@ -171,11 +177,17 @@ void ProductView::AddProduct(product_f* product, uint64 serial)
   AddNow(product, serial);
 }
 
-void ProductView::AddProducts(const std::vector<NamedRecord>& products)
+void ProductView::AddProducts(std::vector<NamedRecord> products)
 {
   if (!IsHidden()) {
     for (const NamedRecord& named : products)
       AddProduct(static_cast<product_f*>(named.record), named.serial);
+    return;
+  }
+  // The start-up announcement, while nothing waits yet: the list is kept as it came, ahead of
+  // whatever is announced after it (a copy cost another 24 bytes a product).
+  if (waiting.empty() && announced.empty()) {
+    announced = std::move(products);
     return;
   }
   waiting.reserve(waiting.size() + products.size());

@@ -62,7 +62,7 @@ public:
   // came, each vetted when it is taken, as if it were handled then.
   void AddProduct(product_f* product, uint64 serial);
   // The same for every product of a start-up announcement, in order.
-  void AddProducts(const std::vector<NamedRecord>& products);
+  void AddProducts(std::vector<NamedRecord> products);
   // UPDATE_PRODUCT: rewrites, removes or restores the product's row.
   void UpdateProduct(product_f* product, uint64 serial);
   // A scan while the page is shown: edits the listed product, puts a withdrawn one back on sale
@@ -116,6 +116,7 @@ private:
   // The newest row made for each product address, so that an update finds its row at once (a
   // save answers with one UPDATE_PRODUCT per line).
   std::unordered_map<const product_f*, ProductRow*> rowOf;
+  std::vector<NamedRecord> announced;  // a whole announcement not taken yet, before `waiting`
   std::vector<Waiting> waiting;  // announcements not taken yet, in the order they came
   BList invalidProducts;         // of product_f*, not owned
   std::vector<uint64> invalidSerials;  // the serials of invalidProducts, in the same order

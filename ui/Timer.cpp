@@ -13,10 +13,11 @@ namespace {
 class SystemClock : public TimerClock {
 public:
   bigtime_t Now() override { return system_time(); }
-  void SleepUntil(bigtime_t when) override
+  kit::PendingWork::Hold SleepUntil(bigtime_t when) override
   {
     for (bigtime_t now = system_time(); now < when; now = system_time())
       snooze(when - now);
+    return {};
   }
 };
 
@@ -95,6 +96,7 @@ void Timer::Start(bigtime_t delay)
   thread = spawn_thread(&Timer::TimerThreadFunc, "timer_thread", B_NORMAL_PRIORITY, shot.get());
   if (thread < 0)
     return;
+  clock->Expect(shot->deadline);
   // The thread owns its shot from here on.
   shot.release();
   resume_thread(thread);
@@ -103,7 +105,8 @@ void Timer::Start(bigtime_t delay)
 int32 Timer::TimerThreadFunc(void* data)
 {
   const std::unique_ptr<Shot> shot(static_cast<Shot*>(data));
-  shot->clock->SleepUntil(shot->deadline);
+  // Held until the message is sent, past the end of this function's other locals.
+  const kit::PendingWork::Hold woken = shot->clock->SleepUntil(shot->deadline);
   std::optional<BMessage> message;
   BMessenger target;
   {

@@ -5,16 +5,26 @@
 #include <memory>
 
 #include "kit/app/Invoker.h"
+#include "kit/app/PendingWork.h"
 #include "kit/support/SupportDefs.h"
 
 // What the timer's threads measure their delays by. The system's monotonic clock serves the
 // till; a test hands in one that it moves itself, so that no test waits out a real delay.
+//
+// A clock that a test moves also says when a woken timer still has its message to send: the
+// timer announces its deadline from the thread that starts it, and on waking gets a part of the
+// program's pending work (kit::PendingWork), taken when the test moved the clock past the
+// deadline and let go once the message is sent. So a test that waits for the program to be idle
+// after moving the clock finds the timer's message delivered and handled.
 class TimerClock {
 public:
   virtual ~TimerClock() = default;
   virtual bigtime_t Now() = 0;
-  // Returns once Now() has reached `when`.
-  virtual void SleepUntil(bigtime_t when) = 0;
+  // A sleeper until `when` is about to start, told from the thread that starts it.
+  virtual void Expect(bigtime_t /*when*/) {}
+  // Returns once Now() has reached `when`, with what the sleeper holds until it has sent its
+  // message (nothing, for the system's clock).
+  virtual kit::PendingWork::Hold SleepUntil(bigtime_t when) = 0;
 
   static std::shared_ptr<TimerClock> System();
 };

@@ -58,13 +58,13 @@ public:
 
   PgResult Exec(const char* sql, const PgParameters& parameters = {});
   // Runs statements that take no parameters and return nothing; false at the first failure.
-  bool ExecAll(const std::vector<const char*>& statements);
+  [[nodiscard]] bool ExecAll(const std::vector<const char*>& statements);
 
   // The socket to wait on for notifications; -1 without a connection.
   int Socket() const;
   // Reads what the server has sent and returns the channels notified since the last call;
   // false (and nothing) once the connection is broken.
-  bool TakeNotifications(std::vector<std::string>* channels);
+  [[nodiscard]] bool TakeNotifications(std::vector<std::string>* channels);
 
 private:
   pg_conn* fConnection = nullptr;

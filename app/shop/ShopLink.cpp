@@ -102,7 +102,7 @@ void ShopLink::Run()
       const std::optional<ShopStatus> before = Status();
       ShopStatus offline{false, before ? before->waiting : 0};
       if (fQueued.exchange(false) || !before)
-        ShopOutbox(*fFile).WaitingSales(&offline.waiting);
+        static_cast<void>(ShopOutbox(*fFile).WaitingSales(&offline.waiting));  // unread: the last count stays
       Publish(offline);
       WaitForWake(fOptions.retry);
       continue;
@@ -121,7 +121,7 @@ void ShopLink::LoseConnection()
 {
   Disconnect();
   int64 waiting = 0;
-  ShopOutbox(*fFile).WaitingSales(&waiting);
+  static_cast<void>(ShopOutbox(*fFile).WaitingSales(&waiting));  // unread: none shown as waiting
   Publish({false, waiting});
 }
 
@@ -198,7 +198,7 @@ bool ShopLink::SendQueue()
       fQueued = true;
   }
   int64 waiting = 0;
-  outbox.WaitingSales(&waiting);
+  static_cast<void>(outbox.WaitingSales(&waiting));  // unread: none shown as waiting
   Publish({true, waiting});
   return true;
 }

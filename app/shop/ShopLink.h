@@ -67,14 +67,14 @@ public:
 
 private:
   void Run();
-  bool Connect();
+  [[nodiscard]] bool Connect();
   void Disconnect();
   // The connection broke: let it go and say so.
   void LoseConnection();
-  bool SendQueue();
-  bool CatchUp();
+  [[nodiscard]] bool SendQueue();
+  [[nodiscard]] bool CatchUp();
   // Waits for the server's news, a wake or the timeout; false once the connection broke.
-  bool WaitForNews(std::chrono::milliseconds timeout);
+  [[nodiscard]] bool WaitForNews(std::chrono::milliseconds timeout);
   void WaitForWake(std::chrono::milliseconds timeout);
   void Publish(ShopStatus status);
   void Tell();

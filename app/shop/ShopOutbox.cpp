@@ -43,7 +43,7 @@ std::string NewUuid()
 void ShopOutbox::CreateTables()
 {
   for (const char* statement : kTables)
-    fConnection.Exec(statement);
+    static_cast<void>(fConnection.Exec(statement));  // fails once the table exists
 }
 
 int ShopOutbox::TillId(std::string* id)

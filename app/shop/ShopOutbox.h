@@ -43,20 +43,20 @@ public:
   // The tables beside products and trades; made only in a till that has a shop server set.
   void CreateTables();
   // The till's identity (a random UUID), made at the first call and kept.
-  int TillId(std::string* id);
+  [[nodiscard]] int TillId(std::string* id);
   // Whether the till's own range was offered to the server yet, and noting that it was.
-  int Joined(bool* joined);
-  int SetJoined();
+  [[nodiscard]] int Joined(bool* joined);
+  [[nodiscard]] int SetJoined();
 
-  int Queue(const ShopChange& change);
+  [[nodiscard]] int Queue(const ShopChange& change);
   // The first `count` changes of the queue, oldest first.
-  int Next(int count, std::vector<ShopChange>* changes);
+  [[nodiscard]] int Next(int count, std::vector<ShopChange>* changes);
   // Removes every change up to this id, once the server has them.
-  int RemoveUpTo(int64 id);
+  [[nodiscard]] int RemoveUpTo(int64 id);
   // The stock differences of this product the server has not been sent yet.
-  int Pending(const std::string& barcode, int64* difference);
+  [[nodiscard]] int Pending(const std::string& barcode, int64* difference);
   // How many sales (baskets) wait in the queue.
-  int WaitingSales(int64* count);
+  [[nodiscard]] int WaitingSales(int64* count);
 
 private:
   SQLiteConnection& fConnection;

@@ -37,18 +37,18 @@ public:
   // Creates what is missing on the server (an empty database is all it needs) and enters this
   // till under its name. Safe when several tills start at once.
   bool Prepare(const std::string& tillName);
-  bool Listen();
+  [[nodiscard]] bool Listen();
   // Offers the till's own range: products whose barcode the server lacks are added with their
   // stock, the others stay as the server has them.
-  bool Join(const std::vector<ServerProduct>& products);
+  [[nodiscard]] bool Join(const std::vector<ServerProduct>& products);
   // The changes in one server transaction, in order; a change stored before is skipped.
-  bool Apply(const std::vector<ShopChange>& changes);
+  [[nodiscard]] bool Apply(const std::vector<ShopChange>& changes);
   // Products changed after the counter `since`, by counter, at most `count`.
-  bool ChangedSince(int64 since, int count, std::vector<ServerProduct>* products);
+  [[nodiscard]] bool ChangedSince(int64 since, int count, std::vector<ServerProduct>* products);
 
 private:
-  bool ApplyOne(const ShopChange& change);
-  bool Rollback();
+  [[nodiscard]] bool ApplyOne(const ShopChange& change);
+  [[nodiscard]] bool Rollback();
 
   PgConnection& fConnection;
   std::string fTillId;

@@ -11,4 +11,4 @@ class PgConnection;
 // carry the name of the till that sold them in a column of their own beside the till's columns,
 // `till`, and product ids are the server's. False with the reason when the server could not be
 // read or the file not written.
-bool WriteShopSnapshot(PgConnection& server, const std::string& file, std::string* reason);
+[[nodiscard]] bool WriteShopSnapshot(PgConnection& server, const std::string& file, std::string* reason);

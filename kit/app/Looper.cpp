@@ -8,6 +8,7 @@
 #include "kit/app/Message.h"
 #include "kit/app/MessageFilter.h"
 #include "kit/app/MessagePort.h"
+#include "kit/app/PendingWork.h"
 #include "kit/kernel/OS.h"
 
 // Who deletes the looper, and when. The loop thread and a thread calling Quit() meet here; the
@@ -19,20 +20,10 @@ struct BLooper::State {
   bool deleteOnEnd = false;
 };
 
-namespace {
-
-// Every looper's port, for AllLoopersIdle(); a port that is gone drops out.
-std::mutex gPortsMutex;
-std::vector<std::weak_ptr<MessagePort>> gPorts;
-
-}  // namespace
-
 BLooper::BLooper(const char* name, int32 priority, int32 /*portCapacity*/)
   : BHandler(name), fPort(std::make_shared<MessagePort>(this)), fPriority(priority), fState(std::make_unique<State>())
 {
   SetLooper(this);
-  std::lock_guard<std::mutex> lock(gPortsMutex);
-  gPorts.push_back(fPort);
 }
 
 BLooper::~BLooper()
@@ -280,25 +271,17 @@ bool BLooper::IsIdle() const
   return fPort->IsIdle();
 }
 
+// Only loops that run count (a queue nobody reads never empties); a loop that is ending counts
+// until its thread is done, so that a window that quits is gone once everything is idle. Each
+// port keeps its part of the count itself (MessagePort::CountBusyLocked).
 bool BLooper::AllLoopersIdle()
 {
-  std::lock_guard<std::mutex> lock(gPortsMutex);
-  bool idle = true;
-  gPorts.erase(std::remove_if(gPorts.begin(), gPorts.end(),
-                              [&](const std::weak_ptr<MessagePort>& weak) {
-                                std::shared_ptr<MessagePort> port = weak.lock();
-                                if (!port)
-                                  return true;
-                                // Only loops that run count: a queue nobody reads never empties.
-                                // A loop that is ending counts until its thread is done, so that
-                                // a window that quits is gone once everything is idle.
-                                if (port->Thread() >= 0 &&
-                                    (port->IsClosed() || port->StopRequested() || !port->IsIdle()))
-                                  idle = false;
-                                return false;
-                              }),
-               gPorts.end());
-  return idle;
+  return kit::PendingWork::None();
+}
+
+bool BLooper::WaitForAllLoopersIdle(bigtime_t timeout)
+{
+  return kit::PendingWork::WaitForNone(timeout);
 }
 
 void BLooper::AddHandler(BHandler* handler)

@@ -78,6 +78,8 @@ public:
   bool IsIdle() const;
   // True when every looper whose loop runs is idle (tests wait for this).
   static bool AllLoopersIdle();
+  // Returns once every looper whose loop runs is idle (true), false when the timeout passed.
+  static bool WaitForAllLoopersIdle(bigtime_t timeout);
 
   // Call these in the looper's thread or with the lock held.
   void AddHandler(BHandler* handler);

@@ -128,6 +128,11 @@ BMessage::BMessage(const BMessage& other) : what(other.what)
     fFields.push_back(std::make_unique<Field>(*field));
 }
 
+BMessage::BMessage(BMessage&& other) noexcept : what(other.what), fFields(std::move(other.fFields))
+{
+  other.fFields.clear();
+}
+
 // Copies code and fields only: reply and delivery details belong to one delivery.
 BMessage& BMessage::operator=(const BMessage& other)
 {

@@ -21,6 +21,8 @@ public:
   BMessage();
   explicit BMessage(uint32 what);
   BMessage(const BMessage& other);
+  // Takes code and fields, as a copy would, leaving other without fields.
+  BMessage(BMessage&& other) noexcept;
   BMessage& operator=(const BMessage& other);
   virtual ~BMessage();
 

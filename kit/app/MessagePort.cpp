@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "kit/app/PendingWork.h"
+
 status_t BMessage::ReplySlot::SetReply(const BMessage& reply)
 {
   std::lock_guard<std::mutex> lock(fMutex);
@@ -58,12 +60,41 @@ bool BMessage::ReplySlot::IsDone() const
   return fIsDone;
 }
 
+MessagePort::~MessagePort()
+{
+  std::lock_guard<std::mutex> lock(fMutex);
+  if (fCountedBusy)
+    kit::PendingWork::Remove();
+}
+
+// Busy: read by a loop, and a message waits, one is being handled, or the loop is ending (a
+// looper that quits counts until its thread is done with it).
+void MessagePort::CountBusyLocked()
+{
+  const bool busy = fThread.load() >= 0 && (fClosed || fStop || fHandling || !fQueue.empty());
+  if (busy == fCountedBusy)
+    return;
+  fCountedBusy = busy;
+  if (busy)
+    kit::PendingWork::Add();
+  else
+    kit::PendingWork::Remove();
+}
+
+void MessagePort::SetThread(thread_id thread)
+{
+  std::lock_guard<std::mutex> lock(fMutex);
+  fThread.store(thread);
+  CountBusyLocked();
+}
+
 status_t MessagePort::Push(std::unique_ptr<BMessage> message)
 {
   {
     std::lock_guard<std::mutex> lock(fMutex);
     if (!fClosed) {
       fQueue.push_back(std::move(message));
+      CountBusyLocked();
       fArrived.notify_one();
       return B_OK;
     }
@@ -82,6 +113,7 @@ std::unique_ptr<BMessage> MessagePort::Next()
   std::unique_ptr<BMessage> message = std::move(fQueue.front());
   fQueue.pop_front();
   fHandling = true;
+  CountBusyLocked();
   return message;
 }
 
@@ -89,6 +121,7 @@ void MessagePort::DoneHandling()
 {
   std::lock_guard<std::mutex> lock(fMutex);
   fHandling = false;
+  CountBusyLocked();
 }
 
 bool MessagePort::IsIdle() const
@@ -101,6 +134,7 @@ void MessagePort::RequestStop()
 {
   std::lock_guard<std::mutex> lock(fMutex);
   fStop = true;
+  CountBusyLocked();
   fArrived.notify_all();
 }
 
@@ -108,6 +142,7 @@ void MessagePort::ClearStop()
 {
   std::lock_guard<std::mutex> lock(fMutex);
   fStop = false;
+  CountBusyLocked();
 }
 
 bool MessagePort::StopRequested() const
@@ -124,6 +159,7 @@ void MessagePort::Close()
     fClosed = true;
     fLooper = nullptr;
     dropped.swap(fQueue);
+    CountBusyLocked();
     fArrived.notify_all();
   }
 }

@@ -43,6 +43,7 @@ private:
 class MessagePort {
 public:
   explicit MessagePort(BLooper* looper) : fLooper(looper) {}
+  ~MessagePort();
   MessagePort(const MessagePort&) = delete;
   MessagePort& operator=(const MessagePort&) = delete;
 
@@ -65,7 +66,9 @@ public:
 
   // Null once the port is closed.
   BLooper* Looper() const;
-  void SetThread(thread_id thread) { fThread.store(thread); }
+  // The thread of the loop that reads the port (−1: none); only a port read by a loop counts
+  // in kit::PendingWork, since a queue nobody reads never empties.
+  void SetThread(thread_id thread);
   thread_id Thread() const { return fThread.load(); }
 
   // The looper lock: recursive, and fair (first come, first served), so that a thread calling
@@ -77,12 +80,17 @@ public:
   int32 UnlockFully();
 
 private:
+  // Tells kit::PendingWork when the port turns busy or idle; call with fMutex held after each
+  // change of the queue, the handling, the stop, the close or the thread.
+  void CountBusyLocked();
+
   mutable std::mutex fMutex;
   std::condition_variable fArrived;
   std::deque<std::unique_ptr<BMessage>> fQueue;
   bool fStop = false;
   bool fClosed = false;
   bool fHandling = false;
+  bool fCountedBusy = false;
   BLooper* fLooper;
   std::atomic<thread_id> fThread{-1};
 

@@ -64,6 +64,16 @@ status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t
   return port->Push(std::move(copy));
 }
 
+status_t BMessenger::SendMessage(BMessage&& message) const
+{
+  std::shared_ptr<MessagePort> port = fPort.lock();
+  if (!port)
+    return B_BAD_PORT_ID;
+  auto moved = std::make_unique<BMessage>(std::move(message));
+  moved->SetTargetToken(const_cast<BHandler*>(fHandler), fHandler == nullptr);
+  return port->Push(std::move(moved));
+}
+
 status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t /*deliveryTimeout*/,
                                  bigtime_t replyTimeout) const
 {

@@ -32,6 +32,9 @@ public:
   // Queued: returns once the message is in the receiver's queue.
   status_t SendMessage(uint32 command, BHandler* replyTo = nullptr) const;
   status_t SendMessage(BMessage* message, BHandler* replyTo = nullptr, bigtime_t timeout = INT64_MAX) const;
+  // The same for a message the sender is done with: its fields move into the queue instead of
+  // being copied (an announcement naming every product is megabytes).
+  status_t SendMessage(BMessage&& message) const;
   // Synchronous: returns only after the receiver's handler has returned. reply receives what the
   // handler sent with SendReply, or an empty B_NO_REPLY message when it sent none.
   status_t SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout = INT64_MAX,

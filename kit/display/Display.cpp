@@ -3,6 +3,7 @@
 #include "kit/display/Display.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "kit/app/Application.h"
@@ -301,6 +302,13 @@ bool Display::IsComposed() const
 {
   std::lock_guard lock(fMutex);
   return !fCompositor.HasDirtyLocked() && !fComposing;
+}
+
+bool Display::WaitUntilComposed(bigtime_t timeout) const
+{
+  std::unique_lock lock(fMutex);
+  return fComposedCondition.wait_for(lock, std::chrono::microseconds(timeout),
+                                     [this] { return !fCompositor.HasDirtyLocked() && !fComposing; });
 }
 
 void Display::NotifyComposed()

@@ -87,6 +87,8 @@ public:
   BRect WindowFrame(const BWindow* window) const;    // content frame on screen; invalid if unknown
   // True when nothing is waiting to be composed.
   bool IsComposed() const;
+  // Returns once nothing is waiting to be composed (true), false when the timeout passed first.
+  bool WaitUntilComposed(bigtime_t timeout) const;
   // Copy of the composed screen (0x00RRGGBB per pixel, row by row).
   std::vector<uint32> ScreenCopy() const;
   uint32 ScreenPixel(int32 x, int32 y) const;
@@ -157,13 +159,13 @@ private:
 
 // The SDL display opening on a thread of its own from construction on, so that the program can
 // read its data in the meantime. Wait() blocks until it is open, then installs it.
-class SDLDisplayOpening {
+class DisplayOpeningSDL {
 public:
-  SDLDisplayOpening();
+  DisplayOpeningSDL();
   // A display never waited for is closed again.
-  ~SDLDisplayOpening();
-  SDLDisplayOpening(const SDLDisplayOpening&) = delete;
-  SDLDisplayOpening& operator=(const SDLDisplayOpening&) = delete;
+  ~DisplayOpeningSDL();
+  DisplayOpeningSDL(const DisplayOpeningSDL&) = delete;
+  DisplayOpeningSDL& operator=(const DisplayOpeningSDL&) = delete;
 
   // True once the display is open and installed; false, with the reason in *error, when it
   // could not be opened. Every call gives the first call's answer.
@@ -180,7 +182,7 @@ private:
 // program ends with a message on standard error and exit status 1.
 void OpenDisplayOrExit();
 // Opens and installs the SDL display; on failure returns false with the reason in *error.
-bool OpenSDLDisplay(std::string* error);
+bool OpenDisplaySDL(std::string* error);
 // Stops and uninstalls whatever display is open.
 void CloseDisplay();
 

@@ -1,5 +1,6 @@
 // The headless backend: an in-memory screen, injected keys and mouse, and waiting until it is idle.
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -249,27 +250,26 @@ void HeadlessDisplay::CloseRequest()
     display->DeliverCloseRequest();
 }
 
+// Idle is exact: no looper has a message queued or is inside a handler (a handler that posts to
+// another looper makes it busy before it is done itself, and a window's drawing is a message of
+// its own), and the display has composed what the windows handed it. Waited for in this order:
+// an idle looper has drawn and handed over what it drew, and composing posts nothing. The
+// loopers are looked at once more after the compose, for a thread outside any looper (a timer,
+// a test's helper) that posted meanwhile.
 bool HeadlessDisplay::WaitForIdle(bigtime_t timeout)
 {
   const bigtime_t deadline = system_time() + timeout;
-  int stable = 0;
-  while (system_time() < deadline) {
+  for (;;) {
+    if (!BLooper::WaitForAllLoopersIdle(std::max<bigtime_t>(deadline - system_time(), 0)))
+      return false;
     auto display = Headless();
-    // Checked in this order: an idle looper has drawn and handed over what it drew, and the
-    // display composes what it was handed.
-    const bool idle = BLooper::AllLoopersIdle() && (!display || display->IsComposed());
-    if (idle) {
-      // Twice in a row, a moment apart: a thread outside any looper (a timer, a test helper)
-      // may just be posting.
-      if (++stable >= 2)
-        return true;
-      snooze(300);
-    } else {
-      stable = 0;
-      snooze(200);
-    }
+    if (display && !display->WaitUntilComposed(std::max<bigtime_t>(deadline - system_time(), 0)))
+      return false;
+    if (BLooper::AllLoopersIdle() && (!display || display->IsComposed()))
+      return true;
+    if (system_time() >= deadline)
+      return false;
   }
-  return false;
 }
 
 rgb_color HeadlessDisplay::Pixel(int32 x, int32 y)

@@ -466,12 +466,12 @@ private:
 
 }  // namespace
 
-SDLDisplayOpening::SDLDisplayOpening() : fDisplay(std::make_shared<SDLBackend>())
+DisplayOpeningSDL::DisplayOpeningSDL() : fDisplay(std::make_shared<SDLBackend>())
 {
   static_cast<SDLBackend&>(*fDisplay).StartOpening();
 }
 
-SDLDisplayOpening::~SDLDisplayOpening()
+DisplayOpeningSDL::~DisplayOpeningSDL()
 {
   // Never waited for: the thread is left to finish opening, and the display is closed again
   // when the last reference goes.
@@ -479,7 +479,7 @@ SDLDisplayOpening::~SDLDisplayOpening()
     static_cast<SDLBackend&>(*fDisplay).WaitOpened(nullptr);
 }
 
-bool SDLDisplayOpening::Wait(std::string* error)
+bool DisplayOpeningSDL::Wait(std::string* error)
 {
   if (!fAnswered) {
     fAnswered = true;
@@ -492,16 +492,16 @@ bool SDLDisplayOpening::Wait(std::string* error)
   return fOpen;
 }
 
-bool OpenSDLDisplay(std::string* error)
+bool OpenDisplaySDL(std::string* error)
 {
-  SDLDisplayOpening opening;
+  DisplayOpeningSDL opening;
   return opening.Wait(error);
 }
 
 void OpenDisplayOrExit()
 {
   std::string error;
-  if (OpenSDLDisplay(&error))
+  if (OpenDisplaySDL(&error))
     return;
   std::fprintf(stderr, "Cannot open the display: %s\n", error.c_str());
   std::exit(EXIT_FAILURE);

@@ -7,6 +7,7 @@
 
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
+#include "kit/app/PendingWork.h"
 #include "kit/display/Display.h"
 #include "kit/display/FreshPixels.h"
 #include "kit/display/Painter.h"
@@ -307,6 +308,9 @@ void BWindow::Show()
   // the application, closing its windows from its own thread, could quit and delete a window
   // that is half-way through being shown.
   Lock();
+  // The window is on the screen before its loop runs, with its first drawing queued; until the
+  // loop runs that queue counts for nothing, so the showing itself counts as work under way.
+  const kit::PendingWork::Hold showing = kit::PendingWork::Hold::Take();
   --fShowLevel;
   if (fShowLevel == 0) {
     if (auto display = kit::Display::Current()) {

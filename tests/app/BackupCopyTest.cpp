@@ -23,6 +23,7 @@
 #include "kit/app/AppDefs.h"
 #include "kit/kernel/Shutdown.h"
 #include "tests/support/BackupFixture.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TillHarness.h"
 #include "tests/support/WaitUntil.h"
@@ -59,9 +60,8 @@ TEST_F(BackupTest, TheCopyHoldsWhatTheDatabaseHolds)
   FillBaskets(10);
   TestClock clock(kWinterMorning);
   Backup backup(database, backups);
-  std::string reason;
   std::string made;
-  ASSERT_EQ(backup.TakeNow(&reason, &made), 0) << reason;
+  ASSERT_TRUE(Succeeded(backup.TakeNow(&made)));
   EXPECT_EQ(made, backups + "/ladora_2026-12-21_09-05-09.db");
   EXPECT_EQ(FilesIn(backups), std::vector<std::string>{"ladora_2026-12-21_09-05-09.db"});
   Db copy(made);
@@ -114,12 +114,9 @@ TEST_F(BackupTest, AtFullPaceTheSameCopyWithItsProgress)
   TestClock clock(kWinterMorning);
   Backup backup(database, backups);
   std::vector<double> progress;
-  std::string reason;
   std::string made;
-  ASSERT_EQ(backup.TakeNow(&reason, &made, BackupPace::kFull, BackupNeed::kAlways,
-                           [&](double done) { progress.push_back(done); }),
-            0)
-      << reason;
+  ASSERT_TRUE(Succeeded(
+    backup.TakeNow(&made, BackupPace::kFull, BackupNeed::kAlways, [&](double done) { progress.push_back(done); })));
   Db copy(made);
   EXPECT_EQ(copy.One("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(copy.One("SELECT count(*) FROM trades"), "100000");
@@ -144,9 +141,8 @@ TEST_F(BackupTest, WithAWriteAheadLogTheCopyHoldsTheLoggedSales)
   Backup backup(database, backups);
   for (BackupPace pace : {BackupPace::kFull, BackupPace::kGiveWay}) {
     clock.Advance(1);
-    std::string reason;
     std::string made;
-    ASSERT_EQ(backup.TakeNow(&reason, &made, pace), 0) << reason;
+    ASSERT_TRUE(Succeeded(backup.TakeNow(&made, pace)));
     Db copy(made);
     EXPECT_EQ(copy.One("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(copy.One("SELECT count(*) FROM trades"), "505");
@@ -182,8 +178,9 @@ TEST_F(BackupTest, ACopyThatWouldFillTheDiskIsRefused)
       return true;
     });
     const size_t before = FilesIn(backups).size();
-    std::string reason;
-    EXPECT_EQ(backup.TakeNow(&reason), c.taken ? 0 : -1) << c.name;
+    const Result taken = backup.TakeNow();
+    const std::string& reason = taken.Reason();
+    EXPECT_EQ(taken.IsOk(), c.taken) << c.name;
     EXPECT_EQ(FilesIn(backups).size(), before + (c.taken ? 1 : 0)) << c.name;
     if (!c.taken) {
       EXPECT_TRUE(reason.starts_with("zu wenig freier Platz auf dem Datenträger")) << reason;
@@ -200,7 +197,7 @@ TEST_F(BackupTest, ADamagedDatabaseGivesNoCopyAndNamesTheNewestGoodOne)
   TestClock clock(kWinterMorning);
   Backup backup(database, backups);
   std::string good;
-  ASSERT_EQ(backup.TakeNow(nullptr, &good), 0);
+  ASSERT_TRUE(Succeeded(backup.TakeNow(&good)));
 
   const std::string pages = Db(database).One("PRAGMA page_count");
   const long pageSize = std::stol(Db(database).One("PRAGMA page_size"));
@@ -218,9 +215,10 @@ TEST_F(BackupTest, ADamagedDatabaseGivesNoCopyAndNamesTheNewestGoodOne)
 
   for (BackupPace pace : {BackupPace::kGiveWay, BackupPace::kFull}) {
     clock.Advance(60);
-    std::string reason;
     std::string made;
-    EXPECT_EQ(backup.TakeNow(&reason, &made, pace), -1);
+    const Result taken = backup.TakeNow(&made, pace);
+    const std::string& reason = taken.Reason();
+    EXPECT_FALSE(taken.IsOk());
     EXPECT_EQ(made, "");
     EXPECT_TRUE(reason.starts_with("die Datenbank ist beschädigt (")) << reason;
     EXPECT_NE(reason.find("die neueste gute Sicherung zurückspielen: " + good), std::string::npos) << reason;
@@ -232,8 +230,8 @@ TEST_F(BackupTest, SeveralCopiesWithinOneSecondLeaveOne)
 {
   TestClock clock(kWinterMorning);
   Backup backup(database, backups);
-  ASSERT_EQ(backup.TakeNow(), 0);
-  ASSERT_EQ(backup.TakeNow(), 0);
+  ASSERT_TRUE(Succeeded(backup.TakeNow()));
+  ASSERT_TRUE(Succeeded(backup.TakeNow()));
   EXPECT_EQ(FilesIn(backups), std::vector<std::string>{"ladora_2026-12-21_09-05-09.db"});
 }
 
@@ -252,10 +250,10 @@ TEST_F(BackupTest, FailuresSayWhy)
   };
   for (const Case& c : cases) {
     Backup backup(c.database, c.directory);
-    std::string reason;
     std::string made;
-    EXPECT_EQ(backup.TakeNow(&reason, &made), -1) << c.name;
-    EXPECT_EQ(reason, c.reason) << c.name;
+    const Result taken = backup.TakeNow(&made);
+    EXPECT_FALSE(taken.IsOk()) << c.name;
+    EXPECT_EQ(taken.Reason(), c.reason) << c.name;
     EXPECT_EQ(made, "") << c.name;
   }
   EXPECT_EQ(FilesIn(backups), std::vector<std::string>{}) << "a failed copy left something behind";
@@ -264,14 +262,14 @@ TEST_F(BackupTest, FailuresSayWhy)
 TEST_F(BackupTest, InTheBackgroundItReportsInItsOwnThread)
 {
   Backup backup(database, backups);
-  std::atomic<int> status{1};
+  std::atomic<bool> ok{false};
   std::thread::id reportedFrom;
-  backup.TakeInBackground([&](int result, const std::string&) {
+  backup.TakeInBackground([&](const Result& outcome) {
     reportedFrom = std::this_thread::get_id();
-    status = result;
+    ok = outcome.IsOk();
   });
   backup.Wait();
-  EXPECT_EQ(status.load(), 0);
+  EXPECT_TRUE(ok.load());
   EXPECT_NE(reportedFrom, std::this_thread::get_id());
   EXPECT_EQ(FilesIn(backups).size(), 1u);
 }

@@ -23,6 +23,7 @@
 #include "kit/app/AppDefs.h"
 #include "kit/kernel/Shutdown.h"
 #include "tests/support/BackupFixture.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TillHarness.h"
 #include "tests/support/WaitUntil.h"
@@ -84,9 +85,8 @@ TEST_F(BackupTest, RotationThinsTheCopiesAndLeavesOtherFilesAlone)
       dir.WriteFile("backup/" + name, "x");
 
   Backup backup(database, backups);
-  std::string reason;
   std::string made;
-  ASSERT_EQ(backup.TakeNow(&reason, &made), 0) << reason;
+  ASSERT_TRUE(Succeeded(backup.TakeNow(&made)));
   std::vector<std::string> expected = others;
   expected.insert(expected.end(), kept.begin(), kept.end());
   expected.push_back("ladora_2026-12-21_09-05-09.db");
@@ -105,23 +105,23 @@ TEST_F(BackupTest, ACopyOnlyWhenTheDatabaseChanged)
   ASSERT_EQ(utimensat(AT_FDCWD, database.c_str(), anHourAgo, 0), 0);
   Backup backup(database, backups);
   std::string made;
-  ASSERT_EQ(backup.TakeNow(nullptr, &made, BackupPace::kGiveWay, BackupNeed::kIfChanged), 0);
+  ASSERT_TRUE(Succeeded(backup.TakeNow(&made, BackupPace::kGiveWay, BackupNeed::kIfChanged)));
   EXPECT_EQ(made, backups + "/ladora_2026-12-21_09-05-09.db") << "the first copy is always needed";
 
   clock.Advance(3600);
-  ASSERT_EQ(backup.TakeNow(nullptr, &made, BackupPace::kFull, BackupNeed::kIfChanged), 0);
+  ASSERT_TRUE(Succeeded(backup.TakeNow(&made, BackupPace::kFull, BackupNeed::kIfChanged)));
   EXPECT_EQ(made, "");
   EXPECT_EQ(FilesIn(backups), std::vector<std::string>{"ladora_2026-12-21_09-05-09.db"});
 
   Db db(database);
   ASSERT_TRUE(StoreBasket(db, 5000));
   clock.Advance(3600);
-  ASSERT_EQ(backup.TakeNow(nullptr, &made, BackupPace::kGiveWay, BackupNeed::kIfChanged), 0);
+  ASSERT_TRUE(Succeeded(backup.TakeNow(&made, BackupPace::kGiveWay, BackupNeed::kIfChanged)));
   EXPECT_EQ(made, backups + "/ladora_2026-12-21_11-05-09.db");
   EXPECT_EQ(Db(made).One("SELECT count(*) FROM trades"), "55");
   // Asked for one whatever: taken.
   clock.Advance(60);
-  ASSERT_EQ(backup.TakeNow(nullptr, &made), 0);
+  ASSERT_TRUE(Succeeded(backup.TakeNow(&made)));
   EXPECT_EQ(made, backups + "/ladora_2026-12-21_11-06-09.db");
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +72,12 @@ struct DamageCase {
   const char* table;  // whose first leaf page gets garbage; null for none
   DamageCheck::Outcome expected;
 };
+
+// A case is listed by its name.
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 class DamageCheckCases : public DamageCheckTest, public ::testing::WithParamInterface<DamageCase> {};
 

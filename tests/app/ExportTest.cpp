@@ -16,6 +16,7 @@
 #include "app/TradeApp.h"
 #include "kit/kernel/OS.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TillHarness.h"
 
 namespace {
@@ -65,7 +66,7 @@ public:
 
   void StoreTrade(Stock& stock, int32 productId, float prize, int32 date, uint32 number)
   {
-    stock.AddTrade(MakeTrade(productId, prize, date, number));
+    EXPECT_GT(stock.AddTrade(MakeTrade(productId, prize, date, number)), 0);
   }
 
   TillDirectory dir;
@@ -95,7 +96,7 @@ TEST_F(ExportTest, WritesTheThreeFilesByteForByte)
   TradeApp& till = Start();
   till.SellProduct("4002", 1135013400);
   till.SellProduct("4001", 1135020000);  // a new basket, not stored
-  till.ExportTable();
+  ASSERT_TRUE(Succeeded(till.ExportTable()));
 
   EXPECT_EQ(Exported("Produkte_"), std::string(kProductsHeader) +
                                      "4001\tApfel\trot\t2.50\t10\t1.12.2005 8:0\n"
@@ -141,7 +142,7 @@ TEST_F(ExportTest, WithdrawnProductsAsTheTillReadsThem)
   }
   ASSERT_TRUE(ExecSql(dir.DatabaseFile(), sql + "COMMIT;"));
   TradeApp& till = Start();
-  ASSERT_EQ(till.ExportTable(), 0);
+  ASSERT_TRUE(Succeeded(till.ExportTable()));
   const std::string products = Exported("Produkte_");
   barcode = 5000;
   for (const Case& c : cases) {
@@ -167,7 +168,7 @@ TEST_F(ExportTest, ALineOfAGoneProductIsLeftOutAndOneDatedBeforeItsProductStays)
   }
   ASSERT_TRUE(ExecSql(dir.DatabaseFile(), "DELETE FROM products WHERE id = 1"));
   TradeApp& till = Start();
-  ASSERT_EQ(till.ExportTable(), 0);
+  ASSERT_TRUE(Succeeded(till.ExportTable()));
   EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) + "21.12.2004\t3.00\n");
   EXPECT_EQ(Exported("Verkaeufe_Detailiert_"),
             std::string(kDetailsHeader) + "21.12.2004 10:5\tNeu\t2000\t3.00\t1\nSumme\t3.00\n\n");
@@ -186,7 +187,7 @@ TEST_F(ExportTest, BasketsInTheOrderOfTheirTradeTimes)
     StoreTrade(stock, a, 1.0f, 1134982800, 4);  // 19.12. 10:00 again, changed later
   }
   TradeApp& till = Start();
-  ASSERT_EQ(till.ExportTable(), 0);
+  ASSERT_TRUE(Succeeded(till.ExportTable()));
   EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) + "19.12.2005\t8.00\n20.12.2005\t2.00\n");
   EXPECT_EQ(Exported("Verkaeufe_Detailiert_"), std::string(kDetailsHeader) +
                                                  "19.12.2005 9:0\tApfel\t4001\t1.00\t3\nSumme\t3.00\n\n"
@@ -230,7 +231,7 @@ TEST_F(ExportTest, AmountsExactToTheCent)
     StartupOptions options;
     options.programDirectory = fresh.Path();
     TradeApp till(kAppSignature, std::make_unique<FakeWindowSide>(state), options);
-    ASSERT_EQ(till.ExportTable(), 0) << c.name;
+    ASSERT_TRUE(Succeeded(till.ExportTable())) << c.name;
     EXPECT_EQ(ReadWholeFile(fresh.File(std::string("Verkaeufe_") + kStamp + ".cvs")),
               std::string(kDaysHeader) + "19.12.2005\t" + c.day + "\n")
         << c.name;
@@ -247,7 +248,7 @@ TEST_F(ExportTest, AmountsExactToTheCent)
 TEST_F(ExportTest, WithoutSavedBasketsOnlyTheHeadersAreWritten)
 {
   TradeApp& till = Start();
-  till.ExportTable();
+  ASSERT_TRUE(Succeeded(till.ExportTable()));
   EXPECT_EQ(Exported("Produkte_"), kProductsHeader);
   EXPECT_EQ(Exported("Verkaeufe_"), kDaysHeader);
   EXPECT_EQ(Exported("Verkaeufe_Detailiert_"), kDetailsHeader);
@@ -266,7 +267,7 @@ TEST_F(ExportTest, ASaleNeverStoredOpensNoDayAndAChangedOneIsWrittenAsStored)
   TradeApp& till = Start();
   till.SellProduct("4001", 1134900000);  // 18.12., never stored
   till.SellProduct("4001", 1134979500);
-  till.ExportTable();
+  ASSERT_TRUE(Succeeded(till.ExportTable()));
   EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) + "19.12.2005\t2.50\n20.12.2005\t2.50\n");
   EXPECT_EQ(Exported("Verkaeufe_Detailiert_"), std::string(kDetailsHeader) +
                                                  "19.12.2005 9:5\tApfel\t4001\t2.50\t1\nSumme\t2.50\n\n"
@@ -282,7 +283,7 @@ TEST_F(ExportTest, DaysChangeAtLocalMidnight)
     StoreTrade(stock, a, 1.0f, 1135033200, 2);  // 20.12. 0:00:00
   }
   TradeApp& till = Start();
-  till.ExportTable();
+  ASSERT_TRUE(Succeeded(till.ExportTable()));
   EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) + "19.12.2005\t1.00\n20.12.2005\t2.00\n");
   EXPECT_EQ(Exported("Verkaeufe_Detailiert_"), std::string(kDetailsHeader) +
                                                  "19.12.2005 23:59\tApfel\t4001\t1.00\t1\nSumme\t1.00\n\n"
@@ -302,7 +303,7 @@ TEST_F(ExportTest, DaySumsAreAddedUpInDoublePrecision)
                       "COMMIT;"));
   ASSERT_EQ(QueryValue(dir.DatabaseFile(), "SELECT count(DISTINCT date) FROM trades"), "50000");
   TradeApp& till = Start();
-  till.ExportTable();
+  ASSERT_TRUE(Succeeded(till.ExportTable()));
   EXPECT_EQ(Exported("Verkaeufe_"), std::string(kDaysHeader) + "19.12.2005\t500.00\n");
 }
 
@@ -314,9 +315,9 @@ TEST_F(ExportTest, ASecondExportInTheSameMinuteReplacesTheFiles)
     StoreTrade(stock, a, 2.5f, 1134979500, 1);
   }
   TradeApp& till = Start();
-  till.ExportTable();
+  ASSERT_TRUE(Succeeded(till.ExportTable()));
   std::string first = Exported("Verkaeufe_Detailiert_");
-  till.ExportTable();
+  ASSERT_TRUE(Succeeded(till.ExportTable()));
   EXPECT_EQ(Exported("Verkaeufe_Detailiert_"), first);
   EXPECT_EQ(Exported("Produkte_"), std::string(kProductsHeader) + "4001\tApfel\t\t2.50\t10\t1.12.2005 8:0\n");
 }
@@ -325,7 +326,7 @@ TEST_F(ExportTest, GoesIntoTheConfiguredDirectory)
 {
   dir.SetSetting("csvExportPath", "export");
   TradeApp& till = Start();
-  till.ExportTable();
+  ASSERT_TRUE(Succeeded(till.ExportTable()));
   EXPECT_EQ(Exported("Verkaeufe_", "export"), kDaysHeader);
   EXPECT_FALSE(fs::exists(dir.File(std::string("Verkaeufe_") + kStamp + ".cvs")));
 }
@@ -334,7 +335,7 @@ TEST_F(ExportTest, AMissingDirectoryReceivesNothing)
 {
   dir.SetSetting("csvExportPath", "missing/deeper");
   TradeApp& till = Start();
-  till.ExportTable();
+  EXPECT_FALSE(till.ExportTable().IsOk());
   EXPECT_FALSE(fs::exists(dir.File("missing")));
   for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
     EXPECT_NE(entry.path().extension(), ".cvs") << entry.path();
@@ -358,7 +359,7 @@ TEST_F(ExportTest, TextsKeepTheirRowAndZeroHasNoSign)
     StoreTrade(stock, p, -1.6f, 1134988200, 1);
   }
   TradeApp& till = Start();
-  ASSERT_EQ(till.ExportTable(), 0);
+  ASSERT_TRUE(Succeeded(till.ExportTable()));
   EXPECT_EQ(Exported("Produkte_"), std::string(kProductsHeader) +
                                      "40 01\tSaft 1 L\tkalt  frisch\t1.50\t3\t1.12.2005 8:0\n"
                                      "9000\tPfand\t\t-1.60\t0\t1.12.2005 8:0\n"
@@ -386,7 +387,7 @@ TEST_F(ExportTest, WritesWhatTheDatabaseHolds)
   TradeApp& till = Start();
   till.SellProduct("4001", 1134979500);
   ASSERT_TRUE(ExecSql(dir.DatabaseFile(), "INSERT INTO trades (productid, prize, date, number) VALUES (1, 2.5, 1134988200, 4)"));
-  ASSERT_EQ(till.ExportTable(), 0);
+  ASSERT_TRUE(Succeeded(till.ExportTable()));
   EXPECT_EQ(Exported("Verkaeufe_Detailiert_"),
             std::string(kDetailsHeader) + "19.12.2005 11:30\tApfel\t4001\t2.50\t4\nSumme\t10.00\n\n");
 }
@@ -432,15 +433,15 @@ TEST_P(ExportFailures, SayWhyAndReplaceNothing)
   const std::string exportDir = till.ExportPath().String();
   std::string earlier;
   if (fs::is_directory(exportDir)) {
-    ASSERT_EQ(till.ExportTable(), 0);
+    ASSERT_TRUE(Succeeded(till.ExportTable()));
     earlier = Exported("Verkaeufe_Detailiert_", param.directory);
   }
   till.SellProduct("4001", 1134979500);
   failing = true;
 
-  BString reason;
-  EXPECT_EQ(till.ExportTable(&reason), -1);
-  EXPECT_STREQ(reason.String(), param.reason);
+  const Result exported = till.ExportTable();
+  EXPECT_FALSE(exported.IsOk());
+  EXPECT_STREQ(exported.Reason().c_str(), param.reason);
   if (fs::is_directory(exportDir)) {
     EXPECT_EQ(Exported("Verkaeufe_Detailiert_", param.directory), earlier);
     int files = 0;

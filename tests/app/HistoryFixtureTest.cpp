@@ -10,6 +10,7 @@
 #include "app/TradeApp.h"
 #include "tests/support/FakeWindowSide.h"
 #include "tests/support/HistoryFixture.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TillHarness.h"
 
@@ -57,7 +58,7 @@ protected:
 
 TEST_F(HistoryFixtureTest, ExportsTheSameThreeFiles)
 {
-  Start().ExportTable();
+  ASSERT_TRUE(Succeeded(Start().ExportTable()));
   const std::string stamp = history_fixture::kExportStamp;
   for (const char* prefix : {"Produkte_", "Verkaeufe_", "Verkaeufe_Detailiert_"})
     Expect(std::string(prefix).substr(0, std::string(prefix).size() - 1) + ".cvs", ReadWholeFile(dir.File(prefix + stamp + ".cvs")));

@@ -14,6 +14,7 @@
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/FakeWindowSide.h"
 #include "tests/support/HistoryFixture.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TillHarness.h"
 
@@ -171,7 +172,7 @@ void Save(Till& till, int32 tradeTime)
 {
   basket_f* basket = till.app->FindBasket(tradeTime);
   ASSERT_NE(basket, nullptr);
-  till.app->SaveBasket(basket);
+  ASSERT_TRUE(Succeeded(till.app->SaveBasket(basket)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -258,7 +259,7 @@ void Empty(Till& till, int32 tradeTime)
   ASSERT_NE(basket, nullptr);
   for (int32 j = 0; j < basket->trades.CountItems(); ++j)
     till.app->RemoveTrade(basket->LineAt(j));
-  till.app->SaveBasket(basket);
+  ASSERT_TRUE(Succeeded(till.app->SaveBasket(basket)));
   EXPECT_EQ(till.app->FindBasket(tradeTime), nullptr);
 }
 

@@ -63,7 +63,7 @@ TEST(PowerCutTest, EverySaleConfirmedBeforeACutIsStoredWhole)
     Captured([&] {
       for (int i = 0; i < 3; ++i) {
         const std::string barcode = "400" + std::to_string(i + 1);
-        stock.AddProduct(MakeProduct("Ware " + barcode, barcode, 1.25 + i, 100));
+        ASSERT_GT(stock.AddProduct(MakeProduct("Ware " + barcode, barcode, 1.25 + i, 100)), 0);
       }
     });
   }

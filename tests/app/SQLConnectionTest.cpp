@@ -24,9 +24,9 @@ protected:
   {
     connection = std::make_unique<SQLiteConnection>(dir.File("test.db").c_str());
     testing::internal::CaptureStdout();
-    connection->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, note TEXT)");
-    connection->Exec("INSERT INTO t (name, note) VALUES ('eins', 'a')");
-    connection->Exec("INSERT INTO t (name, note) VALUES ('zwei', NULL)");
+    EXPECT_EQ(connection->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, note TEXT)"), 0);
+    EXPECT_EQ(connection->Exec("INSERT INTO t (name, note) VALUES ('eins', 'a')"), 0);
+    EXPECT_EQ(connection->Exec("INSERT INTO t (name, note) VALUES ('zwei', NULL)"), 0);
     testing::internal::GetCapturedStdout();
   }
 
@@ -225,7 +225,8 @@ TEST_F(SQLConnectionTest, ExecRowsFailureReturnsMinusOneTracesTheReasonAndEndsTh
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
-    ASSERT_EQ(Captured([&] { connection->Exec("SELECT * FROM t"); }), RowsTrace("SELECT * FROM t", "not an error"));
+    ASSERT_EQ(Captured([&] { EXPECT_EQ(connection->Exec("SELECT * FROM t"), 0); }),
+              RowsTrace("SELECT * FROM t", "not an error"));
     ASSERT_EQ(connection->NumRows(), 2);
     int result = 0;
     int rows = 0;
@@ -244,7 +245,8 @@ TEST_F(SQLConnectionTest, ExecRowsFailureReturnsMinusOneTracesTheReasonAndEndsTh
 TEST_F(SQLConnectionTest, ExecRowsFinishesItsStatementWhenTheCallbackThrows)
 {
   Captured([&] {
-    EXPECT_THROW(connection->ExecRows("SELECT * FROM t", [](const SQLiteRow&) { throw std::runtime_error("stop"); }),
+    EXPECT_THROW(static_cast<void>(connection->ExecRows(
+                   "SELECT * FROM t", [](const SQLiteRow&) { throw std::runtime_error("stop"); })),
                  std::runtime_error);
     // A statement left unfinished would keep the table locked.
     EXPECT_EQ(connection->Exec("DROP TABLE t"), 0);
@@ -289,7 +291,7 @@ TEST(SQLConnectionFileTest, TellsWhenThePathNoLongerNamesTheOpenFile)
   };
   const Case cases[] = {
     {"untouched", [] {}, true},
-    {"written by another connection", [&] { SQLiteConnection(path.c_str()).Exec("CREATE TABLE x (y)"); }, true},
+    {"written by another connection", [&] { EXPECT_EQ(SQLiteConnection(path.c_str()).Exec("CREATE TABLE x (y)"), 0); }, true},
     {"renamed away", [&] { std::rename(path.c_str(), (path + ".old").c_str()); }, false},
     {"replaced", [&] {
        std::rename(path.c_str(), (path + ".old").c_str());

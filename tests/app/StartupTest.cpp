@@ -288,8 +288,8 @@ TEST(StartupRegroupingSums, ManySmallAndFewLargeLinesAddUpToTheCent)
   TillDirectory dir;
   {
     Stock stock(dir.DatabaseFile().c_str());
-    stock.AddProduct(MakeProduct("Cent", "4001", 0.01, 10));
-    stock.AddProduct(MakeProduct("Teuer", "4002", 99999999.99, 10));
+    ASSERT_GT(stock.AddProduct(MakeProduct("Cent", "4001", 0.01, 10)), 0);
+    ASSERT_GT(stock.AddProduct(MakeProduct("Teuer", "4002", 99999999.99, 10)), 0);
   }
   ASSERT_TRUE(ExecSql(dir.DatabaseFile(),
                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
@@ -322,7 +322,7 @@ TEST(StartupRegroupingOrder, SendsNoBasketMessages)
     trade.prize = Price(2.5);
     trade.date = T;
     trade.number = 1;
-    stock.AddTrade(trade);
+    ASSERT_GT(stock.AddTrade(trade), 0);
   }
   RunningTill till(dir.Path());
   std::vector<BMessage> sent = till.SentMessages();

@@ -36,7 +36,7 @@ TEST_F(StockTest, ConcurrentCallersAreSerialisedOneOperationAtATime)
         for (int i = 0; i < kTradesEach; i++)
           ids[t].push_back(stock->AddTrade(trade_f{0, t + 1, Price(1.0), 1700000000 + t, static_cast<uint32>(i)}));
         BList list;
-        stock->GetTrades(&list);
+        EXPECT_EQ(stock->GetTrades(&list), 0);
         for (int32 j = 0; j < list.CountItems(); j++)
           delete static_cast<trade_f*>(list.ItemAt(j));
       });

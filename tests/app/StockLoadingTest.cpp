@@ -52,7 +52,7 @@ TEST_F(StockTest, PricesAreWrittenWithTwoDecimalsAndReadBackToTheCent)
     product.prize = Money::FromCents(c.cents);
     std::string trace = Captured([&] { productId = stock->AddProduct(product); });
     EXPECT_NE(trace.find(std::string(",") + c.literal + ","), std::string::npos) << trace;
-    trace = Captured([&] { stock->AddTrade(trade_f{0, productId, Money::FromCents(c.cents), 1700000000, 1}); });
+    trace = Captured([&] { EXPECT_GT(stock->AddTrade(trade_f{0, productId, Money::FromCents(c.cents), 1700000000, 1}), 0); });
     EXPECT_NE(trace.find(std::string(",") + c.literal + ","), std::string::npos) << trace;
 
     BString sql;
@@ -126,7 +126,7 @@ TEST_F(StockTest, IdsAscendAndMatchTheLoadedRows)
   std::vector<int> tradeIds;
   for (int i = 0; i < 5; i++)
     tradeIds.push_back(Add(trade_f{0, productIds[0], Price(1.0), 1700000000, 1}));
-  Captured([&] { stock->RemoveTrade(tradeIds.back()); });
+  Captured([&] { EXPECT_EQ(stock->RemoveTrade(tradeIds.back()), 0); });
   tradeIds.back() = Add(trade_f{0, productIds[0], Price(1.0), 1700000000, 1});
 
   for (size_t i = 1; i < productIds.size(); i++)
@@ -203,8 +203,8 @@ TEST_F(StockTest, LoadersTraceTheirQueryAndItsResult)
     BList products;
     BList trades;
     std::vector<std::string> trace = Lines(Captured([&] {
-      stock->GetProducts(&products);
-      stock->GetTrades(&trades);
+      static_cast<void>(stock->GetProducts(&products));  // the trace tells how it went
+      static_cast<void>(stock->GetTrades(&trades));
     }));
     loaded = static_cast<size_t>(products.CountItems() + trades.CountItems());
     for (int32 i = 0; i < products.CountItems(); i++)

@@ -53,15 +53,15 @@ TEST(StockStartTest, FirstStartCreatesTheFileAndSchemaSecondStartFailsEveryState
     BList products;
     BList trades;
     Captured([&] {
-      stock->GetProducts(&products);
-      stock->GetTrades(&trades);
+      EXPECT_EQ(stock->GetProducts(&products), 0);
+      EXPECT_EQ(stock->GetTrades(&trades), 0);
     });
     if (start == 0) {
       EXPECT_TRUE(products.IsEmpty());
       EXPECT_TRUE(trades.IsEmpty());
       Captured([&] {
-        stock->AddProduct(MakeProduct("Brot", "4001"));
-        stock->AddTrade(trade_f{0, 1, Price(2.5), 1700000000, 3});
+        EXPECT_EQ(stock->AddProduct(MakeProduct("Brot", "4001")), 1);
+        EXPECT_EQ(stock->AddTrade(trade_f{0, 1, Price(2.5), 1700000000, 3}), 1);
       });
     } else {
       ASSERT_EQ(products.CountItems(), 1);

@@ -61,12 +61,12 @@ TEST_F(StockTest, ChangingStatementsHaveTheirExactTextAndEachIsFollowedByCommit)
     std::string statement;
   };
   const Case cases[] = {
-    {[&] { stock->UpdateProduct(1, changed); },
+    {[&] { EXPECT_EQ(stock->UpdateProduct(1, changed), 0); },
      "UPDATE products SET name='Brot''s' , barcode='4001' , comment='comment of Brot''s' , prize='3.00' , "
      "supplies='-2' , valid='0' , insertdate='1700000000' WHERE id=1"},
-    {[&] { stock->UpdateTrade(1, trade_f{99, 1, Price(2.25), 1700000001, 4}); },
+    {[&] { EXPECT_EQ(stock->UpdateTrade(1, trade_f{99, 1, Price(2.25), 1700000001, 4}), 0); },
      "UPDATE trades SET productid='1' , prize='2.25' , date='1700000001' , number='4' WHERE id=1"},
-    {[&] { stock->RemoveTrade(1); }, "DELETE FROM trades WHERE id=1"},
+    {[&] { EXPECT_EQ(stock->RemoveTrade(1), 0); }, "DELETE FROM trades WHERE id=1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
@@ -77,7 +77,7 @@ TEST_F(StockTest, ChangingStatementsHaveTheirExactTextAndEachIsFollowedByCommit)
   }
 
   std::vector<std::string> trace =
-    Lines(Captured([&] { stock->AddTrade(trade_f{0, 7, Price(0.5), 1700000002, 4000000000u}); }));
+    Lines(Captured([&] { EXPECT_GT(stock->AddTrade(trade_f{0, 7, Price(0.5), 1700000002, 4000000000u}), 0); }));
   const std::string insert = "INSERT INTO trades (productid, prize, date, number) VALUES "
                              "('7','0.50','1700000002','4000000000');";
   const std::vector<std::string> expected = {"SQLiteConnection::Exec(" + insert + ");", "   result: not an error",
@@ -127,7 +127,7 @@ TEST_F(StockTest, AwkwardTextsAreStoredLiterallyAndReadBackUnchanged)
     p.name = other.c_str();
     p.comment = other.c_str();
     p.barcode = (other + "#").c_str();
-    Captured([&] { stock->UpdateProduct(p.id, p); });
+    Captured([&] { EXPECT_EQ(stock->UpdateProduct(p.id, p), 0); });
   }
   products = Products();
   ASSERT_EQ(products.size(), stored.size());
@@ -139,7 +139,7 @@ TEST_F(StockTest, AwkwardTextsAreStoredLiterallyAndReadBackUnchanged)
 
 TEST_F(StockTest, QuotesAreDoubledInTheStatementText)
 {
-  std::string trace = Captured([&] { stock->AddProduct(MakeProduct("it's", "x'); DROP TABLE products; --")); });
+  std::string trace = Captured([&] { EXPECT_GT(stock->AddProduct(MakeProduct("it's", "x'); DROP TABLE products; --")), 0); });
   EXPECT_NE(trace.find("VALUES ('it''s','x''); DROP TABLE products; --','comment of it''s',"), std::string::npos)
     << trace;
   EXPECT_NE(trace.find("WHERE barcode='x''); DROP TABLE products; --';"), std::string::npos) << trace;
@@ -167,9 +167,9 @@ TEST_F(StockTest, ChangesOfRowsThatDoNotExistChangeNothing)
   ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
   ASSERT_EQ(Add(trade_f{0, 1, Price(2.5), 1700000000, 3}), 1);
   std::string trace = Captured([&] {
-    stock->UpdateTrade(77, trade_f{0, 9, Price(9.0), 9, 9});
-    stock->RemoveTrade(78);
-    stock->UpdateProduct(79, MakeProduct("neu", "neu"));
+    EXPECT_EQ(stock->UpdateTrade(77, trade_f{0, 9, Price(9.0), 9, 9}), 0);
+    EXPECT_EQ(stock->RemoveTrade(78), 0);
+    EXPECT_EQ(stock->UpdateProduct(79, MakeProduct("neu", "neu")), 0);
   });
   for (const std::string& line : Lines(trace)) {
     if (line.starts_with("   result: ") && line != "   result: not an error") {
@@ -205,10 +205,10 @@ TEST_F(StockTest, FailedInsertsReturnMinusOneAndShowOnlyInTheTrace)
 
   BList list;
   Captured([&] {
-    EXPECT_NO_THROW(stock->UpdateTrade(1, trade_f{}));
-    EXPECT_NO_THROW(stock->RemoveTrade(1));
-    EXPECT_NO_THROW(stock->GetProducts(&list));
-    EXPECT_NO_THROW(stock->GetTrades(&list));
+    EXPECT_NO_THROW(EXPECT_NE(stock->UpdateTrade(1, trade_f{}), 0));
+    EXPECT_NO_THROW(EXPECT_NE(stock->RemoveTrade(1), 0));
+    EXPECT_NO_THROW(EXPECT_NE(stock->GetProducts(&list), 0));
+    EXPECT_NO_THROW(EXPECT_NE(stock->GetTrades(&list), 0));
   });
   EXPECT_TRUE(list.IsEmpty());
 }

@@ -16,6 +16,7 @@
 #include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TextInk.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WholeTill.h"
@@ -46,8 +47,7 @@ TEST(DamageFoundTest, TheCheckAfterStartUpShowsItAndTheTillSellsOn)
   std::string good;
   {
     Backup lastDayEnd(database, Backup::DefaultDirectory(database));
-    std::string reason;
-    ASSERT_EQ(lastDayEnd.TakeNow(&reason, &good), 0) << reason;
+    ASSERT_TRUE(Succeeded(lastDayEnd.TakeNow(&good)));
   }
   struct stat copied {};
   ASSERT_EQ(stat(good.c_str(), &copied), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "app/StartupProgress.h"
@@ -47,6 +48,12 @@ struct LoadCase {
   bigtime_t perClockRead;  // how far start-up's clock moves each time it is read
   bool shown;
 };
+
+// A case is listed by its name.
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 class StartupScreenTest : public ::testing::TestWithParam<LoadCase> {};
 

@@ -24,6 +24,7 @@
 #include "app/Stock.h"
 #include "kit/app/AppDefs.h"
 #include "kit/kernel/Shutdown.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TillHarness.h"
 #include "tests/support/WaitUntil.h"
@@ -104,9 +105,8 @@ inline void CopyWhileStoring(Backup& backup, TestClock& clock, const std::atomic
   for (int attempt = 0; attempt < 300 && *overlapping < 3; ++attempt) {
     clock.Advance(1);
     const int32 before = stored.load();
-    std::string reason;
     std::string made;
-    ASSERT_EQ(backup.TakeNow(&reason, &made), 0) << reason;
+    ASSERT_TRUE(Succeeded(backup.TakeNow(&made)));
     if (stored.load() > before)
       ++*overlapping;
     Db copy(made);
@@ -121,7 +121,7 @@ public:
   {
     Stock stock(database);  // the till's schema
     for (int i = 1; i <= kLinesPerBasket; ++i)
-      stock.AddProduct(MakeProduct("Ware " + std::to_string(i), "40" + std::to_string(i), 1.5f, 1000000));
+      EXPECT_GT(stock.AddProduct(MakeProduct("Ware " + std::to_string(i), "40" + std::to_string(i), 1.5f, 1000000)), 0);
   }
 
   // Enough stored baskets that a copy takes many steps.

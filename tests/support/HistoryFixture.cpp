@@ -18,6 +18,13 @@ namespace history_fixture {
 
 namespace {
 
+// The fixture's rows must all be written: a row that was not would change every figure after it.
+void Stored(int id)
+{
+  if (id < 0)
+    throw std::runtime_error("a row of the fixture was not stored");
+}
+
 // The application object driven from the calling thread, as its own thread: no loop runs.
 class Session {
 public:
@@ -40,7 +47,8 @@ public:
     basket_f* basket = fApp->FindBasket(time);
     if (basket == nullptr)
       throw std::logic_error("no basket to save");
-    fApp->SaveBasket(basket);
+    if (const Result saved = fApp->SaveBasket(basket); !saved)
+      throw std::runtime_error("the basket was not saved: " + saved.Reason());
   }
 
 private:
@@ -80,7 +88,7 @@ void StoreProducts(Stock& stock)
   for (const auto& p : products) {
     product_f product = MakeProduct(p.name, p.barcode, p.prize, p.supplies, p.valid, p.comment);
     product.insertdate = p.insertdate;
-    stock.AddProduct(product);
+    Stored(stock.AddProduct(product));
   }
 }
 
@@ -153,12 +161,12 @@ void WriteDatabase(const std::string& programDir, TestClock& clock)
     // Rows the till does not write itself: a line of a product that does not exist, alone and
     // ahead of a real line; a sale stored after later ones; two lines of one product.
     Stock stock(database);
-    stock.AddTrade(MakeTrade(99, 1.5f, kDec20_1200, 1));
-    stock.AddTrade(MakeTrade(98, 2.0f, kDec20_1745, 4));
-    stock.AddTrade(MakeTrade(4, 1.09f, kDec20_1745, 1));
-    stock.AddTrade(MakeTrade(4, 1.09f, kDec19_2000, 1));
-    stock.AddTrade(MakeTrade(2, 2.49f, kJan06_0000 + 600, 1));
-    stock.AddTrade(MakeTrade(2, 2.29f, kJan06_0000 + 600, 2));
+    Stored(stock.AddTrade(MakeTrade(99, 1.5f, kDec20_1200, 1)));
+    Stored(stock.AddTrade(MakeTrade(98, 2.0f, kDec20_1745, 4)));
+    Stored(stock.AddTrade(MakeTrade(4, 1.09f, kDec20_1745, 1)));
+    Stored(stock.AddTrade(MakeTrade(4, 1.09f, kDec19_2000, 1)));
+    Stored(stock.AddTrade(MakeTrade(2, 2.49f, kJan06_0000 + 600, 1)));
+    Stored(stock.AddTrade(MakeTrade(2, 2.29f, kJan06_0000 + 600, 2)));
   }
   clock.Set(kExportTime);
 }

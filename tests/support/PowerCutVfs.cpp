@@ -2,6 +2,8 @@
 
 #include "tests/support/PowerCutVfs.h"
 
+#include "tests/support/ForwardingVfs.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -73,8 +75,7 @@ PowerCutVfs::State* gState = nullptr;
 
 // A file of ours: the methods below, with the real file right behind it.
 struct File {
-  sqlite3_file base;
-  sqlite3_file* real;
+  ForwardingFile front;
   std::string* path;        // null for a file without a name (temporary)
   bool newJournal;          // created by this open, and one whose directory the default VFS syncs
   bool directorySynced;
@@ -85,33 +86,24 @@ File* Ours(sqlite3_file* f)
   return reinterpret_cast<File*>(f);
 }
 
-sqlite3_file* Real(sqlite3_file* f)
-{
-  return Ours(f)->real;
-}
-
 int Close(sqlite3_file* f)
 {
-  const int rc = Real(f)->pMethods->xClose(Real(f));
+  const int rc = RealFile(f)->pMethods->xClose(RealFile(f));
   delete Ours(f)->path;
   Ours(f)->path = nullptr;
   return rc;
 }
 
-int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); }
-int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xWrite(Real(f), b, n, o); }
-int Truncate(sqlite3_file* f, sqlite3_int64 s) { return Real(f)->pMethods->xTruncate(Real(f), s); }
-
 int Sync(sqlite3_file* f, int flags)
 {
-  const int rc = Real(f)->pMethods->xSync(Real(f), flags);
+  const int rc = RealFile(f)->pMethods->xSync(RealFile(f), flags);
   if (rc != SQLITE_OK || Ours(f)->path == nullptr)
     return rc;
   sqlite3_int64 size = 0;
   std::string content;
-  if (Real(f)->pMethods->xFileSize(Real(f), &size) == SQLITE_OK && size > 0) {
+  if (RealFile(f)->pMethods->xFileSize(RealFile(f), &size) == SQLITE_OK && size > 0) {
     content.resize(static_cast<size_t>(size));
-    Real(f)->pMethods->xRead(Real(f), content.data(), static_cast<int>(size), 0);
+    RealFile(f)->pMethods->xRead(RealFile(f), content.data(), static_cast<int>(size), 0);
   }
   std::lock_guard<std::mutex> lock(gState->mutex);
   gState->fileSyncs++;
@@ -127,38 +119,24 @@ int Sync(sqlite3_file* f, int flags)
   return rc;
 }
 
-int FileSize(sqlite3_file* f, sqlite3_int64* s) { return Real(f)->pMethods->xFileSize(Real(f), s); }
-int Lock(sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); }
-int Unlock(sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); }
-int CheckReservedLock(sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); }
-int FileControl(sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); }
-int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
-int ShmMap(sqlite3_file* f, int i, int s, int e, void volatile** p) { return Real(f)->pMethods->xShmMap(Real(f), i, s, e, p); }
-int ShmLock(sqlite3_file* f, int o, int n, int fl) { return Real(f)->pMethods->xShmLock(Real(f), o, n, fl); }
-void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
-int ShmUnmap(sqlite3_file* f, int d) { return Real(f)->pMethods->xShmUnmap(Real(f), d); }
-int Fetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return Real(f)->pMethods->xFetch(Real(f), o, n, p); }
-int Unfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); }
-
-const sqlite3_io_methods kMethods = {
-  3, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock, CheckReservedLock, FileControl, SectorSize,
-  DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch, Unfetch,
-};
+// Every call passed on; closing and syncing are watched.
+const sqlite3_io_methods kMethods = [] {
+  sqlite3_io_methods methods = ForwardingMethods();
+  methods.xClose = Close;
+  methods.xSync = Sync;
+  return methods;
+}();
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
   auto* ours = reinterpret_cast<File*>(file);
-  ours->real = reinterpret_cast<sqlite3_file*>(ours + 1);
-  ours->base.pMethods = nullptr;
   ours->path = nullptr;
   ours->newJournal = false;
   ours->directorySynced = false;
   const bool existed = name != nullptr && Exists(name);
-  const int rc = gState->base->xOpen(gState->base, name, ours->real, flags, outFlags);
-  if (rc != SQLITE_OK || ours->real->pMethods == nullptr)
+  const int rc = OpenBehindFront(gState->base, int(sizeof(File)), name, file, flags, outFlags, &kMethods);
+  if (rc != SQLITE_OK || ours->front.base.pMethods == nullptr)
     return rc;
-  ours->base.pMethods = &kMethods;
   if (name == nullptr)
     return rc;
   ours->path = new std::string(name);
@@ -190,13 +168,9 @@ PowerCutVfs::PowerCutVfs() : fState(std::make_unique<State>())
   assert(gState == nullptr && "one power-cut VFS at a time");
   gState = fState.get();
   fState->base = sqlite3_vfs_find(nullptr);
-  fState->vfs = *fState->base;
-  fState->vfs.zName = "powercut";
-  fState->vfs.szOsFile = static_cast<int>(sizeof(File)) + fState->base->szOsFile;
+  fState->vfs = FrontOf(fState->base, "powercut", static_cast<int>(sizeof(File)));
   fState->vfs.xOpen = Open;
   fState->vfs.xDelete = Delete;
-  // The default VFS's own calls (access, full path name, ...) take its own data.
-  fState->vfs.pAppData = fState->base->pAppData;
   sqlite3_vfs_register(&fState->vfs, 1);
 }
 

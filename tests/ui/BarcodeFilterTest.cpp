@@ -51,7 +51,11 @@ class HandClock : public TimerClock {
 public:
   explicit HandClock(const bigtime_t& now) : fNow(now) {}
   bigtime_t Now() override { return fNow; }
-  void SleepUntil(bigtime_t) override { ADD_FAILURE() << "a filter in no window waits for nothing"; }
+  kit::PendingWork::Hold SleepUntil(bigtime_t) override
+  {
+    ADD_FAILURE() << "a filter in no window waits for nothing";
+    return {};
+  }
 
 private:
   const bigtime_t& fNow;

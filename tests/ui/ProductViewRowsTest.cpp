@@ -54,7 +54,6 @@
 #include "ui/ProductView.h"
 #include "ui/Theme.h"
 
-namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
 using product_table::NAME_COLUMN;
 using product_table::PRIZE_COLUMN;

@@ -54,11 +54,7 @@
 #include "ui/ProductView.h"
 #include "ui/Theme.h"
 
-namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
-using product_table::NAME_COLUMN;
-using product_table::PRIZE_COLUMN;
-using product_table::SUPPLIES_COLUMN;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "kit/app/Looper.h"
 #include "kit/app/Message.h"
@@ -97,6 +98,37 @@ TEST(BMessengerTest, SynchronousSendCarriesTheHandlersReplyAfterTheHandlerReturn
   EXPECT_EQ(reply.what, FourCC("&ans"));
   EXPECT_STREQ(reply.GetString("barcode", ""), "4006381333931");
   QuitAndWait(looper);
+}
+
+// The start-up announcement is moved into the window's queue: it arrives whole, in order with
+// what was sent before it, and the sender is left without its fields.
+TEST(BMessengerTest, AMovedSendArrivesWholeAndInOrder)
+{
+  Watchdog watchdog(5s, "moved send");
+  auto log = std::make_shared<MessageLog>();
+  auto* looper = new RecordingLooper(log);
+  looper->Run();
+  BMessenger messenger(looper);
+  ASSERT_EQ(messenger.SendMessage(FourCC("&upb")), B_OK);
+  BMessage message(FourCC("&adp"));
+  for (int32 i = 0; i < 1000; i++)
+    message.AddInt32("index", i);
+  message.AddString("name", "Apfel");
+  ASSERT_EQ(messenger.SendMessage(std::move(message)), B_OK);
+  EXPECT_TRUE(message.IsEmpty());
+  ASSERT_TRUE(log->WaitForCount(2, 10s));
+  QuitAndWait(looper);
+  auto messages = log->Messages();
+  EXPECT_EQ(messages[0].what, FourCC("&upb"));
+  EXPECT_EQ(messages[1].what, FourCC("&adp"));
+  int32 count = 0;
+  ASSERT_EQ(messages[1].GetInfo("index", nullptr, &count), B_OK);
+  EXPECT_EQ(count, 1000);
+  int32 last = -1;
+  EXPECT_EQ(messages[1].FindInt32("index", 999, &last), B_OK);
+  EXPECT_EQ(last, 999);
+  EXPECT_STREQ(messages[1].GetString("name", ""), "Apfel");
+  EXPECT_EQ(BMessenger().SendMessage(BMessage(FourCC("&adp"))), B_BAD_PORT_ID);
 }
 
 TEST(BMessengerTest, SendsToALooperThatIsGoneFailWithoutTouchingIt)

@@ -10,6 +10,8 @@
 // straight into the file's buffer, amounts in whole cents. Nothing is held per sale: memory
 // stays the same at any size of history.
 
+#include "app/TableExport.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -26,7 +28,7 @@
 #include "app/ExportFormat.h"
 #include "app/FileDescriptor.h"
 #include "app/LocalMinutes.h"
-#include "app/TradeApp.h"
+#include "app/ShopMember.h"
 #include "app/shop/ExportSource.h"
 #include "kit/kernel/OS.h"
 
@@ -279,7 +281,13 @@ void WriteSales(Reader& db, const ExportSource& source, const SoldProducts& sold
 
 }  // namespace
 
-int TradeApp::ExportTable(BString* reason, const std::function<void(double done)>& progress)
+TableExport::TableExport(const BString& directory, const std::function<int(const char* path)>& openFile,
+                         ShopMember& shop)
+  : fDirectory(directory), fOpenFile(openFile), fShop(shop)
+{
+}
+
+Result TableExport::Write(const std::function<void(double done)>& progress)
 {
   LocalMinutes clock;
   const LocalMinutes::Minute& now = clock.At(static_cast<std::int64_t>(real_time_clock()));
@@ -287,16 +295,12 @@ int TradeApp::ExportTable(BString* reason, const std::function<void(double done)
   std::string stamp = now.dateTime;
   for (char& c : stamp)
     c = c == '.' || c == ' ' ? '_' : c == ':' ? '-' : c;
-  const std::string base = std::string(exportPath.String()) + "/";
+  const std::string base = std::string(fDirectory.String()) + "/";
 
-  ExportFile products(base + "Produkte_" + stamp + ".cvs", openExportFile);
-  ExportFile days(base + "Verkaeufe_" + stamp + ".cvs", openExportFile);
-  ExportFile details(base + "Verkaeufe_Detailiert_" + stamp + ".cvs", openExportFile);
-  auto failed = [&](const char* why) {
-    if (reason)
-      *reason = why;
-    return -1;
-  };
+  ExportFile products(base + "Produkte_" + stamp + ".cvs", fOpenFile);
+  ExportFile days(base + "Verkaeufe_" + stamp + ".cvs", fOpenFile);
+  ExportFile details(base + "Verkaeufe_Detailiert_" + stamp + ".cvs", fOpenFile);
+  auto failed = [](const char* why) { return Result::Failed(why); };
   auto fileError = [&] {
     for (ExportFile* file : {&products, &days, &details})
       if (file->Error() != 0)
@@ -307,7 +311,7 @@ int TradeApp::ExportTable(BString* reason, const std::function<void(double done)
     return failed(std::strerror(error));
 
   BString shopStop;
-  const std::optional<ExportSource> source = shop->ExportSourceFor(&shopStop);
+  const std::optional<ExportSource> source = fShop.ExportSourceFor(&shopStop);
   if (!source)
     return failed(shopStop.String());
   {
@@ -319,6 +323,7 @@ int TradeApp::ExportTable(BString* reason, const std::function<void(double done)
       return failed(db.Error().c_str());
   }
 
+  // Each file keeps its failure (Error), looked at for all three at once.
   for (ExportFile* file : {&products, &days, &details})
     file->Finish();
   if (int error = fileError())
@@ -328,6 +333,6 @@ int TradeApp::ExportTable(BString* reason, const std::function<void(double done)
       return failed(std::strerror(file->Error()));
 
   // The new names must reach the disk too.
-  SyncDirectory(exportPath.Std());
-  return 0;
+  SyncDirectory(fDirectory.Std());
+  return Result();
 }
