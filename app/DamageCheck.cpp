@@ -236,7 +236,8 @@ void DamageCheck::Run(const Found& found)
     Finish(Outcome::kNotChecked);
     return;
   }
-  MapPages(db);
+  // Read through SQLite's own small page cache, not mapped: pages mapped into the till would
+  // count as its memory, the whole file of them by the end of the check.
   {
     std::lock_guard hold(fLock);
     fDb = db;

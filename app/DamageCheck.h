@@ -27,7 +27,7 @@ struct DamageCheckOptions {
 };
 
 // SQLite's quick check of the database, once, in a thread of its own at the lowest CPU and disk
-// priority, through a read-only connection of its own, so that damage (a garbage page in old
+// priority, through a read-only connection of its own (with SQLite's small page cache), so that damage (a garbage page in old
 // sales or in an index) is found the day it happens, not at the day's end.
 //
 // A sale never waits for it: while the check reads, the database is held in a shared lock that a

@@ -2,8 +2,6 @@
 
 #include "app/ProductCatalogue.h"
 
-#include <algorithm>
-
 #include "app/Announcements.h"
 #include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
@@ -37,13 +35,8 @@ bool ProductCatalogue::Load()
   }
   if (result != 0)
     return false;
-  // A sorted vector instead of a set: one allocation, and the store's rows come in id order
-  // as a rule, so the sort finds nothing to do.
-  fStoredIds.reserve(static_cast<size_t>(fProducts.CountItems()));
-  for (const product_f* product : fProducts)
-    fStoredIds.push_back(product->id);
-  if (!std::is_sorted(fStoredIds.begin(), fStoredIds.end()))
-    std::sort(fStoredIds.begin(), fStoredIds.end());
+  // Marked in the id index, whose entries have room for it, instead of a list of their ids.
+  fById.MarkAllStored();
   return true;
 }
 
@@ -71,7 +64,7 @@ product_f* ProductCatalogue::Find(const BString& barcode) const
 
 product_f* ProductCatalogue::StoredProduct(int32 id) const
 {
-  return std::binary_search(fStoredIds.begin(), fStoredIds.end(), id) ? Find(id) : nullptr;
+  return fById.FindStored(id);
 }
 
 void ProductCatalogue::Adopt(product_f* product)

@@ -2,8 +2,8 @@
 
 #pragma once
 
+#include <functional>
 #include <optional>
-#include <vector>
 
 #include "app/BarcodeIndex.h"
 #include "app/ProductIdIndex.h"
@@ -23,6 +23,10 @@ class Stock;
 // is announced to the window.
 class ProductCatalogue {
 public:
+  // Queues a product being stored for the shop's server, inside the transaction that stores it,
+  // with how much its stock changed; a failure fails the store.
+  using ShopQueue = std::function<Result(const product_f& stored, int32 difference)>;
+
   ProductCatalogue(Stock& stock, RecordGuard& guard, Announcements& announcements);
   ~ProductCatalogue();  // deletes every product
   ProductCatalogue(const ProductCatalogue&) = delete;
@@ -42,10 +46,11 @@ public:
   product_f* StoredProduct(int32 id) const;
 
   // Stores the product from an archive of the editor or a scan (ProductMaintenance.cpp): a
-  // product whose barcode is held is updated, any other is added. Ok once stored, with
-  // *difference set to how much its stock changed (against openedSupplies, the stock the editor
-  // showed, when given); failed with the reason when not, and then the catalogue is as before.
-  Result Store(product_f* p, std::optional<int32> openedSupplies, int32* difference);
+  // product whose barcode is held is updated, any other is added. The product is queued in the
+  // same transaction, with how much its stock changed (against openedSupplies, the stock the
+  // editor showed, when given), so it is stored and queued or neither. Ok once stored; failed
+  // with the reason when not, and then the catalogue is as before.
+  Result Store(product_f* p, std::optional<int32> openedSupplies, const ShopQueue& queue);
   // A product already stored (from the shop's server) taken into the catalogue; call with the
   // records lock held.
   void Adopt(product_f* product);
@@ -63,5 +68,4 @@ private:
   RecordList<product_f> fProducts;
   ProductIdIndex fById;
   BarcodeIndex fByBarcode;
-  std::vector<int32> fStoredIds;  // the ids of the products stored at start-up, sorted
 };

@@ -22,11 +22,17 @@ class ProductIdIndex {
   void Add(product_f* product);
   // The product indexed under this id, or null.
   product_f* Find(int32 id) const;
+  // Marks every product indexed so far as one the store held at start-up (the only ones that can
+  // have lines in the stored history), and FindStored the product indexed under this id when it
+  // is one of those, or null.
+  void MarkAllStored();
+  product_f* FindStored(int32 id) const;
   size_t Count() const { return fEntries.size(); }
 
  private:
   struct Entry {
     int32 id;
+    bool stored;  // in the room the pointer's alignment leaves: still sixteen bytes
     product_f* product;
   };
 

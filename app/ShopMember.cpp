@@ -105,10 +105,10 @@ bool ShopMember::QueueBasket(const basket_f* basket, const std::vector<int32>& n
   return true;
 }
 
-void ShopMember::QueueProduct(const product_f& product, int32 difference)
+Result ShopMember::QueueProduct(const product_f& product, int32 difference)
 {
   if (!fLink)
-    return;
+    return Result();
   ShopChange change;
   change.kind = ShopChange::Kind::kProduct;
   change.barcode = product.barcode.String();
@@ -118,9 +118,11 @@ void ShopMember::QueueProduct(const product_f& product, int32 difference)
   change.valid = product.valid;
   change.insertdate = product.insertdate;
   change.difference = difference;
-  if (ShopOutbox(fStock.Connection()).Queue(change) != 0)
+  if (ShopOutbox(fStock.Connection()).Queue(change) != 0) {
     _debugPrintf("product not queued for the shop server: %s\n", product.barcode.String());
-  fLink->Wake();
+    return Result::Failed(fStock.Connection().GetLastError().Std());
+  }
+  return Result();
 }
 
 void ShopMember::Wake()

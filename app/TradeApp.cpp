@@ -153,10 +153,10 @@ void TradeApp::SellProduct(const BString& barcode, int64 tradetime)
 Result TradeApp::InsertProductToDatabase(product_f* p, std::optional<int32> openedSupplies)
 {
   OnApplicationThread();
-  int32 difference = 0;
-  Result stored = catalogue->Store(p, openedSupplies, &difference);
+  auto queue = [this](const product_f& stored, int32 difference) { return shop->QueueProduct(stored, difference); };
+  Result stored = catalogue->Store(p, openedSupplies, queue);
   if (stored)
-    shop->QueueProduct(*p, difference);
+    shop->Wake();
   return stored;
 }
 

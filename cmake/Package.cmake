@@ -60,10 +60,11 @@ install(FILES ${LADORA_PACKAGE_BUILD_DIR}/ladora.service DESTINATION /lib/system
 install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-kiosk ${LADORA_PACKAGING_DIR}/ladora-console DESTINATION .)
 # The set-up of a shop's database server, run on the machine that holds it.
 install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-shop-server DESTINATION .)
-# The maintenance commands, root's, and what they share.
+# The maintenance commands and what they share: root's in /usr/sbin, and ladora-config, whose
+# showing needs no root, in /usr/bin (an ordinary user's PATH has no sbin directory).
 install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-restore ${LADORA_PACKAGING_DIR}/ladora-copy-out
-                 ${LADORA_PACKAGING_DIR}/ladora-config
         DESTINATION /usr/sbin)
+install(PROGRAMS ${LADORA_PACKAGING_DIR}/ladora-config DESTINATION /usr/bin)
 install(FILES ${LADORA_PACKAGING_DIR}/ladora-maintenance.sh DESTINATION /usr/share/ladora)
 
 # Debian wants the package's changelog compressed with gzip -9n (no name, no time stamp).
@@ -74,6 +75,20 @@ add_custom_command(OUTPUT ${LADORA_PACKAGE_BUILD_DIR}/changelog.Debian.gz
   DEPENDS ${LADORA_PACKAGE_BUILD_DIR}/changelog
   VERBATIM)
 add_custom_target(package_changelog ALL DEPENDS ${LADORA_PACKAGE_BUILD_DIR}/changelog.Debian.gz)
+# The maintenance commands' manual pages, compressed the same way: section 8 for root's
+# commands, 1 for ladora-config.
+set(LADORA_MAN_PAGES)
+foreach(page ladora-restore.8 ladora-copy-out.8 ladora-config.1)
+  set(compressed ${LADORA_PACKAGE_BUILD_DIR}/${page}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${LADORA_GZIP} -9nc ${LADORA_PACKAGING_DIR}/man/${page} > ${compressed}
+    DEPENDS ${LADORA_PACKAGING_DIR}/man/${page}
+    VERBATIM)
+  list(APPEND LADORA_MAN_PAGES ${compressed})
+  string(REGEX REPLACE ".*\\." "" section ${page})
+  install(FILES ${compressed} DESTINATION /usr/share/man/man${section})
+endforeach()
+add_custom_target(package_man_pages ALL DEPENDS ${LADORA_MAN_PAGES})
 install(FILES ${LADORA_PACKAGE_BUILD_DIR}/changelog.Debian.gz ${LADORA_PACKAGING_DIR}/copyright
               ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION ${LADORA_DOC_DIR})

@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
 # A developer's manual check of the Debian package on a fresh Debian 12 machine, in a virtual
-# machine: the package installs with apt, the kiosk unit starts the till under cage on tty1
-# at boot with the machine's German keyboard layout, keys typed on the virtual keyboard sell a
-# product and make one whose name has z y ä ö ü ß, the database, the start-up backup and the
-# export files of "Computer ausschalten" land under /var/lib/ladora, the unit stays ended
-# after "Computer ausschalten", a crash of the till is restarted; then the README's
-# maintenance: Alt+Shift+F12 ends the till and tty1 offers a login, ssh with a key, ladora-config,
-# ladora-restore of a backup (the till back on screen with the backup's data), ladora-copy-out
-# onto a virtual USB stick, an upgrade to the next version that keeps the data and the
-# settings and starts the till again, removal (no link left) and purge (the data stay).
+# machine, that runs the README's "For a shop" (and "Updating") step by step, its commands taken
+# from the README itself where they are commands: apt installs the package, the kiosk unit
+# starts the till under cage on tty1 at boot, keys typed on the virtual keyboard sell a product;
+# `systemctl edit` makes the drop-in, `dpkg-reconfigure keyboard-configuration` the German
+# layout, and a product whose name has z y ä ö ü ß is typed; the database, the backups and the
+# export files of "Computer ausschalten" land under /var/lib/ladora, the unit stays ended after
+# it, a crash of the till is restarted; Alt+Shift+F12 ends the till, tty1 offers a login, and
+# the administrator typed in there starts it again; from this machine (the shop's other
+# computer) ssh-copy-id and ssh with a key through qemu's port forward, and over that login the
+# settings (ladora-config), the polkit rule (checked with pkcheck beside the ssh session),
+# ladora-restore, ladora-copy-out onto a virtual USB stick, the upgrade to the next version with
+# apt (data, settings and drop-in kept), the old computer's half of "Moving to a new computer",
+# removal (no link left) and purge (the data stay); then a second machine from a fresh disk of
+# the same installed tree is the new computer, which takes the archive and runs the till with
+# the old one's data.
 #
 #   sudo scripts/check-package-in-vm.sh build-package/ladora_<version>_amd64.deb CACHE_DIR [WORK_DIR]
 #
 # Not part of the test suite: it needs root (debootstrap, chroot, mount), qemu-system-x86,
 # debootstrap, e2fsprogs, attr and python3, the Debian mirror (MIRROR, by default the one
 # apt uses on Debian 12) and about 4 GB of disk. The first run spends about three minutes in
-# debootstrap; each run then takes about four minutes under TCG (less under KVM).
+# debootstrap; each run then takes about nine minutes under TCG on a busy host (less under KVM).
 #
 # CACHE_DIR keeps the debootstrapped base system and apt's downloads, so that a rerun is
 # quick; delete it to start from scratch. WORK_DIR (default CACHE_DIR/run) is laid anew each
@@ -29,13 +35,14 @@
 # Settings, from the environment: ACCEL=kvm|tcg (default: KVM, and TCG if the guest kernel
 # does not start under it), GUEST_CPUS (4), GUEST_VGA (virtio; QEMU's "std" VGA, bochs-drm,
 # has no PRIME, without which cage cannot start), GUEST_UNIT_DROPIN (the unit drop-in for the
-# guest, printf-escaped; "none" for none), NEXT_DEB (the package to upgrade to; by default the
-# given one again with its Debian revision raised, "<version>-1+next1", which checks the
-# upgrade's steps with the same files).
+# first boot, printf-escaped; "none" for none), NEXT_DEB (the package to upgrade to, for example
+# one built from a later commit: a clone with `git commit --allow-empty` on top, built and
+# packed with cpack, is the next version by the project's own numbering; by default the given
+# one again with its Debian revision raised, "<version>-1+next1", the same files).
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
-  sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,41p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 deb="$(realpath "$1")"
@@ -47,9 +54,9 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "check-package-in-vm: needs root (debootstrap, chroot, mount)" >&2
   exit 2
 fi
-for tool in debootstrap qemu-system-x86_64 mkfs.ext4 python3 tar setfattr getfattr chroot; do
+for tool in debootstrap qemu-system-x86_64 mkfs.ext4 python3 tar setfattr getfattr chroot ssh ssh-keygen ssh-copy-id scp; do
   if ! command -v "$tool" > /dev/null; then
-    echo "check-package-in-vm: $tool is missing (apt-get install debootstrap qemu-system-x86 e2fsprogs attr python3)" >&2
+    echo "check-package-in-vm: $tool is missing (apt-get install debootstrap qemu-system-x86 e2fsprogs attr python3 openssh-client)" >&2
     exit 2
   fi
 done
@@ -132,9 +139,11 @@ if ! in_root apt-get install -y -q "/tmp/$(basename "$deb")" >> "$work/apt.log" 
   echo "check-package-in-vm: apt-get install of the package failed, see $work/apt.log" >&2
   exit 1
 fi
-# The way in over ssh, as the README's "For a shop" recommends.
-if ! in_root apt-get install -y -q openssh-server >> "$work/apt.log" 2>&1; then
-  echo "check-package-in-vm: apt-get install openssh-server failed, see $work/apt.log" >&2
+# What a Debian 12 from the installer has besides: the keyboard's configuration (with its
+# dialog, dpkg-reconfigure keyboard-configuration) and sudo for the administrator; and the way
+# in over ssh, which the README's "For a shop" has the shop install.
+if ! in_root apt-get install -y -q keyboard-configuration sudo openssh-server >> "$work/apt.log" 2>&1; then
+  echo "check-package-in-vm: apt-get install keyboard-configuration sudo openssh-server failed, see $work/apt.log" >&2
   exit 1
 fi
 grep -E '^(Setting up|Unpacking) ' "$work/apt.log" | awk '{ print $3 }' | sort -u > "$work/installed-packages.txt"
@@ -142,24 +151,26 @@ log "apt installed $(wc -l < "$work/installed-packages.txt") packages (list in i
 rm -f "$root/tmp/$(basename "$deb")"
 unmount_all
 
-# The next version for the upgrade: NEXT_DEB, or this package with its revision raised.
+# The next version for the upgrade: NEXT_DEB, or this package with its revision raised. It
+# stays on this machine, which is where the README has the package built, until the upgrade
+# carries it to the till with scp.
 version="$(dpkg-deb -f "$deb" Version)"
+rm -f "$work"/next-*.deb
 if [ -n "${NEXT_DEB:-}" ]; then
-  cp "$NEXT_DEB" "$root/root/ladora-next.deb"
+  cp "$NEXT_DEB" "$work/next.deb"
 else
   rm -rf "$work/next"
   dpkg-deb -R "$deb" "$work/next"
   sed -i "s/^Version: .*/Version: $version+next1/" "$work/next/DEBIAN/control"
-  dpkg-deb -b "$work/next" "$root/root/ladora-next.deb" > /dev/null
+  dpkg-deb -b "$work/next" "$work/next.deb" > /dev/null
   rm -rf "$work/next"
 fi
-next_version="$(dpkg-deb -f "$root/root/ladora-next.deb" Version)"
+next_version="$(dpkg-deb -f "$work/next.deb" Version)"
 dpkg --compare-versions "$next_version" gt "$version" ||
   { echo "check-package-in-vm: $next_version is not later than $version" >&2; exit 2; }
-
-# The machine's keyboard is German, as the installer's keyboard-configuration writes it.
-printf 'XKBMODEL="pc105"\nXKBLAYOUT="de"\nXKBVARIANT=""\nXKBOPTIONS=""\nBACKSPACE="guess"\n' \
-  > "$root/etc/default/keyboard"
+next_name="ladora_${next_version}_amd64.deb"
+mkdir -p "$work/next-version"
+mv "$work/next.deb" "$work/next-version/$next_name"
 
 cfg="$root/opt/ladora/ConfigApp/Ladora.cfg"
 getfattr -d -e text "$cfg" > "$work/cfg-after-install.txt" 2>&1 || true
@@ -174,19 +185,51 @@ EOF
 echo ladora-vm > "$root/etc/hostname"
 printf '127.0.0.1 localhost\n127.0.1.1 ladora-vm\n' > "$root/etc/hosts"
 in_root passwd -d root > /dev/null
+# The shop's administrator, as the Debian installer makes the first user when root gets no
+# password: in the group sudo, with a password (new each run) that ssh-copy-id and sudo ask for.
+admin_password="$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
+in_root useradd -m -s /bin/bash -G sudo admin
+printf 'admin:%s\n' "$admin_password" | in_root chpasswd
+# The network card (qemu's user network, DHCP inside it), through which this machine, the
+# shop's other computer, reaches the till's ssh server.
+mkdir -p "$root/etc/systemd/network"
+printf '[Match]\nName=en*\n\n[Network]\nDHCP=ipv4\n' > "$root/etc/systemd/network/20-wired.network"
+in_root systemctl enable systemd-networkd > /dev/null 2>&1
 in_root systemctl enable ladora.service > "$work/enable.log" 2>&1
 in_root systemctl get-default > "$work/default-target.txt"
-# The guest has no network card; do not wait for one at boot.
+# Do not wait for the network at boot, nor for apt's timers.
 in_root systemctl mask systemd-networkd-wait-online.service apt-daily.timer apt-daily-upgrade.timer \
   > /dev/null 2>&1 || true
 # Settings for the virtual machine only go into a drop-in. Its virtio GPU has no 3D (QEMU
 # without virglrenderer and a display), and cage's GL renderer on Mesa's kms_swrast crashes
-# there; cage's own software renderer, pixman, works. GUEST_UNIT_DROPIN=none leaves it out.
+# there; cage's own software renderer, pixman, works. This one serves the first boot; later
+# the README's own `systemctl edit` makes its drop-in in place of it. GUEST_UNIT_DROPIN=none
+# leaves it out.
 dropin="${GUEST_UNIT_DROPIN:-[Service]\nEnvironment=WLR_RENDERER=pixman}"
 if [ "$dropin" != none ]; then
   mkdir -p "$root/etc/systemd/system/ladora.service.d"
   printf '%b\n' "$dropin" > "$root/etc/systemd/system/ladora.service.d/vm.conf"
 fi
+# The editor for `systemctl edit`: it types the README's lines where systemctl's comment says.
+readme="$(dirname "$(realpath "$0")")/../README.md"
+[ -f "$readme" ] || { echo "check-package-in-vm: no README.md beside scripts/" >&2; exit 2; }
+# readme_block PATTERN: the README's code block (without its fences) that has a line matching
+# PATTERN, so that what runs here is what the README says.
+readme_block() {
+  awk -v pattern="$1" '
+    /^ *```/ { if (inside) { if (found) { printf "%s", text; exit } inside = 0 } else { inside = 1; text = ""; found = 0 } next }
+    inside { text = text $0 "\n"; if ($0 ~ pattern) found = 1 }' "$readme"
+}
+readme_dropin="$(readme_block 'systemctl edit ladora.service' | awk 'typed; /systemctl edit ladora.service/ { typed = 1 }')"
+[ -n "$readme_dropin" ] || { echo "check-package-in-vm: the README has no drop-in after systemctl edit" >&2; exit 2; }
+printf '%s\n' "$readme_dropin" > "$root/root/readme-dropin.txt"
+cat > "$root/root/type-dropin" << 'EOF'
+#!/bin/sh
+# systemctl edit's editor: the lines go below the comment that says where they belong.
+grep -q '^### Anything between here' "$1" || exit 1
+sed -i '/^### Anything between here/r /root/readme-dropin.txt' "$1"
+EOF
+chmod 755 "$root/root/type-dropin"
 
 kernel="$(ls "$root"/boot/vmlinuz-* | sort -V | tail -1)"
 initrd="$(ls "$root"/boot/initrd.img-* | sort -V | tail -1)"
@@ -196,10 +239,20 @@ cp "$initrd" "$work/initrd.img"
 log "making the disk image (ext4 from the tree, extended attributes included)"
 truncate -s 4G "$work/disk.img"
 mkfs.ext4 -q -F -L root -d "$root" "$work/disk.img"
-# The USB stick for ladora-copy-out: an empty file system on a USB storage device.
+# The USB stick for ladora-copy-out: a USB storage device with one partition holding an empty
+# file system, as sticks come.
 rm -f "$work/stick.img"
 truncate -s 64M "$work/stick.img"
-mkfs.ext4 -q -F -L STICK "$work/stick.img"
+python3 - "$work/stick.img" << 'EOF'
+import struct, sys
+# One primary Linux partition from sector 2048 to the end, in an MBR partition table.
+with open(sys.argv[1], "r+b") as f:
+    sectors = f.seek(0, 2) // 512
+    entry = struct.pack("<B3sB3sII", 0, b"\xfe\xff\xff", 0x83, b"\xfe\xff\xff", 2048, sectors - 2048)
+    f.seek(446); f.write(entry)
+    f.seek(510); f.write(b"\x55\xaa")
+EOF
+mkfs.ext4 -q -F -L STICK -E offset=$((2048 * 512)) "$work/stick.img" 63M
 
 # --- Talking to the virtual machine: QMP (the monitor) and the guest agent, both JSON on a
 # unix socket. One small program for both, and for reading screenshots.
@@ -229,10 +282,14 @@ def request(f, command, arguments=None):
             raise RuntimeError(reply["error"].get("desc", str(reply["error"])))
         # QMP events: not for us.
 
-def qmp(command, arguments=None):
+def qmp_session():
     s, f = connect(sys_argv_socket("qmp"), 30)
     json.loads(f.readline())  # the greeting
     request(f, "qmp_capabilities")
+    return s, f
+
+def qmp(command, arguments=None):
+    s, f = qmp_session()
     result = request(f, command, arguments)
     s.close()
     return result
@@ -312,11 +369,15 @@ try:
     elif what == "exec":
         sys.exit(guest_exec(args))
     elif what == "keys":
-        # Each argument is one key stroke: qcodes joined by "-" are pressed together.
+        # Each argument is one key stroke: qcodes joined by "-" are pressed together. One
+        # connection for all of them, so that the keys of a scan follow each other quickly
+        # (the till takes a pause of 0.2 s as the end of a barcode) also on a busy machine.
+        s, f = qmp_session()
         for stroke in args:
-            qmp("send-key", {"keys": [{"type": "qcode", "data": k} for k in stroke.split("-")],
-                             "hold-time": 40})
+            request(f, "send-key", {"keys": [{"type": "qcode", "data": k} for k in stroke.split("-")],
+                                    "hold-time": 40})
             time.sleep(0.06)
+        s.close()
     elif what == "screendump":
         ppm = args[0] + ".ppm"
         qmp("screendump", {"filename": ppm})
@@ -367,24 +428,32 @@ boot_vm() {
   local accel
   # Under TCG without AVX2: Mesa's software renderer (llvmpipe, in cage and in the till) then
   # uses no gather instructions, which QEMU 7.2's TCG emulates such that masked-off lanes fault.
-  if [ "$1" = kvm ]; then accel=(-accel kvm -cpu host); else accel=(-accel tcg,thread=multi -cpu max,-avx2); fi
+  # Nor what came with AVX2 in real processors (BMI1/2, VAES, VPCLMULQDQ), which "max" keeps
+  # without it: libgcrypt's SHA-1 for AVX+BMI2 uses an AVX2 instruction (vpbroadcastd), and
+  # apt's "file" method, which hashes a local package with it, died of SIGILL.
+  if [ "$1" = kvm ]; then accel=(-accel kvm -cpu host); else accel=(-accel tcg,thread=multi -cpu max,-avx2,-bmi1,-bmi2,-vaes,-vpclmulqdq); fi
   rm -f "$work/qmp.sock" "$work/qga.sock" "$work/qemu.pid" "$work/serial.log"
   log "booting the virtual machine (${accel[*]})"
   boot_time=$(date +%s.%N)
   qemu-system-x86_64 "${accel[@]}" -smp "${GUEST_CPUS:-4}" -m 2048 -name ladora-vm \
     -kernel "$work/vmlinuz" -initrd "$work/initrd.img" \
     -append "root=/dev/vda rw console=ttyS0 ${GUEST_KERNEL_ARGS:-}" \
-    -drive file="$work/disk.img",format=raw,if=virtio \
+    -drive file="$disk",format=raw,if=virtio \
     -vga "${GUEST_VGA:-virtio}" -display none \
     -serial file:"$work/serial.log" \
     -qmp unix:"$work/qmp.sock",server=on,wait=off \
     -chardev socket,path="$work/qga.sock",server=on,wait=off,id=qga0 \
     -device virtio-serial -device virtserialport,chardev=qga0,name=org.qemu.guest_agent.0 \
     -device qemu-xhci -drive file="$work/stick.img",format=raw,if=none,id=stick -device usb-storage,drive=stick \
-    -nic none -daemonize -pidfile "$work/qemu.pid"
+    -nic user,model=virtio-net-pci,restrict=on,hostfwd=tcp:127.0.0.1:"$ssh_port"-:22 \
+    -daemonize -pidfile "$work/qemu.pid"
   qemu_pid="$(cat "$work/qemu.pid")"
 }
 kernel_started() { grep -q 'Linux version' "$work/serial.log"; }
+disk="$work/disk.img"
+# The till's ssh server, forwarded to a free port of this machine's loopback (restrict=on: the
+# guest reaches nothing beyond qemu's own network).
+ssh_port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
 accel_choice="${ACCEL:-}"
 if [ -z "$accel_choice" ]; then
   if [ -w /dev/kvm ]; then accel_choice=try-kvm; else accel_choice=tcg; fi
@@ -406,7 +475,18 @@ case "$accel_choice" in
 esac
 
 [ "$accel_used" = kvm ] || slow=4
-if ! wait_for 120 vmctl ping; then
+# agent_or_boot_again: waits for the guest agent; a guest that gives no sign within 30 s (two
+# minutes under TCG, where it answers after 25-45 s) is booted once more. Under TCG a guest
+# kernel now and then hangs in its crypto self-tests at boot ("soft lockup ... cryptomgr_test").
+agent_or_boot_again() {
+  wait_for 30 vmctl ping && return 0
+  log "no answer from the guest agent; the kernel's last lines: $(tail -n 2 "$work/serial.log" | tr '\n' ' ' | cut -c 1-160)"
+  cp "$work/serial.log" "$work/serial-hung-boot.log" 2> /dev/null || true
+  stop_vm
+  boot_vm "$accel_used"
+  wait_for 120 vmctl ping
+}
+if ! agent_or_boot_again; then
   tail -30 "$work/serial.log" >&2
   echo "check-package-in-vm: the guest agent never answered" >&2
   exit 1
@@ -513,12 +593,61 @@ fi
 guest runuser -u kasse -- sqlite3 /var/lib/ladora/ladora.db \
   "INSERT INTO products (name, barcode, comment, prize, supplies, valid, insertdate)
    VALUES ('Testseife', '$barcode', 'aus dem VM-Test', 2.5, 10, 1, date('now'));"
-guest systemctl start ladora.service
-start_time_till=$(date +%s.%N)
-if wait_for 60 screen_shows_till && wait_for 30 till_pid; then
-  pass "the till is back on the screen after systemctl start ($(elapsed "$start_time_till") s)"
+# --- The README's "Starting the till when the computer starts" as written, the first boot's
+# vm.conf gone: the drop-in made by `systemctl edit` (its editor types the README's lines), the
+# keyboard by `dpkg-reconfigure keyboard-configuration` and the restart after it, then the
+# block that reloads, enables and starts the unit. The dialog's answers (Generic 105-key PC,
+# German, German) are given to debconf beforehand; /etc/default/keyboard goes first, as
+# keyboard-configuration takes a file that exists over the answers.
+log "README: systemctl edit ladora.service; dpkg-reconfigure keyboard-configuration (German); systemctl restart; the enable block"
+guest rm -f /etc/systemd/system/ladora.service.d/vm.conf
+guest systemctl daemon-reload
+# systemctl edit wants a terminal: script(1) gives it one.
+if guest script -qec 'SYSTEMD_EDITOR=/root/type-dropin systemctl edit ladora.service' /dev/null > "$work/edit.txt" 2>&1 &&
+   guest_sh 'grep -v "^#" /etc/systemd/system/ladora.service.d/override.conf' > "$work/override.txt" 2>&1 &&
+   grep -qx 'Environment=WLR_RENDERER=pixman' "$work/override.txt"; then
+  pass "systemctl edit ladora.service made the README's drop-in: $(grep -v '^$' "$work/override.txt" | tr '\n' ' ')"
 else
-  fail "the till did not come back after systemctl start"
+  fail "systemctl edit ladora.service: $(cat "$work/edit.txt" "$work/override.txt" 2> /dev/null | tr '\n' ' ')"
+fi
+guest_sh "printf '%s\n' \
+  'keyboard-configuration keyboard-configuration/model select Generic 105-key PC' \
+  'keyboard-configuration keyboard-configuration/modelcode string pc105' \
+  'keyboard-configuration keyboard-configuration/layout select German' \
+  'keyboard-configuration keyboard-configuration/variant select German' \
+  'keyboard-configuration keyboard-configuration/layoutcode string de' \
+  'keyboard-configuration keyboard-configuration/variantcode string' \
+  'keyboard-configuration keyboard-configuration/xkb-keymap select de' \
+  'keyboard-configuration keyboard-configuration/optionscode string' \
+  'keyboard-configuration keyboard-configuration/altgr select The default for the keyboard layout' \
+  'keyboard-configuration keyboard-configuration/compose select No compose key' \
+  'debconf debconf/frontend select Noninteractive' | debconf-set-selections && rm -f /etc/default/keyboard" \
+  > "$work/keyboard-answers.txt" 2>&1 || fail "debconf-set-selections: $(cat "$work/keyboard-answers.txt")"
+start_time_till=$(date +%s.%N)
+if guest bash -ec "$(readme_block 'dpkg-reconfigure keyboard-configuration')" > "$work/keyboard.txt" 2>&1 &&
+   guest grep -qx 'XKBLAYOUT="de"' /etc/default/keyboard; then
+  pass "dpkg-reconfigure keyboard-configuration wrote $(guest grep '^XKBLAYOUT=' /etc/default/keyboard); systemctl restart"
+else
+  fail "dpkg-reconfigure keyboard-configuration: $(tr '\n' ' ' < "$work/keyboard.txt") $(guest cat /etc/default/keyboard 2>&1 | tr '\n' ' ')"
+fi
+guest_sh "echo 'debconf debconf/frontend select Dialog' | debconf-set-selections" > /dev/null 2>&1 || true
+if guest bash -ec "$(readme_block 'sudo systemctl enable ladora.service')" > "$work/enable-block.txt" 2>&1 &&
+   grep -qx graphical.target "$work/enable-block.txt"; then
+  pass "the README's apt install, daemon-reload, enable, start and get-default: graphical.target"
+else
+  fail "the README's enable block: $(tail -n 5 "$work/enable-block.txt" | tr '\n' ' ')"
+fi
+if wait_for 60 screen_shows_till && wait_for 30 till_pid; then
+  pass "the till is back on the screen after the restart ($(elapsed "$start_time_till") s)"
+else
+  fail "the till did not come back after the restart"
+fi
+# What the till got: the layout from the file dpkg-reconfigure wrote, the renderer from the drop-in.
+guest_sh "tr '\\0' '\\n' < /proc/$(till_pid)/environ" > "$work/till-environment.txt" 2>&1 || true
+if grep -qx 'XKB_DEFAULT_LAYOUT=de' "$work/till-environment.txt" && grep -qx 'WLR_RENDERER=pixman' "$work/till-environment.txt"; then
+  pass "the till's environment has XKB_DEFAULT_LAYOUT=de and the drop-in's WLR_RENDERER=pixman"
+else
+  fail "the till's environment: $(grep -E '^(XKB|WLR)' "$work/till-environment.txt" | tr '\n' ' ')"
 fi
 vmctl screendump "$work/2-welcome" > /dev/null
 if welcome_page; then
@@ -532,8 +661,23 @@ fi
 log "keys: ctrl $barcode ctrl (a scan), Space (store)"
 digits=()
 for ((i = 0; i < ${#barcode}; i++)); do digits+=("${barcode:$i:1}"); done
-vmctl keys ctrl "${digits[@]}" ctrl
-if wait_for 15 sale_page; then
+# scan CHECK DIGITS...: the scanner's keys, again (at most three times) while CHECK does not
+# come true within 5 s (20 s under TCG). On a busy host the guest sometimes gets a scan's keys
+# a second late, which the till rightly takes as a barcode given up ("no key in time").
+scan() {
+  local check="$1" attempt; shift
+  for attempt in 1 2 3; do
+    vmctl keys ctrl "$@" ctrl
+    if wait_for 5 $check; then
+      [ "$attempt" -eq 1 ] || log "note: the scan of $(printf %s "$@") was read at try $attempt (journal: $(journal_count '^barcode given up (no key in time)') given up for a pause)"
+      return 0
+    fi
+  done
+  return 1
+}
+journal_count() { guest journalctl -b -t ladora --no-pager -o cat | grep -c "$1" || true; }
+journal_has() { [ "$(journal_count "$1")" -ge "$2" ]; }
+if scan sale_page "${digits[@]}"; then
   pass "the scan opened the sale page"
 else
   fail "the scan did not open the sale page"
@@ -564,13 +708,11 @@ fi
 # --- The German layout: an unknown barcode opens the editor, and the name is typed on the keys
 # that carry z y ä ö ü ß on a German keyboard (QEMU's key codes name the keys of a US one:
 # y and z change places, ä ö ü ß lie on ' ; [ -). With a US layout it would read "yz ';[-".
-journal_count() { guest journalctl -b -t ladora --no-pager -o cat | grep -c "$1" || true; }
-journal_has() { [ "$(journal_count "$1")" -ge "$2" ]; }
 editor_opens=$(journal_count '^main window inactive$')
 stores=$(journal_count '^new id ')
 log "keys: a scan of 4711 (no product), then the name \"zy äöüß\" and the rest in the editor"
-vmctl keys ctrl 4 7 1 1 ctrl
-if wait_for 15 journal_has '^main window inactive$' $((editor_opens + 1)); then
+editor_open() { journal_has '^main window inactive$' $((editor_opens + 1)); }
+if scan editor_open 4 7 1 1; then
   pass "the unknown barcode opened the product editor"
 else
   fail "the unknown barcode did not open the product editor"
@@ -703,44 +845,160 @@ else
   fail "no login on tty1 after the till ended: getty@tty1 $(guest systemctl is-active getty@tty1.service)"
 fi
 screen 8-console-login || true
+# The README's next step there: log in as the administrator and start the till again, typed on
+# the virtual keyboard (the text console keeps the kernel's US keymap: console-setup, which
+# would load another, is not installed).
+type_text() {  # type_text TEXT: each character as its key, then Enter
+  local text="$1" c keys=() i
+  for ((i = 0; i < ${#text}; i++)); do
+    c="${text:$i:1}"
+    case "$c" in
+      [a-z0-9]) keys+=("$c") ;;
+      [A-Z]) keys+=("shift-${c,}") ;;
+      ' ') keys+=(spc) ;;
+      .) keys+=(dot) ;;
+      -) keys+=(minus) ;;
+      /) keys+=(slash) ;;
+      *) echo "type_text: no key for '$c'" >&2; return 1 ;;
+    esac
+  done
+  vmctl keys "${keys[@]}" ret
+}
+login_asks_password() { guest pgrep -x login; }  # agetty has taken the name and run login
+admin_on_tty1() { guest_sh 'loginctl list-sessions --no-legend' | awk '$3 == "admin" && $5 == "tty1"' | grep -q .; }
+sudo_asks() { guest pgrep -x sudo; }
+log "keys on tty1: admin, the password; sudo systemctl start ladora.service, the password"
+type_text admin
+if wait_for 15 login_asks_password && type_text "$admin_password" && wait_for 30 admin_on_tty1; then
+  pass "logged in as admin on tty1"
+  old_pid=none
+  type_text "sudo systemctl start ladora.service"
+  if wait_for 15 sudo_asks && type_text "$admin_password" && wait_for 60 till_pid && wait_for 60 screen_shows_till; then
+    pass "typed on tty1, sudo systemctl start ladora.service brought the till back (pid $(till_pid))"
+  else
+    fail "sudo systemctl start ladora.service on tty1 did not bring the till back"
+  fi
+else
+  fail "the login on tty1 as admin failed"
+fi
+screen 8a-back-from-console || true
 if journal_has '^ended for maintenance$' 1; then
   pass "the till's diagnostics say it ended for maintenance"
 else
   fail "the journal lacks \"ended for maintenance\""
 fi
 
-# --- The way in over ssh, with a key, as the README says (here from the guest to itself).
-guest_sh 'mkdir -p -m 700 /root/.ssh && rm -f /root/.ssh/id_ed25519* &&
-          ssh-keygen -q -t ed25519 -N "" -f /root/.ssh/id_ed25519 &&
-          cat /root/.ssh/id_ed25519.pub >> /root/.ssh/authorized_keys' > /dev/null 2>&1 || true
-ssh_up() { [ "$(guest systemctl is-active ssh.service)" = active ]; }
-if wait_for 30 ssh_up && guest ssh -q -o BatchMode=yes -o StrictHostKeyChecking=accept-new root@localhost \
-     ladora-config databasePath > "$work/ssh.txt" 2>&1 && grep -q /var/lib/ladora/ladora.db "$work/ssh.txt"; then
-  pass "over ssh: ladora-config databasePath says $(tr -s ' ' < "$work/ssh.txt")"
+# --- The way in over ssh from another computer, as the README says. This machine is the other
+# computer: it reaches the till's port 22 through qemu's forward to 127.0.0.1:$ssh_port (the
+# address `ip -brief address` shows in the guest is qemu's network's own). From here on the
+# README's commands run over that login as the administrator, sudo asking for the password.
+log "README: systemctl enable --now ssh, ip -brief address on the till; ssh-copy-id and ssh from this machine"
+guest systemctl enable --now ssh > "$work/ssh-enable.txt" 2>&1 || fail "systemctl enable --now ssh: $(tr '\n' ' ' < "$work/ssh-enable.txt")"
+guest_address() { guest ip -brief address | awk '$1 != "lo" && $3 != "" { sub("/.*", "", $3); print $3; exit }'; }
+has_address() { [ -n "$(guest_address)" ]; }
+if wait_for 30 has_address; then
+  log "ip -brief address on the till: $(guest_address) (reached from here as 127.0.0.1:$ssh_port)"
 else
-  fail "ssh with a key to the till's computer: $(tr '\n' ' ' < "$work/ssh.txt" 2>/dev/null)"
+  fail "the till's computer has no address: $(guest ip -brief address | tr '\n' ' ')"
+fi
+rm -rf "$work"/id_ed25519* "$work/known_hosts" "$work/ssh.ctl" "$work/home"
+ssh-keygen -q -t ed25519 -N "" -C "check-package-in-vm" -f "$work/id_ed25519"
+# ssh-copy-id asks for the administrator's password as a person would be asked, here by this
+# program in place of the person.
+printf '#!/bin/sh\necho %s\n' "$admin_password" > "$work/askpass"
+chmod 700 "$work/askpass"
+host_opts=(-F /dev/null -o UserKnownHostsFile="$work/known_hosts" -o StrictHostKeyChecking=accept-new -o ConnectTimeout=30)
+ssh_opts=("${host_opts[@]}" -p "$ssh_port" -i "$work/id_ed25519" -o IdentitiesOnly=yes -o BatchMode=yes -o ControlPath="$work/ssh.ctl")
+sshd_answers() { timeout 5 bash -c "exec 3<> /dev/tcp/127.0.0.1/$ssh_port && head -c 4 <&3" 2> /dev/null | grep -q SSH-; }
+# ssh-copy-id keeps its scratch files in ~/.ssh: a home of its own here, not root's.
+mkdir -p -m 700 "$work/home/.ssh"
+copy_id() {
+  HOME="$work/home" SSH_ASKPASS="$work/askpass" SSH_ASKPASS_REQUIRE=force \
+    ssh-copy-id -i "$work/id_ed25519.pub" -p "$ssh_port" "${host_opts[@]}" admin@127.0.0.1 < /dev/null
+}
+# One login held open (a control master: the commands below go through it), so that the
+# administrator is logged in while the till runs, as the README's polkit rule has in mind.
+ssh_login() { ssh "${ssh_opts[@]}" -o ControlMaster=yes -o ControlPersist=yes -fN admin@127.0.0.1; }
+ssh_logout() { ssh "${ssh_opts[@]}" -O exit admin@127.0.0.1 > /dev/null 2>&1 || true; }
+# till_ssh COMMANDS: runs the commands in the administrator's shell on the till; sudo reads the
+# password from a here-string (a person would type it), so the commands run as written.
+till_ssh() {
+  ssh "${ssh_opts[@]}" admin@127.0.0.1 \
+    "sudo() { command sudo -S -p '' \"\$@\" <<< '$admin_password'; }; $1"
+}
+scp_opts=("${host_opts[@]}" -P "$ssh_port" -i "$work/id_ed25519" -o IdentitiesOnly=yes -o BatchMode=yes -o ControlPath="$work/ssh.ctl")
+to_till() { scp -q "${scp_opts[@]}" "$1" admin@127.0.0.1:; }
+ssh_in() {
+  wait_for 30 sshd_answers || { fail "no ssh server answers on 127.0.0.1:$ssh_port"; return 1; }
+  if copy_id > "$work/ssh-copy-id$1.txt" 2>&1; then
+    pass "ssh-copy-id admin@127.0.0.1 -p $ssh_port: $(grep -o 'Number of key(s) added: [0-9]*' "$work/ssh-copy-id$1.txt")"
+  else
+    fail "ssh-copy-id: $(tail -n 3 "$work/ssh-copy-id$1.txt" | tr '\n' ' ')"
+  fi
+  if ssh_login 2> "$work/ssh-login$1.txt" && [ "$(till_ssh 'id -un' 2>&1)" = admin ]; then
+    pass "ssh admin@127.0.0.1 -p $ssh_port with the key alone (BatchMode: no password asked)"
+  else
+    fail "ssh with the key: $(tr '\n' ' ' < "$work/ssh-login$1.txt")"
+    return 1
+  fi
+}
+trap 'ssh_logout; cleanup' EXIT
+ssh_in "" || true
+
+# --- The README's settings block over ssh: show all, show one, set two, restart the till.
+log "README (Settings) over ssh: ladora-config ...; sudo ladora-config welcomeString2 \"im Dorfladen Müller\"; sudo systemctl restart ladora.service"
+if till_ssh "set -e; $(readme_block 'sudo ladora-config welcomeString2')" > "$work/config.txt" 2>&1 &&
+   [ "$(guest getfattr --only-values -n user.welcomeString2 /opt/ladora/ConfigApp/Ladora.cfg 2> /dev/null)" = "im Dorfladen Müller" ] &&
+   grep -q '^databasePath *"*/var/lib/ladora/ladora.db' "$work/config.txt"; then
+  pass "ladora-config over ssh: $(grep '^welcomeString2' "$work/config.txt" | tail -n 1)"
+else
+  fail "the README's ladora-config block over ssh: $(tr '\n' ' ' < "$work/config.txt")"
+fi
+if wait_for 60 till_pid && wait_for 60 screen_shows_till; then
+  pass "after sudo systemctl restart ladora.service the till is on the screen (pid $(till_pid))"
+else
+  fail "the till did not start with sudo systemctl restart ladora.service"
 fi
 
-# --- ladora-config: a setting changed and shown as text; the till shows it after a restart.
-if guest ladora-config welcomeString2 "im Dorfladen Müller" > "$work/config.txt" 2>&1 &&
-   [ "$(guest getfattr --only-values -n user.welcomeString2 /opt/ladora/ConfigApp/Ladora.cfg 2> /dev/null)" = "im Dorfladen Müller" ]; then
-  pass "ladora-config welcomeString2: $(head -n 1 "$work/config.txt")"
+# --- Powering off beside an ssh login, and the README's polkit rule (asked, not done: pkcheck
+# only answers). With the administrator logged in, logind asks polkit for
+# "power-off-multiple-sessions", which the till's active session has without the rule. A
+# process of kasse outside any session has no such right; the rule gives it.
+sessions=$(guest_sh 'loginctl list-sessions --no-legend' | awk '{ print $3 }' | sort -u | tr '\n' ' ')
+if [[ " $sessions " == *" admin "* && " $sessions " == *" kasse "* ]] &&
+   guest pkcheck --action-id org.freedesktop.login1.power-off-multiple-sessions --process "$(till_pid)" > /dev/null 2>&1; then
+  pass "logged in: $sessions; the till may power off beside the ssh login (power-off-multiple-sessions)"
 else
-  fail "ladora-config welcomeString2: $(tr '\n' ' ' < "$work/config.txt")"
+  fail "sessions $sessions; power-off-multiple-sessions of the till: $(guest pkcheck --action-id org.freedesktop.login1.power-off-multiple-sessions --process "$(till_pid)" 2>&1 | tr '\n' ' ')"
 fi
-guest ladora-config > "$work/config-all.txt" 2>&1 || fail "ladora-config failed: $(cat "$work/config-all.txt")"
+outsider=$(guest_sh 'setpriv --reuid=kasse --regid=kasse --clear-groups sleep 600 > /dev/null 2>&1 & echo $!')
+outsider_allowed() { guest pkcheck --action-id org.freedesktop.login1.power-off --process "$outsider"; }
+if outsider_allowed > /dev/null 2>&1; then
+  fail "without the rule polkit lets a process of kasse outside a session (pid $outsider) power off"
+else
+  pass "without the rule polkit does not let a process of kasse outside a session power off"
+fi
+readme_block 'polkit.addRule' > "$work/50-ladora-poweroff.rules"
+if to_till "$work/50-ladora-poweroff.rules" &&
+   till_ssh "sudo cp 50-ladora-poweroff.rules /etc/polkit-1/rules.d/50-ladora-poweroff.rules" > "$work/polkit.txt" 2>&1 &&
+   wait_for 30 outsider_allowed; then
+  pass "with the README's /etc/polkit-1/rules.d/50-ladora-poweroff.rules polkit lets kasse power off from outside a session too"
+else
+  fail "the README's polkit rule: $(tr '\n' ' ' < "$work/polkit.txt"); pkcheck: $(outsider_allowed 2>&1 | tr '\n' ' ')"
+fi
+guest kill "$outsider" > /dev/null 2>&1 || true
 
-# --- ladora-restore of the first backup (from the first boot, before the product Testseife was
-# put in): the till stops, the backup is in place, the till comes back on screen with its data.
-guest systemctl start ladora.service
-wait_for 60 till_pid && wait_for 60 screen_shows_till || fail "the till did not start before the restore"
+# --- The README's restore over ssh, of the first backup (from the first boot, before the
+# product Testseife was put in): the till stops, the backup is in place, the till comes back on
+# screen with its data.
 first_backup=$(guest_sh 'ls /var/lib/ladora/backup/ladora_*.db | head -n 1')
 old_pid=$(till_pid)
-log "ladora-restore $first_backup"
-if guest ladora-restore "$first_backup" > "$work/restore.txt" 2>&1; then
-  pass "ladora-restore: $(tr '\n' ' ' < "$work/restore.txt")"
+log "README (Restoring a backup) over ssh: sudo ls /var/lib/ladora/backup/; sudo ladora-restore $first_backup"
+restore_block="$(readme_block 'sudo ladora-restore' | sed "s#/var/lib/ladora/backup/ladora_[0-9_-]*\.db#$first_backup#")"
+if till_ssh "set -e; $restore_block" > "$work/restore.txt" 2>&1 && grep -qx "$(basename "$first_backup")" "$work/restore.txt"; then
+  pass "ladora-restore: $(grep -v '^ladora_.*\.db$' "$work/restore.txt" | tr '\n' ' ')"
 else
-  fail "ladora-restore failed: $(tr '\n' ' ' < "$work/restore.txt")"
+  fail "the README's restore: $(tr '\n' ' ' < "$work/restore.txt")"
 fi
 new_till() { local p; p=$(till_pid) && [ "$p" != "$old_pid" ]; }
 if wait_for 60 new_till && wait_for 60 screen_shows_till; then
@@ -757,57 +1015,61 @@ else
   fail "after the restore: Testseife rows $products_now, kept copies $kept, owner $owner"
 fi
 screen 9-after-restore || true
-if guest ladora-restore /etc/hostname > "$work/restore-bad.txt" 2>&1; then
+if till_ssh "sudo ladora-restore /etc/hostname" > "$work/restore-bad.txt" 2>&1; then
   fail "ladora-restore took /etc/hostname"
 else
   pass "ladora-restore refuses a file that is no database: $(head -n 1 "$work/restore-bad.txt")"
 fi
 
-# --- ladora-copy-out onto the virtual USB stick, as the README says.
-stick_dev() { guest_sh 'lsblk -nrpo NAME,TRAN | awk "\$2 == \"usb\" { print \$1 }"' | head -n 1; }
-has_stick() { [ -n "$(stick_dev)" ]; }
+# --- The README's copy onto a USB stick over ssh: the stick's partition as lsblk shows it in
+# place of the README's example sdb1.
+stick_partition() { guest_sh 'lsblk -nrpo NAME,TYPE,TRAN | awk "\$3 == \"usb\" { disk = \$1 } \$2 == \"part\" && disk != \"\" && index(\$1, disk) == 1 { print \$1 }"' | head -n 1; }
+has_stick() { [ -n "$(stick_partition)" ]; }
 if wait_for 30 has_stick; then
-  dev=$(stick_dev)
-  guest_sh "mkdir -p /media/usb && mount $dev /media/usb" || fail "cannot mount the stick $dev"
-  if guest ladora-copy-out /media/usb > "$work/copy-out.txt" 2>&1; then
-    pass "ladora-copy-out: $(head -n 1 "$work/copy-out.txt")"
+  dev=$(stick_partition)
+  log "README (Copying the exports to a USB stick) over ssh, the stick's partition $dev"
+  copy_block="$(readme_block 'sudo ladora-copy-out' | sed "s#/dev/sdb1#$dev#")"
+  if till_ssh "set -e; $copy_block" > "$work/copy-out.txt" 2>&1 && grep -q "^Copied " "$work/copy-out.txt" &&
+     ! guest_sh "grep -q ' /media/usb ' /proc/mounts"; then
+    pass "ladora-copy-out: $(grep '^Copied ' "$work/copy-out.txt"); unmounted"
   else
-    fail "ladora-copy-out failed: $(tr '\n' ' ' < "$work/copy-out.txt")"
+    fail "the README's copy-out: $(tr '\n' ' ' < "$work/copy-out.txt")"
   fi
-  guest_sh 'umount /media/usb && mount -o ro '"$dev"' /media/usb && ls -R /media/usb' > "$work/stick-listing.txt" 2>&1 || true
+  guest_sh "mount -o ro $dev /media/usb && ls -R /media/usb" > "$work/stick-listing.txt" 2>&1 || true
   if [ "$(grep -c '\.cvs$' "$work/stick-listing.txt")" -ge 3 ] && grep -q '^ladora_.*\.db$' "$work/stick-listing.txt"; then
     pass "on the stick, mounted again: the export files and the newest backup"
   else
     fail "the stick holds: $(tr '\n' ' ' < "$work/stick-listing.txt")"
   fi
   guest umount /media/usb || true
-  if guest ladora-copy-out /media/usb > "$work/copy-out-bad.txt" 2>&1; then
+  if till_ssh "sudo ladora-copy-out /media/usb" > "$work/copy-out-bad.txt" 2>&1; then
     fail "ladora-copy-out copied onto the till's own disk (stick not mounted)"
   else
     pass "without the stick mounted ladora-copy-out refuses: $(head -n 1 "$work/copy-out-bad.txt")"
   fi
 else
-  fail "the guest sees no USB stick"
+  fail "the guest sees no partition on a USB stick: $(guest lsblk -nrpo NAME,TYPE,TRAN | tr '\n' ' ')"
 fi
 
-# --- An upgrade to the next version: the till is stopped and started again, and the database,
-# the backups, the exports and the settings stay.
-state() {
+# --- The README's update: the next version carried to the till with scp and installed over the
+# old one with apt; the till is stopped and started again, and the database, the backups, the
+# exports, the settings and the unit's drop-in stay.
+data_state() {
   guest_sh 'runuser -u kasse -- sqlite3 /var/lib/ladora/ladora.db "SELECT * FROM products; SELECT * FROM trades" | md5sum;
             ls /var/lib/ladora/export; getfattr -d -e text /opt/ladora/ConfigApp/Ladora.cfg 2> /dev/null;
             ls /etc/systemd/system/graphical.target.wants/ | grep ladora'
 }
+state() { data_state; guest_sh 'grep -v "^#" /etc/systemd/system/ladora.service.d/override.conf'; }
 backups() { guest_sh 'ls /var/lib/ladora/backup'; }
 state > "$work/state-before-upgrade.txt" || true
 backups > "$work/backups-before-upgrade.txt"
 old_pid=$(till_pid)
 restarts_before=$(guest systemctl show -P NRestarts ladora.service)
-# With dpkg, which runs the same maintainer scripts as apt does: under TCG apt's "file" method
-# dies of SIGILL on a local package (an instruction QEMU's "max" CPU offers but emulates wrongly).
-log "dpkg -i ladora $next_version over $version"
-if guest dpkg -i /root/ladora-next.deb > "$work/upgrade.txt" 2>&1 &&
+update_block="$(readme_block 'git pull && make package' | grep 'sudo apt install' | sed "s#\./ladora_[^ ]*\.deb#./$next_name#")"
+log "README (Updating) over ssh: scp $next_name; $update_block"
+if to_till "$work/next-version/$next_name" && till_ssh "$update_block" > "$work/upgrade.txt" 2>&1 &&
    [ "$(guest dpkg-query -W -f='${Version}' ladora)" = "$next_version" ]; then
-  pass "upgraded to $next_version"
+  pass "upgraded from $version to $next_version"
 else
   fail "the upgrade failed: $(tail -n 5 "$work/upgrade.txt" | tr '\n' ' ')"
 fi
@@ -826,15 +1088,30 @@ state > "$work/state-after-upgrade.txt" || true
 backups > "$work/backups-after-upgrade.txt"
 if cmp -s "$work/state-before-upgrade.txt" "$work/state-after-upgrade.txt" &&
    [ -z "$(comm -23 "$work/backups-before-upgrade.txt" "$work/backups-after-upgrade.txt")" ]; then
-  pass "the upgrade kept the database, the backups, the exports, the settings and the enablement"
+  pass "the upgrade kept the database, the backups, the exports, the settings, the enablement and the drop-in"
 else
   fail "the upgrade changed: $(diff "$work/state-before-upgrade.txt" "$work/state-after-upgrade.txt" | tr '\n' ' ')"
 fi
 
-# --- Removal: the till stopped, no link left; the data and the settings stay. Purge: the
-# settings go, the data stay.
-log "apt-get remove ladora; apt-get purge ladora"
-guest apt-get remove -y ladora > "$work/remove.txt" 2>&1 || fail "apt-get remove failed: $(tail -n 5 "$work/remove.txt")"
+# --- "Moving to a new computer", the old computer's half: the till stopped, the data and the
+# settings into a tar archive, carried off to this machine.
+move_block="$(readme_block '# on the old computer')"
+old_half="$(sed -n '/# on the old computer/,/# on the new computer/p' <<< "$move_block" | sed '$d')"
+new_half="$(sed -n '/# on the new computer/,$p' <<< "$move_block")"
+log "README (Moving to a new computer), the old computer over ssh: $(grep -v '^#' <<< "$old_half" | tr '\n' ';')"
+if till_ssh "set -e; $old_half" > "$work/move-old.txt" 2>&1 &&
+   scp -q "${scp_opts[@]}" admin@127.0.0.1:ladora-move.tar.gz "$work/ladora-move.tar.gz" 2>> "$work/move-old.txt"; then
+  pass "the old computer's tar archive, carried off: $(du -h "$work/ladora-move.tar.gz" | cut -f 1)"
+else
+  fail "the old computer's half of the move: $(tr '\n' ' ' < "$work/move-old.txt")"
+fi
+data_state > "$work/state-old-computer.txt" || true
+backups > "$work/backups-old-computer.txt"
+
+# --- Removal over ssh: the till stopped, no link left; the data and the settings stay. Purge:
+# the settings go, the data stay. (-y answers apt's question, as a person would.)
+log "README (Updating) over ssh: sudo apt remove -y ladora; sudo apt purge -y ladora"
+till_ssh "sudo apt remove -y ladora" > "$work/remove.txt" 2>&1 || fail "apt remove failed: $(tail -n 5 "$work/remove.txt" | tr '\n' ' ')"
 links=$(guest_sh 'find /etc/systemd/system -name ladora.service | wc -l')
 if ! till_pid > /dev/null 2>&1 && [ "$links" = 0 ] && guest test -f /var/lib/ladora/ladora.db &&
    guest test -f /opt/ladora/ConfigApp/Ladora.cfg; then
@@ -843,7 +1120,7 @@ else
   fail "after the removal: till $(till_pid 2>/dev/null || echo gone), links $links"
 fi
 guest_sh 'systemctl list-units --all --plain --no-legend | grep ladora' > "$work/units-after-remove.txt" 2>&1 || true
-guest apt-get purge -y ladora > "$work/purge.txt" 2>&1 || fail "apt-get purge failed: $(tail -n 5 "$work/purge.txt")"
+till_ssh "sudo apt purge -y ladora" > "$work/purge.txt" 2>&1 || fail "apt purge failed: $(tail -n 5 "$work/purge.txt" | tr '\n' ' ')"
 if ! guest test -e /opt/ladora/ConfigApp/Ladora.cfg && guest test -f /var/lib/ladora/ladora.db &&
    guest id kasse > /dev/null; then
   pass "purged: Ladora.cfg is gone; /var/lib/ladora and the user kasse stay"
@@ -851,6 +1128,50 @@ else
   fail "after the purge: $(guest_sh 'ls -la /opt/ladora/ConfigApp /var/lib/ladora 2>&1' | tr '\n' ' ')"
 fi
 guest_sh "journalctl -b --no-pager" > "$work/journal.txt" 2>&1 || true
+ssh_logout
+
+log "stopping the old computer through its monitor (quit)"
+stop_vm
+mv "$work/serial.log" "$work/serial-old-computer.log"
+
+# --- "Moving to a new computer", the new computer's half: a second machine from a fresh disk
+# made from the same installed tree (the package installed and the unit enabled, as the README
+# has it done first), with the archive carried over by scp.
+log "the new computer: a fresh disk from the installed tree"
+disk="$work/disk-new-computer.img"
+truncate -s 4G "$disk"
+mkfs.ext4 -q -F -L root -d "$root" "$disk"
+boot_vm "$accel_used"
+if agent_or_boot_again && wait_for 60 till_pid && wait_for 120 screen_shows_till; then
+  pass "the new computer's till is on the screen ($(elapsed "$boot_time") s after qemu started)"
+else
+  fail "the new computer's till did not start"
+fi
+ssh_in "-new" || true
+log "README (Moving to a new computer), the new computer over ssh: $(grep -v '^#' <<< "$new_half" | tr '\n' ';')"
+if to_till "$work/ladora-move.tar.gz" && till_ssh "set -e; $new_half" > "$work/move-new.txt" 2>&1; then
+  pass "the new computer's half ran; ladora-config there: $(grep '^welcomeString2' "$work/move-new.txt")"
+else
+  fail "the new computer's half of the move: $(tr '\n' ' ' < "$work/move-new.txt")"
+fi
+data_state > "$work/state-new-computer.txt" || true
+backups > "$work/backups-new-computer.txt"
+owner=$(guest stat -c %U:%G /var/lib/ladora/ladora.db)
+if cmp -s "$work/state-old-computer.txt" "$work/state-new-computer.txt" &&
+   [ -z "$(comm -23 "$work/backups-old-computer.txt" "$work/backups-new-computer.txt")" ] &&
+   [ "$owner" = kasse:kasse ] && grep -q '^welcomeString2 *"*im Dorfladen Müller' "$work/move-new.txt"; then
+  pass "the new computer has the old one's database, backups, exports and settings (owner $owner)"
+else
+  fail "after the move: owner $owner; $(diff "$work/state-old-computer.txt" "$work/state-new-computer.txt" | tr '\n' ' ')"
+fi
+if wait_for 60 till_pid && wait_for 60 screen_shows_till; then
+  pass "the new computer's till is on the screen with the moved data (pid $(till_pid))"
+else
+  fail "the new computer's till did not start after the move"
+fi
+screen 10-new-computer || true
+guest_sh "journalctl -b --no-pager" > "$work/journal-new-computer.txt" 2>&1 || true
+ssh_logout
 
 log "stopping the virtual machine through its monitor (quit)"
 stop_vm

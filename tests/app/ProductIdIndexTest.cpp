@@ -1,4 +1,5 @@
-// Tests of the product id index: look-ups, the first product keeping an id, ids out of order.
+// Tests of the product id index: look-ups, the first product keeping an id, ids out of order,
+// and the products the store held at start-up.
 
 #include "app/ProductIdIndex.h"
 
@@ -80,4 +81,22 @@ TEST(ProductIdIndex, GrowsPastItsReservationInAnyOrder)
     ASSERT_EQ(index.Find(ids[i]), products[i].get()) << "id " << ids[i];
   for (int32 id : {5, 39999, 40003, 0})
     EXPECT_EQ(index.Find(id), nullptr) << "id " << id;
+}
+
+// Only what was indexed before the mark counts as held by the store at start-up; a product added
+// later is found, but not as stored, also with an id below the stored ones.
+TEST(ProductIdIndex, OnlyProductsIndexedBeforeTheMarkAreStored)
+{
+  auto products = MakeProducts({2, 4, 6, 8, 3});
+  ProductIdIndex index;
+  for (size_t i = 0; i < 4; ++i)
+    index.Add(products[i].get());
+  EXPECT_EQ(index.FindStored(4), nullptr) << "nothing is stored before the mark";
+  index.MarkAllStored();
+  index.Add(products[4].get());
+  for (int32 id : {2, 4, 6, 8})
+    EXPECT_NE(index.FindStored(id), nullptr) << "id " << id;
+  EXPECT_EQ(index.FindStored(3), nullptr);
+  EXPECT_EQ(index.Find(3), products[4].get());
+  EXPECT_EQ(index.FindStored(5), nullptr);
 }

@@ -113,7 +113,9 @@ count() { grep -ac "$1" "$2" 2>/dev/null; }
 loaded() { [ -n "$(till_pid)" ]; }
 
 # --- 1. On Wayland: start, first frame, SIGTERM ---------------------------------------------
-start_kiosk WAYLAND_DEBUG=client
+# XKB_DEFAULT_MODEL as a drop-in's Environment= line would set it: the unit's own setting wins
+# over the keyboard file's (pc105).
+start_kiosk WAYLAND_DEBUG=client XKB_DEFAULT_MODEL=pc104
 if ! wait_for "the till to start" loaded; then
   if grep -q 'ladora-kiosk: cage ended' "$work/err" && [ "$(count 'SQLiteConnection' "$work/out")" -eq 0 ]; then
     skip "cage cannot start here: $(grep -v '^\[' "$work/err" | head -n 3 | tr '\n' ' ')"
@@ -128,9 +130,10 @@ first_frame() {
     grep -aq 'wl_surface@[0-9]*\.commit()' "$work/err"
 }
 wait_for "the first full-screen frame on Wayland" first_frame || fail "the till ended before its first frame"
-# The layout of the keyboard file, for cage and the till; what the file leaves empty is not set.
+# The layout of the keyboard file, for cage and the till, but the model of the environment;
+# what the file leaves empty is not set.
 till_env="$(tr '\0' '\n' < "/proc/$(till_pid)/environ")"
-for expected in XKB_DEFAULT_LAYOUT=de XKB_DEFAULT_VARIANT=nodeadkeys XKB_DEFAULT_MODEL=pc105; do
+for expected in XKB_DEFAULT_LAYOUT=de XKB_DEFAULT_VARIANT=nodeadkeys XKB_DEFAULT_MODEL=pc104; do
   grep -qx "$expected" <<<"$till_env" || fail "the till's environment lacks $expected"
 done
 grep -q '^XKB_DEFAULT_OPTIONS=' <<<"$till_env" && fail "an empty XKBOPTIONS was passed on"

@@ -41,6 +41,7 @@ case "$1" in
   is-active) [ "$(cat "$LADORA_TEST_DIR/state")" = active ] ;;
   stop) echo inactive > "$LADORA_TEST_DIR/state" ;;
   start) echo active > "$LADORA_TEST_DIR/state" ;;
+  list-jobs) cat "$LADORA_TEST_DIR/jobs" 2>/dev/null ;;
 esac
 STUB
 chmod 755 "$work/systemctl"
@@ -160,21 +161,34 @@ for value in "im Dorfladen Müller" "0x41 \"Laden\" \\ Ecke"; do
   expect 0 "welcomeString2  $value" "ladora-config welcomeString2"
 done
 
-# --- ladora-console, the unit's ExecStopPost: a login on tty1 once the till has ended for good,
-# none after a crash (systemd starts the till again).
+# --- ladora-console, the unit's ExecStopPost: a login on tty1 once the till has ended for good
+# (by itself, or stopped), none after a crash (systemd starts the till again) nor while the
+# unit is being restarted (the login would cancel the start). Each row: the unit's result, the
+# jobs systemd has (list-jobs), whether a login is started.
 mkdir "$work/bin"
 ln -s "$work/systemctl" "$work/bin/systemctl"
-for result in success exit-code signal core-dump; do
+while IFS='|' read -r result jobs login; do
   : > "$work/systemctl.log"
+  printf '%b' "$jobs" > "$work/jobs"
   SERVICE_RESULT="$result" LADORA_TEST_DIR="$work" PATH="$work/bin:$PATH" sh "$source_dir/packaging/ladora-console" ||
     fail "ladora-console failed for $result"
-  if [ "$result" = success ]; then
-    [ "$(cat "$work/systemctl.log")" = "--no-block start getty@tty1.service" ] ||
-      fail "after the till ended ($result) no login was started: $(cat "$work/systemctl.log")"
+  if [ "$login" = yes ]; then
+    grep -qx -- "--no-block start getty@tty1.service" "$work/systemctl.log" ||
+      fail "after the till ended ($result, jobs '$jobs') no login was started: $(cat "$work/systemctl.log")"
   else
-    [ ! -s "$work/systemctl.log" ] || fail "after $result a login was started: $(cat "$work/systemctl.log")"
+    ! grep -q "start getty@tty1" "$work/systemctl.log" ||
+      fail "after $result (jobs '$jobs') a login was started: $(cat "$work/systemctl.log")"
   fi
-done
+done <<'ROWS'
+success||yes
+success|4711 ladora.service stop running\n|yes
+success|12 getty@tty2.service start waiting\n4711 ladora.service stop running\n|yes
+success|4711 ladora.service restart running\n|no
+success|12 apt-daily.service start waiting\n4711 ladora.service start waiting\n|no
+exit-code||no
+signal||no
+core-dump|4711 ladora.service restart running\n|no
+ROWS
 
 echo "PASS: help, wrong uses and failures of the three commands; restore with stop, owner, the old" \
      "database kept and start; copy-out $stick_done; settings shown and set as text; the login after the till"

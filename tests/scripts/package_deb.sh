@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack, unpacks it into a scratch root and runs its maintainer
 # scripts against that root (LADORA_ROOT), as dpkg would on a first install, an upgrade and a
-# purge. Checks the layout (with the maintenance commands), the version (the project's, and the
-# same in the changelog), the maintainer and the machine-readable copyright, the till's user and
-# data directory, the configuration's attributes (made on the first install, left alone on the
-# upgrade), that a removal takes the unit's enablement links and an upgrade keeps them, the
-# dependencies found from the shared libraries, lintian's verdict and systemd's verdict on the
-# kiosk unit.
+# purge. Checks the layout (with the maintenance commands and their manual pages), the version
+# (the project's, and the same in the changelog), the maintainer and the machine-readable
+# copyright, the till's user and data directory, the configuration's attributes (made on the
+# first install, left alone on the upgrade), that a removal takes the unit's enablement links
+# and an upgrade keeps them, the dependencies found from the shared libraries, lintian's verdict
+# and systemd's verdict on the kiosk unit.
 # Exit status 77: a tool it needs is missing (ctest reports the test as skipped).
 set -u
 build="${1:?usage: package_deb.sh BUILD_DIR}"
@@ -63,10 +63,27 @@ dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
 head -n 1 "$root/usr/share/doc/ladora/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
   fail "the copyright file is not machine-readable"
 grep -qx 'License: Expat' "$root/usr/share/doc/ladora/copyright" || fail "the copyright file names no MIT (Expat) licence"
-for command in ladora-restore ladora-copy-out ladora-config; do
-  [ -x "$root/usr/sbin/$command" ] || fail "no maintenance command /usr/sbin/$command"
+# Root's commands in /usr/sbin; ladora-config, which shows the settings to anyone, on every
+# user's PATH.
+for command in usr/sbin/ladora-restore usr/sbin/ladora-copy-out usr/bin/ladora-config; do
+  [ -x "$root/$command" ] || fail "no maintenance command /$command"
 done
 [ -f "$root/usr/share/ladora/ladora-maintenance.sh" ] || fail "no /usr/share/ladora/ladora-maintenance.sh"
+# Each command in /usr/sbin has its manual page in section 8, each in /usr/bin in section 1,
+# compressed, naming that command; man (where it is installed) formats it without a warning.
+for path in "$root"/usr/sbin/* "$root"/usr/bin/*; do
+  command="$(basename "$path")"
+  section=1
+  [[ "$path" == */sbin/* ]] && section=8
+  page="$root/usr/share/man/man$section/$command.$section.gz"
+  [ -f "$page" ] || fail "no manual page /usr/share/man/man$section/$command.$section.gz"
+  gzip -dc "$page" | grep -q "^\.TH ${command^^} $section " || fail "$command.$section.gz is no section $section page of $command"
+  gzip -dc "$page" | grep -A1 '^\.SH NAME' | grep -q "^$command \\\\- " || fail "$command.$section.gz does not name $command"
+  if command -v man >/dev/null 2>&1; then
+    warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] || fail "man warns about $command.$section.gz: $warnings"
+  fi
+done
 dpkg-deb -e "$deb" "$work/control" || fail "dpkg-deb -e failed"
 
 # Layout: the program with everything it finds beside itself, the kiosk start script and unit.
@@ -163,6 +180,10 @@ if command -v lintian >/dev/null 2>&1; then
   if grep -q '^E: ' "$work/lintian.log"; then
     cat "$work/lintian.log"
     fail "lintian reports errors"
+  fi
+  if grep -Eq '^W: .* (no-manual-page|groff-message|manpage-has-)' "$work/lintian.log"; then
+    cat "$work/lintian.log"
+    fail "lintian warns about the manual pages"
   fi
 else
   echo "PASS so far, but lintian is not installed, so the package's lint was not checked"
