@@ -4,19 +4,18 @@
 
 #include <vector>
 
+#include "app/RecordMessage.h"
 #include "kit/app/Message.h"
 #include "kit/app/Messenger.h"
 #include "kit/support/SupportDefs.h"
 
 class RecordGuard;
-struct product_f;
-struct trade_info;
 
 // The messages for the main window that a handler of the application thread has to send. They
 // wait here until the handler has let go of the records lock (see RecordGuard) and go out, in
-// the order they were made, with Send. A message that names a record carries it under `field`
-// together with its serial (app/RecordMessage.h); a held product or line gives its own, a record
-// that may be gone by now (a basket a save deleted) is named by both.
+// the order they were made, with Send. A message that names a record carries its reference
+// (app/RecordMessage.h); a record that may be gone by now (a basket a save deleted) is named by
+// the reference taken while it was held.
 class Announcements {
 public:
   // `guard` is the records' guard, whose lock must not be held while they are sent.
@@ -29,9 +28,13 @@ public:
   const BMessenger& Window() const { return fWindow; }
 
   BMessage& Announce(uint32 what);
-  BMessage& Announce(uint32 what, const char* field, const void* record, uint64 serial);
-  BMessage& Announce(uint32 what, const char* field, const product_f* product);
-  BMessage& Announce(uint32 what, const char* field, const trade_info* line);
+  template <typename Record>
+  BMessage& Announce(uint32 what, RecordRef<Record> record)
+  {
+    BMessage& message = Announce(what);
+    AddRef(message, record);
+    return message;
+  }
   // Sends what is queued, in order; call without the records lock (checked).
   void Send();
 

@@ -27,13 +27,6 @@ constexpr int32 kStepTrades = 64;
 // Lines from which on a read makes room in the guard's sets first.
 constexpr size_t kLargeRead = 1024;
 
-void DeleteTrades(BList& trades)
-{
-  for (int32 i = 0; i < trades.CountItems(); ++i)
-    delete static_cast<trade_f*>(trades.ItemAt(i));
-  trades.MakeEmpty();
-}
-
 }  // namespace
 
 // Lines whose product was not stored at start-up belong to no basket, as a regrouping at
@@ -48,28 +41,23 @@ bool SalesBook::HoldStoredBaskets(int32 fromId, int32 toId)
   const auto inRange = [&](int32 id) { return id >= fromId && (toId <= 0 || id < toId); };
 
   // A read that fails part-way would give baskets without some of their lines: none is held.
-  BList read;
-  if (fStock.GetTradesOfDatesIn(fromId, toId, &read) != 0) {
-    DeleteTrades(read);
+  // What is not taken out of read for a line or kept aside is deleted with it.
+  RecordList<trade_f> read;
+  if (fStock.GetTradesOfDatesIn(fromId, toId, &read) != 0)
     return false;
-  }
   std::vector<basket_f*> built;
   std::vector<trade_f*> withoutProduct;
   std::unordered_map<int64, basket_f*> byDate;
   for (int32 i = 0; i < read.CountItems(); ++i) {
-    auto* trade = static_cast<trade_f*>(read.ItemAt(i));
+    trade_f* trade = read.ItemAt(i);
     product_f* product = fCatalogue.StoredProduct(trade->productid);
     if (product == nullptr) {
       if (inRange(trade->id))
-        withoutProduct.push_back(trade);
-      else
-        delete trade;
+        withoutProduct.push_back(read.TakeAt(i));
       continue;
     }
-    if (FindBasket(trade->date) != nullptr) {  // held already, with all its lines
-      delete trade;
+    if (FindBasket(trade->date) != nullptr)  // held already, with all its lines
       continue;
-    }
     basket_f*& basket = byDate[trade->date];
     if (basket == nullptr) {
       basket = new basket_f(trade->date);
@@ -78,7 +66,7 @@ bool SalesBook::HoldStoredBaskets(int32 fromId, int32 toId)
     }
     basket->sum += trade->prize * trade->number;
     auto* line = new trade_info;
-    line->trade = trade;
+    line->trade = read.TakeAt(i);
     line->product = product;
     line->basket = basket;
     line->state = TRADE_STATE_NONE;
@@ -95,16 +83,15 @@ bool SalesBook::HoldStoredBaskets(int32 fromId, int32 toId)
       lineCount += static_cast<size_t>(basket->trades.CountItems());
       continue;
     }
-    for (int32 j = 0; j < basket->trades.CountItems(); ++j)
-      delete basket->LineAt(j)->trade;
+    for (trade_info* line : basket->trades)
+      delete line->trade;
     delete basket;
   }
 
   bool olderStored = false;
   if (fromId > 0) {
-    BList below;
+    RecordList<trade_f> below;
     olderStored = fStock.GetTradesBefore(fromId, 1, &below) != 0 || !below.IsEmpty();
-    DeleteTrades(below);
   }
 
   BAutolock lock(fGuard.Lock());
@@ -112,19 +99,18 @@ bool SalesBook::HoldStoredBaskets(int32 fromId, int32 toId)
   // on every basket paged to.
   if (lineCount >= kLargeRead)
     fGuard.Reserve(0, lineCount, kept.size());
-  BList list(static_cast<int32>(kept.size()) + fBaskets.CountItems());
+  RecordList<basket_f> list(static_cast<int32>(kept.size()) + fBaskets.CountItems());
   for (basket_f* basket : kept) {
     list.AddItem(basket);
     fById.emplace(basket->id, basket);
     fGuard.TrackBasket(basket);
-    for (int32 j = 0; j < basket->trades.CountItems(); ++j) {
-      fGuard.TrackLine(basket->LineAt(j));
-      fTrades.AddItem(basket->LineAt(j)->trade);
+    for (trade_info* line : basket->trades) {
+      fGuard.TrackLine(line);
+      fTrades.AddItem(line->trade);
     }
   }
-  for (int32 i = 0; i < fBaskets.CountItems(); ++i)
-    list.AddItem(fBaskets.ItemAt(i));
-  fBaskets = list;
+  list.TakeAll(fBaskets);
+  fBaskets = std::move(list);
   for (trade_f* trade : withoutProduct)
     fTrades.AddItem(trade);
   fHeldFromId = fromId;
@@ -136,15 +122,14 @@ bool SalesBook::HoldStoredBaskets(int32 fromId, int32 toId)
 // read failed.
 int SalesBook::FirstStoredLine(int64 tradeTime, std::optional<int32>* first)
 {
-  BList lines;
+  RecordList<trade_f> lines;
   const int result = fStock.GetTradesOfDate(tradeTime, &lines);
   first->reset();
   for (int32 i = 0; i < lines.CountItems() && !*first; ++i) {
-    auto* trade = static_cast<trade_f*>(lines.ItemAt(i));
+    const trade_f* trade = lines.ItemAt(i);
     if (fCatalogue.StoredProduct(trade->productid) != nullptr)
       *first = trade->id;
   }
-  DeleteTrades(lines);
   return result;
 }
 
@@ -158,11 +143,11 @@ bool SalesBook::LoadOlderBasket(BString* reason)
   std::unordered_map<int64, std::optional<int32>> firstLines;
   int32 below = fHeldFromId;
   for (;;) {
-    BList step;
+    RecordList<trade_f> step;
     bool failed = fStock.GetTradesBefore(below, kStepTrades, &step) != 0;
     std::optional<int32> found;
     for (int32 i = 0; i < step.CountItems() && !found && !failed; ++i) {
-      auto* trade = static_cast<trade_f*>(step.ItemAt(i));
+      const trade_f* trade = step.ItemAt(i);
       below = trade->id;
       if (fCatalogue.StoredProduct(trade->productid) == nullptr || FindBasket(trade->date) != nullptr)
         continue;
@@ -175,7 +160,6 @@ bool SalesBook::LoadOlderBasket(BString* reason)
         found = trade->id;
     }
     const bool exhausted = step.IsEmpty();
-    DeleteTrades(step);
     if (!failed && found && HoldStoredBaskets(*found, fHeldFromId))
       return true;
     if (failed || found) {
@@ -216,8 +200,6 @@ bool SalesBook::IsStoredTradeTime(int64 tradeTime)
 {
   if (tradeTime > fLastStoredDate)
     return false;
-  BList lines;
-  const bool stored = fStock.GetTradesOfDate(tradeTime, &lines) == 0 && !lines.IsEmpty();
-  DeleteTrades(lines);
-  return stored;
+  RecordList<trade_f> lines;
+  return fStock.GetTradesOfDate(tradeTime, &lines) == 0 && !lines.IsEmpty();
 }

@@ -18,14 +18,12 @@ ProductCatalogue::ProductCatalogue(Stock& stock, RecordGuard& guard, Announcemen
 ProductCatalogue::~ProductCatalogue()
 {
   BAutolock lock(fGuard.Lock());
-  for (int32 i = 0; i < fProducts.CountItems(); ++i)
-    delete static_cast<product_f*>(fProducts.ItemAt(i));
-  fProducts.MakeEmpty();
+  fProducts.DeleteAll();
 }
 
 bool ProductCatalogue::Load()
 {
-  BList loaded;
+  RecordList<product_f> loaded;
   const int result = fStock.GetProducts(&loaded);
   fById.Reserve(static_cast<size_t>(loaded.CountItems()));
   fByBarcode.Reserve(static_cast<size_t>(loaded.CountItems()));
@@ -33,7 +31,7 @@ bool ProductCatalogue::Load()
     BAutolock lock(fGuard.Lock());
     fGuard.Reserve(loaded.CountItems(), 0, 0);
     for (int32 i = 0; i < loaded.CountItems(); ++i)
-      Adopt(static_cast<product_f*>(loaded.ItemAt(i)));
+      Adopt(loaded.TakeAt(i));
   }
   if (result != 0)
     return false;
@@ -48,11 +46,9 @@ void ProductCatalogue::AnnounceAll()
 {
   if (fProducts.IsEmpty())
     return;
-  RecordAdder records(fAnnouncements.Announce(ADD_PRODUCT), "product");
-  for (int32 i = 0; i < fProducts.CountItems(); ++i) {
-    const auto* product = static_cast<const product_f*>(fProducts.ItemAt(i));
-    records.Add(product, product->serial);
-  }
+  BMessage& announcement = fAnnouncements.Announce(ADD_PRODUCT);
+  for (product_f* product : fProducts)
+    AddRef(announcement, RecordRef(product));
   fAnnouncements.Send();
 }
 

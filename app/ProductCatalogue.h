@@ -2,13 +2,13 @@
 
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "app/BarcodeIndex.h"
 #include "app/ProductIdIndex.h"
 #include "app/Records.h"
 #include "app/Result.h"
-#include "kit/support/List.h"
 #include "kit/support/String.h"
 
 class Announcements;
@@ -23,6 +23,10 @@ class Stock;
 // is announced to the window.
 class ProductCatalogue {
 public:
+  // Queues a product being stored for the shop's server, inside the transaction that stores it,
+  // with how much its stock changed; a failure fails the store.
+  using ShopQueue = std::function<Result(const product_f& stored, int32 difference)>;
+
   ProductCatalogue(Stock& stock, RecordGuard& guard, Announcements& announcements);
   ~ProductCatalogue();  // deletes every product
   ProductCatalogue(const ProductCatalogue&) = delete;
@@ -42,16 +46,17 @@ public:
   product_f* StoredProduct(int32 id) const;
 
   // Stores the product from an archive of the editor or a scan (ProductMaintenance.cpp): a
-  // product whose barcode is held is updated, any other is added. Ok once stored, with
-  // *difference set to how much its stock changed (against openedSupplies, the stock the editor
-  // showed, when given); failed with the reason when not, and then the catalogue is as before.
-  Result Store(product_f* p, std::optional<int32> openedSupplies, int32* difference);
+  // product whose barcode is held is updated, any other is added. The product is queued in the
+  // same transaction, with how much its stock changed (against openedSupplies, the stock the
+  // editor showed, when given), so it is stored and queued or neither. Ok once stored; failed
+  // with the reason when not, and then the catalogue is as before.
+  Result Store(product_f* p, std::optional<int32> openedSupplies, const ShopQueue& queue);
   // A product already stored (from the shop's server) taken into the catalogue; call with the
   // records lock held.
   void Adopt(product_f* product);
 
   // For inspection: read in the application thread, or with the records lock held.
-  const BList& List() const { return fProducts; }
+  const RecordList<product_f>& List() const { return fProducts; }
 
 private:
   void Add(const BMessage* archive);
@@ -60,7 +65,7 @@ private:
   Stock& fStock;
   RecordGuard& fGuard;
   Announcements& fAnnouncements;
-  BList fProducts;  // owned product_f
+  RecordList<product_f> fProducts;
   ProductIdIndex fById;
   BarcodeIndex fByBarcode;
 };

@@ -12,14 +12,21 @@
 
 // The in-memory product changes only once the store has taken it, so a failure leaves the
 // product list as it was and can simply be tried again.
-Result ProductCatalogue::Store(product_f* p, std::optional<int32> openedSupplies, int32* difference)
+Result ProductCatalogue::Store(product_f* p, std::optional<int32> openedSupplies, const ShopQueue& queue)
 {
   product_f* held = Find(p->barcode);
   BMessage archive;
+  Result queueing;
   // The change is a transaction of its own, committed by a COMMIT that has one to end (outside
-  // a transaction the store's COMMIT after a change fails every time).
+  // a transaction the store's COMMIT after a change fails every time). The shop's queue is
+  // written in it too: a change stored but never queued would never reach the other tills.
+  auto queued = [&](int32 difference) {
+    queueing = queue(*p, difference);
+    return queueing.IsOk();
+  };
   auto failed = [&] {
-    Result why = Result::Failed(fStock.LastError().Std());  // the failure's, not the ROLLBACK's
+    // The failure's, not the ROLLBACK's.
+    Result why = queueing.IsOk() ? Result::Failed(fStock.LastError().Std()) : queueing;
     if (fStock.InTransaction())
       fStock.Rollback();
     return why;
@@ -31,21 +38,21 @@ Result ProductCatalogue::Store(product_f* p, std::optional<int32> openedSupplies
       p->id = held->id;
       p->insertdate = held->insertdate;
     }
-    if (fStock.UpdateProduct(static_cast<unsigned int>(held->id), *p) != 0 || fStock.Commit() != 0)
-      return failed();
     // A till of a shop sends what the stock changed by, so sales elsewhere meanwhile stay.
-    *difference = p->supplies - openedSupplies.value_or(held->supplies);
+    const int32 difference = p->supplies - openedSupplies.value_or(held->supplies);
+    if (fStock.UpdateProduct(static_cast<unsigned int>(held->id), *p) != 0 || !queued(difference) ||
+        fStock.Commit() != 0)
+      return failed();
     p->Archive(&archive);
     Update(&archive);
   } else {
     p->insertdate = static_cast<int64>(real_time_clock());
     const int id = fStock.AddProduct(*p);
-    if (id < 0 || fStock.Commit() != 0)
+    if (id < 0 || !queued(p->supplies) || fStock.Commit() != 0)
       return failed();
     p->id = id;
     p->Archive(&archive);
     Add(&archive);
-    *difference = p->supplies;
   }
   return Result();
 }
@@ -56,7 +63,7 @@ void ProductCatalogue::Add(const BMessage* archive)
   product->Instantiate(archive);
   BAutolock lock(fGuard.Lock());
   Adopt(product);
-  fAnnouncements.Announce(ADD_PRODUCT, "product", product);
+  fAnnouncements.Announce(ADD_PRODUCT, RecordRef(product));
 }
 
 void ProductCatalogue::Update(const BMessage* archive)
@@ -68,5 +75,5 @@ void ProductCatalogue::Update(const BMessage* archive)
     return;
   BAutolock lock(fGuard.Lock());
   held->Instantiate(archive);
-  fAnnouncements.Announce(UPDATE_PRODUCT, "product", held);
+  fAnnouncements.Announce(UPDATE_PRODUCT, RecordRef(held));
 }

@@ -8,12 +8,18 @@
 namespace {
 
 template <typename Map, typename Record>
-bool Holds(const Map& held, const Record* record, uint64 serial)
+Record* Find(const Map& held, RecordRef<Record> ref)
 {
-  if (record == nullptr)
-    return false;
-  auto found = held.find(record);
-  return found != held.end() && (serial == RecordGuard::kAddressOnly || found->second == serial);
+  if (ref.IsNull())
+    return nullptr;
+  auto found = held.find(ref.Address());
+  return found != held.end() && found->second == ref.Serial() ? ref.Address() : nullptr;
+}
+
+template <typename Map, typename Record>
+bool HoldsAddress(const Map& held, const Record* record)
+{
+  return record != nullptr && held.count(record) != 0;
 }
 
 // A record held already keeps its serial; a new one gets the next and carries it itself, so
@@ -29,19 +35,34 @@ void Track(Map& held, Record* record, uint64& lastSerial)
 
 }  // namespace
 
-bool RecordGuard::HoldsBasket(const basket_f* basket, uint64 serial) const
+basket_f* RecordGuard::Resolve(RecordRef<basket_f> basket) const
 {
-  return Holds(fBaskets, basket, serial);
+  return Find(fBaskets, basket);
 }
 
-bool RecordGuard::HoldsLine(const trade_info* line, uint64 serial) const
+trade_info* RecordGuard::Resolve(RecordRef<trade_info> line) const
 {
-  return Holds(fLines, line, serial);
+  return Find(fLines, line);
 }
 
-bool RecordGuard::HoldsProduct(const product_f* product, uint64 serial) const
+product_f* RecordGuard::Resolve(RecordRef<product_f> product) const
 {
-  return Holds(fProducts, product, serial);
+  return Find(fProducts, product);
+}
+
+bool RecordGuard::HoldsBasket(const basket_f* basket) const
+{
+  return HoldsAddress(fBaskets, basket);
+}
+
+bool RecordGuard::HoldsLine(const trade_info* line) const
+{
+  return HoldsAddress(fLines, line);
+}
+
+bool RecordGuard::HoldsProduct(const product_f* product) const
+{
+  return HoldsAddress(fProducts, product);
 }
 
 void RecordGuard::TrackBasket(basket_f* basket)

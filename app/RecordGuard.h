@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <unordered_map>
 
+#include "app/RecordRef.h"
 #include "kit/support/Locker.h"
 #include "kit/support/SupportDefs.h"
 
@@ -15,15 +16,16 @@ struct trade_info;
 // Guards the records that the application thread owns and the window thread reads.
 //
 // The application thread holds Lock() while it changes records or the basket list; the window
-// thread holds it while it reads them. A pointer that arrived in a message, or that a view kept
-// from an earlier one, may be followed only after Holds...() has said yes under the lock: a basket
-// save deletes removed lines and emptied baskets, so a kept pointer can dangle.
+// thread holds it while it reads them. A reference that arrived in a message, or that a view kept
+// from an earlier one, may be followed only once Resolve() has given its record under the lock: a
+// basket save deletes removed lines and emptied baskets, so a kept pointer can dangle.
 //
 // An address alone does not name a record: once a record is deleted, a new one can be allocated
 // at the same address, and a kept pointer would then pass for it. So every record the guard holds
 // gets a serial when it is first tracked (the record's `serial` field), and a serial is never
-// given twice by one guard. A pointer travels and is kept together with its serial, and it is
-// followed only when the guard holds a record at that address with that serial.
+// given twice by one guard. A pointer travels and is kept together with its serial, as a
+// RecordRef, and it is followed only when the guard holds a record at that address with that
+// serial.
 //
 // Rules for the window side:
 //   - never wait for the application thread (a synchronous send) while holding the lock, since
@@ -40,25 +42,20 @@ public:
 
   BLocker& Lock() { return fLock; }
 
-  // Asks whether the guard holds any record at that address, whichever it is: for a pointer just
-  // read from a record that was itself vetted (a held line's basket), never for one from a
-  // message or a kept one. Never a record's serial.
-  static constexpr uint64 kAddressOnly = ~uint64(0);
+  // The record a reference names, while the guard holds a record at its address that was given
+  // its serial; null otherwise (a null reference, a record deleted since, or another record at
+  // its address). Only the guard's own map is read, never the record, so a dangling reference is
+  // never followed. Call with the lock held (the application thread, the only one that changes
+  // the maps, may ask without it).
+  basket_f* Resolve(RecordRef<basket_f> basket) const;
+  trade_info* Resolve(RecordRef<trade_info> line) const;
+  product_f* Resolve(RecordRef<product_f> product) const;
 
-  // Queries; call them with the lock held (the application thread, the only one that changes
-  // the maps, may ask without it). Whether the guard holds this very record: a record at this
-  // address that was given this serial (or any record there, for kAddressOnly). Only the
-  // guard's own map is read, never the record, so a dangling pointer is never followed.
-  bool HoldsBasket(const basket_f* basket, uint64 serial) const;
-  bool HoldsLine(const trade_info* line, uint64 serial) const;
-  bool HoldsProduct(const product_f* product, uint64 serial) const;
-
-  // Whether the guard holds some record at this address, whichever it is. Only for code that
-  // holds no serial to compare with (a reader that follows what it has just been told, as the
-  // test doubles do); a pointer from a message or a kept one is vetted with its serial.
-  bool HoldsBasket(const basket_f* basket) const { return HoldsBasket(basket, kAddressOnly); }
-  bool HoldsLine(const trade_info* line) const { return HoldsLine(line, kAddressOnly); }
-  bool HoldsProduct(const product_f* product) const { return HoldsProduct(product, kAddressOnly); }
+  // Whether the guard holds some record at this address, whichever it is: for tests that look
+  // at what a save deleted. What travels or is kept is resolved with its serial.
+  bool HoldsBasket(const basket_f* basket) const;
+  bool HoldsLine(const trade_info* line) const;
+  bool HoldsProduct(const product_f* product) const;
 
   // Start holding a record and give it the next serial (written to its `serial` field too); a
   // record held already keeps its own.

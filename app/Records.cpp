@@ -1,4 +1,4 @@
-// The product archive and the basket's ownership of its lines.
+// The product archive.
 
 #include "app/Records.h"
 
@@ -34,10 +34,4 @@ void product_f::Instantiate(const BMessage* msg)
   msg->FindInt32("supplies", &supplies);
   msg->FindBool("valid", &valid);
   FindTime(*msg, "insertdate", &insertdate);
-}
-
-basket_f::~basket_f()
-{
-  for (int32 i = 0; i < trades.CountItems(); i++)
-    delete LineAt(i);
 }

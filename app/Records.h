@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/Money.h"
-#include "kit/support/List.h"
+#include "app/RecordList.h"
 #include "kit/support/String.h"
 #include "kit/support/SupportDefs.h"
 
@@ -69,14 +69,13 @@ struct trade_info {
 // One sale. Owns the trade_info records in `trades` (not the trades and products they point to).
 struct basket_f {
   explicit basket_f(int64 tradeTime) : id(tradeTime) {}
-  ~basket_f();
   basket_f(const basket_f&) = delete;
   basket_f& operator=(const basket_f&) = delete;
 
-  trade_info* LineAt(int32 index) const { return static_cast<trade_info*>(trades.ItemAt(index)); }
+  trade_info* LineAt(int32 index) const { return trades.ItemAt(index); }
 
-  int64 id;      // the trade time; identifies the basket
-  BList trades;  // of trade_info*, in the order added
+  int64 id;                      // the trade time; identifies the basket
+  RecordList<trade_info> trades;  // in the order added
   Money sum;     // sum of number * prize over the lines
   bool saved = false;
   uint64 serial = 0;  // given by the RecordGuard, see product_f::serial

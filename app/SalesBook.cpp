@@ -7,21 +7,6 @@
 #include "kit/support/Assert.h"
 #include "kit/support/Locker.h"
 
-namespace {
-
-// A removal from a list of records almost always concerns recent ones, which sit at the end.
-void RemoveFromBack(BList& list, const void* item)
-{
-  for (int32 i = list.CountItems() - 1; i >= 0; --i) {
-    if (list.ItemAt(i) == item) {
-      list.RemoveItem(i);
-      return;
-    }
-  }
-}
-
-}  // namespace
-
 SalesBook::SalesBook(Stock& stock, RecordGuard& guard, Announcements& announcements, const ProductCatalogue& catalogue,
                      ShopMember& shop, int32 recentTrades)
   : fStock(stock),
@@ -36,17 +21,13 @@ SalesBook::SalesBook(Stock& stock, RecordGuard& guard, Announcements& announceme
 SalesBook::~SalesBook()
 {
   BAutolock lock(fGuard.Lock());
-  for (int32 i = 0; i < fTrades.CountItems(); ++i)
-    delete static_cast<trade_f*>(fTrades.ItemAt(i));
-  fTrades.MakeEmpty();
-  for (int32 i = 0; i < fBaskets.CountItems(); ++i) {
-    auto* basket = static_cast<basket_f*>(fBaskets.ItemAt(i));
-    for (int32 j = 0; j < basket->trades.CountItems(); ++j)
-      fGuard.ForgetLine(basket->LineAt(j));
+  fTrades.DeleteAll();
+  for (basket_f* basket : fBaskets) {
+    for (trade_info* line : basket->trades)
+      fGuard.ForgetLine(line);
     fGuard.ForgetBasket(basket);
-    delete basket;
   }
-  fBaskets.MakeEmpty();
+  fBaskets.DeleteAll();
 }
 
 // Only the end of the history is read: the baskets of the most recent stored lines. What comes
@@ -60,11 +41,9 @@ bool SalesBook::Load()
 
 trade_info* SalesBook::FindTrade(int32 productid, const basket_f* basket) const
 {
-  for (int32 i = 0; i < basket->trades.CountItems(); ++i) {
-    trade_info* line = basket->LineAt(i);
+  for (trade_info* line : basket->trades)
     if (line->trade->productid == productid)
       return line;
-  }
   return nullptr;
 }
 
@@ -88,22 +67,20 @@ void SalesBook::DropLine(basket_f* basket, int32 index)
 {
   kit::Precondition(fGuard.Lock().IsLocked(), "a line is dropped with the records lock held");
   trade_info* line = basket->LineAt(index);
-  RemoveFromBack(fTrades, line->trade);
+  // A trade to drop is almost always a recent one, at the end of the list.
+  fTrades.DeleteItem(fTrades.LastIndexOf(line->trade));
   fGuard.ForgetLine(line);
-  basket->trades.RemoveItem(index);
-  delete line->trade;
-  delete line;
+  basket->trades.DeleteItem(index);
 }
 
 void SalesBook::DropBasket(basket_f* basket)
 {
   kit::Precondition(fGuard.Lock().IsLocked(), "a basket is dropped with the records lock held");
-  RemoveFromBack(fBaskets, basket);
   auto indexed = fById.find(basket->id);
   if (indexed != fById.end() && indexed->second == basket)
     fById.erase(indexed);
-  for (int32 j = 0; j < basket->trades.CountItems(); ++j)
-    fGuard.ForgetLine(basket->LineAt(j));
+  for (trade_info* line : basket->trades)
+    fGuard.ForgetLine(line);
   fGuard.ForgetBasket(basket);
-  delete basket;
+  fBaskets.DeleteItem(fBaskets.LastIndexOf(basket));
 }

@@ -9,7 +9,6 @@
 
 #include "app/Records.h"
 #include "app/Result.h"
-#include "kit/support/List.h"
 #include "kit/support/String.h"
 
 class Announcements;
@@ -67,10 +66,9 @@ public:
   // For inspection: read in the application thread, or with the records lock held. The trades
   // held: those of the baskets held, and the stored ones without a product among the part of
   // the history read.
-  const BList& Trades() const { return fTrades; }
+  const RecordList<trade_f>& Trades() const { return fTrades; }
   // Read by the sales screen under the records lock.
-  BList& Baskets() { return fBaskets; }
-  const BList& Baskets() const { return fBaskets; }
+  const RecordList<basket_f>& Baskets() const { return fBaskets; }
 
 private:
   // History.cpp: reading parts of the stored history into baskets.
@@ -89,8 +87,8 @@ private:
   Announcements& fAnnouncements;
   const ProductCatalogue& fCatalogue;
   ShopMember& fShop;
-  BList fTrades;   // owned trade_f
-  BList fBaskets;  // owned basket_f; read by the sales screen under the guard
+  RecordList<trade_f> fTrades;
+  RecordList<basket_f> fBaskets;  // read by the sales screen under the guard
   std::unordered_map<int64, basket_f*> fById;
 
   // The stored history held: every stored basket whose first line has an id from fHeldFromId

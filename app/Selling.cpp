@@ -57,20 +57,20 @@ void SalesBook::Sell(product_f* product, int64 tradetime)
 
     basket->sum += trade->prize;
     basket->saved = false;
-    fAnnouncements.Announce(ADD_TRADE, "tradeinfo", line);
+    fAnnouncements.Announce(ADD_TRADE, RecordRef(line));
   } else if (line->state == TRADE_STATE_REMOVE) {
     line->state = TRADE_STATE_UPDATE;
     line->trade->number = 1;
     basket->sum += line->trade->prize;
     basket->saved = false;
-    fAnnouncements.Announce(ADD_TRADE, "tradeinfo", line);
+    fAnnouncements.Announce(ADD_TRADE, RecordRef(line));
   } else {
     line->trade->number += 1;
     if (line->state != TRADE_STATE_ADD)
       line->state = TRADE_STATE_UPDATE;
     basket->sum += line->trade->prize;
     basket->saved = false;
-    fAnnouncements.Announce(UPDATE_TRADE, "tradeinfo", line);
+    fAnnouncements.Announce(UPDATE_TRADE, RecordRef(line));
   }
 }
 
@@ -85,7 +85,7 @@ void SalesBook::UpdateTrade(trade_info* line, int32 number)
   if (line->state != TRADE_STATE_ADD)
     line->state = TRADE_STATE_UPDATE;
   basket->saved = false;
-  fAnnouncements.Announce(UPDATE_TRADE, "tradeinfo", line);
+  fAnnouncements.Announce(UPDATE_TRADE, RecordRef(line));
 }
 
 void SalesBook::RemoveTrade(trade_info* line)
@@ -193,7 +193,7 @@ Result SalesBook::SaveBasket(basket_f* basket)
         ++at;
         break;
     }
-    fAnnouncements.Announce(UPDATE_PRODUCT, "product", product);
+    fAnnouncements.Announce(UPDATE_PRODUCT, RecordRef(product));
   }
   basket->saved = true;
   if (basket->trades.IsEmpty())

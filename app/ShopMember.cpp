@@ -105,10 +105,10 @@ bool ShopMember::QueueBasket(const basket_f* basket, const std::vector<int32>& n
   return true;
 }
 
-void ShopMember::QueueProduct(const product_f& product, int32 difference)
+Result ShopMember::QueueProduct(const product_f& product, int32 difference)
 {
   if (!fLink)
-    return;
+    return Result();
   ShopChange change;
   change.kind = ShopChange::Kind::kProduct;
   change.barcode = product.barcode.String();
@@ -118,9 +118,11 @@ void ShopMember::QueueProduct(const product_f& product, int32 difference)
   change.valid = product.valid;
   change.insertdate = product.insertdate;
   change.difference = difference;
-  if (ShopOutbox(fStock.Connection()).Queue(change) != 0)
+  if (ShopOutbox(fStock.Connection()).Queue(change) != 0) {
     _debugPrintf("product not queued for the shop server: %s\n", product.barcode.String());
-  fLink->Wake();
+    return Result::Failed(fStock.Connection().GetLastError().Std());
+  }
+  return Result();
 }
 
 void ShopMember::Wake()
@@ -165,7 +167,7 @@ void ShopMember::AdoptNews()
       product->id = id;
       BAutolock lock(fGuard.Lock());
       fCatalogue.Adopt(product);
-      fAnnouncements.Announce(ADD_PRODUCT, "product", product);
+      fAnnouncements.Announce(ADD_PRODUCT, RecordRef(product));
       continue;
     }
     if (held->name == row.name && held->comment == row.comment && held->prize == row.prize &&
@@ -186,7 +188,7 @@ void ShopMember::AdoptNews()
     held->prize = row.prize;
     held->supplies = row.supplies;
     held->valid = row.valid;
-    fAnnouncements.Announce(UPDATE_PRODUCT, "product", held);
+    fAnnouncements.Announce(UPDATE_PRODUCT, RecordRef(held));
   }
 
   const std::optional<ShopStatus> status = fLink->Status();

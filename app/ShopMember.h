@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Records.h"
+#include "app/Result.h"
 #include "kit/app/Messenger.h"
 #include "kit/support/String.h"
 
@@ -38,8 +39,9 @@ public:
 
   // Queues the basket's changes for the server, inside the save's transaction.
   [[nodiscard]] bool QueueBasket(const basket_f* basket, const std::vector<int32>& newIds);
-  // Queues a stored product with how much its stock changed; the link is woken.
-  void QueueProduct(const product_f& product, int32 difference);
+  // Queues a product with how much its stock changed, inside the transaction that stores it;
+  // failed when the queue refused it. Wake the link once it is committed.
+  Result QueueProduct(const product_f& product, int32 difference);
   void Wake();
   // Takes what the link has brought: products changed on other tills, the link's state.
   void AdoptNews();

@@ -96,7 +96,7 @@ int Stock::RunRows(const BString& sql, const std::function<void(const SQLiteRow&
   return result;
 }
 
-int Stock::ReadTrades(const BString& sql, BList* list)
+int Stock::ReadTrades(const BString& sql, RecordList<trade_f>* list)
 {
   return RunRows(sql, [list](const SQLiteRow& row) {
     auto* t = new trade_f;
@@ -232,7 +232,7 @@ int Stock::CheckFile()
 // with years of sales that table is millions of separately allocated strings, most of them
 // prices that SQLite first formats as text only for them to be parsed back. Integers are the
 // column's integer value, which for what the store writes is what atoi of its text gives.
-int Stock::GetProducts(BList* list)
+int Stock::GetProducts(RecordList<product_f>* list)
 {
   BAutolock hold(lock);
 
@@ -250,7 +250,7 @@ int Stock::GetProducts(BList* list)
   });
 }
 
-int Stock::GetTrades(BList* list)
+int Stock::GetTrades(RecordList<trade_f>* list)
 {
   BAutolock hold(lock);
 
@@ -375,7 +375,7 @@ int Stock::LastTradeDate(int64* date)
 // date, and the two ascending runs are merged. The second query says "NOT (range)" rather than
 // "id < from OR id >= to": with the latter SQLite walks the row ids outside the range, which is
 // the whole rest of the table.
-int Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list)
+int Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, RecordList<trade_f>* list)
 {
   BAutolock hold(lock);
 
@@ -384,8 +384,8 @@ int Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list)
   if (toId > 0)
     range << " AND id < " << toId;
 
-  BList inside;
-  BList others;
+  RecordList<trade_f> inside;
+  RecordList<trade_f> others;
   int result = ReadTrades(BString("SELECT * FROM trades WHERE ") << range, &inside);
   if (result == 0)
     result = ReadTrades(BString("SELECT * FROM trades WHERE date IN (SELECT date FROM trades WHERE ")
@@ -395,8 +395,8 @@ int Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list)
   int32 a = 0;
   int32 b = 0;
   while (a < inside.CountItems() || b < others.CountItems()) {
-    auto* x = static_cast<trade_f*>(inside.ItemAt(a));
-    auto* y = static_cast<trade_f*>(others.ItemAt(b));
+    trade_f* x = inside.ItemAt(a);
+    trade_f* y = others.ItemAt(b);
     if (y == nullptr || (x != nullptr && x->id < y->id)) {
       list->AddItem(x);
       ++a;
@@ -405,10 +405,13 @@ int Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list)
       ++b;
     }
   }
+  // Every trade is list's now.
+  inside.ReleaseAll();
+  others.ReleaseAll();
   return result;
 }
 
-int Stock::GetTradesOfDate(int64 date, BList* list)
+int Stock::GetTradesOfDate(int64 date, RecordList<trade_f>* list)
 {
   BAutolock hold(lock);
 
@@ -417,7 +420,7 @@ int Stock::GetTradesOfDate(int64 date, BList* list)
   return ReadTrades(sql, list);
 }
 
-int Stock::GetTradesBefore(int32 id, int32 count, BList* list)
+int Stock::GetTradesBefore(int32 id, int32 count, RecordList<trade_f>* list)
 {
   BAutolock hold(lock);
 

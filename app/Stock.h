@@ -8,7 +8,6 @@
 
 #include "app/Records.h"
 #include "app/SQLConnection.h"
-#include "kit/support/List.h"
 #include "kit/support/Locker.h"
 #include "kit/support/String.h"
 
@@ -49,10 +48,10 @@ public:
   [[nodiscard]] int UpdateTrade(unsigned int id, const trade_f& t);
   [[nodiscard]] int RemoveTrade(unsigned int id);
 
-  // Append newly created records (owned by the caller) in ascending id order. -1 when the query
-  // failed, part-way through included; what was read stays in the list.
-  [[nodiscard]] int GetProducts(BList* list);
-  [[nodiscard]] int GetTrades(BList* list);
+  // Append newly created records to list, in ascending id order. -1 when the query failed,
+  // part-way through included; what was read stays in the list.
+  [[nodiscard]] int GetProducts(RecordList<product_f>* list);
+  [[nodiscard]] int GetTrades(RecordList<trade_f>* list);
 
   // What is stored, for the export: every product on sale in ascending id order; every sale
   // line whose product exists, basket by basket in the order of each basket's first line,
@@ -81,7 +80,7 @@ public:
   SQLiteConnection& ConnectionForTesting() { return *connection; }
 
   // Parts of the sales history, so that start-up need not read all of it. Each appends newly
-  // created trades (owned by the caller) to list, in ascending id order unless said otherwise,
+  // created trades to list, in ascending id order unless said otherwise,
   // and returns 0, or -1 when the query failed (the rows read until then stay in list).
   // *id: the id of the count-th trade from the end (count >= 1), or 0 when there are fewer.
   [[nodiscard]] int TradeIdFromEnd(int32 count, int32* id);
@@ -89,11 +88,11 @@ public:
   [[nodiscard]] int LastTradeDate(int64* date);
   // Every trade whose date is the date of one of the trades with fromId <= id (and id < toId
   // when toId > 0): those trades and the other lines of their baskets.
-  [[nodiscard]] int GetTradesOfDatesIn(int32 fromId, int32 toId, BList* list);
+  [[nodiscard]] int GetTradesOfDatesIn(int32 fromId, int32 toId, RecordList<trade_f>* list);
   // Every trade of this trade time.
-  [[nodiscard]] int GetTradesOfDate(int64 date, BList* list);
+  [[nodiscard]] int GetTradesOfDate(int64 date, RecordList<trade_f>* list);
   // Up to count trades with an id below `id`, in descending id order.
-  [[nodiscard]] int GetTradesBefore(int32 id, int32 count, BList* list);
+  [[nodiscard]] int GetTradesBefore(int32 id, int32 count, RecordList<trade_f>* list);
 
 private:
   // Exec, remembering the reason of a failure.
@@ -101,7 +100,7 @@ private:
   // ExecRows, remembering the reason of a failure.
   [[nodiscard]] int RunRows(const BString& sql, const std::function<void(const SQLiteRow&)>& onRow);
   // Runs a "SELECT * FROM trades ..." query; each row becomes a new trade appended to list.
-  [[nodiscard]] int ReadTrades(const BString& sql, BList* list);
+  [[nodiscard]] int ReadTrades(const BString& sql, RecordList<trade_f>* list);
   // The "COMMIT" every change is followed by outside a transaction (it fails there, harmlessly).
   void CommitOutsideTransaction();
 

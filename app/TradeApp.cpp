@@ -153,10 +153,10 @@ void TradeApp::SellProduct(const BString& barcode, int64 tradetime)
 Result TradeApp::InsertProductToDatabase(product_f* p, std::optional<int32> openedSupplies)
 {
   OnApplicationThread();
-  int32 difference = 0;
-  Result stored = catalogue->Store(p, openedSupplies, &difference);
+  auto queue = [this](const product_f& stored, int32 difference) { return shop->QueueProduct(stored, difference); };
+  Result stored = catalogue->Store(p, openedSupplies, queue);
   if (stored)
-    shop->QueueProduct(*p, difference);
+    shop->Wake();
   return stored;
 }
 
@@ -189,32 +189,27 @@ void TradeApp::MessageReceived(BMessage* msg)
     }
     case UPDATE_TRADE: {
       int8 number = 0;
-      uint64 serial = 0;
-      auto* line = static_cast<trade_info*>(FindRecord(*msg, "tradeinfo", &serial));
-      if (msg->FindInt8("number", &number) == B_OK && number >= 0 && guard.HoldsLine(line, serial))
+      trade_info* line = guard.Resolve(FindRef<trade_info>(*msg));
+      if (msg->FindInt8("number", &number) == B_OK && number >= 0 && line)
         UpdateTrade(line, number);
       break;
     }
     case REMOVE_TRADE: {
-      uint64 serial = 0;
-      auto* line = static_cast<trade_info*>(FindRecord(*msg, "tradeinfo", &serial));
-      if (guard.HoldsLine(line, serial))
+      if (trade_info* line = guard.Resolve(FindRef<trade_info>(*msg)))
         RemoveTrade(line);
       break;
     }
     case SAVE_TRADE: {
       // The window sends only a basket it holds and then waits for the answer.
-      uint64 serial = 0;
-      auto* basket = static_cast<basket_f*>(FindRecord(*msg, "basket", &serial));
-      if (!guard.HoldsBasket(basket, serial))
+      const RecordRef<basket_f> asked = FindRef<basket_f>(*msg);
+      basket_f* basket = guard.Resolve(asked);
+      if (basket == nullptr)
         break;
-      // A save that empties the basket deletes it: the answer names it by what it was.
-      const uint64 basketSerial = basket->serial;
+      // A save that empties the basket deletes it: the answer names it as it was asked for.
       if (const Result saved = SaveBasket(basket); saved)
-        announcements.Announce(BASKET_SAVED, "basket", basket, basketSerial);
+        announcements.Announce(BASKET_SAVED, asked);
       else
-        announcements.Announce(BASKET_NOT_SAVED, "basket", basket, basketSerial)
-          .AddString("error", BString(saved.Reason()));
+        announcements.Announce(BASKET_NOT_SAVED, asked).AddString("error", BString(saved.Reason()));
       break;
     }
     case SAVE_PRODUCT:

@@ -156,11 +156,11 @@ public:
   DamageCheck::Outcome WaitForDamageCheck();
 
   // For inspection: read these in the application thread, or with the guard's lock held.
-  const BList& ProductsList() const { return catalogue->List(); }
+  const RecordList<product_f>& ProductsList() const { return catalogue->List(); }
   // The trades held: those of the baskets held, and the stored ones without a product among
   // the part of the history read.
-  const BList& TradesList() const { return sales->Trades(); }
-  const BList& BasketsList() const { return sales->Baskets(); }
+  const RecordList<trade_f>& TradesList() const { return sales->Trades(); }
+  const RecordList<basket_f>& BasketsList() const { return sales->Baskets(); }
   const config& Settings() const { return settings; }
   const BString& ProgramDirectory() const { return programDirectory; }
   const BString& DatabasePath() const { return databasePath; }

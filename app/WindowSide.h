@@ -2,13 +2,14 @@
 
 #pragma once
 
+#include "app/RecordList.h"
 #include "kit/support/Rect.h"
 #include "kit/support/SupportDefs.h"
 
-class BList;
 class BMessage;
 class BLooper;
 class RecordGuard;
+struct basket_f;
 struct config;
 struct product_f;
 
@@ -31,7 +32,7 @@ public:
 
   // Hands the sales screen the application object's list of baskets (read under the guard's
   // lock, never changed there).
-  virtual void SetBasketsList(BList* baskets) = 0;
+  virtual void SetBasketsList(const RecordList<basket_f>* baskets) = 0;
 
   // From here on the main window's thread runs and handles what the application object sends.
   virtual void ShowMainWindow() = 0;

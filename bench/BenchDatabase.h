@@ -340,19 +340,14 @@ inline Measurement LoadStore(const std::string& path)
 {
   QuietStdout quiet;
   Stock stock(BString(path.c_str()));
-  BList products;
-  BList trades;
+  RecordList<product_f> products;
+  RecordList<trade_f> trades;
   auto start = std::chrono::steady_clock::now();
   if (stock.GetProducts(&products) != 0 || stock.GetTrades(&trades) != 0) {
     std::fprintf(stderr, "the store could not be read: %s\n", stock.LastError().String());
     std::exit(2);
   }
-  Measurement m{SecondsSince(start), 0, products.CountItems() + static_cast<long long>(trades.CountItems())};
-  for (int32 i = 0; i < products.CountItems(); i++)
-    delete static_cast<product_f*>(products.ItemAt(i));
-  for (int32 i = 0; i < trades.CountItems(); i++)
-    delete static_cast<trade_f*>(trades.ItemAt(i));
-  return m;
+  return Measurement{SecondsSince(start), 0, products.CountItems() + static_cast<long long>(trades.CountItems())};
 }
 
 }  // namespace bench

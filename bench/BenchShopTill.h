@@ -102,7 +102,7 @@ public:
     {
       BAutolock lock(fApp->Guard().Lock());
       basket_f* basket = fApp->FindBasket(tradeTime);
-      AddRecord(save, "basket", basket, basket->serial);
+      AddRef(save, RecordRef(basket));
     }
     const auto start = Clock::now();
     Send(save);

@@ -43,7 +43,7 @@ public:
     fWindow = new CountingLooper;
     return fWindow;
   }
-  void SetBasketsList(BList*) override {}
+  void SetBasketsList(const RecordList<basket_f>*) override {}
   void ShowMainWindow() override { fWindow->Run(); }
   int64 InitTradeTime() override { return static_cast<int64>(real_time_clock()); }
   void OpenProductEditor(BRect, const char*, const product_f*, bool, int64) override {}

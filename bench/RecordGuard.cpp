@@ -87,9 +87,9 @@ int main(int argc, char** argv)
 
     start = Clock::now();
     for (auto& line : lines)
-      refused += guard.HoldsLine(line.get(), line->serial) ? 0 : 1;
+      refused += guard.Resolve(RecordRef(line.get())) ? 0 : 1;
     for (auto& basket : baskets)
-      refused += guard.HoldsBasket(basket.get(), basket->serial) ? 0 : 1;
+      refused += guard.Resolve(RecordRef(basket.get())) ? 0 : 1;
     vet.push_back(SecondsSince(start));
 
     start = Clock::now();

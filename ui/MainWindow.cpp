@@ -45,15 +45,15 @@ constexpr uint32 kSaveNoticeDue = SAVE_NOTICE_DUE;
 
 }  // namespace
 
-MainWindow::MainWindow(BRect frame, const char* title, config& settings)
+MainWindow::MainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard)
   : BWindow(frame, title, B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, B_NOT_MOVABLE, B_CURRENT_WORKSPACE)
 {
   const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
   MoveTo(0, 0);
   ResizeTo(screen.Width(), screen.Height());
 
-  productView = new ProductView(Bounds());
-  sellView = new SellView(Bounds(), settings);
+  productView = new ProductView(Bounds(), guard);
+  sellView = new SellView(Bounds(), settings, guard);
   mainView = new MainView(Bounds());
 
   viewStack = new QuorStackView(Bounds(), "view stack", 3, B_FOLLOW_ALL_SIDES, kStackFlags);
@@ -95,17 +95,11 @@ MainWindow::~MainWindow()
   tradeTimes->Detach();
 }
 
-void MainWindow::SetRecordGuard(RecordGuard* guard)
-{
-  sellView->SetRecordGuard(guard);
-  productView->SetRecordGuard(guard);
-}
-
 // Records lock: the records behind the pointers of ADD_PRODUCT, UPDATE_PRODUCT, ADD_TRADE and
 // UPDATE_TRADE, and the basket list, belong to the application thread. This window never reads
-// them itself; it only passes the pointers on, each with the serial its message gives beside it.
+// them itself; it only passes on the references its messages give (app/RecordMessage.h).
 // SellView and ProductView take the RecordGuard's lock inside each of their operations and follow
-// a pointer only while the guard still holds that record (pointer and serial),
+// a reference only once the guard has resolved it,
 // so the handlers below call them without holding the lock (and SellView::InitTradeTime locks
 // for itself too). Nothing here waits for the application thread while holding that lock.
 void MainWindow::MessageReceived(BMessage* message)
@@ -114,34 +108,25 @@ void MainWindow::MessageReceived(BMessage* message)
     case MAIN_MENU_MSG:
       MainMenuChosen(message);
       break;
-    case ADD_PRODUCT: {
+    case ADD_PRODUCT:
       // One product when it is new; at start-up, every product in one message.
-      productView->AddProducts(FindRecords(*message, "product"));
+      productView->AddProducts(FindRefs<product_f>(*message));
       break;
-    }
-    case UPDATE_PRODUCT: {
-      uint64 serial = 0;
-      if (auto* product = static_cast<product_f*>(FindRecord(*message, "product", &serial))) {
-        productView->UpdateProduct(product, serial);
+    case UPDATE_PRODUCT:
+      if (const RecordRef<product_f> product = FindRef<product_f>(*message); !product.IsNull()) {
+        productView->UpdateProduct(product);
         sellView->UpdateCurrentBasketSoon();
       }
       break;
-    }
-    case ADD_TRADE: {
-      uint64 serial = 0;
-      if (auto* line = static_cast<trade_info*>(FindRecord(*message, "tradeinfo", &serial)))
-        sellView->AddTrade(line, serial);
+    case ADD_TRADE:
+      sellView->AddTrade(FindRef<trade_info>(*message));
       // Held keys typed after a scan act on the line it made.
       heldInput->Answered(HeldInputFilter::Answer::kScan);
       break;
-    }
-    case UPDATE_TRADE: {
-      uint64 serial = 0;
-      if (auto* line = static_cast<trade_info*>(FindRecord(*message, "tradeinfo", &serial)))
-        sellView->UpdateTrade(line, serial);
+    case UPDATE_TRADE:
+      sellView->UpdateTrade(FindRef<trade_info>(*message));
       heldInput->Answered(HeldInputFilter::Answer::kScan);
       break;
-    }
     case UPDATE_BASKET:
       sellView->UpdateCurrentBasket();
       break;
@@ -364,9 +349,7 @@ void MainWindow::ScanRefused()
 
 bool MainWindow::AnswersPendingSave(const BMessage* message) const
 {
-  uint64 serial = 0;
-  auto* basket = static_cast<basket_f*>(FindRecord(*message, "basket", &serial));
-  return !pendingBasket.IsNull() && RecordRef<basket_f>(basket, serial) == pendingBasket;
+  return !pendingBasket.IsNull() && FindRef<basket_f>(*message) == pendingBasket;
 }
 
 void MainWindow::BasketSaved(BMessage* message)

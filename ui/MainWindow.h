@@ -32,7 +32,9 @@ struct config;
 class MainWindow : public BWindow {
 public:
   // The frame is replaced by the main screen's at once; settings only reach the sales screen.
-  MainWindow(BRect frame, const char* title, config& settings);
+  // guard is the one of the application object's records, handed on to the two screens that
+  // read them; it must outlive the window.
+  MainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard);
   ~MainWindow() override;
 
   void MessageReceived(BMessage* message) override;
@@ -43,10 +45,6 @@ public:
   bool QuitRequested() override;
   void WorkspaceActivated(int32 workspace, bool active) override;
   void WindowActivated(bool active) override;
-
-  // The guard of the application object's records, handed on to the two screens that read them.
-  // Set once, before the window is shown.
-  void SetRecordGuard(RecordGuard* guard);
 
   std::shared_ptr<TradeTimeSource> TradeTimes() const { return tradeTimes; }
   // Keeps to one product editor at a time, for every opener of the editor.

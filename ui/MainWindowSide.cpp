@@ -24,15 +24,14 @@ MainWindowSide::~MainWindowSide()
 
 BLooper* MainWindowSide::CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard)
 {
-  window = new MainWindow(frame, title, settings);
-  window->SetRecordGuard(&guard);
+  window = new MainWindow(frame, title, settings, guard);
   windowMessenger = BMessenger(window);
   tradeTimes = window->TradeTimes();
   editorGate = window->Editors();
   return window;
 }
 
-void MainWindowSide::SetBasketsList(BList* baskets)
+void MainWindowSide::SetBasketsList(const RecordList<basket_f>* baskets)
 {
   window->sellView->SetBasketsList(baskets);
 }

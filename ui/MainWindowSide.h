@@ -21,7 +21,7 @@ public:
   ~MainWindowSide() override;
 
   BLooper* CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard) override;
-  void SetBasketsList(BList* baskets) override;
+  void SetBasketsList(const RecordList<basket_f>* baskets) override;
   void ShowMainWindow() override;
   int64 InitTradeTime() override;
   void OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,

@@ -2,6 +2,7 @@
 
 #include "ui/ProductView.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/BackOnSale.h"
@@ -35,10 +36,10 @@ constexpr uint32 kTruncation = 255;
 
 }  // namespace
 
-ProductRow::ProductRow(product_f* product, uint64 serial) : BRow(), product(product), serial(serial) {}
+ProductRow::ProductRow(RecordRef<product_f> product) : BRow(), product(product) {}
 
-ProductView::ProductView(BRect frame)
-  : BView(frame, "productview", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS)
+ProductView::ProductView(BRect frame, RecordGuard& recordGuard)
+  : BView(frame, "productview", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS), guard(recordGuard)
 {
   SetViewColor(kBorderColor);
 
@@ -72,28 +73,7 @@ ProductView::ProductView(BRect frame)
   AddChild(productList);
 }
 
-ProductView::~ProductView()
-{
-  invalidProducts.MakeEmpty();
-}
-
-bool ProductView::Holds(const product_f* product, uint64 serial) const
-{
-  return product && (guard == nullptr || guard->HoldsProduct(product, serial));
-}
-
-int32 ProductView::IndexOfInvalid(const product_f* product, uint64 serial) const
-{
-  for (int32 index = 0; index < invalidProducts.CountItems(); index++)
-    if (invalidProducts.ItemAt(index) == product && invalidSerials[size_t(index)] == serial)
-      return index;
-  return -1;
-}
-
-void ProductView::SetRecordGuard(RecordGuard* recordGuard)
-{
-  guard = recordGuard;
-}
+ProductView::~ProductView() = default;
 
 void ProductView::FrameResized(float /*width*/, float /*height*/)
 {
@@ -135,7 +115,7 @@ void ProductView::Show()
     MakeWaitingRows();
 }
 
-const BList& ProductView::InvalidProducts()
+const std::vector<RecordRef<product_f>>& ProductView::InvalidProducts()
 {
   MakeWaitingRows();
   return invalidProducts;
@@ -151,37 +131,37 @@ void ProductView::MakeWaitingRows()
 {
   if (waiting.empty() && announced.empty())
     return;
-  std::vector<NamedRecord> first;
+  std::vector<RecordRef<product_f>> first;
   first.swap(announced);
   std::vector<Waiting> taken;
   taken.swap(waiting);
-  for (const NamedRecord& named : first)
-    AddNow(static_cast<product_f*>(named.record), named.serial);
+  for (const RecordRef<product_f>& product : first)
+    AddNow(product);
   for (const Waiting& entry : taken) {
     if (entry.kind == Waiting::Kind::kAdd)
-      AddNow(entry.product, entry.serial);
+      AddNow(entry.product);
     else
-      UpdateNow(entry.product, entry.serial);
+      UpdateNow(entry.product);
   }
 }
 
-void ProductView::AddProduct(product_f* product, uint64 serial)
+void ProductView::AddProduct(RecordRef<product_f> product)
 {
-  if (!product)
+  if (product.IsNull())
     return;
   if (IsHidden()) {
-    waiting.push_back({product, serial, Waiting::Kind::kAdd});
+    waiting.push_back({product, Waiting::Kind::kAdd});
     return;
   }
   MakeWaitingRows();
-  AddNow(product, serial);
+  AddNow(product);
 }
 
-void ProductView::AddProducts(std::vector<NamedRecord> products)
+void ProductView::AddProducts(std::vector<RecordRef<product_f>> products)
 {
   if (!IsHidden()) {
-    for (const NamedRecord& named : products)
-      AddProduct(static_cast<product_f*>(named.record), named.serial);
+    for (const RecordRef<product_f>& product : products)
+      AddProduct(product);
     return;
   }
   // The start-up announcement, while nothing waits yet: the list is kept as it came, ahead of
@@ -191,50 +171,51 @@ void ProductView::AddProducts(std::vector<NamedRecord> products)
     return;
   }
   waiting.reserve(waiting.size() + products.size());
-  for (const NamedRecord& named : products)
-    if (named.record)
-      waiting.push_back({static_cast<product_f*>(named.record), named.serial, Waiting::Kind::kAdd});
+  for (const RecordRef<product_f>& product : products)
+    if (!product.IsNull())
+      waiting.push_back({product, Waiting::Kind::kAdd});
 }
 
-void ProductView::UpdateProduct(product_f* product, uint64 serial)
+void ProductView::UpdateProduct(RecordRef<product_f> product)
 {
-  if (!product)
+  if (product.IsNull())
     return;
   if (IsHidden()) {
-    waiting.push_back({product, serial, Waiting::Kind::kUpdate});
+    waiting.push_back({product, Waiting::Kind::kUpdate});
     return;
   }
   MakeWaitingRows();
-  UpdateNow(product, serial);
+  UpdateNow(product);
 }
 
-// What is kept (a row, an entry of invalidProducts) keeps the product's own serial, read once the
-// pair from the message has been vetted.
-void ProductView::AddNow(product_f* product, uint64 serial)
+// What is kept (a row, an entry of invalidProducts) is the reference the message gave, once the
+// guard has resolved it: a later record at the same address has another serial.
+void ProductView::AddNow(RecordRef<product_f> ref)
 {
   RecordsLock lock(guard);
-  if (!Holds(product, serial))
+  product_f* product = guard.Resolve(ref);
+  if (product == nullptr)
     return;
   if (product->valid) {
-    auto* row = new ProductRow(product, product->serial);
+    auto* row = new ProductRow(ref);
     FillRow(row, product);
     productList->AddRow(row);
     rowOf[product] = row;
   } else {
-    invalidProducts.AddItem(product);
-    invalidSerials.push_back(product->serial);
+    invalidProducts.push_back(ref);
   }
 }
 
-void ProductView::UpdateNow(product_f* product, uint64 serial)
+void ProductView::UpdateNow(RecordRef<product_f> ref)
 {
   RecordsLock lock(guard);
-  if (!Holds(product, serial))
+  product_f* product = guard.Resolve(ref);
+  if (product == nullptr)
     return;
 
   // A row or entry with this address but another serial was kept for a record gone since.
   ProductRow* row = nullptr;
-  if (auto found = rowOf.find(product); found != rowOf.end() && found->second->serial == product->serial)
+  if (auto found = rowOf.find(product); found != rowOf.end() && found->second->product == ref)
     row = found->second;
 
   if (row) {
@@ -245,17 +226,15 @@ void ProductView::UpdateNow(product_f* product, uint64 serial)
       productList->RemoveRow(row);
       rowOf.erase(product);
       delete row;
-      invalidProducts.AddItem(product);
-      invalidSerials.push_back(product->serial);
+      invalidProducts.push_back(ref);
     }
     return;
   }
 
-  const int32 invalid = IndexOfInvalid(product, product->serial);
-  if (invalid >= 0 && product->valid) {
-    invalidProducts.RemoveItem(invalid);
-    invalidSerials.erase(invalidSerials.begin() + invalid);
-    AddNow(product, product->serial);
+  const auto invalid = std::find(invalidProducts.begin(), invalidProducts.end(), ref);
+  if (invalid != invalidProducts.end() && product->valid) {
+    invalidProducts.erase(invalid);
+    AddNow(ref);
   }
 }
 
@@ -264,23 +243,21 @@ void ProductView::BarcodeEntered(BString barcode)
   MakeWaitingRows();
   ProductRow* listed = nullptr;
   product_f withdrawn;
-  product_f* withdrawnRecord = nullptr;
-  uint64 withdrawnSerial = 0;
+  RecordRef<product_f> withdrawnRecord;
   {
     RecordsLock lock(guard);
     const int32 count = productList->CountRows();
     for (int32 index = 0; index < count && !listed; index++) {
       auto* row = static_cast<ProductRow*>(productList->RowAt(index));
-      if (row && Holds(row->product, row->serial) && row->product->barcode == barcode)
+      const product_f* product = row ? guard.Resolve(row->product) : nullptr;
+      if (product && product->barcode == barcode)
         listed = row;
     }
-    for (int32 index = 0; index < invalidProducts.CountItems() && !listed; index++) {
-      auto* product = static_cast<product_f*>(invalidProducts.ItemAt(index));
-      const uint64 serial = invalidSerials[size_t(index)];
-      if (Holds(product, serial) && product->barcode == barcode) {
+    for (size_t index = 0; index < invalidProducts.size() && !listed; index++) {
+      const product_f* product = guard.Resolve(invalidProducts[index]);
+      if (product && product->barcode == barcode) {
         withdrawn = *product;
-        withdrawnRecord = product;
-        withdrawnSerial = serial;
+        withdrawnRecord = invalidProducts[index];
         break;
       }
     }
@@ -289,17 +266,17 @@ void ProductView::BarcodeEntered(BString barcode)
   if (listed) {
     productList->SetFocusRow(listed, true);
     productList->ScrollTo(listed);
-    EditProduct(listed->product, listed->serial);
+    EditProduct(listed->product);
     return;
   }
 
-  if (withdrawnRecord) {
+  if (!withdrawnRecord.IsNull()) {
     // The record itself is the application object's; it turns valid when the store is done.
     BMessage request = BackOnSaleRequest(withdrawn);
     BMessage reply;
     // Sent without the records lock: the application thread takes it while storing.
     if (BMessenger(be_app).SendMessage(&request, &reply) == B_OK) {
-      EditProduct(withdrawnRecord, withdrawnSerial);
+      EditProduct(withdrawnRecord);
       return;
     }
   }
@@ -323,12 +300,13 @@ void ProductView::EditProduct(product_f* product)
   EditProductWindow::OpenOnce(editorGate, kEditorFrame, kEditorTitle, &copy, false, 0);
 }
 
-void ProductView::EditProduct(product_f* product, uint64 serial)
+void ProductView::EditProduct(RecordRef<product_f> ref)
 {
   product_f copy;
   {
     RecordsLock lock(guard);
-    if (!Holds(product, serial))
+    const product_f* product = guard.Resolve(ref);
+    if (product == nullptr)
       return;
     copy = *product;
   }
@@ -338,7 +316,7 @@ void ProductView::EditProduct(product_f* product, uint64 serial)
 void ProductView::EditSelectedProduct()
 {
   if (auto* row = static_cast<ProductRow*>(Table()->CurrentSelection(nullptr)))
-    EditProduct(row->product, row->serial);
+    EditProduct(row->product);
 }
 
 void ProductView::SetEditorGate(std::shared_ptr<EditorGate> gate)

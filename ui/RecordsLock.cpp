@@ -4,14 +4,12 @@
 
 #include "app/RecordGuard.h"
 
-RecordsLock::RecordsLock(RecordGuard* guard) : fGuard(guard)
+RecordsLock::RecordsLock(RecordGuard& guard) : fGuard(guard)
 {
-  if (fGuard)
-    fGuard->Lock().Lock();
+  fGuard.Lock().Lock();
 }
 
 RecordsLock::~RecordsLock()
 {
-  if (fGuard)
-    fGuard->Lock().Unlock();
+  fGuard.Lock().Unlock();
 }

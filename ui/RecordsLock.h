@@ -4,15 +4,15 @@
 
 class RecordGuard;
 
-// Holds the records lock of a RecordGuard for a scope; without a guard there is nothing to hold.
-// The screens that follow the application's record pointers take it around every such access.
+// Holds the records lock of a RecordGuard for a scope. The screens that follow the application's
+// record references take it around every such access.
 class RecordsLock {
 public:
-  explicit RecordsLock(RecordGuard* guard);
+  explicit RecordsLock(RecordGuard& guard);
   ~RecordsLock();
   RecordsLock(const RecordsLock&) = delete;
   RecordsLock& operator=(const RecordsLock&) = delete;
 
 private:
-  RecordGuard* fGuard;
+  RecordGuard& fGuard;
 };

@@ -42,16 +42,15 @@ void SellListView::KeyDown(const char* bytes, int32 numBytes)
     }
     BMessage message(UPDATE_TRADE);
     message.AddInt8("number", count);
-    AddRecord(message, "tradeinfo", row->line, row->serial);
+    AddRef(message, row->line);
     PostToApplication(message);
     SetBackgroundColor(kModifiedColor);
   } else if (byte == REMOVE_TRADE_KEY) {
-    trade_info* line = row->line;
-    const uint64 serial = row->serial;
+    const RecordRef<trade_info> line = row->line;
     RemoveRow(row);
     delete row;
     BMessage message(REMOVE_TRADE);
-    AddRecord(message, "tradeinfo", line, serial);
+    AddRef(message, line);
     PostToApplication(message);
     SetBackgroundColor(kModifiedColor);
   }

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "app/RecordRef.h"
 #include "kit/columnlistview/ColumnListView.h"
 #include "kit/columnlistview/Row.h"
 #include "kit/support/SupportDefs.h"
@@ -15,8 +16,9 @@ class TradeRow : public BRow {
 public:
   TradeRow();
 
-  trade_info* line = nullptr;  // not owned; the application thread owns and may delete it
-  uint64 serial = 0;           // line's serial (see RecordGuard); it goes beside line in messages
+  // The line shown; the application thread owns it and may delete it, so it is only resolved by
+  // the guard or passed on in messages.
+  RecordRef<trade_info> line;
   // The first digit of a two-digit count being typed on this row; -1 when none is pending.
   int8 firstDigit = -1;
   // real_time_clock() seconds at which firstDigit was typed; 0 after a two-digit count.
@@ -25,9 +27,9 @@ public:
 
 // The table of the sale page. It changes no record: digits and backspace on the focus row are
 // turned into UPDATE_TRADE ("number" int8, "tradeinfo") and REMOVE_TRADE ("tradeinfo") posted to
-// be_app, each with the row's "tradeinfo_serial" beside the pointer; the answers make the sales
-// screen rewrite the rows. It never reads through a row's line, only passes the pointer and
-// serial on, so a line that the application thread deleted does no harm here.
+// be_app, each naming the row's line by its reference; the answers make the sales screen rewrite
+// the rows. It never reads through a row's line, only passes its reference on, so a line that the
+// application thread deleted does no harm here.
 //
 // A digit sends its count at once; a second digit within the same or the next clock second
 // replaces it with the two-digit count (a first 0 never starts one). Backspace removes and

@@ -106,8 +106,8 @@ void SetNumbers(TradeRow* row, const trade_f& trade)
 
 }  // namespace
 
-SellView::SellView(BRect frame, config& settings)
-  : BView(frame, "mainview", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS)
+SellView::SellView(BRect frame, config& settings, RecordGuard& recordGuard)
+  : BView(frame, "mainview", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS), guard(recordGuard)
 {
   const BRect outer = frame;
   const BRect inner = frame.InsetByCopy(20, 20);
@@ -244,10 +244,10 @@ int64 SellView::NewSaleTime()
     return fNewSaleTime;
   int64 time = std::max(int64(real_time_clock()), fLastNewSaleTime + 1);
   std::unordered_set<int64> taken;
-  for (int32 i = 0; basketsList && i < basketsList->CountItems(); ++i) {
-    const auto* basket = static_cast<const basket_f*>(basketsList->ItemAt(i));
-    if (basket->id >= time)
-      taken.insert(basket->id);
+  if (basketsList) {
+    for (const basket_f* basket : *basketsList)
+      if (basket->id >= time)
+        taken.insert(basket->id);
   }
   while (taken.count(time) != 0)
     ++time;
@@ -256,37 +256,33 @@ int64 SellView::NewSaleTime()
   return time;
 }
 
-void SellView::AddTrade(trade_info* line, uint64 serial)
+void SellView::AddTrade(RecordRef<trade_info> ref)
 {
   RecordsLock lock(guard);
-  // The basket pointer is read from the line just vetted, so its address is the basket's now.
-  if (!Holds(line, serial) || !Holds(line->basket, RecordGuard::kAddressOnly))
-    return;
-  ShowLine(line);
+  if (trade_info* line = guard.Resolve(ref))
+    ShowLine(line);
 }
 
-void SellView::UpdateTrade(trade_info* line, uint64 serial)
+void SellView::UpdateTrade(RecordRef<trade_info> ref)
 {
   RecordsLock lock(guard);
-  TradeRow* row = FindRow(line, serial);
-  if (row == nullptr || !Holds(line, serial) || line->trade == nullptr)
+  TradeRow* row = FindRow(ref);
+  trade_info* line = guard.Resolve(ref);
+  if (row == nullptr || line == nullptr || line->trade == nullptr)
     return;
 
   SetNumbers(row, *line->trade);
   tradeList->UpdateRow(row);
-  if (!Holds(line->basket, RecordGuard::kAddressOnly))
-    return;
   SetSum(line->basket->sum);
   tradeList->SetBackgroundColor(line->basket->saved ? kSavedColor : kModifiedColor);
 }
 
-void SellView::ShowBasket(basket_f* basket, uint64 serial)
+void SellView::ShowBasket(RecordRef<basket_f> ref)
 {
   RecordsLock lock(guard);
   // A basket that a save emptied and deleted may still be the one paged to, and another may
   // have taken its address since: show a new one.
-  if (basket && !Holds(basket, serial))
-    basket = nullptr;
+  basket_f* basket = guard.Resolve(ref);
 
   tradeList->Clear();
   dateLabel->SetText(TitleFor(basket ? basket->id : int64(real_time_clock())).String());
@@ -296,9 +292,10 @@ void SellView::ShowBasket(basket_f* basket, uint64 serial)
     tradeList->SetBackgroundColor(kModifiedColor);
     return;
   }
-  // The list was just emptied and a basket holds each line once: no row to look for.
-  for (int32 i = 0; trade_info* line = basket->LineAt(i); ++i) {
-    if (line->state != TRADE_STATE_REMOVE && Holds(line, RecordGuard::kAddressOnly))
+  // The list was just emptied and a basket holds each line once: no row to look for. The lines
+  // of a held basket are held.
+  for (trade_info* line : basket->trades) {
+    if (line->state != TRADE_STATE_REMOVE)
       ShowLine(line, RowLookup::kNew);
   }
   tradeList->SetBackgroundColor(basket->saved ? kSavedColor : kModifiedColor);
@@ -308,12 +305,12 @@ void SellView::ShowPrevBasket()
 {
   // Waiting for the application thread with the records lock held would stop it at its next
   // change of a record, so the question is only asked when this thread holds no lock.
-  const bool mayAsk = guard != nullptr && !guard->Lock().IsLocked();
+  const bool mayAsk = !guard.Lock().IsLocked();
   if (ShowHeldPrevBasket() || !mayAsk)
     return;
   {
     RecordsLock lock(guard);
-    if (!guard->OlderBasketsStored())
+    if (!guard.OlderBasketsStored())
       return;
   }
   // The basket before is in the database: the application object reads it into the front of
@@ -338,8 +335,8 @@ bool SellView::ShowHeldPrevBasket()
   if (index == -1)
     index = count;
   if (basketsList && index - 1 >= 0) {
-    if (auto* previous = static_cast<basket_f*>(basketsList->ItemAt(index - 1)))
-      ShowBasket(previous, previous->serial);
+    if (basket_f* previous = basketsList->ItemAt(index - 1))
+      ShowBasket(RecordRef(previous));
     return true;
   }
   return false;
@@ -363,12 +360,10 @@ void SellView::ShowNextBasket()
   basket_f* current = HeldCurrentBasket();
   const int32 count = basketsList ? basketsList->CountItems() : 0;
   const int32 index = (basketsList && current) ? basketsList->IndexOf(current) : -1;
-  if (index == -1 || index + 1 > count - 1) {
-    ShowBasket(nullptr, 0);
-  } else {
-    auto* next = static_cast<basket_f*>(basketsList->ItemAt(index + 1));
-    ShowBasket(next, next->serial);
-  }
+  if (index == -1 || index + 1 > count - 1)
+    ShowBasket(RecordRef<basket_f>());
+  else
+    ShowBasket(RecordRef(basketsList->ItemAt(index + 1)));
 }
 
 void SellView::ShowNewBasket()
@@ -377,14 +372,14 @@ void SellView::ShowNewBasket()
     RecordsLock lock(guard);
     fNewSaleTime = 0;
   }
-  ShowBasket(nullptr, 0);
+  ShowBasket(RecordRef<basket_f>());
 }
 
 void SellView::UpdateCurrentBasket()
 {
   rebuildPosted = false;
   RecordsLock lock(guard);
-  ShowBasket(currentBasket.load(), currentSerial.load());
+  ShowBasket(CurrentRef());
 }
 
 void SellView::UpdateCurrentBasketSoon()
@@ -423,8 +418,8 @@ RecordRef<basket_f> SellView::HoldForSave()
   {
     RecordsLock lock(guard);
     if (basket_f* basket = HeldCurrentBasket()) {
-      AddRecord(message, "basket", basket, basket->serial);
-      posted = RecordRef<basket_f>(basket);
+      posted = RecordRef(basket);
+      AddRef(message, posted);
     }
   }
   PostToApplication(message);
@@ -459,7 +454,7 @@ void SellView::LeaveSale(int32 statusPage)
 
 void SellView::ResumeSale(RecordRef<basket_f> basket)
 {
-  ShowBasket(basket.Address(), basket.Serial());
+  ShowBasket(basket);
   tradeList->MakeFocus(true);
 }
 
@@ -473,7 +468,7 @@ void SellView::SetCurrentBasket(RecordRef<basket_f> basket)
 RecordRef<basket_f> SellView::CurrentBasket() const
 {
   RecordsLock lock(guard);
-  return RecordRef<basket_f>(currentBasket.load(), currentSerial.load());
+  return CurrentRef();
 }
 
 int32 SellView::SalePage() const
@@ -486,14 +481,9 @@ int32 SellView::StatusPage() const
   return statusStack->CurrentView();
 }
 
-void SellView::SetBasketsList(BList* baskets)
+void SellView::SetBasketsList(const RecordList<basket_f>* baskets)
 {
   basketsList = baskets;
-}
-
-void SellView::SetRecordGuard(RecordGuard* recordGuard)
-{
-  guard = recordGuard;
 }
 
 const char* SellView::DateText() const
@@ -519,14 +509,14 @@ void SellView::ShowLine(trade_info* line, RowLookup lookup)
 
   // The answers of the application object are read when they are handled, not when they were
   // sent: an UPDATE_PRODUCT or UPDATE_BASKET handled first may have shown this line already.
-  TradeRow* row = lookup == RowLookup::kFind ? FindRow(line, line->serial) : nullptr;
+  const RecordRef<trade_info> ref(line);
+  TradeRow* row = lookup == RowLookup::kFind ? FindRow(ref) : nullptr;
   if (row) {
     SetNumbers(row, *line->trade);
     tradeList->UpdateRow(row);
   } else {
     row = new TradeRow();
-    row->line = line;
-    row->serial = line->serial;
+    row->line = ref;
     SetNumbers(row, *line->trade);
     SetText(row, sale_list::NAME_COLUMN, line->product ? line->product->name : BString());
     tradeList->AddRow(row);
@@ -544,11 +534,11 @@ void SellView::SetSum(Money sum)
 
 // A row kept from before a save may carry the address of a line deleted since; only the
 // serial tells it from a new line at that address.
-TradeRow* SellView::FindRow(const trade_info* line, uint64 serial) const
+TradeRow* SellView::FindRow(RecordRef<trade_info> line) const
 {
   for (int32 i = 0; BRow* row = tradeList->RowAt(i); ++i) {
     auto* tradeRow = static_cast<TradeRow*>(row);
-    if (tradeRow->line == line && tradeRow->serial == serial)
+    if (tradeRow->line == line)
       return tradeRow;
   }
   return nullptr;
@@ -556,26 +546,15 @@ TradeRow* SellView::FindRow(const trade_info* line, uint64 serial) const
 
 void SellView::SetCurrent(basket_f* basket)
 {
-  currentBasket = basket;
-  currentSerial = basket ? basket->serial : 0;
+  SetCurrentBasket(RecordRef<basket_f>(basket));
 }
 
 basket_f* SellView::HeldCurrentBasket() const
 {
-  basket_f* basket = currentBasket.load();
-  return Holds(basket, currentSerial.load()) ? basket : nullptr;
+  return guard.Resolve(CurrentRef());
 }
 
-bool SellView::Holds(const basket_f* basket, uint64 serial) const
+RecordRef<basket_f> SellView::CurrentRef() const
 {
-  if (basket == nullptr)
-    return false;
-  return guard == nullptr || guard->HoldsBasket(basket, serial);
-}
-
-bool SellView::Holds(const trade_info* line, uint64 serial) const
-{
-  if (line == nullptr)
-    return false;
-  return guard == nullptr || guard->HoldsLine(line, serial);
+  return RecordRef<basket_f>(currentBasket.load(), currentSerial.load());
 }

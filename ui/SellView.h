@@ -4,11 +4,11 @@
 
 #include <atomic>
 
+#include "app/RecordList.h"
 #include "app/RecordRef.h"
 #include "kit/interface/View.h"
 #include "kit/support/SupportDefs.h"
 
-class BList;
 class BStringView;
 class Layout;
 class QuorStackView;
@@ -27,19 +27,18 @@ struct trade_info;
 // main window moves it between its pages only through what it offers (OpenSale, HoldForSave,
 // ShowThanks, ShowAborted, ShowScanPrompt, ResumeSale); the pages and the list are its own.
 //
-// Records and the basket list belong to the application thread. Once a RecordGuard is set, every
-// operation reads them under the guard's lock and follows currentBasket or a line only while the
-// guard still holds that very record, by pointer and serial: a save can delete a basket that is
-// still current here, and a new record may later take its address. Such a basket counts as none
-// (a new basket is shown). Without a guard (a screen used in one thread only) the pointers are
-// trusted as they are.
+// Records and the basket list belong to the application thread. Every operation reads them under
+// the guard's lock and follows the current basket or a line only once the guard has resolved its
+// reference: a save can delete a basket that is still current here, and a new record may later
+// take its address. Such a basket counts as none (a new basket is shown).
 //
 // Everything runs in the main window's thread except InitTradeTime, which the application thread
 // calls as well.
 class SellView : public BView {
 public:
-  // frame: the window's bounds. settings is read here only (the two welcome lines).
-  SellView(BRect frame, config& settings);
+  // frame: the window's bounds. settings is read here only (the two welcome lines). guard is the
+  // one of the application object's records; it must outlive the screen.
+  SellView(BRect frame, config& settings, RecordGuard& guard);
   ~SellView() override;
 
   // Gives the keyboard focus to the sale list; a hidden list takes none.
@@ -53,12 +52,11 @@ public:
 
   // ADD_TRADE: appends a row, the line's basket becomes current. A line already on display (a
   // rebuild for an earlier message read the records after the line was made) keeps its one row.
-  // serial is the one the message gives beside the pointer (app/RecordMessage.h).
-  void AddTrade(trade_info* line, uint64 serial);
-  void UpdateTrade(trade_info* line, uint64 serial);  // UPDATE_TRADE: rewrites the line's row, if shown
-  // Shows basket from scratch, or a new empty basket when it is null (or no longer held with
-  // this serial).
-  void ShowBasket(basket_f* basket, uint64 serial);
+  // A line the guard no longer holds is left alone.
+  void AddTrade(RecordRef<trade_info> line);
+  void UpdateTrade(RecordRef<trade_info> line);  // UPDATE_TRADE: rewrites the line's row, if shown
+  // Shows basket from scratch, or a new empty basket when it is null (or no longer held).
+  void ShowBasket(RecordRef<basket_f> basket);
   // Before the first basket of the list, asks the application object (synchronously, with no
   // lock held) for the stored basket before it, when the guard says there are older ones; when
   // that read fails, posts HISTORY_NOT_READ with the reason to the window.
@@ -97,10 +95,7 @@ public:
 
   // The application object's basket list, only read (under the guard's lock). Set once, before
   // the window runs.
-  void SetBasketsList(BList* baskets);
-  // The guard of the application object's records (WindowSide::CreateMainWindow hands it to the
-  // window side). Set once, before the window runs; the guard must outlive the screen.
-  void SetRecordGuard(RecordGuard* guard);
+  void SetBasketsList(const RecordList<basket_f>* baskets);
 
   // The line along the screen's foot that tells a shop's till how its link to the shop's server
   // stands ("" takes it away). Made at the first notice, so a till alone never has one.
@@ -125,12 +120,13 @@ private:
   // Hiding the sale page takes the focus from the sale list, so digits typed on the welcome page
   // change no sale.
   void LeaveSale(int32 statusPage);
-  // Both expect the guard's lock to be held (or no guard) and line to be held by it.
+  // Both expect the guard's lock to be held and line to be one it resolved. A held line's basket
+  // is held too: a basket is forgotten with its lines.
   // kFind looks for the line's row first; kNew knows there is none.
   enum class RowLookup { kFind, kNew };
   void ShowLine(trade_info* line, RowLookup lookup = RowLookup::kFind);
   void SetSum(Money sum);
-  TradeRow* FindRow(const trade_info* line, uint64 serial) const;
+  TradeRow* FindRow(RecordRef<trade_info> line) const;
 
   // Paging back: shows the basket before the current one in the list (false when there is
   // none held before it), or asks the application object to read an older one from the store.
@@ -140,10 +136,10 @@ private:
   // The new sale's trade time (see InitTradeTime); expects the lock held.
   int64 NewSaleTime();
 
-  bool Holds(const basket_f* basket, uint64 serial) const;
-  bool Holds(const trade_info* line, uint64 serial) const;
   // The current basket while the guard holds it, else null; expects the lock held.
   basket_f* HeldCurrentBasket() const;
+  // The current basket's reference, read under the lock so that both halves are one pair.
+  RecordRef<basket_f> CurrentRef() const;
   // Makes a basket just read from the records (or null) current, with its serial; expects the
   // lock held.
   void SetCurrent(basket_f* basket);
@@ -168,11 +164,11 @@ private:
   BStringView* dateLabel;
   Layout* sellPage;
   BStringView* shopNotice = nullptr;  // in the view tree once made
-  BList* basketsList = nullptr;   // not owned
+  const RecordList<basket_f>* basketsList = nullptr;  // the application object's
   // The new sale's trade time while it has no basket yet (0: not taken), and the last one
   // taken; both under the records lock.
   int64 fNewSaleTime = 0;
   int64 fLastNewSaleTime = 0;
-  RecordGuard* guard = nullptr;   // not owned
+  RecordGuard& guard;
   bool rebuildPosted = false;     // an UPDATE_BASKET from UpdateCurrentBasketSoon is on its way
 };

@@ -9,6 +9,7 @@
 
 #include "app/MessageCodes.h"
 #include "kit/app/Message.h"
+#include "tests/support/StockFixture.h"
 
 namespace {
 
@@ -33,14 +34,10 @@ TEST(BackOnSaleTest, OnlyAWithdrawnProductGoesBackOnSaleAndNothingElseChanges)
     const product_f product = Product(valid);
     EXPECT_EQ(IsWithdrawn(product), !valid);
     const product_f onSale = BackOnSale(product);
-    EXPECT_TRUE(onSale.valid);
+    product_f expected = product;
+    expected.valid = true;
+    ExpectSameProduct(onSale, expected);
     EXPECT_EQ(onSale.id, product.id);
-    EXPECT_EQ(onSale.name, product.name);
-    EXPECT_EQ(onSale.barcode, product.barcode);
-    EXPECT_EQ(onSale.comment, product.comment);
-    EXPECT_EQ(onSale.prize, product.prize);
-    EXPECT_EQ(onSale.supplies, product.supplies);
-    EXPECT_EQ(onSale.insertdate, product.insertdate);
   }
 }
 

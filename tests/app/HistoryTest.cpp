@@ -68,7 +68,7 @@ public:
   void ExpectTracked()
   {
     BAutolock lock(app->Guard().Lock());
-    const BList& baskets = app->BasketsList();
+    const auto& baskets = app->BasketsList();
     EXPECT_EQ(app->Guard().CountBaskets(), static_cast<size_t>(baskets.CountItems()));
     for (int32 i = 0; i < baskets.CountItems(); ++i) {
       auto* basket = static_cast<basket_f*>(baskets.ItemAt(i));

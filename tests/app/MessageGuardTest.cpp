@@ -14,6 +14,7 @@
 #include "app/TradeApp.h"
 #include "kit/support/Locker.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/RecordFields.h"
 #include "tests/support/TillFixture.h"
 #include "tests/support/WorldSnapshot.h"
 
@@ -268,17 +269,15 @@ TEST_F(BadRequests, AProductWithEmptyNameAndBarcodeIsStoredAsItComes)
 TEST_F(BadRequests, AWindowThreadReadsOnlyLiveRecordsWhileBasketsComeAndGo)
 {
   RecordGuard& guard = App().Guard();
-  const BList& baskets = App().BasketsList();
+  const auto& baskets = App().BasketsList();
   std::atomic<bool> stop{false};
   std::atomic<long> listMembersNotHeld{0};
   std::thread window([&] {
-    const basket_f* kept = nullptr;
-    uint64 keptSerial = 0;
+    RecordRef<basket_f> keptRef;
     uint64 sink = 0;
     while (!stop.load()) {
       BAutolock lock(guard.Lock());
-      if (kept != nullptr && !guard.HoldsBasket(kept, keptSerial))
-        kept = nullptr;
+      const basket_f* kept = guard.Resolve(keptRef);
       if (kept != nullptr)
         sink += static_cast<uint64>(kept->sum.Cents()) + kept->trades.CountItems();
       for (int32 i = 0; i < baskets.CountItems(); ++i) {
@@ -290,10 +289,8 @@ TEST_F(BadRequests, AWindowThreadReadsOnlyLiveRecordsWhileBasketsComeAndGo)
           sink += line->trade->number + line->product->name.Length() + line->state;
         }
       }
-      if (baskets.CountItems() > 0) {
-        kept = static_cast<const basket_f*>(baskets.LastItem());
-        keptSerial = kept->serial;
-      }
+      if (baskets.CountItems() > 0)
+        keptRef = RecordRef(baskets.LastItem());
     }
     EXPECT_NE(sink, 1u);  // keeps the reads
   });

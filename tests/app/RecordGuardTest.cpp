@@ -17,6 +17,7 @@
 #include "kit/app/Message.h"
 #include "kit/support/Assert.h"
 #include "kit/support/Locker.h"
+#include "tests/support/RecordFields.h"
 
 namespace {
 
@@ -34,7 +35,10 @@ struct Kind {
   const char* name;
   std::function<void*(RecordGuard&, Storage&)> makeAndTrack;
   std::function<void(RecordGuard&, void*)> forgetAndDestroy;  // null for products
+  // Whether the guard resolves the pointer with that serial to the record itself.
   std::function<bool(const RecordGuard&, const void*, uint64)> holds;
+  // Whether it holds some record at that address.
+  std::function<bool(const RecordGuard&, const void*)> holdsAddress;
   std::function<void(RecordGuard&, void*)> trackAgain;
   std::function<uint64(const void*)> serial;
 };
@@ -50,6 +54,13 @@ Record* As(const void* record)
   return static_cast<Record*>(const_cast<void*>(record));
 }
 
+template <typename Record>
+bool Resolves(const RecordGuard& guard, const void* record, uint64 serial)
+{
+  const Record* resolved = guard.Resolve(RecordRef<Record>(As<Record>(record), serial));
+  return resolved != nullptr && resolved == record;
+}
+
 const Kind kKinds[] = {
   {"basket",
    [](RecordGuard& guard, Storage& storage) -> void* {
@@ -61,9 +72,8 @@ const Kind kKinds[] = {
      guard.ForgetBasket(As<basket_f>(record));
      As<basket_f>(record)->~basket_f();
    },
-   [](const RecordGuard& guard, const void* record, uint64 serial) {
-     return guard.HoldsBasket(As<basket_f>(record), serial);
-   },
+   Resolves<basket_f>,
+   [](const RecordGuard& guard, const void* record) { return guard.HoldsBasket(As<basket_f>(record)); },
    [](RecordGuard& guard, void* record) { guard.TrackBasket(As<basket_f>(record)); },
    [](const void* record) { return As<basket_f>(record)->serial; }},
   {"line",
@@ -76,9 +86,8 @@ const Kind kKinds[] = {
      guard.ForgetLine(As<trade_info>(record));
      As<trade_info>(record)->~trade_info();
    },
-   [](const RecordGuard& guard, const void* record, uint64 serial) {
-     return guard.HoldsLine(As<trade_info>(record), serial);
-   },
+   Resolves<trade_info>,
+   [](const RecordGuard& guard, const void* record) { return guard.HoldsLine(As<trade_info>(record)); },
    [](RecordGuard& guard, void* record) { guard.TrackLine(As<trade_info>(record)); },
    [](const void* record) { return As<trade_info>(record)->serial; }},
   {"product",
@@ -88,9 +97,8 @@ const Kind kKinds[] = {
      return product;
    },
    nullptr,
-   [](const RecordGuard& guard, const void* record, uint64 serial) {
-     return guard.HoldsProduct(As<product_f>(record), serial);
-   },
+   Resolves<product_f>,
+   [](const RecordGuard& guard, const void* record) { return guard.HoldsProduct(As<product_f>(record)); },
    [](RecordGuard& guard, void* record) { guard.TrackProduct(As<product_f>(record)); },
    [](const void* record) { return As<product_f>(record)->serial; }},
 };
@@ -117,6 +125,7 @@ protected:
     live = nullptr;
   }
   bool Holds(const void* record, uint64 serial) const { return GetParam().holds(guard, record, serial); }
+  bool HoldsAddress(const void* record) const { return GetParam().holdsAddress(guard, record); }
   uint64 SerialOf(const void* record) const { return GetParam().serial(record); }
 
   RecordGuard guard;
@@ -131,23 +140,25 @@ TEST_P(RecordGuardTest, AHeldRecordIsKnownByItsOwnSerialOnly)
   const uint64 serial = SerialOf(record);
   ASSERT_NE(serial, 0u);
 
+  enum class By { kSerial, kAddressAlone };
   struct Case {
     const char* what;
     const void* pointer;
     uint64 serial;
+    By by;
     bool held;
   };
   const Case cases[] = {
-    {"its pointer and serial", record, serial, true},
-    {"its pointer, never a serial", record, 0, false},
-    {"its pointer, another serial", record, serial + 1, false},
-    {"its pointer by address alone", record, RecordGuard::kAddressOnly, true},
-    {"no pointer", nullptr, serial, false},
-    {"no pointer by address alone", nullptr, RecordGuard::kAddressOnly, false},
-    {"another address", storage.bytes + 8, serial, false},
+    {"its pointer and serial", record, serial, By::kSerial, true},
+    {"its pointer, never a serial", record, 0, By::kSerial, false},
+    {"its pointer, another serial", record, serial + 1, By::kSerial, false},
+    {"its pointer by address alone", record, 0, By::kAddressAlone, true},
+    {"no pointer", nullptr, serial, By::kSerial, false},
+    {"no pointer by address alone", nullptr, 0, By::kAddressAlone, false},
+    {"another address", storage.bytes + 8, serial, By::kSerial, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Holds(c.pointer, c.serial), c.held) << c.what;
+    EXPECT_EQ(c.by == By::kSerial ? Holds(c.pointer, c.serial) : HoldsAddress(c.pointer), c.held) << c.what;
 }
 
 TEST_P(RecordGuardTest, TrackingAHeldRecordAgainKeepsItsSerial)
@@ -170,7 +181,7 @@ TEST_P(ForgettableRecordTest, ARecordMadeWhereAForgottenOneWasHasANewSerial)
   const uint64 oldSerial = SerialOf(old);
   Drop();
   EXPECT_FALSE(Holds(old, oldSerial)) << "forgotten";
-  EXPECT_FALSE(Holds(old, RecordGuard::kAddressOnly)) << "forgotten";
+  EXPECT_FALSE(HoldsAddress(old)) << "forgotten";
 
   const void* reused = Make();
   ASSERT_EQ(reused, old) << "the new record has the old one's address";
@@ -206,36 +217,54 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ForgettableRecordTest, ::testing::Values(kKinds[
 TEST(RecordMessageTest, APointerTravelsWithItsSerial)
 {
   basket_f basket(1134979500);
+  basket_f other(1134979501);
+  enum class Written { kByAddRef, kPointerAlone, kAnotherKindsField, kNothing };
   struct Case {
     const char* what;
-    bool pointer;
-    bool serial;
-    const void* expectedPointer;
-    uint64 expectedSerial;
+    Written written;
+    RecordRef<basket_f> expected;
   };
   const Case cases[] = {
-    {"both fields", true, true, &basket, 42},
-    {"the pointer alone names no record", true, false, &basket, 0},
-    {"neither", false, false, nullptr, 0},
+    {"written by AddRef", Written::kByAddRef, RecordRef<basket_f>(&basket, 42)},
+    {"the pointer alone names no record", Written::kPointerAlone, RecordRef<basket_f>(&basket, 0)},
+    {"a basket under the line's field is no basket", Written::kAnotherKindsField, RecordRef<basket_f>()},
+    {"neither", Written::kNothing, RecordRef<basket_f>()},
   };
   for (const Case& c : cases) {
     BMessage message(SAVE_TRADE);
-    if (c.pointer && c.serial)
-      AddRecord(message, "basket", &basket, 42);
-    else if (c.pointer)
+    if (c.written == Written::kByAddRef)
+      AddRef(message, RecordRef<basket_f>(&basket, 42));
+    else if (c.written == Written::kPointerAlone)
       message.AddPointer("basket", &basket);
-    uint64 serial = 0;
-    EXPECT_EQ(FindRecord(message, "basket", &serial), c.expectedPointer) << c.what;
-    EXPECT_EQ(serial, c.expectedSerial) << c.what;
+    else if (c.written == Written::kAnotherKindsField)
+      AddRecord(message, "tradeinfo", &basket, 42);
+    EXPECT_EQ(FindRef<basket_f>(message), c.expected) << c.what;
+    EXPECT_EQ(CountRefs<basket_f>(message), c.expected.IsNull() ? 0 : 1) << c.what;
   }
 
-  // The serial is its own int64 field beside the pointer, named after it.
-  BMessage message(SAVE_TRADE);
-  AddRecord(message, "tradeinfo", &basket, 7);
+  // On the wire: the pointer under the kind's field, the serial its own int64 field beside it,
+  // named after it; many of one kind in order, each with its own serial.
+  BMessage message(ADD_PRODUCT);
+  product_f first;
+  product_f second;
+  AddRef(message, RecordRef<product_f>(&first, 7));
+  AddRef(message, RecordRef<product_f>(&second, 9));
+  EXPECT_EQ(message.FieldNames(), (std::vector<std::string>{"product", "product_serial"}));
+  uint64 serial = 0;
+  EXPECT_EQ(FindRecord(message, "product", 1, &serial), &second);
+  EXPECT_EQ(serial, 9u);
+  EXPECT_EQ(FindRefs<product_f>(message),
+            (std::vector<RecordRef<product_f>>{RecordRef<product_f>(&first, 7), RecordRef<product_f>(&second, 9)}));
+  BMessage line(UPDATE_TRADE);
+  trade_info tradeInfo;
+  AddRef(line, RecordRef<trade_info>(&tradeInfo, 5));
+  EXPECT_EQ(line.FieldNames(), (std::vector<std::string>{"tradeinfo", "tradeinfo_serial"}));
+  BMessage save(SAVE_TRADE);
+  AddRef(save, RecordRef<basket_f>(&other, 3));
+  EXPECT_EQ(save.FieldNames(), (std::vector<std::string>{"basket", "basket_serial"}));
   int64 value = 0;
-  EXPECT_EQ(message.FindInt64("tradeinfo_serial", &value), B_OK);
-  EXPECT_EQ(value, 7);
-  EXPECT_EQ(message.GetPointer("tradeinfo"), &basket);
+  EXPECT_EQ(save.FindInt64("basket_serial", &value), B_OK);
+  EXPECT_EQ(value, 3);
 }
 
 // The guard's maps are read by the window thread under the lock: a change made without it is a

@@ -106,6 +106,26 @@ TEST_F(ShopServerTest, TheSameTradeIdOnTwoTillsIsTwoSales)
   EXPECT_EQ(server.Value("SELECT supplies FROM products WHERE barcode = '5001'"), "7");
 }
 
+// Products are never deleted in a shop, only withdrawn (valid 0, which every till adopts): a
+// product some till sold cannot even be deleted by hand on the server, so no sale there loses
+// the product it names.
+TEST_F(ShopServerTest, ASoldProductCannotBeDeletedOnTheServer)
+{
+  PgConnection connection(server.ConnectionString());
+  ShopServer shop(connection, "till-a");
+  ASSERT_TRUE(shop.Prepare("Kasse 1"));
+  ShopChange withdrawn = Product(3, "5001", 0);
+  withdrawn.valid = false;
+  ASSERT_TRUE(shop.Apply({Product(1, "5001", 10), Line(2, 7, 2, -2), withdrawn})) << connection.Error();
+
+  const PgResult deleted = connection.Exec("DELETE FROM products WHERE barcode = '5001'");
+  EXPECT_FALSE(deleted.Ok());
+  EXPECT_NE(connection.Error().find("foreign key"), std::string::npos) << connection.Error();
+  EXPECT_EQ(server.Query("SELECT p.barcode, p.valid, p.supplies, t.number FROM trades t JOIN products p ON "
+                         "p.id = t.productid"),
+            (std::vector<std::vector<std::string>>{{"5001", "0", "8", "2"}}));
+}
+
 // The first till to reach the server brings its range; a later one adds only what is missing,
 // and the server's data win.
 TEST_F(ShopServerTest, JoiningAddsOnlyWhatTheServerLacks)

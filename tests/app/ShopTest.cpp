@@ -192,6 +192,41 @@ TEST_F(ShopTest, TheEditorsStockIsSentAsADifference)
   ExpectSettled(a, b, "4002", 5 - 2 + 7);
 }
 
+// The editor's "Produkt Entfernen" withdraws a product, it never deletes one: the withdrawal
+// reaches the server and the other till, whose sales of it keep their lines, and a scan on the
+// other till puts it back on sale on both.
+TEST_F(ShopTest, AProductWithdrawnOnOneTillIsWithdrawnOnTheOtherAndScannedBack)
+{
+  ShopTill a(server, "Kasse 1", ShopTill::Range::kStocked);
+  ShopTill b(server, "Kasse 2", ShopTill::Range::kEmpty);
+  ASSERT_TRUE(WaitUntil([&] { return b.Shown("4003") == 20; }, kPatience));
+  ASSERT_TRUE(b.Sell("4003", 1300000300, 2));
+  EXPECT_TRUE(WaitUntil([&] { return a.Shown("4003") == 18; }, kPatience)) << a.Shown("4003");
+
+  auto onSale = [](ShopTill& till) {
+    BAutolock lock(till.till->App().Guard().Lock());
+    const product_f* product = till.till->App().FindProduct(BString("4003"));
+    return product == nullptr ? -1 : product->valid ? 1 : 0;
+  };
+  BMessage withdraw = ProductMessage(UNVALID_PRODUCT, MakeProduct("Chips", "4003", 0.50, 18));
+  withdraw.AddInt32("openedSupplies", 18);
+  ASSERT_EQ(a.till->Request(withdraw).what, PRODUCT_SAVED);
+  EXPECT_TRUE(WaitUntil([&] { return onSale(b) == 0; }, kPatience)) << onSale(b);
+  EXPECT_EQ(server.Value("SELECT valid || ' ' || supplies FROM products WHERE barcode = '4003'"), "0 18");
+  EXPECT_EQ(QueryValue(b.dir.DatabaseFile(), "SELECT valid FROM products WHERE barcode = '4003'"), "0");
+  EXPECT_EQ(QueryValue(a.dir.DatabaseFile(), "SELECT sum(number) FROM trades WHERE productid = (SELECT id FROM "
+                                             "products WHERE barcode = '4003')"),
+            "3");  // the stored basket's three stay
+  EXPECT_EQ(server.Value("SELECT sum(t.number) FROM trades t JOIN products p ON p.id = t.productid WHERE "
+                         "p.barcode = '4003'"),
+            "2");
+
+  ASSERT_TRUE(b.Sell("4003", 1300000400));
+  EXPECT_TRUE(WaitUntil([&] { return onSale(a) == 1 && a.Shown("4003") == 17; }, kPatience))
+    << onSale(a) << " " << a.Shown("4003");
+  ExpectSettled(a, b, "4003", 17);
+}
+
 // Two tills that make a product with the same barcode while the server is away end with one
 // product, whose stock is what both brought in.
 TEST_F(ShopTest, TheSameBarcodeMadeOnTwoTillsApartIsOneProduct)

@@ -17,6 +17,7 @@
 #include "kit/support/Locker.h"
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/Price.h"
+#include "tests/support/RecordFields.h"
 #include "tests/support/TillHarness.h"
 
 namespace {
@@ -134,7 +135,7 @@ TEST(StartupProducts, AnnouncesEveryProductInIdOrder)
   std::vector<BMessage> sent = till.SentMessages();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].what, ADD_PRODUCT);
-  const BList& products = till.App().ProductsList();
+  const auto& products = till.App().ProductsList();
   ASSERT_EQ(products.CountItems(), 3);
   ASSERT_EQ(CountRecords(sent[0], "product"), 3);
   for (int32 i = 0; i < 3; ++i) {
@@ -226,7 +227,7 @@ TEST_P(StartupRegrouping, BuildsBasketsFromTheStoredTrades)
 
   // Every stored trade is held, those without a product too.
   EXPECT_EQ(app.TradesList().CountItems(), static_cast<int32>(param.trades.size()));
-  const BList& baskets = app.BasketsList();
+  const auto& baskets = app.BasketsList();
   ASSERT_EQ(baskets.CountItems(), static_cast<int32>(param.baskets.size()));
   for (size_t b = 0; b < param.baskets.size(); ++b) {
     SCOPED_TRACE("basket " + std::to_string(b));

@@ -35,10 +35,8 @@ TEST_F(StockTest, ConcurrentCallersAreSerialisedOneOperationAtATime)
       threads.emplace_back([&, t] {
         for (int i = 0; i < kTradesEach; i++)
           ids[t].push_back(stock->AddTrade(trade_f{0, t + 1, Price(1.0), 1700000000 + t, static_cast<uint32>(i)}));
-        BList list;
+        RecordList<trade_f> list;
         EXPECT_EQ(stock->GetTrades(&list), 0);
-        for (int32 j = 0; j < list.CountItems(); j++)
-          delete static_cast<trade_f*>(list.ItemAt(j));
       });
     }
     for (std::thread& thread : threads)

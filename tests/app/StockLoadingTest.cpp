@@ -200,17 +200,13 @@ TEST_F(StockTest, LoadersTraceTheirQueryAndItsResult)
   ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
   ASSERT_EQ(Add(trade_f{0, 1, Price(2.5), 1700000000, 3}), 1);
   auto loadBoth = [&](size_t& loaded) {
-    BList products;
-    BList trades;
+    RecordList<product_f> products;
+    RecordList<trade_f> trades;
     std::vector<std::string> trace = Lines(Captured([&] {
       static_cast<void>(stock->GetProducts(&products));  // the trace tells how it went
       static_cast<void>(stock->GetTrades(&trades));
     }));
     loaded = static_cast<size_t>(products.CountItems() + trades.CountItems());
-    for (int32 i = 0; i < products.CountItems(); i++)
-      delete static_cast<product_f*>(products.ItemAt(i));
-    for (int32 i = 0; i < trades.CountItems(); i++)
-      delete static_cast<trade_f*>(trades.ItemAt(i));
     return trace;
   };
 

@@ -50,8 +50,8 @@ TEST(StockStartTest, FirstStartCreatesTheFileAndSchemaSecondStartFailsEveryState
     EXPECT_EQ(Indexes(path, "products"), ExpectedIndexes("products", kProductColumns));
     EXPECT_EQ(Indexes(path, "trades"), ExpectedIndexes("trades", kTradeColumns));
 
-    BList products;
-    BList trades;
+    RecordList<product_f> products;
+    RecordList<trade_f> trades;
     Captured([&] {
       EXPECT_EQ(stock->GetProducts(&products), 0);
       EXPECT_EQ(stock->GetTrades(&trades), 0);
@@ -66,13 +66,9 @@ TEST(StockStartTest, FirstStartCreatesTheFileAndSchemaSecondStartFailsEveryState
     } else {
       ASSERT_EQ(products.CountItems(), 1);
       ASSERT_EQ(trades.CountItems(), 1);
-      EXPECT_EQ(static_cast<product_f*>(products.ItemAt(0))->name, "Brot");
-      EXPECT_EQ(static_cast<trade_f*>(trades.ItemAt(0))->number, 3u);
+      EXPECT_EQ(products.ItemAt(0)->name, "Brot");
+      EXPECT_EQ(trades.ItemAt(0)->number, 3u);
     }
-    for (int32 i = 0; i < products.CountItems(); i++)
-      delete static_cast<product_f*>(products.ItemAt(i));
-    for (int32 i = 0; i < trades.CountItems(); i++)
-      delete static_cast<trade_f*>(trades.ItemAt(i));
   }
 }
 

@@ -203,14 +203,16 @@ TEST_F(StockTest, FailedInsertsReturnMinusOneAndShowOnlyInTheTrace)
   EXPECT_NE(trace.find("   result: no such table: products\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("new id -1\n"), std::string::npos) << trace;
 
-  BList list;
+  RecordList<product_f> products;
+  RecordList<trade_f> trades;
   Captured([&] {
     EXPECT_NO_THROW(EXPECT_NE(stock->UpdateTrade(1, trade_f{}), 0));
     EXPECT_NO_THROW(EXPECT_NE(stock->RemoveTrade(1), 0));
-    EXPECT_NO_THROW(EXPECT_NE(stock->GetProducts(&list), 0));
-    EXPECT_NO_THROW(EXPECT_NE(stock->GetTrades(&list), 0));
+    EXPECT_NO_THROW(EXPECT_NE(stock->GetProducts(&products), 0));
+    EXPECT_NO_THROW(EXPECT_NE(stock->GetTrades(&trades), 0));
   });
-  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_TRUE(products.IsEmpty());
+  EXPECT_TRUE(trades.IsEmpty());
 }
 
 // A change that fails says so, and the store keeps SQLite's reason.
@@ -222,7 +224,7 @@ TEST_F(StockTest, FailedChangesReportTheirReason)
     EXPECT_EQ(stock->UpdateTrade(1, trade_f{}), -1);
     EXPECT_EQ(stock->LastError(), "no such table: trades");
     EXPECT_EQ(stock->RemoveTrade(1), -1);
-    BList list;
+    RecordList<trade_f> list;
     EXPECT_EQ(stock->GetTrades(&list), -1);
     EXPECT_EQ(stock->Begin(), 0);
     EXPECT_EQ(stock->AddTrade(trade_f{0, 1, Price(1.0), 1, 1}), -1);

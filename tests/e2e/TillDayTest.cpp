@@ -37,7 +37,7 @@ std::vector<std::vector<int>> HeldCounts(TradeApp& app)
   std::vector<std::vector<int>> counts;
   BLocker& lock = app.Guard().Lock();
   lock.Lock();
-  const BList& baskets = app.BasketsList();
+  const auto& baskets = app.BasketsList();
   for (int32 i = 0; i < baskets.CountItems(); ++i) {
     auto* basket = static_cast<basket_f*>(baskets.ItemAt(i));
     std::vector<int> lines;

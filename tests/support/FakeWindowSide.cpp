@@ -37,7 +37,7 @@ config FakeWindowState::SettingsSeen() const
   return fSettings;
 }
 
-BList* FakeWindowState::BasketsList() const
+const RecordList<basket_f>* FakeWindowState::BasketsList() const
 {
   std::lock_guard<std::mutex> lock(fMutex);
   return fBaskets;
@@ -73,7 +73,7 @@ void FakeWindowState::RecordWindow(BRect frame, const char* title, const config&
   fGuard = guard;
 }
 
-void FakeWindowState::RecordBaskets(BList* baskets)
+void FakeWindowState::RecordBaskets(const RecordList<basket_f>* baskets)
 {
   std::lock_guard<std::mutex> lock(fMutex);
   fCalls.push_back("SetBasketsList");
@@ -110,7 +110,7 @@ BLooper* FakeWindowSide::CreateMainWindow(BRect frame, const char* title, config
   return fWindow;
 }
 
-void FakeWindowSide::SetBasketsList(BList* baskets)
+void FakeWindowSide::SetBasketsList(const RecordList<basket_f>* baskets)
 {
   fState->RecordBaskets(baskets);
   fBaskets = baskets;
@@ -146,21 +146,17 @@ void FakeWindowSide::ReadRecords(const BMessage& message)
 {
   BAutolock lock(fGuard->Lock());
   volatile uint64 sink = 0;
-  uint64 serial = 0;
   // At start-up one ADD_PRODUCT names every product.
-  for (int32 i = 0; i < CountRecords(message, "product"); ++i) {
-    void* pointer = FindRecord(message, "product", i, &serial);
-    auto* product = static_cast<const product_f*>(pointer);
-    if (product && fGuard->HoldsProduct(product, serial)) {
+  for (const RecordRef<product_f>& named : FindRefs<product_f>(message)) {
+    if (const product_f* product = fGuard->Resolve(named)) {
       sink = sink + product->name.Length() + static_cast<uint32>(product->supplies) + (product->valid ? 1 : 0);
       fState->pointersFollowed++;
     } else {
       fState->pointersRefused++;
     }
   }
-  if (void* pointer = FindRecord(message, "tradeinfo", &serial)) {
-    auto* line = static_cast<const trade_info*>(pointer);
-    if (fGuard->HoldsLine(line, serial)) {
+  if (const RecordRef<trade_info> named = FindRef<trade_info>(message); !named.IsNull()) {
+    if (const trade_info* line = fGuard->Resolve(named)) {
       sink = sink + line->trade->number + line->state + line->product->name.Length();
       sink = sink + static_cast<uint64>(line->basket->sum.Cents()) + (line->basket->saved ? 1 : 0);
       fState->pointersFollowed++;
@@ -172,7 +168,7 @@ void FakeWindowSide::ReadRecords(const BMessage& message)
     // The sales screen redraws its basket; paging reads the list itself.
     int32 count = fBaskets->CountItems();
     if (count > 0) {
-      auto* last = static_cast<const basket_f*>(fBaskets->ItemAt(count - 1));
+      const basket_f* last = fBaskets->ItemAt(count - 1);
       for (int32 i = 0; i < last->trades.CountItems(); ++i)
         sink = sink + last->LineAt(i)->trade->number;
       sink = sink + static_cast<uint64>(last->sum.Cents());

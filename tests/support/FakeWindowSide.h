@@ -43,7 +43,7 @@ public:
   BRect WindowFrame() const;
   std::string WindowTitle() const;
   config SettingsSeen() const;  // a copy of the config passed to CreateMainWindow
-  BList* BasketsList() const;
+  const RecordList<basket_f>* BasketsList() const;
   RecordGuard* Guard() const;
   // Aimed at the fake main window once it exists.
   BMessenger WindowMessenger() const;
@@ -52,7 +52,7 @@ public:
   void Record(const std::string& call);
   void RecordWindow(BRect frame, const char* title, const config& settings, RecordGuard* guard,
                     const BMessenger& window);
-  void RecordBaskets(BList* baskets);
+  void RecordBaskets(const RecordList<basket_f>* baskets);
   void RecordEditor(EditorOpening opening);
 
 private:
@@ -62,7 +62,7 @@ private:
   BRect fFrame;
   std::string fTitle;
   config fSettings;
-  BList* fBaskets = nullptr;
+  const RecordList<basket_f>* fBaskets = nullptr;
   RecordGuard* fGuard = nullptr;
   BMessenger fWindow;
 };
@@ -76,7 +76,7 @@ public:
   ~FakeWindowSide() override;
 
   BLooper* CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard) override;
-  void SetBasketsList(BList* baskets) override;
+  void SetBasketsList(const RecordList<basket_f>* baskets) override;
   void ShowMainWindow() override;
   int64 InitTradeTime() override;
   void OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,
@@ -88,6 +88,6 @@ private:
   std::shared_ptr<FakeWindowState> fState;
   RecordingLooper* fWindow = nullptr;  // deleted by its own Quit
   RecordGuard* fGuard = nullptr;
-  BList* fBaskets = nullptr;
+  const RecordList<basket_f>* fBaskets = nullptr;
   bool fShown = false;
 };

@@ -4,12 +4,6 @@
 
 #include "kit/support/Locker.h"
 
-HeldRecords::~HeldRecords()
-{
-  for (int32 i = 0; i < baskets.CountItems(); ++i)
-    delete static_cast<basket_f*>(baskets.ItemAt(i));
-}
-
 product_f* HeldRecords::Product(const char* name, const char* barcode, double prize, int32 supplies, bool valid)
 {
   auto product = std::make_unique<product_f>();
@@ -57,8 +51,7 @@ void HeldRecords::DropBasket(basket_f* basket)
   for (int32 i = 0; trade_info* line = basket->LineAt(i); ++i)
     guard.ForgetLine(line);
   guard.ForgetBasket(basket);
-  baskets.RemoveItem(basket);
-  delete basket;
+  baskets.DeleteItem(baskets.IndexOf(basket));
 }
 
 product_f* HeldRecords::Find(const BString& barcode)

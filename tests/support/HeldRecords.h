@@ -7,7 +7,7 @@
 
 #include "app/RecordGuard.h"
 #include "app/Records.h"
-#include "kit/support/List.h"
+#include "app/RecordList.h"
 #include "kit/support/String.h"
 
 // Whether a hand-made basket counts as stored already.
@@ -19,7 +19,6 @@ enum class BasketSaved { kNo, kYes };
 class HeldRecords {
 public:
   HeldRecords() = default;
-  ~HeldRecords();
   HeldRecords(const HeldRecords&) = delete;
   HeldRecords& operator=(const HeldRecords&) = delete;
 
@@ -35,7 +34,7 @@ public:
   product_f* Find(const BString& barcode);
 
   RecordGuard guard;
-  BList baskets;  // owned basket_f, which own their lines
+  RecordList<basket_f> baskets;  // which own their lines
   std::vector<std::unique_ptr<product_f>> products;
   std::vector<std::unique_ptr<trade_f>> trades;
 };

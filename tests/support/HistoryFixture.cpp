@@ -183,7 +183,7 @@ void CopyDatabase(const std::string& programDir, TestClock& clock)
                              std::filesystem::copy_options::overwrite_existing);
 }
 
-std::string Describe(const BList& baskets)
+std::string Describe(const RecordList<basket_f>& baskets)
 {
   std::string text;
   char buffer[256];

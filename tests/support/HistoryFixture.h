@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "kit/support/List.h"
+#include "app/RecordList.h"
+#include "app/Records.h"
 #include "kit/support/SupportDefs.h"
 
 class TestClock;
@@ -52,7 +53,7 @@ inline constexpr const char* kExportStamp = "6_1_2006_18-30";
 
 // The baskets as the sales screen would page through them: one block per basket, in list
 // order, with its trade time, saved flag, sum and lines (product, barcode, price, count, state).
-std::string Describe(const BList& baskets);
+std::string Describe(const RecordList<basket_f>& baskets);
 
 // The directory of the expected files in the source tree.
 std::string ExpectedDir();

@@ -17,6 +17,7 @@
 #include "kit/interface/View.h"
 #include "tests/support/HeldRecords.h"
 #include "tests/support/MainWindowTill.h"
+#include "tests/support/RecordFields.h"
 #include "tests/support/SourceDataDir.h"
 #include "ui/MainView.h"
 #include "ui/MainWindow.h"

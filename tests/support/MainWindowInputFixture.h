@@ -15,6 +15,7 @@
 #include "kit/interface/InterfaceDefs.h"
 #include "tests/support/HeldRecords.h"
 #include "tests/support/MainWindowTill.h"
+#include "tests/support/RecordFields.h"
 #include "tests/support/WaitUntil.h"
 #include "ui/BarcodeFilter.h"
 #include "ui/HeldInputFilter.h"

@@ -21,14 +21,14 @@ MainWindowTill::MainWindowTill(const Plan& plan)
 {
 }
 
-void MainWindowTill::OpenWindow(RecordGuard& guard, BList& baskets)
+void MainWindowTill::OpenWindow(RecordGuard& guard, RecordList<basket_f>& baskets)
 {
   if (fPlan.sound == ClickSound::kCopied)
     fs::copy_file(fs::path(SourceDataDir()) / "klack", fs::path(dir.Path()) / "klack");
   app.HideCursor();  // as the application object does at start-up
   app.Start();
 
-  window = new MainWindow(fPlan.frame, fPlan.title, settings);
+  window = new MainWindow(fPlan.frame, fPlan.title, settings, guard);
   window->TradeTimer()->SetClock(timerClock.Clock());
   if (fPlan.clocks == HeldClocks::kSaveNotice) {
     window->SaveNoticeTimer()->SetClock(noticeClock.Clock());
@@ -37,7 +37,6 @@ void MainWindowTill::OpenWindow(RecordGuard& guard, BList& baskets)
     window->Barcodes()->SetClock(keyClock.Clock());
   }
   messenger = BMessenger(window);
-  window->SetRecordGuard(&guard);
   window->sellView->SetBasketsList(&baskets);
   window->Show();
   ASSERT_TRUE(Idle());

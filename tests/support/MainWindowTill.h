@@ -15,7 +15,6 @@
 #include "kit/app/Messenger.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/support/Rect.h"
-#include "kit/support/List.h"
 #include "tests/support/HeldRecords.h"
 #include "tests/support/ManualTimerClock.h"
 #include "tests/support/RecordingApplication.h"
@@ -58,7 +57,7 @@ public:  // tests and their tables of steps reach in
   void TearDown() override;
 
   // Starts the application object, makes the window over these records and shows it.
-  void OpenWindow(RecordGuard& guard, BList& baskets);
+  void OpenWindow(RecordGuard& guard, RecordList<basket_f>& baskets);
   void CloseOtherWindows();
 
   template <typename Fn>

@@ -40,6 +40,7 @@
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/HeldRecords.h"
 #include "tests/support/Price.h"
+#include "tests/support/RecordFields.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
 #include "tests/support/SameColor.h"
@@ -109,26 +110,23 @@ private:
 // logs the table's invocations.
 class OverviewWindow : public BWindow {
 public:
-  OverviewWindow(BRect frame, std::shared_ptr<MessageLog> log)
+  OverviewWindow(BRect frame, std::shared_ptr<MessageLog> log, RecordGuard& guard)
     : BWindow(frame, "till", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0), fLog(std::move(log))
   {
-    view = new ProductView(Bounds());
+    view = new ProductView(Bounds(), guard);
     AddChild(view);
   }
 
   void MessageReceived(BMessage* message) override
   {
-    uint64 serial = 0;
     switch (message->what) {
       case ADD_PRODUCT:
         // At start-up every product comes in one message.
-        for (int32 i = 0; i < CountRecords(*message, "product"); ++i)
-          if (void* pointer = FindRecord(*message, "product", i, &serial))
-            view->AddProduct(static_cast<product_f*>(pointer), serial);
+        for (const RecordRef<product_f>& product : FindRefs<product_f>(*message))
+          view->AddProduct(product);
         break;
       case UPDATE_PRODUCT:
-        if (void* pointer = FindRecord(*message, "product", &serial))
-          view->UpdateProduct(static_cast<product_f*>(pointer), serial);
+        view->UpdateProduct(FindRef<product_f>(*message));
         break;
       case BARCODE_ENTERED:
         view->BarcodeEntered(BString(message->GetString("barcode", "")));
@@ -179,7 +177,7 @@ inline std::vector<RowText> RowsOf(OverviewWindow* window)
       auto* prize = static_cast<BStringField*>(row->GetField(product_table::PRIZE_COLUMN));
       auto* supplies = static_cast<BIntegerField*>(row->GetField(product_table::SUPPLIES_COLUMN));
       rows.push_back({name ? name->String() : "<none>", prize ? prize->String() : "<none>",
-                      supplies ? supplies->Value() : -9999, row->product});
+                      supplies ? supplies->Value() : -9999, row->product.Address()});
     }
     return rows;
   });
@@ -197,9 +195,8 @@ inline std::vector<const product_f*> InvalidOf(OverviewWindow* window)
 {
   return Locked(window, [&] {
     std::vector<const product_f*> products;
-    const BList& list = window->view->InvalidProducts();
-    for (int32 i = 0; i < list.CountItems(); ++i)
-      products.push_back(static_cast<const product_f*>(list.ItemAt(i)));
+    for (const RecordRef<product_f>& product : window->view->InvalidProducts())
+      products.push_back(product.Address());
     return products;
   });
 }
@@ -236,8 +233,7 @@ protected:
   {
     app.Start();
 
-    window = new OverviewWindow(BRect(0, 0, kScreenWidth - 1, kScreenHeight - 1), invoked);
-    window->view->SetRecordGuard(&records.guard);
+    window = new OverviewWindow(BRect(0, 0, kScreenWidth - 1, kScreenHeight - 1), invoked, records.guard);
     app.SetWindow(BMessenger(window));
     window->storesHandled = &app.storesHandled;
     window->Show();

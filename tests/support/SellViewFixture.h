@@ -70,8 +70,7 @@ protected:
     settings.welcomeString1 = "Guten Tag";
     settings.welcomeString2 = "im Laden";
     window = new BWindow(BRect(0, 0, 799, 599), "till", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
-    view = new SellView(window->Bounds(), settings);
-    view->SetRecordGuard(&records.guard);
+    view = new SellView(window->Bounds(), settings, records.guard);
     view->SetBasketsList(&records.baskets);
     window->AddChild(view);
     window->Show();
@@ -122,7 +121,7 @@ protected:
       SaleStack()->SelectView(SELL_VIEW);
       if (focused == Focused::kYes)
         view->MakeFocus(true);
-      view->ShowBasket(basket, basket->serial);
+      view->ShowBasket(RecordRef<basket_f>(basket, basket->serial));
     });
     return basket;
   }
@@ -138,7 +137,7 @@ protected:
   {
     return Locked([&] {
       auto* row = static_cast<TradeRow*>(view->SaleList()->FocusRow());
-      return row ? row->line : nullptr;
+      return row ? row->line.Address() : nullptr;
     });
   }
 

@@ -96,21 +96,21 @@ protected:
 
   std::vector<std::unique_ptr<product_f>> Products()
   {
-    BList list;
+    RecordList<product_f> list;
     Captured([&] { EXPECT_EQ(stock->GetProducts(&list), 0); });
     std::vector<std::unique_ptr<product_f>> owned;
     for (int32 i = 0; i < list.CountItems(); i++)
-      owned.emplace_back(static_cast<product_f*>(list.ItemAt(i)));
+      owned.emplace_back(list.TakeAt(i));
     return owned;
   }
 
   std::vector<std::unique_ptr<trade_f>> Trades()
   {
-    BList list;
+    RecordList<trade_f> list;
     Captured([&] { EXPECT_EQ(stock->GetTrades(&list), 0); });
     std::vector<std::unique_ptr<trade_f>> owned;
     for (int32 i = 0; i < list.CountItems(); i++)
-      owned.emplace_back(static_cast<trade_f*>(list.ItemAt(i)));
+      owned.emplace_back(list.TakeAt(i));
     return owned;
   }
 

@@ -8,6 +8,7 @@
 #include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "kit/app/Messenger.h"
+#include "tests/support/RecordFields.h"
 #include "tests/support/WaitUntil.h"
 
 TillDirectory::TillDirectory()

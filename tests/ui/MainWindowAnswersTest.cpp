@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, TheApplicationsAnswersReachTheirScreens)
   Answer(Pointing(ADD_PRODUCT, "product", hidden));
   ProductView* products = window->Products();
   EXPECT_EQ(Locked([&] { return products->Table()->CountRows(); }), 1);
-  EXPECT_EQ(Locked([&] { return products->InvalidProducts().CountItems(); }), 1);
+  EXPECT_EQ(Locked([&] { return products->InvalidProducts().size(); }), 1u);
 
   Choose(0);
   HeadlessDisplay::PressKey(B_LEFT_ARROW);

@@ -36,6 +36,7 @@
 #include "tests/support/HeldRecords.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ManualTimerClock.h"
+#include "tests/support/RecordFields.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
 #include "tests/support/SameColor.h"

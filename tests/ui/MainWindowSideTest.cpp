@@ -29,6 +29,7 @@
 #include "kit/support/List.h"
 #include "kit/support/Locker.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/RecordFields.h"
 #include "tests/support/Scanner.h"
 #include "tests/support/ManualTimerClock.h"
 #include "tests/support/OtherProgramLock.h"
@@ -197,7 +198,7 @@ TEST_F(RealTillTest, StartsFullScreenOnTheWelcomePageWithTheProductsListed)
   Locked([&] {
     EXPECT_EQ(mainWindow->ViewStack()->CurrentView(), STACK_SELL_VIEW);
     EXPECT_EQ(mainWindow->sellView->SalePage(), WELCOME_VIEW);
-    EXPECT_EQ(mainWindow->Products()->InvalidProducts().CountItems(), 1);
+    EXPECT_EQ(mainWindow->Products()->InvalidProducts().size(), 1u);
   });
   // Lowest stock first; the withdrawn product has no row.
   EXPECT_EQ(ProductRows(), (std::vector<std::string>{"Brot 5", "Apfel 10", "Chips 20"}));
@@ -356,18 +357,18 @@ TEST(MainWindowSideTest, TheTradeTimeOutlivesTheWindow)
   Watchdog watchdog(30s, "window side test");
   kit::SetRealTimeClockForTesting([] { return kClock; });
   RecordGuard guard;
-  BList baskets;
   product_f product;
-  basket_f basket(1134979500);
   trade_f trade;
-  auto* line = new trade_info{&trade, &product, &basket, TRADE_STATE_ADD, 0};  // the basket owns it
+  RecordList<basket_f> baskets;
+  auto* basket = new basket_f(1134979500);  // the list owns it
+  auto* line = new trade_info{&trade, &product, basket, TRADE_STATE_ADD, 0};  // the basket owns it
   {
     BAutolock lock(guard.Lock());
     guard.TrackProduct(&product);
-    guard.TrackBasket(&basket);
+    guard.TrackBasket(basket);
     guard.TrackLine(line);
-    baskets.AddItem(&basket);
-    basket.trades.AddItem(line);
+    baskets.AddItem(basket);
+    basket->trades.AddItem(line);
   }
 
   {
@@ -385,7 +386,7 @@ TEST(MainWindowSideTest, TheTradeTimeOutlivesTheWindow)
     AddRecord(answer, "tradeinfo", line, line->serial);
     BMessenger(window).SendMessage(&answer);
     ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
-    EXPECT_EQ(side.InitTradeTime(), basket.id);
+    EXPECT_EQ(side.InitTradeTime(), basket->id);
 
     // Asked from another thread while the window goes away.
     std::atomic<bool> stop{false};
@@ -393,7 +394,7 @@ TEST(MainWindowSideTest, TheTradeTimeOutlivesTheWindow)
     std::thread asker([&] {
       while (!stop.load()) {
         const int32 time = side.InitTradeTime();
-        if (time != basket.id && time != int32(kClock))
+        if (time != basket->id && time != int32(kClock))
           ++wrong;
       }
     });

@@ -74,13 +74,12 @@ public:
 
   BLooper* CreateMainWindow(BRect, const char*, config&, RecordGuard& guard) override
   {
-    fWindow = new OverviewWindow(BRect(0, 0, kScreenWidth - 1, kScreenHeight - 1), fInvoked);
-    fWindow->view->SetRecordGuard(&guard);
+    fWindow = new OverviewWindow(BRect(0, 0, kScreenWidth - 1, kScreenHeight - 1), fInvoked, guard);
     fMessenger = BMessenger(fWindow);
     *fOut = fWindow;
     return fWindow;
   }
-  void SetBasketsList(BList*) override {}
+  void SetBasketsList(const RecordList<basket_f>*) override {}
   void ShowMainWindow() override { fWindow->Show(); }
   int64 InitTradeTime() override { return int64(real_time_clock()); }
   void OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,

@@ -83,7 +83,7 @@ TEST_F(ProductViewTest, ScanningAListedProductSelectsItsRowAndEditsIt)
   Locked([&] {
     auto* focus = static_cast<ProductRow*>(View()->productList->FocusRow());
     ASSERT_NE(focus, nullptr);
-    EXPECT_EQ(focus->product, first);
+    EXPECT_EQ(focus->product.Address(), first);
     EXPECT_EQ(View()->productList->CurrentSelection(), focus);
     EXPECT_EQ(View()->productList->CurrentSelection(focus), nullptr) << "the only selected row";
   });
@@ -208,7 +208,7 @@ TEST_F(ProductViewTest, InvokingARowReachesTheWindow)
   Locked([&] {
     auto* selected = static_cast<ProductRow*>(View()->productList->CurrentSelection());
     ASSERT_NE(selected, nullptr);
-    EXPECT_EQ(selected->product->supplies, 1);
+    EXPECT_EQ(selected->product.Address()->supplies, 1);
   });
 
   Locked([&] { View()->MakeFocus(true); });
@@ -220,7 +220,7 @@ TEST_F(ProductViewTest, InvokingARowReachesTheWindow)
     EXPECT_TRUE(View()->productList->IsFocus());
     auto* selected = static_cast<ProductRow*>(View()->productList->CurrentSelection());
     ASSERT_NE(selected, nullptr);
-    EXPECT_EQ(selected->product->supplies, 2);
+    EXPECT_EQ(selected->product.Address()->supplies, 2);
   });
 }
 

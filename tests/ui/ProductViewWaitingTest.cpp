@@ -28,8 +28,7 @@ protected:
   void SetUp() override
   {
     window = new BWindow(BRect(0, 0, 799, 599), "till", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
-    view = new ProductView(window->Bounds());
-    view->SetRecordGuard(&records.guard);
+    view = new ProductView(window->Bounds(), records.guard);
     window->AddChild(view);
     view->Hide();
     window->Show();
@@ -66,12 +65,12 @@ protected:
 
 TEST_F(ProductViewWaitingTest, AHiddenPageMakesItsRowsWhenShown)
 {
-  std::vector<NamedRecord> announced;
+  std::vector<RecordRef<product_f>> announced;
   for (int i = 0; i < 1000; ++i) {
     product_f* product = records.Product(("Ware " + std::to_string(i)).c_str(), std::to_string(i).c_str(), 1.0, i);
-    announced.push_back({product, product->serial});
+    announced.push_back(RecordRef(product));
   }
-  product_f* first = static_cast<product_f*>(announced[0].record);
+  product_f* first = announced[0].Address();
   Locked(window, [&] {
     view->AddProducts(announced);
     // Stored again while waiting: the update is taken after the add, and reads the record then.
@@ -79,7 +78,7 @@ TEST_F(ProductViewWaitingTest, AHiddenPageMakesItsRowsWhenShown)
       BAutolock lock(records.guard.Lock());
       first->supplies = 5000;
     }
-    view->UpdateProduct(first, first->serial);
+    view->UpdateProduct(RecordRef<product_f>(first, first->serial));
   });
   EXPECT_EQ(RowsMade(), 0) << "no row is made while the page is hidden";
 
@@ -97,14 +96,14 @@ TEST_F(ProductViewWaitingTest, WaitingAnnouncementsAreVettedWhenTaken)
   product_f* withdrawn = records.Product("Wein", "4009", 3.0, 1, false);
   const uint64 stale = kept->serial + 1000;  // a serial the guard does not hold with this address
   Locked(window, [&] {
-    view->AddProduct(kept, stale);
-    view->AddProduct(kept, kept->serial);
-    view->AddProduct(withdrawn, withdrawn->serial);
+    view->AddProduct(RecordRef<product_f>(kept, stale));
+    view->AddProduct(RecordRef<product_f>(kept, kept->serial));
+    view->AddProduct(RecordRef<product_f>(withdrawn, withdrawn->serial));
   });
   EXPECT_EQ(RowsMade(), 0);
   // Looking at the table makes the rows, also while the page stays hidden.
   EXPECT_EQ(Rows(), std::vector<std::string>{"Brot 5"});
-  EXPECT_EQ(Locked(window, [&] { return view->InvalidProducts().CountItems(); }), 1);
+  EXPECT_EQ(Locked(window, [&] { return view->InvalidProducts().size(); }), 1u);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ protected:
     list->SetSelectionMode(B_SINGLE_SELECTION_LIST);
     for (int i = 0; i < 3; ++i) {
       auto* row = new WatchedRow(&deleted[i]);
-      row->line = &lines[i];
+      row->line = RecordRef(&lines[i]);
       row->SetField(new BStringField("1"), sale_list::NUMBER_COLUMN);
       rows[i] = row;
       list->AddRow(row);
@@ -136,7 +136,7 @@ protected:
 TEST(TradeRowTest, StartsWithoutAPendingDigit)
 {
   TradeRow row;
-  EXPECT_EQ(row.line, nullptr);
+  EXPECT_TRUE(row.line.IsNull());
   EXPECT_EQ(row.firstDigit, -1);
   EXPECT_EQ(row.firstDigitTime, 0u);
   EXPECT_EQ(row.Height(), 16);

@@ -61,7 +61,7 @@ TEST_F(SellViewTest, ABasketShowsItsLinesAndTotal)
   trade_info* first = records.Line(basket, apple, 3);
   trade_info* second = records.Line(basket, bread, 2);
 
-  Locked([&] { view->ShowBasket(basket, basket->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(basket, basket->serial)); });
 
   const std::vector<std::vector<std::string>> expected = {{"3", "Apfel", "2.50", "7.50"},
                                                           {"2", "Brot", "2.50", "5.00"}};
@@ -75,7 +75,7 @@ TEST_F(SellViewTest, ABasketShowsItsLinesAndTotal)
   Locked([&] { EXPECT_TRUE(view->SaleList()->FocusRow()->IsSelected()); });
 
   basket->saved = true;
-  Locked([&] { view->ShowBasket(basket, basket->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(basket, basket->serial)); });
   EXPECT_EQ(RowTexts().size(), 2u) << "showing a basket again starts from an empty list";
   EXPECT_TRUE(SameColor(ListColor(), kSavedColor));
 }
@@ -91,13 +91,13 @@ TEST_F(SellViewTest, RemovedLinesAreLeftOut)
   trade_info* kept = records.Line(mixed, apple, 1, TRADE_STATE_UPDATE);
   records.Line(mixed, bread, 4, TRADE_STATE_REMOVE);
 
-  Locked([&] { view->ShowBasket(allRemoved, allRemoved->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(allRemoved, allRemoved->serial)); });
   EXPECT_TRUE(RowTexts().empty());
   EXPECT_EQ(Sum(), "0");
   EXPECT_EQ(FocusLine(), nullptr);
   EXPECT_EQ(Current(), allRemoved);
 
-  Locked([&] { view->ShowBasket(mixed, mixed->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(mixed, mixed->serial)); });
   const std::vector<std::vector<std::string>> expected = {{"1", "Apfel", "2.50", "2.50"}};
   EXPECT_EQ(RowTexts(), expected);
   EXPECT_EQ(Sum(), "2.50");
@@ -112,10 +112,10 @@ TEST_F(SellViewTest, AddTradeMakesTheLinesBasketCurrent)
   Locked([&] { view->ShowNewBasket(); });
 
   trade_info* first = records.Line(basket, apple, 1, TRADE_STATE_ADD);
-  Locked([&] { view->AddTrade(first, first->serial); });
+  Locked([&] { view->AddTrade(RecordRef<trade_info>(first, first->serial)); });
   EXPECT_EQ(Current(), basket);
   trade_info* second = records.Line(basket, bread, 1, TRADE_STATE_ADD);
-  Locked([&] { view->AddTrade(second, second->serial); });
+  Locked([&] { view->AddTrade(RecordRef<trade_info>(second, second->serial)); });
 
   const std::vector<std::vector<std::string>> expected = {{"1", "Apfel", "2.50", "2.50"},
                                                           {"1", "Brot", "1.20", "1.20"}};
@@ -134,11 +134,11 @@ TEST_F(SellViewTest, ALineAlreadyShownKeepsItsOneRow)
   product_f* soap = records.Product("Seife", 1.99f);
   basket_f* basket = records.Basket(kClock, BasketSaved::kNo);
   records.Line(basket, cheese, 1, TRADE_STATE_ADD);
-  Locked([&] { view->ShowBasket(basket, basket->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(basket, basket->serial)); });
   trade_info* soapLine = records.Line(basket, soap, 1, TRADE_STATE_ADD);
   Locked([&] {
     view->UpdateCurrentBasket();
-    view->AddTrade(soapLine, soapLine->serial);
+    view->AddTrade(RecordRef<trade_info>(soapLine, soapLine->serial));
   });
   const std::vector<std::vector<std::string>> expected = {{"1", "Kaese", "2.50", "2.50"},
                                                           {"1", "Seife", "1.99", "1.99"}};
@@ -154,7 +154,7 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
   basket_f* basket = records.Basket(5000, BasketSaved::kNo);
   trade_info* first = records.Line(basket, apple, 1);
   trade_info* second = records.Line(basket, bread, 1);
-  Locked([&] { view->ShowBasket(basket, basket->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(basket, basket->serial)); });
 
   {
     BAutolock lock(records.guard.Lock());
@@ -163,7 +163,7 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
     basket->sum = Price(7 * 2.5 + 0.3);
     basket->saved = true;
   }
-  Locked([&] { view->UpdateTrade(first, first->serial); });
+  Locked([&] { view->UpdateTrade(RecordRef<trade_info>(first, first->serial)); });
   const std::vector<std::vector<std::string>> expected = {{"7", "Apfel", "2.50", "17.50"},
                                                           {"1", "Brot", "0.30", "0.30"}};
   EXPECT_EQ(RowTexts(), expected);
@@ -175,7 +175,7 @@ TEST_F(SellViewTest, UpdateTradeRewritesOnlyTheLinesRow)
   basket_f* other = records.Basket(6000, BasketSaved::kNo);
   trade_info* elsewhere = records.Line(other, apple, 9);
   other->sum = Price(99);
-  Locked([&] { view->UpdateTrade(elsewhere, elsewhere->serial); });
+  Locked([&] { view->UpdateTrade(RecordRef<trade_info>(elsewhere, elsewhere->serial)); });
   EXPECT_EQ(RowTexts(), expected);
   EXPECT_EQ(Sum(), "17.80");
   EXPECT_TRUE(SameColor(ListColor(), kSavedColor));
@@ -200,7 +200,7 @@ TEST_F(SellViewTest, AStoredBasketPagedToTakesTheNextScan)
     stored->sum = Price(5);
     stored->saved = false;
   }
-  Locked([&] { view->UpdateTrade(line, line->serial); });
+  Locked([&] { view->UpdateTrade(RecordRef<trade_info>(line, line->serial)); });
   EXPECT_TRUE(SameColor(ListColor(), kModifiedColor));
   EXPECT_EQ(Sum(), "5.00");
   EXPECT_EQ(RowTexts().at(0).at(0), "2");
@@ -249,7 +249,7 @@ TEST_F(SellViewTest, UpdateCurrentBasketWithoutABasketShowsANewOne)
   product_f* apple = records.Product("Apfel", 2.5f);
   basket_f* basket = records.Basket(4242, BasketSaved::kYes);
   records.Line(basket, apple, 2);
-  Locked([&] { view->ShowBasket(basket, basket->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(basket, basket->serial)); });
   Locked([&] { view->ShowAborted(); });
 
   clock.Set(kClock + 60);
@@ -268,7 +268,7 @@ TEST_F(SellViewTest, UpdateCurrentBasketRedrawsAfterARemoval)
   basket_f* basket = records.Basket(4242, BasketSaved::kNo);
   trade_info* first = records.Line(basket, apple, 2);
   records.Line(basket, bread, 3);
-  Locked([&] { view->ShowBasket(basket, basket->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(basket, basket->serial)); });
   {
     // What the application object does for REMOVE_TRADE.
     BAutolock lock(records.guard.Lock());
@@ -289,7 +289,7 @@ TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
   records.Line(kept, apple, 1);
   basket_f* doomed = records.Basket(2000, BasketSaved::kNo);
   trade_info* doomedLine = records.Line(doomed, apple, 4);
-  Locked([&] { view->ShowBasket(doomed, doomed->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(doomed, doomed->serial)); });
   ASSERT_EQ(Current(), doomed);
 
   const uint64 doomedSerial = doomed->serial;
@@ -297,9 +297,9 @@ TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
   records.DropBasket(doomed);  // the pointers on display now dangle
 
   EXPECT_EQ(view->InitTradeTime(), int64(kClock));
-  Locked([&] { view->UpdateTrade(doomedLine, doomedLineSerial); });
+  Locked([&] { view->UpdateTrade(RecordRef<trade_info>(doomedLine, doomedLineSerial)); });
   EXPECT_EQ(RowTexts().at(0).at(0), "4") << "a line no longer held is not read";
-  Locked([&] { view->AddTrade(doomedLine, doomedLineSerial); });
+  Locked([&] { view->AddTrade(RecordRef<trade_info>(doomedLine, doomedLineSerial)); });
   EXPECT_EQ(RowTexts().size(), 1u);
   EXPECT_TRUE(Locked([&] { return view->HoldForSave(); }).IsNull());
   const auto saves = Posted(SAVE_TRADE, 1);
@@ -318,7 +318,7 @@ TEST_F(SellViewTest, ABasketDeletedBySaveCountsAsNoBasket)
   view->SetCurrentBasket(RecordRef<basket_f>(doomed, doomedSerial));
   Locked([&] { view->ShowNextBasket(); });
   EXPECT_EQ(Current(), nullptr);
-  Locked([&] { view->ShowBasket(doomed, doomedSerial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(doomed, doomedSerial)); });
   EXPECT_EQ(Current(), nullptr);
 }
 
@@ -377,7 +377,7 @@ TEST_F(SellViewTest, ACountChangeRedrawsItsCellsAndTheTotal)
   Locked([&] {
     SaleStack()->SelectView(SELL_VIEW);
     view->MakeFocus(true);
-    view->ShowBasket(basket, basket->serial);
+    view->ShowBasket(RecordRef<basket_f>(basket, basket->serial));
   });
 
   struct Case {
@@ -406,7 +406,7 @@ TEST_F(SellViewTest, ACountChangeRedrawsItsCellsAndTheTotal)
       BStringView* total = FindText(view, view->SumText());
       ASSERT_NE(total, nullptr);
       changed += AreaOf(total->Bounds());
-      view->UpdateTrade(middle, middle->serial);
+      view->UpdateTrade(RecordRef<trade_info>(middle, middle->serial));
     });
     ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
     const double drawn = double(HeadlessDisplay::DrawnPixels() - drawnBefore);

@@ -216,7 +216,7 @@ TEST_P(SellViewTitleTest, TitleIsDayMonthYearHourAndTwoDigitMinute)
 {
   const TitleCase& c = GetParam();
   basket_f* basket = records.Basket(LocalTime(2006, 3, 5, c.hour, c.minute), BasketSaved::kNo);
-  Locked([&] { view->ShowBasket(basket, basket->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(basket, basket->serial)); });
   EXPECT_EQ(Date(), c.title);
 }
 
@@ -232,9 +232,9 @@ TEST_F(SellViewTest, TitleIsInLocalTime)
   // 8:07 UTC is 9:07 in winter and 10:07 in summer in the test zone.
   basket_f* winter = records.Basket(1141546020, BasketSaved::kNo);  // 2006-03-05 08:07 UTC
   basket_f* summer = records.Basket(1151654820, BasketSaved::kNo);  // 2006-06-30 08:07 UTC
-  Locked([&] { view->ShowBasket(winter, winter->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(winter, winter->serial)); });
   EXPECT_EQ(Date(), "5.3.2006 9:07");
-  Locked([&] { view->ShowBasket(summer, summer->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(summer, summer->serial)); });
   EXPECT_EQ(Date(), "30.6.2006 10:07");
   // A new basket is titled with the clock's present time.
   Locked([&] { view->ShowNewBasket(); });

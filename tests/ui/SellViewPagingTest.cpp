@@ -97,7 +97,7 @@ TEST_F(SellViewPagingTest, FromANewBasketBackAndForth)
 
 TEST_F(SellViewPagingTest, PreviousOnTheFirstBasketChangesNothing)
 {
-  Locked([&] { view->ShowBasket(baskets[0], baskets[0]->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(baskets[0], baskets[0]->serial)); });
   const auto rows = RowTexts();
   const std::string date = Date();
   clock.Set(kClock + 3600);
@@ -113,7 +113,7 @@ TEST_F(SellViewPagingTest, PreviousOnTheFirstBasketChangesNothing)
 TEST_F(SellViewPagingTest, BeforeTheFirstBasketHeldItAsksForAnOlderOne)
 {
   const auto asked = [&] { return sent->WithCode(LOAD_OLDER_BASKET).size(); };
-  Locked([&] { view->ShowBasket(baskets[0], baskets[0]->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(baskets[0], baskets[0]->serial)); });
   Locked([&] { view->ShowPrevBasket(); });
   EXPECT_EQ(asked(), 0u) << "nothing older is stored";
 
@@ -126,7 +126,7 @@ TEST_F(SellViewPagingTest, BeforeTheFirstBasketHeldItAsksForAnOlderOne)
   EXPECT_EQ(Current(), baskets[0]) << "no basket came";
   EXPECT_EQ(Sum(), "1.00");
 
-  Locked([&] { view->ShowBasket(baskets[1], baskets[1]->serial); });
+  Locked([&] { view->ShowBasket(RecordRef<basket_f>(baskets[1], baskets[1]->serial)); });
   Locked([&] { view->ShowPrevBasket(); });
   EXPECT_EQ(Current(), baskets[0]);
   EXPECT_EQ(asked(), 1u) << "a basket held before the current one needs no question";

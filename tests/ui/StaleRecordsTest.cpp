@@ -25,6 +25,7 @@
 #include "tests/support/Price.h"
 #include "tests/support/MainWindowTill.h"
 #include "tests/support/ManualTimerClock.h"
+#include "tests/support/RecordFields.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
 #include "tests/support/SameColor.h"
@@ -146,8 +147,8 @@ public:  // the steps of the table below reach in
     basket_f* basket = basketPlace.Get();
     guard.ForgetLine(linePlace.Get());
     guard.ForgetBasket(basket);
-    baskets.RemoveItem(basket);
-    basket->trades.MakeEmpty();  // the line is not the basket's to delete here
+    baskets.RemoveItem(baskets.IndexOf(basket));
+    basket->trades.ReleaseAll();  // the line is not the basket's to delete here
     linePlace.Get()->~trade_info();
     basket->~basket_f();
     trade.reset();
@@ -182,7 +183,9 @@ public:  // the steps of the table below reach in
 
   // The records outlive the window.
   RecordGuard guard;
-  BList baskets;
+  // Holds the one basket only while a sale is made: the records here live in place, so DeleteSale
+  // takes it out again before the list could delete it.
+  RecordList<basket_f> baskets;
   std::vector<std::unique_ptr<product_f>> products;
   std::unique_ptr<trade_f> trade;
   Place<basket_f> basketPlace;
