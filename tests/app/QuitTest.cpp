@@ -122,11 +122,11 @@ TEST_F(QuitTest, AFailedExportNeitherShutsDownNorEnds)
   testing::internal::CaptureStdout();
   {
     RunningTill till(std::move(options));
-    const size_t before = till.SentMessages().size();
+    const size_t before = till.SentMessagesButProgress().size();
     till.Post(BMessage(QUIT));
     till.Sync();
     EXPECT_FALSE(till.Ended());
-    std::vector<BMessage> sent = till.SentMessages();
+    std::vector<BMessage> sent = till.SentMessagesButProgress();
     ASSERT_EQ(sent.size(), before + 1);
     EXPECT_EQ(sent.back().what, EXPORT_FAILED);
     EXPECT_STREQ(sent.back().GetString("directory", ""), till.App().ExportPath().String());

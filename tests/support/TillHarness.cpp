@@ -95,6 +95,13 @@ std::vector<BMessage> RunningTill::SentMessages()
   return fState->log->Messages();
 }
 
+std::vector<BMessage> RunningTill::SentMessagesButProgress()
+{
+  std::vector<BMessage> sent = SentMessages();
+  std::erase_if(sent, [](const BMessage& m) { return m.what == DAY_END_PROGRESS; });
+  return sent;
+}
+
 BMessage SellMessage(const std::string& barcode, int64 tradeTime)
 {
   BMessage message(SELL_PRODUCT);

@@ -64,6 +64,9 @@ public:
 
   // Everything the application object has sent to the window so far, once all of it is logged.
   std::vector<BMessage> SentMessages();
+  // The same without the day's-end progress, which comes only when a step takes long (a loaded
+  // machine), so that tests can count what every quit sends.
+  std::vector<BMessage> SentMessagesButProgress();
 
 private:
   Watchdog fWatchdog;
