@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -27,6 +28,32 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kLines = 3000;
+
+// A check whose first attempt holds the database until a sale has waited for it (the store's
+// busy hook), noting whether it read on although the sale had asked it to let go.
+struct FirstCheckHeldForASale {
+  std::function<void(int)> DuringCheck()
+  {
+    return [this](int attempt) {
+      if (attempt != 1)
+        return;
+      if (holding.exchange(true)) {
+        readOnAfterAsked = true;
+        return;
+      }
+      heldUntilAsked = WaitUntil([this] { return saleWaited.load(); }, 30s);
+    };
+  }
+  std::function<void(int)> SaleWaits()
+  {
+    return [this](int) { saleWaited = true; };
+  }
+
+  std::atomic<bool> holding{false};
+  std::atomic<bool> saleWaited{false};
+  std::atomic<bool> heldUntilAsked{false};
+  std::atomic<bool> readOnAfterAsked{false};
+};
 
 // The till's schema with a product and kLines sale lines, one a minute: old pages and index
 // pages enough to damage one of them.
@@ -151,34 +178,22 @@ TEST_F(DamageCheckTest, ARecordThatCannotBeReadMeansACheck)
 TEST_F(DamageCheckTest, GivesWayToASaleAndBeginsAgain)
 {
   options.quiet = 5ms;
-  std::atomic<bool> holding{false};
-  std::atomic<bool> saleWaited{false};
-  std::atomic<bool> heldUntilAsked{false};
-  std::atomic<bool> readOnAfterAsked{false};
-  options.duringCheck = [&](int attempt) {
-    if (attempt != 1)
-      return;
-    if (holding.exchange(true)) {
-      // The first check read on although the sale had asked it to let go.
-      readOnAfterAsked = true;
-      return;
-    }
-    heldUntilAsked = WaitUntil([&] { return saleWaited.load(); }, 30s);
-  };
+  FirstCheckHeldForASale held;
+  options.duringCheck = held.DuringCheck();
   DamageCheck check(database, options);
   SQLiteConnection till(database.c_str(), std::chrono::seconds(60));
   till.SetWhenBusy([&check] { return check.GiveWay(); });
   StatementHooks hooks;
-  hooks.busy = [&](int) { saleWaited = true; };
+  hooks.busy = held.SaleWaits();
   till.SetHooksForTesting(hooks);
 
   check.Start({});
-  ASSERT_TRUE(WaitUntil([&] { return holding.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return held.holding.load(); }));
   EXPECT_EQ(till.Exec("BEGIN IMMEDIATE"), 0);
   EXPECT_EQ(till.Exec("INSERT INTO trades (productid, prize, date, number) VALUES (1, 2.5, 1300000000, 1)"), 0);
   EXPECT_EQ(till.Exec("COMMIT"), 0) << till.GetLastError().String();
-  EXPECT_TRUE(heldUntilAsked.load());
-  EXPECT_FALSE(readOnAfterAsked.load());
+  EXPECT_TRUE(held.heldUntilAsked.load());
+  EXPECT_FALSE(held.readOnAfterAsked.load()) << "the first check read on although the sale had asked it to let go";
 
   EXPECT_EQ(check.Wait(), DamageCheck::Outcome::kSound);
   EXPECT_GE(check.Attempts(), 2);
@@ -248,23 +263,12 @@ TEST_F(TillDamageCheckTest, ASoundDatabaseIsCheckedOnceAndNothingIsShown)
 // database locked, the check lets go, and it is checked again with the sale in it.
 TEST_F(TillDamageCheckTest, ASaleSavedDuringTheCheckDoesNotWaitForIt)
 {
-  std::atomic<bool> holding{false};
-  std::atomic<bool> saleWaited{false};
-  std::atomic<bool> heldUntilAsked{false};
-  std::atomic<bool> readOnAfterAsked{false};
+  FirstCheckHeldForASale held;
   options.damageCheck.quiet = 5ms;
-  options.damageCheck.duringCheck = [&](int attempt) {
-    if (attempt != 1)
-      return;
-    if (holding.exchange(true)) {
-      readOnAfterAsked = true;
-      return;
-    }
-    heldUntilAsked = WaitUntil([&] { return saleWaited.load(); }, 30s);
-  };
-  options.statementHooks.busy = [&](int) { saleWaited = true; };
+  options.damageCheck.duringCheck = held.DuringCheck();
+  options.statementHooks.busy = held.SaleWaits();
   RunningTill till(options);
-  ASSERT_TRUE(WaitUntil([&] { return holding.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return held.holding.load(); }));
 
   const int64 tradeTime = 1300000000;
   till.Post(SellMessage("4001", tradeTime));
@@ -273,8 +277,8 @@ TEST_F(TillDamageCheckTest, ASaleSavedDuringTheCheckDoesNotWaitForIt)
   ASSERT_NE(basket, nullptr);
   till.Post(SaveTradeMessage(basket));
   EXPECT_EQ(till.Sent().WaitForCode(BASKET_SAVED, 1, 30s).size(), 1u);
-  EXPECT_TRUE(heldUntilAsked.load());
-  EXPECT_FALSE(readOnAfterAsked.load());
+  EXPECT_TRUE(held.heldUntilAsked.load());
+  EXPECT_FALSE(held.readOnAfterAsked.load()) << "the first check read on although the sale had asked it to let go";
   EXPECT_EQ(till.App().WaitForDamageCheck(), DamageCheck::Outcome::kSound);
   EXPECT_EQ(QueryValue(dir.DatabaseFile(), "SELECT count(*) FROM trades"), std::to_string(kLines + 1));
 }

@@ -104,6 +104,18 @@ protected:
     ASSERT_TRUE(b.Apply(batches[1])) << connection.Error();
   }
 
+  // The report's figures over the last 30 days, read from a snapshot of the whole shop.
+  void ReadShopReport(ReportData* data)
+  {
+    std::string reason;
+    const std::optional<ExportSource> shop =
+      ExportSource::ReadWholeShop(server.ConnectionString(), dir.File("shop.db"), &reason);
+    ASSERT_TRUE(shop) << reason;
+    ReportDatabase database(shop->File());
+    std::string error;
+    ASSERT_TRUE(ReadReportData(database, kLast.Plus(-30), kLast, 5, data, &error)) << error;
+  }
+
   PostgresServer server;
   TempDir dir;
 };
@@ -115,14 +127,10 @@ TEST_F(ReportShopTest, TheWholeShopAndEachTillAgreeWithAReckoning)
   if (HasFatalFailure())
     return;
 
-  std::string reason;
-  const std::optional<ExportSource> shop =
-    ExportSource::ReadWholeShop(server.ConnectionString(), dir.File("shop.db"), &reason);
-  ASSERT_TRUE(shop) << reason;
-  ReportDatabase database(shop->File());
   ReportData data;
-  std::string error;
-  ASSERT_TRUE(ReadReportData(database, kLast.Plus(-30), kLast, 5, &data, &error)) << error;
+  ReadShopReport(&data);
+  if (HasFatalFailure())
+    return;
 
   EXPECT_EQ(data.lastDay, Reckoned(-1, 0, 0));
   EXPECT_EQ(data.dayBefore, Reckoned(-1, -1, -1));
@@ -167,20 +175,17 @@ TEST_F(ReportShopTest, AShopWithOneTillSellingHasNoTillTable)
   line.difference = -1;
   ASSERT_TRUE(a.Apply({ProductChange(1, 10), line})) << connection.Error();
 
-  std::string reason;
-  const std::optional<ExportSource> shop =
-    ExportSource::ReadWholeShop(server.ConnectionString(), dir.File("shop.db"), &reason);
-  ASSERT_TRUE(shop) << reason;
-  ReportDatabase database(shop->File());
   ReportData data;
-  std::string error;
-  ASSERT_TRUE(ReadReportData(database, kLast.Plus(-30), kLast, 5, &data, &error)) << error;
+  ReadShopReport(&data);
+  if (HasFatalFailure())
+    return;
   EXPECT_EQ(data.lastDay, (Takings{150, 1}));
   EXPECT_TRUE(data.tills.empty());
   EXPECT_EQ(RenderReportPage(data, PageStamp{kLast.Start() + 200, true, {}}).find("<h2>Kassen</h2>"), std::string::npos);
 
   // A server gone: nothing is claimed, and the file is not left behind.
   ASSERT_TRUE(server.StopImmediately());
+  std::string reason;
   EXPECT_FALSE(ExportSource::ReadWholeShop(server.ConnectionString(), dir.File("gone.db"), &reason));
   EXPECT_FALSE(reason.empty());
 }
