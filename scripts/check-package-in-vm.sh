@@ -13,22 +13,24 @@
 # pkcheck beside the ssh session), ladora-restore, ladora-copy-out onto a virtual USB stick, the
 # upgrade to the next version with apt (data, settings and drop-in kept), the old computer's
 # half of "Moving to a new computer", removal (no link left) and purge (the data stay); then a
-# second machine from a fresh disk of the same installed tree is the new computer, which takes
-# the archive and runs the till with the old one's data. That till then joins a shop: a third
-# machine is the shop's server, linked to it by a network of their own, on which
-# ladora-shop-server installs PostgreSQL with apt; a product and sales typed on the till reach
-# it, with the link cut the till sells on and says so on its screen, and the sale arrives once
-# the link is back; "Computer ausschalten" exports the whole shop.
+# second machine, a Debian 12 without the till, is the new computer: on its tty1 the ssh server
+# typed in, over ssh the package carried there and installed with apt as the README's
+# "Installing" has it, the drop-in and the enable block, and then it takes the archive and runs
+# the till with the old one's data. That till then joins a shop: a third machine is the shop's
+# server, linked to it by a network of their own, on which ladora-shop-server installs
+# PostgreSQL with apt; a product and sales typed on the till reach it, with the link cut the
+# till sells on and says so on its screen, and the sale arrives once the link is back;
+# "Computer ausschalten" exports the whole shop.
 #
-# The guests have no package mirror: what apt installs in a booted guest (openssh-server on the
-# till, PostgreSQL on the server) is fetched beforehand with the guest's own package lists and
-# put into its apt cache, so that apt there runs as typed.
+# The guests have no package mirror: what apt installs in a booted guest (openssh-server, the
+# new computer's package with its dependencies, PostgreSQL on the server) is fetched beforehand
+# with the guest's own package lists and put into its apt cache, so that apt there runs as typed.
 #
 #   sudo scripts/check-package-in-vm.sh build-package/ladora_<version>_amd64.deb CACHE_DIR [WORK_DIR]
 #
 # Not part of the test suite: it needs root (debootstrap, chroot, mount), qemu-system-x86,
 # debootstrap, e2fsprogs, attr and python3, the Debian mirror (MIRROR, by default the one
-# apt uses on Debian 12) and about 4 GB of disk. The first run spends about three minutes in
+# apt uses on Debian 12) and about 12 GB of disk (three sparse disk images). The first run spends about three minutes in
 # debootstrap; each run then takes about nine minutes under TCG on a busy host (less under KVM).
 #
 # CACHE_DIR keeps the debootstrapped base system and apt's downloads, so that a rerun is
@@ -51,7 +53,7 @@
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
-  sed -n '2,50p' "$0" | sed 's/^# \{0,1\}//'
+  awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 deb="$(realpath "$1")"
@@ -172,7 +174,8 @@ log "apt installed $(wc -l < "$work/installed-packages.txt") packages (list in i
 for_guest_cache() {
   local name="$1" prefix; shift
   in_root apt-get install -s -q "$@" |
-    awk '/^Inst / { v = $3; sub(/^\(/, "", v); sub(/:/, "%3a", v); print $2 "_" v "_" }' > "$work/$name.prefixes"
+    awk '/^Inst / && $2 != "ladora" { v = $3; sub(/^\(/, "", v); sub(/:/, "%3a", v); print $2 "_" v "_" }' \
+    > "$work/$name.prefixes"
   in_root apt-get install --download-only -y -q "$@" >> "$work/apt.log" 2>&1 ||
     { echo "check-package-in-vm: apt-get install --download-only $* failed, see $work/apt.log" >&2; exit 1; }
   : > "$work/$name.debs"
@@ -217,50 +220,14 @@ getfattr -d -e text "$cfg" > "$work/cfg-after-install.txt" 2>&1 || true
 # Never power the guest off: the monitor stops it.
 setfattr -n user.shutdownOnExit -v 0 "$cfg"
 
-# The machine itself: a root file system on the virtio disk, no password for root on the serial
-# console (for looking around by hand), and the till's unit enabled as the README says.
-cat > "$root/etc/fstab" << 'EOF'
-/dev/vda / ext4 defaults,errors=remount-ro 0 1
-EOF
-echo ladora-vm > "$root/etc/hostname"
-printf '127.0.0.1 localhost\n127.0.1.1 ladora-vm\n' > "$root/etc/hosts"
-in_root passwd -d root > /dev/null
 # The shop's administrator, as the Debian installer makes the first user when root gets no
 # password: in the group sudo, with a password (new each run) that ssh-copy-id and sudo ask for.
 admin_password="$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
-in_root useradd -m -s /bin/bash -G sudo admin
-printf 'admin:%s\n' "$admin_password" | in_root chpasswd
-# The network card (qemu's user network, DHCP inside it), through which this machine, the
-# shop's other computer, reaches the till's ssh server.
-mkdir -p "$root/etc/systemd/network"
-printf '[Match]\nName=en*\n\n[Network]\nDHCP=ipv4\n' > "$root/etc/systemd/network/20-wired.network"
 # The shop's own network, between the tills and the shop server, with fixed addresses (as a
 # shop's router would hand them out to these two cards); the card is told by its address.
 shop_network=192.168.77.0/24
 till_mac=52:54:00:77:00:20 till_address=192.168.77.20
 server_mac=52:54:00:77:00:10 server_address=192.168.77.10
-for machine in till server; do
-  mac_var=${machine}_mac address_var=${machine}_address
-  printf '[Match]\nMACAddress=%s\n\n[Network]\nAddress=%s/24\n' "${!mac_var}" "${!address_var}" \
-    > "$root/etc/systemd/network/10-shop-$machine.network"
-done
-in_root systemctl enable systemd-networkd > /dev/null 2>&1
-in_root systemctl enable ladora.service > "$work/enable.log" 2>&1
-in_root systemctl get-default > "$work/default-target.txt"
-# Do not wait for the network at boot, nor for apt's timers.
-in_root systemctl mask systemd-networkd-wait-online.service apt-daily.timer apt-daily-upgrade.timer \
-  > /dev/null 2>&1 || true
-# Settings for the virtual machine only go into a drop-in. Its virtio GPU has no 3D (QEMU
-# without virglrenderer and a display), and cage's GL renderer on Mesa's kms_swrast crashes
-# there; cage's own software renderer, pixman, works. This one serves the first boot; later
-# the README's own `systemctl edit` makes its drop-in in place of it. GUEST_UNIT_DROPIN=none
-# leaves it out.
-dropin="${GUEST_UNIT_DROPIN:-[Service]\nEnvironment=WLR_RENDERER=pixman}"
-if [ "$dropin" != none ]; then
-  mkdir -p "$root/etc/systemd/system/ladora.service.d"
-  printf '%b\n' "$dropin" > "$root/etc/systemd/system/ladora.service.d/vm.conf"
-fi
-# The editor for `systemctl edit`: it types the README's lines where systemctl's comment says.
 readme="$(dirname "$(realpath "$0")")/../README.md"
 [ -f "$readme" ] || { echo "check-package-in-vm: no README.md beside scripts/" >&2; exit 2; }
 # readme_block PATTERN: the README's code block (without its fences) that has a line matching
@@ -272,14 +239,56 @@ readme_block() {
 }
 readme_dropin="$(readme_block 'systemctl edit ladora.service' | awk 'typed; /systemctl edit ladora.service/ { typed = 1 }')"
 [ -n "$readme_dropin" ] || { echo "check-package-in-vm: the README has no drop-in after systemctl edit" >&2; exit 2; }
-printf '%s\n' "$readme_dropin" > "$root/root/readme-dropin.txt"
-cat > "$root/root/type-dropin" << 'EOF'
+
+# The machine itself, in the tree $root: a root file system on the virtio disk, no password for
+# root on the serial console (for looking around by hand), the administrator, the network.
+set_up_machine() {
+  local machine mac_var address_var
+  cat > "$root/etc/fstab" << 'EOF'
+/dev/vda / ext4 defaults,errors=remount-ro 0 1
+EOF
+  echo ladora-vm > "$root/etc/hostname"
+  printf '127.0.0.1 localhost\n127.0.1.1 ladora-vm\n' > "$root/etc/hosts"
+  in_root passwd -d root > /dev/null
+  in_root useradd -m -s /bin/bash -G sudo admin
+  printf 'admin:%s\n' "$admin_password" | in_root chpasswd
+  # The network card (qemu's user network, DHCP inside it), through which this machine, the
+  # shop's other computer, reaches the till's ssh server; and the card in the shop's network.
+  mkdir -p "$root/etc/systemd/network"
+  printf '[Match]\nName=en*\n\n[Network]\nDHCP=ipv4\n' > "$root/etc/systemd/network/20-wired.network"
+  for machine in till server; do
+    mac_var=${machine}_mac address_var=${machine}_address
+    printf '[Match]\nMACAddress=%s\n\n[Network]\nAddress=%s/24\n' "${!mac_var}" "${!address_var}" \
+      > "$root/etc/systemd/network/10-shop-$machine.network"
+  done
+  in_root systemctl enable systemd-networkd > /dev/null 2>&1
+  # Do not wait for the network at boot, nor for apt's timers.
+  in_root systemctl mask systemd-networkd-wait-online.service apt-daily.timer apt-daily-upgrade.timer \
+    > /dev/null 2>&1 || true
+  # The editor for `systemctl edit`: it types the README's lines where systemctl's comment says.
+  printf '%s\n' "$readme_dropin" > "$root/root/readme-dropin.txt"
+  cat > "$root/root/type-dropin" << 'EOF'
 #!/bin/sh
 # systemctl edit's editor: the lines go below the comment that says where they belong.
 grep -q '^### Anything between here' "$1" || exit 1
 sed -i '/^### Anything between here/r /root/readme-dropin.txt' "$1"
 EOF
-chmod 755 "$root/root/type-dropin"
+  chmod 755 "$root/root/type-dropin"
+}
+set_up_machine
+# The till's unit enabled as the README says.
+in_root systemctl enable ladora.service > "$work/enable.log" 2>&1
+in_root systemctl get-default > "$work/default-target.txt"
+# Settings for the virtual machine only go into a drop-in. Its virtio GPU has no 3D (QEMU
+# without virglrenderer and a display), and cage's GL renderer on Mesa's kms_swrast crashes
+# there; cage's own software renderer, pixman, works. This one serves the first boot; later
+# the README's own `systemctl edit` makes its drop-in in place of it. GUEST_UNIT_DROPIN=none
+# leaves it out.
+dropin="${GUEST_UNIT_DROPIN:-[Service]\nEnvironment=WLR_RENDERER=pixman}"
+if [ "$dropin" != none ]; then
+  mkdir -p "$root/etc/systemd/system/ladora.service.d"
+  printf '%b\n' "$dropin" > "$root/etc/systemd/system/ladora.service.d/vm.conf"
+fi
 
 kernel="$(ls "$root"/boot/vmlinuz-* | sort -V | tail -1)"
 initrd="$(ls "$root"/boot/initrd.img-* | sort -V | tail -1)"
@@ -1189,28 +1198,50 @@ type_text() {  # type_text TEXT: each character as its key, then Enter
   vmctl keys "${keys[@]}" ret
 }
 login_asks_password() { guest pgrep -x login; }  # agetty has taken the name and run login
-admin_on_tty1() { guest_sh 'loginctl list-sessions --no-legend' | awk '$3 == "admin" && $5 == "tty1"' | grep -q .; }
+# The administrator's shell on tty1 (a logind session only where libpam-systemd is installed:
+# the new computer's Debian has none before the till's package brings it).
+admin_on_tty1() { guest pgrep -t tty1 -u admin -x bash; }
 sudo_asks() { guest pgrep -x sudo; }
+# The administrator's shell on tty1 waits for a line (readline in select), no command running.
+# Lines typed while a command runs may be read by that command: the next line waits for this.
+tty1_prompt() {
+  guest_sh 'for p in $(pgrep -t tty1 -u admin -x bash); do
+              [ "$(cat /proc/$p/wchan)" = do_select ] && [ -z "$(pgrep -P $p)" ] && exit 0
+            done; exit 1'
+}
+type_command() {  # type_command LINE: typed on tty1, then waits for the prompt again
+  type_text "$1" || return 1
+  sleep 2  # the keys reach the shell and it starts the command
+  wait_for 60 tty1_prompt
+}
 # There also the README's first steps of the way in over ssh, those on the till's computer:
 # apt installs openssh-server from the packages in the guest's apt cache (it has no mirror).
-log "keys on tty1: admin, the password; sudo apt install openssh-server, the password, y; sudo systemctl enable --now ssh; ip -brief address; sudo systemctl start ladora.service"
 apt_runs() { guest pgrep -x apt; }
 ssh_installed() { [ "$(guest dpkg-query -W -f='${db:Status-Status}' openssh-server 2> /dev/null)" = installed ] && ! apt_runs; }
-type_text admin
-if wait_for 15 login_asks_password && type_text "$admin_password" && wait_for 30 admin_on_tty1; then
-  pass "logged in as admin on tty1"
+# tty1_ssh_server: logs in on tty1 as the administrator and types the README's lines for the
+# till's computer: sudo apt install openssh-server (the password; y once apt asks: sudo throws
+# away what was typed ahead while it asked), sudo systemctl enable --now ssh, ip -brief address.
+tty1_ssh_server() {
+  type_text admin
+  if wait_for 15 login_asks_password && type_text "$admin_password" && wait_for 30 admin_on_tty1; then
+    pass "logged in as admin on tty1"
+  else
+    fail "the login on tty1 as admin failed"
+    return 1
+  fi
   type_text "sudo apt install openssh-server"
-  # The answer to apt's question once apt runs: sudo throws away what was typed ahead while
-  # it asked for the password.
   if wait_for 15 sudo_asks && type_text "$admin_password" && wait_for 30 apt_runs && type_text y &&
-     wait_for 120 ssh_installed; then
+     wait_for 120 ssh_installed && wait_for 30 tty1_prompt; then
     pass "typed on tty1, sudo apt install openssh-server installed $(guest dpkg-query -W -f='${Version}' openssh-server) from the apt cache (ssh $(guest systemctl is-active ssh))"
   else
     fail "sudo apt install openssh-server on tty1: $(guest dpkg-query -W -f='${db:Status-Status}' openssh-server 2>&1); $(guest tail -n 3 /var/log/apt/term.log 2>&1 | tr '\n' ' ')"
   fi
   # sudo keeps the password for this terminal for a while: it does not ask again.
-  type_text "sudo systemctl enable --now ssh"
-  type_text "ip -brief address"
+  type_command "sudo systemctl enable --now ssh" || fail "sudo systemctl enable --now ssh on tty1 did not end"
+  type_command "ip -brief address" || fail "ip -brief address on tty1 did not end"
+}
+log "keys on tty1: admin, the password; sudo apt install openssh-server, the password, y; sudo systemctl enable --now ssh; ip -brief address; sudo systemctl start ladora.service"
+if tty1_ssh_server; then
   old_pid=none
   type_text "sudo systemctl start ladora.service"
   if wait_for 60 till_pid && wait_for 60 screen_shows_till; then
@@ -1218,8 +1249,6 @@ if wait_for 15 login_asks_password && type_text "$admin_password" && wait_for 30
   else
     fail "sudo systemctl start ladora.service on tty1 did not bring the till back"
   fi
-else
-  fail "the login on tty1 as admin failed"
 fi
 screen 8a-back-from-console || true
 if journal_has '^ended for maintenance$' 1; then
@@ -1410,9 +1439,9 @@ data_state > "$work/state-old-computer.txt" || true
 backups > "$work/backups-old-computer.txt"
 
 # --- Removal over ssh: the till stopped, no link left; the data and the settings stay. Purge:
-# the settings go, the data stay. (-y answers apt's question, as a person would.)
-log "README (Updating) over ssh: sudo apt remove -y ladora; sudo apt purge -y ladora"
-till_ssh "sudo apt remove -y ladora" > "$work/remove.txt" 2>&1 || fail "apt remove failed: $(tail -n 5 "$work/remove.txt" | tr '\n' ' ')"
+# the settings go, the data stay. apt asks whether to go on: y on its standard input answers.
+log "README (Updating) over ssh: sudo apt remove ladora; sudo apt purge ladora (y to apt's question)"
+till_ssh "sudo apt remove ladora" <<< y > "$work/remove.txt" 2>&1 || fail "apt remove failed: $(tail -n 5 "$work/remove.txt" | tr '\n' ' ')"
 links=$(guest_sh 'find /etc/systemd/system -name ladora.service | wc -l')
 if ! till_pid > /dev/null 2>&1 && [ "$links" = 0 ] && guest test -f /var/lib/ladora/ladora.db &&
    guest test -f /opt/ladora/ConfigApp/Ladora.cfg; then
@@ -1421,7 +1450,7 @@ else
   fail "after the removal: till $(till_pid 2>/dev/null || echo gone), links $links"
 fi
 guest_sh 'systemctl list-units --all --plain --no-legend | grep ladora' > "$work/units-after-remove.txt" 2>&1 || true
-till_ssh "sudo apt purge -y ladora" > "$work/purge.txt" 2>&1 || fail "apt purge failed: $(tail -n 5 "$work/purge.txt" | tr '\n' ' ')"
+till_ssh "sudo apt purge ladora" <<< y > "$work/purge.txt" 2>&1 || fail "apt purge failed: $(tail -n 5 "$work/purge.txt" | tr '\n' ' ')"
 if ! guest test -e /opt/ladora/ConfigApp/Ladora.cfg && guest test -f /var/lib/ladora/ladora.db &&
    guest id kasse > /dev/null; then
   pass "purged: Ladora.cfg is gone; /var/lib/ladora and the user kasse stay"
@@ -1435,24 +1464,68 @@ log "stopping the old computer through its monitor (quit)"
 stop_vm
 mv "$work/serial.log" "$work/serial-old-computer.log"
 
-# --- "Moving to a new computer", the new computer's half: a second machine from a fresh disk
-# made from the same installed tree (the package installed and the unit enabled, as the README
-# has it done first), with the archive carried over by scp.
-log "the new computer: a fresh disk from the installed tree, with the ssh server installed as on the first"
-mount_tree
-in_root apt-get install -y -q openssh-server >> "$work/apt.log" 2>&1 || fail "apt-get install openssh-server in the tree failed, see apt.log"
-unmount_all
+# --- "Moving to a new computer", the new computer's half. The README has the package installed
+# there first: a second machine, Debian 12 as its installer leaves it (no till yet), on which
+# the README's steps run as on a new till: on tty1 the ssh server typed in, then over ssh the
+# package carried there with scp and installed with apt, the drop-in and the enable block; then
+# the archive carried over by scp and the README's new-computer lines.
+log "the new computer: Debian 12 as its installer leaves it, what apt will install there in its apt cache"
+new_computer_disk() {
+  local root="$work/rootfs-new"
+  rm -rf --one-file-system "$root"
+  mkdir -p "$root"
+  tar --xattrs --xattrs-include='*' --numeric-owner -C "$root" -xpf "$base"
+  mount_tree
+  in_root apt-get update -q >> "$work/apt.log" 2>&1
+  in_root apt-get install -y -q keyboard-configuration sudo >> "$work/apt.log" 2>&1
+  cp "$work/next-version/$next_name" "$root/tmp/"
+  for_guest_cache new-computer "/tmp/$next_name" openssh-server
+  rm -f "$root/tmp/$next_name"
+  unmount_all
+  set_up_machine
+  into_guest_cache new-computer
+  truncate -s 4G "$disk"
+  mkfs.ext4 -q -F -L root -d "$root" "$disk"
+  rm -rf --one-file-system "$root"
+}
 disk="$work/disk-new-computer.img"
-truncate -s 4G "$disk"
-mkfs.ext4 -q -F -L root -d "$root" "$disk"
+new_computer_disk
+log "the new computer's apt cache: $(wc -l < "$work/new-computer.debs") packages for the till's package and openssh-server"
 boot_vm "$accel_used"
-if agent_or_boot_again && wait_for 60 till_pid && wait_for 120 screen_shows_till; then
-  pass "the new computer's till is on the screen ($(elapsed "$boot_time") s after qemu started)"
+if agent_or_boot_again; then
+  pass "the new computer answers ($(elapsed "$boot_time") s after qemu started)"
 else
-  fail "the new computer's till did not start"
+  fail "the new computer never answered"
 fi
+getty_active_there() { [ "$(guest systemctl is-active getty@tty1.service)" = active ]; }
+wait_for 60 getty_active_there || fail "the new computer offers no login on tty1"
+log "keys on the new computer's tty1: admin, the password; sudo apt install openssh-server, the password, y; sudo systemctl enable --now ssh; ip -brief address"
+tty1_ssh_server || true
 rm -f "$work/known_hosts"  # another computer behind the same port: another host key
 ssh_in "-new" || true
+# The README's install, as typed: apt asks whether to go on (the package brings the libraries
+# and the kiosk's packages), and y is the answer.
+install_line="$(readme_block 'apt install ./ladora_1.1.0-1_amd64' | grep 'sudo apt install' | sed "s#\./ladora_[^ ]*\.deb#./$next_name#")"
+log "README (Installing) over ssh on the new computer: scp $next_name; $install_line"
+install_start=$(date +%s.%N)
+if to_till "$work/next-version/$next_name" &&
+   till_ssh "$install_line" <<< y > "$work/install-new.txt" 2>&1 &&
+   [ "$(guest dpkg-query -W -f='${Version}' ladora)" = "$next_version" ]; then
+  pass "apt installed $next_version with $(grep -c '^Setting up ' "$work/install-new.txt") packages in $(elapsed "$install_start") s: kasse $(guest id -u kasse > /dev/null && echo exists), the unit $(guest systemctl is-enabled ladora.service || true)"
+else
+  fail "the README's install on the new computer: $(tail -n 5 "$work/install-new.txt" | tr '\n' ' ')"
+fi
+# Never power the guest off: the monitor stops it.
+guest setfattr -n user.shutdownOnExit -v 0 /opt/ladora/ConfigApp/Ladora.cfg || fail "shutdownOnExit 0 on the new computer"
+# The drop-in for this machine's graphics, by systemctl edit as the README has it made again
+# on a new computer; then the README's enable block over ssh.
+if guest script -qec 'SYSTEMD_EDITOR=/root/type-dropin systemctl edit ladora.service' /dev/null > "$work/edit-new.txt" 2>&1 &&
+   till_ssh "set -e; $(readme_block 'sudo systemctl enable ladora.service')" > "$work/enable-new.txt" 2>&1 &&
+   grep -qx graphical.target "$work/enable-new.txt" && wait_for 60 till_pid && wait_for 120 screen_shows_till; then
+  pass "systemctl edit, the README's enable block: the new computer's till is on the screen ($(elapsed "$boot_time") s after qemu started)"
+else
+  fail "the new computer's till did not start: $(cat "$work/edit-new.txt" "$work/enable-new.txt" 2> /dev/null | tail -n 5 | tr '\n' ' ')"
+fi
 log "README (Moving to a new computer), the new computer over ssh: $(grep -v '^#' <<< "$new_half" | tr '\n' ';')"
 if to_till "$work/ladora-move.tar.gz" && till_ssh "set -e; $new_half" > "$work/move-new.txt" 2>&1; then
   pass "the new computer's half ran; ladora-config there: $(grep '^welcomeString2' "$work/move-new.txt")"
