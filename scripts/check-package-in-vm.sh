@@ -1197,11 +1197,17 @@ type_text() {  # type_text TEXT: each character as its key, then Enter
   done
   vmctl keys "${keys[@]}" ret
 }
-login_asks_password() { guest pgrep -x login; }  # agetty has taken the name and run login
+# tty1_waits NAME: a process NAME on tty1 waits for a key (in a read, select or poll on the
+# terminal). Keys typed before that may be thrown away: agetty, login and sudo flush what was
+# typed ahead when they set up the terminal.
+tty1_waits() {
+  guest_sh "for p in \$(pgrep -t tty1 -x $1); do
+              case \$(cat /proc/\$p/wchan) in do_select|do_sys_poll|wait_woken|n_tty_read) exit 0 ;; esac
+            done; exit 1"
+}
 # The administrator's shell on tty1 (a logind session only where libpam-systemd is installed:
 # the new computer's Debian has none before the till's package brings it).
 admin_on_tty1() { guest pgrep -t tty1 -u admin -x bash; }
-sudo_asks() { guest pgrep -x sudo; }
 # The administrator's shell on tty1 waits for a line (readline in select), no command running.
 # Lines typed while a command runs may be read by that command: the next line waits for this.
 tty1_prompt() {
@@ -1219,18 +1225,18 @@ type_command() {  # type_command LINE: typed on tty1, then waits for the prompt 
 apt_runs() { guest pgrep -x apt; }
 ssh_installed() { [ "$(guest dpkg-query -W -f='${db:Status-Status}' openssh-server 2> /dev/null)" = installed ] && ! apt_runs; }
 # tty1_ssh_server: logs in on tty1 as the administrator and types the README's lines for the
-# till's computer: sudo apt install openssh-server (the password; y once apt asks: sudo throws
-# away what was typed ahead while it asked), sudo systemctl enable --now ssh, ip -brief address.
+# till's computer: sudo apt install openssh-server (the password; y once apt asks),
+# sudo systemctl enable --now ssh, ip -brief address.
 tty1_ssh_server() {
-  type_text admin
-  if wait_for 15 login_asks_password && type_text "$admin_password" && wait_for 30 admin_on_tty1; then
+  if wait_for 60 tty1_waits agetty && type_text admin && wait_for 15 tty1_waits login &&
+     type_text "$admin_password" && wait_for 30 admin_on_tty1; then
     pass "logged in as admin on tty1"
   else
     fail "the login on tty1 as admin failed"
     return 1
   fi
   type_text "sudo apt install openssh-server"
-  if wait_for 15 sudo_asks && type_text "$admin_password" && wait_for 30 apt_runs && type_text y &&
+  if wait_for 15 tty1_waits sudo && type_text "$admin_password" && wait_for 30 tty1_waits apt && type_text y &&
      wait_for 120 ssh_installed && wait_for 30 tty1_prompt; then
     pass "typed on tty1, sudo apt install openssh-server installed $(guest dpkg-query -W -f='${Version}' openssh-server) from the apt cache (ssh $(guest systemctl is-active ssh))"
   else
