@@ -96,12 +96,12 @@ void SQLiteConnection::Ran(const char* sql)
     statementHooks.after(sql, lastResult);
 }
 
-int SQLiteConnection::CheckFileIdentity() const
+Result SQLiteConnection::CheckFileIdentity() const
 {
   struct stat info;
-  if (stat(path.c_str(), &info) != 0)
-    return -1;
-  return (info.st_dev == fileDevice && info.st_ino == fileInode) ? 0 : -1;
+  if (stat(path.c_str(), &info) == 0 && info.st_dev == fileDevice && info.st_ino == fileInode)
+    return {};
+  return Result::Failed(kDatabaseFileGone);
 }
 
 void SQLiteConnection::Cleanup()
@@ -114,7 +114,7 @@ void SQLiteConnection::Cleanup()
   numColumns = 0;
 }
 
-int SQLiteConnection::Exec(const BString& sql)
+Result SQLiteConnection::Exec(const BString& sql)
 {
   Cleanup();
 
@@ -124,13 +124,10 @@ int SQLiteConnection::Exec(const BString& sql)
     lastResult = sqlite3_get_table(db, sql.String(), &resultTable, &numRows, &numColumns, nullptr);
   if (lastResult != SQLITE_OK)
     Cleanup();  // a failed statement leaves no partial result behind
-  _debugPrintf("   result: %s\n", GetLastError().String());
-  Ran(sql.String());
-
-  return lastResult == SQLITE_OK ? 0 : -1;
+  return Outcome(sql.String());
 }
 
-int SQLiteConnection::ExecRows(const BString& sql, const std::function<void(const SQLiteRow&)>& onRow)
+Result SQLiteConnection::ExecRows(const BString& sql, const std::function<void(const SQLiteRow&)>& onRow)
 {
   Cleanup();
 
@@ -155,13 +152,20 @@ int SQLiteConnection::ExecRows(const BString& sql, const std::function<void(cons
       rc = SQLITE_OK;
   }
   lastResult = rc;
-  _debugPrintf("   result: %s\n", GetLastError().String());
-  Ran(sql.String());
-
-  return lastResult == SQLITE_OK ? 0 : -1;
+  return Outcome(sql.String());
 }
 
-BString SQLiteConnection::GetLastError() const
+Result SQLiteConnection::Outcome(const char* sql)
+{
+  const BString message = LastMessage();
+  _debugPrintf("   result: %s\n", message.String());
+  Ran(sql);
+  if (lastResult == SQLITE_OK)
+    return {};
+  return Result::Failed(message.Std());
+}
+
+BString SQLiteConnection::LastMessage() const
 {
   // A statement failed by a hook never reached SQLite; its text is SQLite's for that code.
   if (injectedResult != SQLITE_OK)

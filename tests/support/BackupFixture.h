@@ -121,7 +121,7 @@ public:
   {
     Stock stock(database);  // the till's schema
     for (int i = 1; i <= kLinesPerBasket; ++i)
-      EXPECT_GT(stock.AddProduct(MakeProduct("Ware " + std::to_string(i), "40" + std::to_string(i), 1.5f, 1000000)), 0);
+      EXPECT_GT(ValueOf(stock.AddProduct(MakeProduct("Ware " + std::to_string(i), "40" + std::to_string(i), 1.5f, 1000000))), 0);
   }
 
   // Enough stored baskets that a copy takes many steps.
