@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -42,22 +43,27 @@ template <typename T>
 class [[nodiscard]] ResultOf : public Result {
 public:
   // Ok, with the value.
-  ResultOf(T value) : fValue(std::move(value)) {}
+  ResultOf(T value) : fValue(std::in_place, std::move(value)) {}
   // Failed, for the failure's reason; `failure` is never an ok Result, which has no value.
   ResultOf(Result failure) : Result(std::move(failure))
   {
     kit::Precondition(!IsOk(), "a value-carrying result is made from a failure only");
   }
 
-  // What the call gave; only for an ok result.
+  // What the call gave; only for an ok result. The caller may move it out.
   const T& Value() const
   {
     kit::Precondition(IsOk(), "a result's value is read only when it is ok");
-    return fValue;
+    return *fValue;
+  }
+  T& Value()
+  {
+    kit::Precondition(IsOk(), "a result's value is read only when it is ok");
+    return *fValue;
   }
   // What the call gave, or `fallback` when it failed: for a caller that goes on without it.
-  T ValueOr(T fallback) const { return IsOk() ? fValue : std::move(fallback); }
+  T ValueOr(T fallback) const { return IsOk() ? *fValue : std::move(fallback); }
 
 private:
-  T fValue{};
+  std::optional<T> fValue;  // there when ok
 };

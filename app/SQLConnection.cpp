@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "app/SQLiteHandles.h"
 #include "kit/support/Debug.h"
 
 long long SQLiteRow::Int(int column) const
@@ -33,9 +34,11 @@ SQLiteConnection::SQLiteConnection(const char* filename, std::chrono::millisecon
   // schema here makes every such file an opening error, and the handle is closed with it.
   // Used by one thread at a time (see the class), so SQLite's own mutex, which every call took
   // (each column read of the start-up's 100,000 products), is left out.
-  sqlite3* handle = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+  sqlite3* opened = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
+  SQLiteDatabase owned(opened);  // closed on the way out of a failed opening
+  sqlite3* handle = owned.get();
   if (rc == SQLITE_OK)
     rc = sqlite3_busy_handler(handle, &SQLiteConnection::BusyWait, this);
   // A commit deletes the rollback journal. Under the default sync level that deletion is not
@@ -50,13 +53,11 @@ SQLiteConnection::SQLiteConnection(const char* filename, std::chrono::millisecon
   struct stat info = {};
   if (rc == SQLITE_OK && stat(path.c_str(), &info) != 0)
     rc = SQLITE_CANTOPEN;
-  if (rc != SQLITE_OK) {
-    sqlite3_close(handle);
+  if (rc != SQLITE_OK)
     throw SQLiteError("SQLite error opening database.");
-  }
   fileDevice = info.st_dev;
   fileInode = info.st_ino;
-  db = handle;
+  db = owned.release();
 }
 
 SQLiteConnection::~SQLiteConnection()
@@ -137,11 +138,8 @@ Result SQLiteConnection::ExecRows(const BString& sql, const std::function<void(c
   if (rc == SQLITE_OK)
     rc = sqlite3_prepare_v2(db, sql.String(), -1, &statement, nullptr);
   if (rc == SQLITE_OK && statement) {
-    // Finalised on every way out, a throwing callback included.
-    struct Finalizer {
-      sqlite3_stmt* statement;
-      ~Finalizer() { sqlite3_finalize(statement); }
-    } finalizer{statement};
+    // Finalised on every way out, a throwing callback included, and before the outcome is read.
+    const SQLiteStatement finalised(statement);
     const SQLiteRow row(statement, sqlite3_column_count(statement));
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
       onRow(row);

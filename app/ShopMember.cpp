@@ -213,24 +213,24 @@ std::optional<ExportSource> ShopMember::WholeShopIfComplete()
   std::vector<ShopChange> waiting;
   if (!ShopOutbox(fStock.Connection()).Next(1, &waiting) || !waiting.empty())
     return std::nullopt;
-  std::string reason;
-  std::optional<ExportSource> wholeShop = ExportSource::ReadWholeShop(
-    fSettings.shopServer.String(), std::string(fDatabasePath.String()) + "-shop-export", &reason);
-  if (!wholeShop)
-    _debugPrintf("the whole shop was not read: %s\n", reason.c_str());
-  return wholeShop;
+  ResultOf<ExportSource> wholeShop = ExportSource::ReadWholeShop(
+    fSettings.shopServer.String(), std::string(fDatabasePath.String()) + "-shop-export");
+  if (!wholeShop) {
+    _debugPrintf("the whole shop was not read: %s\n", wholeShop.Reason().c_str());
+    return std::nullopt;
+  }
+  return std::move(wholeShop.Value());
 }
 
-std::optional<ExportSource> ShopMember::ExportSourceFor(BString* stopReason)
+ResultOf<ExportSource> ShopMember::ExportSourceFor()
 {
   if (!fLink)
     return ExportSource(fDatabasePath.String(), "");
   if (std::optional<ExportSource> wholeShop = WholeShopIfComplete())
-    return wholeShop;
+    return std::move(*wholeShop);
   if (!fOwnExportAgreed) {
     fOwnExportAgreed = true;
-    *stopReason = kShopNotReachedForExport;
-    return std::nullopt;
+    return Result::Failed(kShopNotReachedForExport);
   }
   return ExportSource(fDatabasePath.String(), fSettings.tillName.String());
 }

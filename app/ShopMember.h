@@ -49,7 +49,7 @@ public:
   // What the export reads: with a shop server that holds every sale of this till, the whole
   // shop; without one, the till's own file. When the server cannot give the whole shop, the
   // first quit stops with the reason (an alert), and the next exports the till's own sales.
-  std::optional<ExportSource> ExportSourceFor(BString* stopReason);
+  ResultOf<ExportSource> ExportSourceFor();
   std::optional<ExportSource> WholeShopIfComplete();
 
 private:

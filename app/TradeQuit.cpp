@@ -53,9 +53,7 @@ void TradeApp::HandleQuit()
         scope.file = wholeShop->File();
       else if (!settings.shopServer.IsEmpty())
         scope.note = kOnlyThisTillNote;
-      BString reportReason;
-      if (!WriteEveningReport(databasePath, exportPath, settings, openExportFile, &reportReason, scope))
-        exported = Result::Failed(reportReason.Std());
+      exported = WriteEveningReport(databasePath, exportPath, settings, openExportFile, scope);
     }
     backup->Wait();
   }

@@ -106,7 +106,7 @@ inline void CopyWhileStoring(Backup& backup, TestClock& clock, const std::atomic
     clock.Advance(1);
     const int32 before = stored.load();
     std::string made;
-    ASSERT_TRUE(Succeeded(backup.TakeNow(&made)));
+    ASSERT_TRUE(Succeeded(backup.TakeNow(), &made));
     if (stored.load() > before)
       ++*overlapping;
     Db copy(made);

@@ -18,6 +18,16 @@ inline ::testing::AssertionResult Succeeded(const Result& result)
   return ::testing::AssertionFailure() << "failed: " << result.Reason();
 }
 
+// The same, giving the call's value to *value when it is ok.
+template <typename T>
+::testing::AssertionResult Succeeded(const ResultOf<T>& result, T* value)
+{
+  if (!result)
+    return Succeeded(static_cast<const Result&>(result));
+  *value = result.Value();
+  return ::testing::AssertionSuccess();
+}
+
 // What the call gave, for a test that expects it to succeed; a failure is a test failure, with
 // the reason, and gives `otherwise`.
 template <typename T>
