@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/RecordList.h"
 #include "app/RecordRef.h"
 #include "kit/interface/Window.h"
 #include "kit/support/String.h"
@@ -33,8 +34,10 @@ class MainWindow : public BWindow {
 public:
   // The frame is replaced by the main screen's at once; settings only reach the sales screen.
   // guard is the one of the application object's records, handed on to the two screens that
-  // read them; it must outlive the window.
-  MainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard);
+  // read them, and baskets the application object's list of baskets, handed on to the sales
+  // screen; both must outlive the window.
+  MainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard,
+             const RecordList<basket_f>& baskets);
   ~MainWindow() override;
 
   void MessageReceived(BMessage* message) override;

@@ -28,7 +28,7 @@ void MainWindowTill::OpenWindow(RecordGuard& guard, RecordList<basket_f>& basket
   app.HideCursor();  // as the application object does at start-up
   app.Start();
 
-  window = new MainWindow(fPlan.frame, fPlan.title, settings, guard);
+  window = new MainWindow(fPlan.frame, fPlan.title, settings, guard, baskets);
   window->TradeTimer()->SetClock(timerClock.Clock());
   if (fPlan.clocks == HeldClocks::kSaveNotice) {
     window->SaveNoticeTimer()->SetClock(noticeClock.Clock());
@@ -37,7 +37,6 @@ void MainWindowTill::OpenWindow(RecordGuard& guard, RecordList<basket_f>& basket
     window->Barcodes()->SetClock(keyClock.Clock());
   }
   messenger = BMessenger(window);
-  window->sellView->SetBasketsList(&baskets);
   window->Show();
   ASSERT_TRUE(Idle());
 }

@@ -374,10 +374,9 @@ TEST(MainWindowSideTest, TheTradeTimeOutlivesTheWindow)
   {
     MainWindowSide side;
     config settings;
-    BLooper* window = side.CreateMainWindow(BRect(100, 300, 400, 700), "testapp", settings, guard);
+    BLooper* window = side.CreateMainWindow(BRect(100, 300, 400, 700), "testapp", settings, guard, baskets);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window, side.Window());
-    side.SetBasketsList(&baskets);
     side.ShowMainWindow();
     ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
     EXPECT_EQ(side.InitTradeTime(), int32(kClock));

@@ -72,14 +72,13 @@ public:
       fWindow->Quit();
   }
 
-  BLooper* CreateMainWindow(BRect, const char*, config&, RecordGuard& guard) override
+  BLooper* CreateMainWindow(BRect, const char*, config&, RecordGuard& guard, const RecordList<basket_f>&) override
   {
     fWindow = new OverviewWindow(BRect(0, 0, kScreenWidth - 1, kScreenHeight - 1), fInvoked, guard);
     fMessenger = BMessenger(fWindow);
     *fOut = fWindow;
     return fWindow;
   }
-  void SetBasketsList(const RecordList<basket_f>*) override {}
   void ShowMainWindow() override { fWindow->Show(); }
   int64 InitTradeTime() override { return int64(real_time_clock()); }
   void OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,

@@ -152,15 +152,6 @@ TEST_F(SellViewTest, PagingAnEmptyBasketList)
   EXPECT_EQ(Date(), "10.1.2008 23:20") << "next shows a new basket";
 }
 
-TEST_F(SellViewTest, PagingWithoutABasketList)
-{
-  Locked([&] { view->SetBasketsList(nullptr); });
-  Locked([&] { view->ShowPrevBasket(); });
-  EXPECT_EQ(Date(), " date");
-  Locked([&] { view->ShowNextBasket(); });
-  EXPECT_EQ(Date(), "10.1.2008 22:20");
-}
-
 TEST_F(SellViewTest, InitTradeTimeFromTheApplicationThreadWhileTheWindowPages)
 {
   product_f* apple = records.Product("Apfel", 1);
