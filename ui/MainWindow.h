@@ -66,12 +66,11 @@ public:
   // Tells when a pending save has waited long enough to be shown as waiting.
   Timer* SaveNoticeTimer() const { return saveNoticeTimer.get(); }
   NoticeLine* Notice() const { return noticeLine; }
+  // What the sales screen shows (its pages, texts, list and current basket), only to be read.
+  const SellView& SalesScreen() const { return *sellView; }
 
   // How long a save may wait for its answer before the notice line says so.
   static constexpr bigtime_t kSaveNoticeDelay = 300000;
-
-  // Used directly by the application side (the basket list, the trade time).
-  SellView* sellView;
 
 private:
   void MainMenuChosen(BMessage* message);
@@ -95,6 +94,7 @@ private:
   void ShowCursor(bool shown);
 
   MainView* mainView;
+  SellView* sellView;
   ProductView* productView;
   QuorStackView* viewStack;
   DayEndView* dayEndView;  // a child of the window, like viewStack

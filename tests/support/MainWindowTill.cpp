@@ -75,7 +75,7 @@ std::vector<std::string> MainWindowTill::RowCounts()
 {
   return Locked([&] {
     std::vector<std::string> counts;
-    for (int32 i = 0; BRow* row = window->sellView->SaleList()->RowAt(i); ++i)
+    for (int32 i = 0; BRow* row = window->SalesScreen().SaleList()->RowAt(i); ++i)
       counts.push_back(static_cast<BStringField*>(row->GetField(sale_list::NUMBER_COLUMN))->String());
     return counts;
   });

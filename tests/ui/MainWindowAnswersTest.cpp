@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, TheApplicationsAnswersReachTheirScreens)
   }
   Answer(Pointing(UPDATE_TRADE, "tradeinfo", line));
   EXPECT_EQ(RowCounts(), std::vector<std::string>{"4"});
-  EXPECT_STREQ(Locked([&] { return std::string(window->sellView->SumText()); }).c_str(), "10.00");
+  EXPECT_STREQ(Locked([&] { return std::string(window->SalesScreen().SumText()); }).c_str(), "10.00");
 
   // A product stored again: its row is rewritten and the basket on display rebuilt.
   {
@@ -167,10 +167,10 @@ TEST_F(MainWindowTest, ABurstOfProductAnswersRebuildsTheSaleOnce)
         BMessage update = Pointing(UPDATE_PRODUCT, "product", product);
         window->PostMessage(&update);
       }
-      return window->sellView->SaleList()->RowsAddedCount();
+      return window->SalesScreen().SaleList()->RowsAddedCount();
     });
     ASSERT_TRUE(Idle());
-    const uint64 added = Locked([&] { return window->sellView->SaleList()->RowsAddedCount(); }) - before;
+    const uint64 added = Locked([&] { return window->SalesScreen().SaleList()->RowsAddedCount(); }) - before;
     EXPECT_GE(added, uint64(lines)) << "the sale is shown afresh";
     EXPECT_LE(added, uint64(2 * lines)) << lines << " lines";
     EXPECT_EQ(RowCounts().size(), size_t(lines));

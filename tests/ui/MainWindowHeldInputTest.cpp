@@ -81,7 +81,7 @@ TEST_F(MainWindowInputTest, KeysHeldDuringASaveNeverJoinAScanThatOverlapsTheAnsw
   EXPECT_EQ(Barcodes(), (std::vector<std::string>{"4002", "4003"}));
   Press(B_ESCAPE);
   EXPECT_EQ(SellPage(), WELCOME_VIEW);
-  EXPECT_EQ(Locked([&] { return window->sellView->StatusPage(); }), TRADE_ABORT_VIEW);
+  EXPECT_EQ(Locked([&] { return window->SalesScreen().StatusPage(); }), TRADE_ABORT_VIEW);
   EXPECT_FALSE(Holding());
 }
 
@@ -156,7 +156,7 @@ TEST_F(MainWindowInputTest, InputBehindAnUnansweredScanGoesOnAfterTheLongestWait
     } else {
       Press(B_ESCAPE);
       EXPECT_FALSE(Holding());
-      EXPECT_EQ(Locked([&] { return window->sellView->StatusPage(); }), TRADE_ABORT_VIEW);
+      EXPECT_EQ(Locked([&] { return window->SalesScreen().StatusPage(); }), TRADE_ABORT_VIEW);
     }
     EXPECT_EQ(SellPage(), WELCOME_VIEW);
     EXPECT_FALSE(Holding());

@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, BasketKeysOnTheWelcomePage)
     EXPECT_EQ(state.screen, STACK_SELL_VIEW) << c.name;
     EXPECT_EQ(state.sellPage, c.sellPage) << c.name;
     EXPECT_EQ(state.current, c.current) << c.name;
-    EXPECT_EQ(state.focus == window->sellView->SaleList(), c.focusOnList) << c.name;
+    EXPECT_EQ(state.focus == window->SalesScreen().SaleList(), c.focusOnList) << c.name;
     EXPECT_TRUE(Requests().empty()) << c.name;
     // Back to the welcome page without storing anything.
     if (state.sellPage == SELL_VIEW)
@@ -132,14 +132,14 @@ TEST_F(MainWindowTest, TheLeftArrowWithNoSalesShowsTodaysNewSale)
 {
   HeadlessDisplay::PressKey(B_LEFT_ARROW);
   ASSERT_EQ(Now().sellPage, SELL_VIEW);
-  const std::string left = Locked([&] { return std::string(window->sellView->DateText()); });
+  const std::string left = Locked([&] { return std::string(window->SalesScreen().DateText()); });
   EXPECT_EQ(left.find("date"), std::string::npos) << left;
   EXPECT_EQ(Now().current, nullptr);
   HeadlessDisplay::PressKey(B_ESCAPE);
   ASSERT_EQ(Now().sellPage, WELCOME_VIEW);
   HeadlessDisplay::PressKey(B_RIGHT_ARROW);
   ASSERT_EQ(Now().sellPage, SELL_VIEW);
-  EXPECT_EQ(Locked([&] { return std::string(window->sellView->DateText()); }), left);
+  EXPECT_EQ(Locked([&] { return std::string(window->SalesScreen().DateText()); }), left);
   EXPECT_FALSE(left.empty());
 }
 

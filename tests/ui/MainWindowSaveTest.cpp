@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, SpaceOnTheSalePageSavesAndLeavesNoFocusForDigits)
   EXPECT_EQ(state.sellPage, WELCOME_VIEW);
   EXPECT_EQ(state.status, TRADE_SUCCESS_VIEW);
   EXPECT_EQ(state.current, nullptr);
-  EXPECT_NE(state.focus, window->sellView->SaleList());
+  EXPECT_NE(state.focus, window->SalesScreen().SaleList());
 
   // Digits and backspace on the welcome page change no sale.
   sent->Clear();
@@ -203,7 +203,7 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheSaleAndSaysWhy)
   EXPECT_EQ(state.status, STATUS_VIEW);
   EXPECT_EQ(state.current, basket);
   EXPECT_EQ(RowCounts(), (std::vector<std::string>{"2", "1"}));
-  EXPECT_TRUE(Locked([&] { return SameColor(window->sellView->SaleList()->Color(B_COLOR_BACKGROUND), kModifiedColor); }));
+  EXPECT_TRUE(Locked([&] { return SameColor(window->SalesScreen().SaleList()->Color(B_COLOR_BACKGROUND), kModifiedColor); }));
   EXPECT_TRUE(Requests().empty()) << "the held scan is not sold into the failed sale";
 
   // Space closes the alert; the next space tries again.

@@ -74,7 +74,7 @@ TEST_F(MainWindowTest, AScanOnTheWelcomePageStartsASaleWithTheClockTime)
   const State state = Now();
   EXPECT_EQ(state.sellPage, SELL_VIEW);
   EXPECT_EQ(state.current, nullptr);
-  EXPECT_EQ(state.focus, window->sellView->SaleList());
+  EXPECT_EQ(state.focus, window->SalesScreen().SaleList());
 
   std::vector<BMessage> sells = Posted(SELL_PRODUCT);
   ASSERT_EQ(sells.size(), 1u);
@@ -217,7 +217,7 @@ TEST_F(MainWindowTest, ATypedBarcodeTakesTheWayOfAScan)
 
   const State state = Now();
   EXPECT_EQ(state.sellPage, SELL_VIEW);
-  EXPECT_EQ(state.focus, window->sellView->SaleList());
+  EXPECT_EQ(state.focus, window->SalesScreen().SaleList());
   EXPECT_GE(window->LastScanSound(), 0);
   std::vector<BMessage> sells = Posted(SELL_PRODUCT);
   ASSERT_EQ(sells.size(), 1u);

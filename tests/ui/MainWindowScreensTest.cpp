@@ -83,13 +83,13 @@ TEST_F(MainWindowTest, CoversTheScreenAndStartsOnTheWelcomePage)
     EXPECT_EQ(stack->ResizingMode(), uint32(B_FOLLOW_ALL_SIDES));
     ASSERT_EQ(stack->CountChildren(), 3);
     EXPECT_EQ(stack->ChildAt(STACK_PRODUCT_VIEW), window->Products());
-    EXPECT_EQ(stack->ChildAt(STACK_SELL_VIEW), window->sellView);
+    EXPECT_EQ(stack->ChildAt(STACK_SELL_VIEW), &window->SalesScreen());
     EXPECT_EQ(stack->ChildAt(STACK_MAIN_VIEW), window->MainMenu());
     for (int32 i = 0; i < 3; ++i)
       EXPECT_EQ(stack->ChildAt(i)->Frame(), window->Bounds()) << i;
     EXPECT_TRUE(window->Products()->IsHidden());
     EXPECT_TRUE(window->MainMenu()->IsHidden());
-    EXPECT_FALSE(window->sellView->IsHidden());
+    EXPECT_FALSE(window->SalesScreen().IsHidden());
   });
   const State state = Now();
   EXPECT_EQ(state.screen, STACK_SELL_VIEW);
