@@ -63,9 +63,7 @@ DayEnd::Outcome DayEnd::Run()
         scope.file = wholeShop->File();
       else if (!fSettings.shopServer.IsEmpty())
         scope.note = kOnlyThisTillNote;
-      BString reportReason;
-      if (!WriteEveningReport(fDatabasePath, fExportPath, fSettings, fOpenExportFile, &reportReason, scope))
-        exported = Result::Failed(reportReason.Std());
+      exported = WriteEveningReport(fDatabasePath, fExportPath, fSettings, fOpenExportFile, scope);
     }
     fBackup.Wait();
   }

@@ -82,10 +82,10 @@ TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, Star
   shop = std::make_unique<ShopMember>(settings, databasePath, *stock, guard, announcements, *catalogue);
   sales = std::make_unique<SalesBook>(*stock, guard, announcements, *catalogue, *shop, options.recentTrades);
   tableExport = std::make_unique<TableExport>(exportPath, openExportFile, *shop);
-  const bool productsRead = catalogue->Load();
+  const Result productsRead = catalogue->Load();
   loading.Step();
-  if (!productsRead || !sales->Load())
-    throw StartupError(databasePath, BString("SQLite error reading database: ") << stock->LastError());
+  if (const Result read = productsRead ? sales->Load() : productsRead; !read)
+    throw StartupError(databasePath, BString("SQLite error reading database: ") << read.Reason().c_str());
   loading.Step();
 
   BLooper* mainWindow =
@@ -234,10 +234,10 @@ void TradeApp::MessageReceived(BMessage* msg)
     }
     case LOAD_OLDER_BASKET: {
       BMessage reply(LOAD_OLDER_BASKET);
-      BString reason;
-      reply.AddBool("loaded", LoadOlderBasket(&reason));
-      if (!reason.IsEmpty())
-        reply.AddString("error", reason);
+      const ResultOf<OlderBasket> older = LoadOlderBasket();
+      reply.AddBool("loaded", older && older.Value() == OlderBasket::kLoaded);
+      if (!older)
+        reply.AddString("error", BString(older.Reason()));
       msg->SendReply(&reply);
       break;
     }

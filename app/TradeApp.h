@@ -114,10 +114,10 @@ public:
   basket_f* FindBasket(int64 id) const { return sales->FindBasket(id); }
 
   // The stored history (History.cpp): see SalesBook::LoadOlderBasket.
-  [[nodiscard]] bool LoadOlderBasket(BString* reason = nullptr)
+  ResultOf<OlderBasket> LoadOlderBasket()
   {
     OnApplicationThread();
-    return sales->LoadOlderBasket(reason);
+    return sales->LoadOlderBasket();
   }
 
   // Selling: a scan of a barcode the till does not know opens the editor for it; a withdrawn

@@ -73,7 +73,7 @@ TEST_F(BackupTest, RotationThinsTheCopiesAndLeavesOtherFilesAlone)
 
   Backup backup(database, backups);
   std::string made;
-  ASSERT_TRUE(Succeeded(backup.TakeNow(&made)));
+  ASSERT_TRUE(Succeeded(backup.TakeNow(), &made));
   std::vector<std::string> expected = others;
   expected.insert(expected.end(), kept.begin(), kept.end());
   expected.push_back("ladora_2026-12-21_09-05-09.db");
@@ -92,23 +92,23 @@ TEST_F(BackupTest, ACopyOnlyWhenTheDatabaseChanged)
   ASSERT_EQ(utimensat(AT_FDCWD, database.c_str(), anHourAgo, 0), 0);
   Backup backup(database, backups);
   std::string made;
-  ASSERT_TRUE(Succeeded(backup.TakeNow(&made, BackupPace::kGiveWay, BackupNeed::kIfChanged)));
+  ASSERT_TRUE(Succeeded(backup.TakeNow(BackupPace::kGiveWay, BackupNeed::kIfChanged), &made));
   EXPECT_EQ(made, backups + "/ladora_2026-12-21_09-05-09.db") << "the first copy is always needed";
 
   clock.Advance(3600);
-  ASSERT_TRUE(Succeeded(backup.TakeNow(&made, BackupPace::kFull, BackupNeed::kIfChanged)));
+  ASSERT_TRUE(Succeeded(backup.TakeNow(BackupPace::kFull, BackupNeed::kIfChanged), &made));
   EXPECT_EQ(made, "");
   EXPECT_EQ(FilesIn(backups), std::vector<std::string>{"ladora_2026-12-21_09-05-09.db"});
 
   Db db(database);
   ASSERT_TRUE(StoreBasket(db, 5000));
   clock.Advance(3600);
-  ASSERT_TRUE(Succeeded(backup.TakeNow(&made, BackupPace::kGiveWay, BackupNeed::kIfChanged)));
+  ASSERT_TRUE(Succeeded(backup.TakeNow(BackupPace::kGiveWay, BackupNeed::kIfChanged), &made));
   EXPECT_EQ(made, backups + "/ladora_2026-12-21_11-05-09.db");
   EXPECT_EQ(Db(made).One("SELECT count(*) FROM trades"), "55");
   // Asked for one whatever: taken.
   clock.Advance(60);
-  ASSERT_TRUE(Succeeded(backup.TakeNow(&made)));
+  ASSERT_TRUE(Succeeded(backup.TakeNow(), &made));
   EXPECT_EQ(made, backups + "/ladora_2026-12-21_11-06-09.db");
 }
 
