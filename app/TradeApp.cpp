@@ -88,9 +88,9 @@ TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, Star
     throw StartupError(databasePath, BString("SQLite error reading database: ") << read.Reason().c_str());
   loading.Step();
 
-  BLooper* mainWindow = windowSide->CreateMainWindow(BRect(100, 300, 400, 700), "testapp", settings, guard);
+  BLooper* mainWindow =
+    windowSide->CreateMainWindow(BRect(100, 300, 400, 700), "testapp", settings, guard, sales->Baskets());
   announcements.SetWindow(BMessenger(mainWindow));
-  windowSide->SetBasketsList(&sales->Baskets());
   windowSide->ShowMainWindow();
   loading.Done();
   catalogue->AnnounceAll();

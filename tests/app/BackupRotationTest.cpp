@@ -2,31 +2,18 @@
 // and a copy only when the database changed.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <ctime>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/Backup.h"
-#include "app/Stock.h"
-#include "kit/app/AppDefs.h"
-#include "kit/kernel/Shutdown.h"
 #include "tests/support/BackupFixture.h"
 #include "tests/support/Succeeded.h"
 #include "tests/support/TestClock.h"
-#include "tests/support/TillHarness.h"
-#include "tests/support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

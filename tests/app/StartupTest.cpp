@@ -30,7 +30,7 @@ TEST(StartupEmptyStore, CreatesShowsTheWindowAndAnnouncesNothing)
   TillDirectory dir;
   RunningTill till(dir.Path());
 
-  EXPECT_EQ(till.Window().Calls(), (std::vector<std::string>{"CreateMainWindow", "SetBasketsList", "ShowMainWindow"}));
+  EXPECT_EQ(till.Window().Calls(), (std::vector<std::string>{"CreateMainWindow", "ShowMainWindow"}));
   BRect frame = till.Window().WindowFrame();
   EXPECT_EQ(frame.left, 100);
   EXPECT_EQ(frame.top, 300);

@@ -3,22 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/Stock.h"
-#include "tests/support/DatabaseRows.h"
 #include "tests/support/Price.h"
 #include "tests/support/StockFixture.h"
 #include "tests/support/Succeeded.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/Trace.h"
 #include "tests/support/Watchdog.h"
 
