@@ -22,6 +22,7 @@
 
 #include "app/DamageReason.h"
 #include "app/FileDescriptor.h"
+#include "app/PartialFile.h"
 #include "app/QuickCheck.h"
 #include "kit/kernel/OS.h"
 
@@ -97,32 +98,6 @@ std::string ErrorText(sqlite3* db, int rc)
 {
   return db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
 }
-
-// A copy under its temporary name ("….part"), removed again when it goes unless it was renamed
-// into place: a copy that fails or is cut off at any step leaves nothing behind.
-class PartialCopy {
-public:
-  explicit PartialCopy(std::string path) : fPath(std::move(path)) { unlink(fPath.c_str()); }
-  ~PartialCopy()
-  {
-    if (!fPlaced)
-      unlink(fPath.c_str());
-  }
-  PartialCopy(const PartialCopy&) = delete;
-  PartialCopy& operator=(const PartialCopy&) = delete;
-
-  const std::string& Path() const { return fPath; }
-  // Renames the copy to `target`, where it then stays; false, with errno set, when it could not.
-  [[nodiscard]] bool PlaceAs(const std::string& target)
-  {
-    fPlaced = rename(fPath.c_str(), target.c_str()) == 0;
-    return fPlaced;
-  }
-
-private:
-  std::string fPath;
-  bool fPlaced = false;
-};
 
 // An open directory, read entry by entry and closed whichever way the reading ends.
 class DirectoryEntries {
@@ -399,30 +374,25 @@ std::vector<bool> Backup::Thin(const std::vector<std::time_t>& times, std::time_
   return keep;
 }
 
-Result Backup::TakeNow(std::string* made, BackupPace pace, BackupNeed need, const Progress& progress)
+ResultOf<std::string> Backup::TakeNow(BackupPace pace, BackupNeed need, const Progress& progress)
 {
   std::lock_guard running(fRunning);
-  std::string path;
-  Result taken = Take(&path, pace, need, progress);
-  if (made != nullptr)
-    *made = path;
-  return taken;
+  return Take(pace, need, progress);
 }
 
-Result Backup::Take(std::string* made, BackupPace pace, BackupNeed need, const Progress& progress)
+ResultOf<std::string> Backup::Take(BackupPace pace, BackupNeed need, const Progress& progress)
 {
   if (mkdir(fDirectory.c_str(), 0750) != 0 && errno != EEXIST)
     return Result::Failed(std::strerror(errno));
   if (need == BackupNeed::kIfChanged && Unchanged(NewestCopy()))
-    return Result();
+    return std::string();  // none needed
   if (Result room = RoomFor(); !room)
     return room;
   const std::string target = fDirectory + "/" + FileName(fDatabasePath, std::time_t(real_time_clock()));
   if (Result copied = Copy(target, pace, progress); !copied)
     return copied;
   Rotate();
-  *made = target;
-  return Result();
+  return target;
 }
 
 void Backup::TakeInBackground(std::function<void(const Result& outcome)> done, BackupPace pace, BackupNeed need,
@@ -430,7 +400,7 @@ void Backup::TakeInBackground(std::function<void(const Result& outcome)> done, B
 {
   Wait();
   fThread = std::thread([this, done = std::move(done), pace, need, progress = std::move(progress)] {
-    const Result outcome = TakeNow(nullptr, pace, need, progress);
+    const Result outcome = TakeNow(pace, need, progress);
     if (done)
       done(outcome);
   });
@@ -495,7 +465,7 @@ Result Backup::RoomFor() const
 
 Result Backup::Copy(const std::string& target, BackupPace pace, const Progress& progress)
 {
-  PartialCopy partial(target + kPartialSuffix);
+  PartialFile partial(target + kPartialSuffix);  // a copy that fails at any step leaves nothing behind
   timespec began{};
   clock_gettime(CLOCK_REALTIME, &began);
   // The partial copy goes by itself on every way out but the last.

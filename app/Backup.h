@@ -69,9 +69,9 @@ public:
   Backup& operator=(const Backup&) = delete;
 
   // Takes a backup in the calling thread and then thins the copies. Ok, with the new copy's
-  // path in `made` (empty when none was needed), or failed with the reason.
-  Result TakeNow(std::string* made = nullptr, BackupPace pace = BackupPace::kGiveWay,
-                 BackupNeed need = BackupNeed::kAlways, const Progress& progress = {});
+  // path (empty when none was needed), or failed with the reason.
+  ResultOf<std::string> TakeNow(BackupPace pace = BackupPace::kGiveWay, BackupNeed need = BackupNeed::kAlways,
+                                const Progress& progress = {});
 
   // Takes a backup in a thread of its own and calls `done` there with TakeNow's outcome.
   void TakeInBackground(std::function<void(const Result& outcome)> done, BackupPace pace = BackupPace::kGiveWay,
@@ -95,7 +95,7 @@ public:
   static std::vector<bool> Thin(const std::vector<std::time_t>& times, std::time_t now);
 
 private:
-  Result Take(std::string* made, BackupPace pace, BackupNeed need, const Progress& progress);
+  ResultOf<std::string> Take(BackupPace pace, BackupNeed need, const Progress& progress);
   Result Copy(const std::string& target, BackupPace pace, const Progress& progress);
   Result CopyPages(const std::string& partial, BackupPace pace, const Progress& progress, bool* damaged);
   bool Unchanged(const std::string& newest) const;

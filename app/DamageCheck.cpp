@@ -14,7 +14,10 @@
 #include <sstream>
 #include <utility>
 
+#include "app/FileDescriptor.h"
+#include "app/PartialFile.h"
 #include "app/QuickCheck.h"
+#include "app/SQLiteHandles.h"
 #include "kit/support/Debug.h"
 
 namespace {
@@ -51,12 +54,12 @@ struct FileState {
 FileState StateOf(const std::string& path)
 {
   FileState state;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
+  const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.IsOpen())
     return state;
   struct stat info {};
   unsigned char header[4] = {};
-  if (fstat(fd, &info) == 0 && pread(fd, header, sizeof header, 24) == ssize_t(sizeof header)) {
+  if (fstat(fd.Get(), &info) == 0 && pread(fd.Get(), header, sizeof header, 24) == ssize_t(sizeof header)) {
     state.device = info.st_dev;
     state.inode = info.st_ino;
     state.size = info.st_size;
@@ -64,7 +67,6 @@ FileState StateOf(const std::string& path)
     state.nanoseconds = info.st_mtim.tv_nsec;
     state.changes = (unsigned long long)header[0] << 24 | header[1] << 16 | header[2] << 8 | header[3];
   }
-  close(fd);
   struct stat log {};
   if (stat((path + "-wal").c_str(), &log) == 0) {
     state.logSize = log.st_size;
@@ -97,17 +99,14 @@ FileState ReadRecord(const std::string& path)
 // Not synced: a record lost in a power cut only means one more check.
 void WriteRecord(const std::string& path, const FileState& state)
 {
-  const std::string partial = path + ".part";
+  PartialFile partial(path + ".part");
   {
-    std::ofstream out(partial, std::ios::trunc);
+    std::ofstream out(partial.Path(), std::ios::trunc);
     out << Describe(state);
-    if (!out.flush()) {
-      unlink(partial.c_str());
+    if (!out.flush())
       return;
-    }
   }
-  if (rename(partial.c_str(), path.c_str()) != 0)
-    unlink(partial.c_str());
+  static_cast<void>(partial.PlaceAs(path));  // a record not put in place only means one more check
 }
 
 bool IsDamage(int rc)
@@ -149,6 +148,50 @@ int DuringCheckCall(void* context)
     (*during->hook)(during->attempt);
   return 0;
 }
+
+// DuringCheckCall called by the connection's statements while this lives.
+class ProgressCalls {
+public:
+  ProgressCalls(sqlite3* db, DuringCheck* during) : fDb(db)
+  {
+    sqlite3_progress_handler(fDb, kStepsPerCall, DuringCheckCall, during);
+  }
+  ~ProgressCalls() { sqlite3_progress_handler(fDb, 0, nullptr, nullptr); }
+  ProgressCalls(const ProgressCalls&) = delete;
+  ProgressCalls& operator=(const ProgressCalls&) = delete;
+
+private:
+  sqlite3* fDb;
+};
+
+// A value shared under a lock (the check's connection, whether it reads) set for as long as
+// this lives and set back when it goes, whichever way the check ends; the waiters hear of it.
+template <typename T>
+class SetWhile {
+public:
+  SetWhile(std::mutex& lock, std::condition_variable& changed, T& shared, T during, T after)
+    : fLock(lock), fChanged(changed), fShared(shared), fAfter(after)
+  {
+    std::lock_guard hold(fLock);
+    fShared = during;
+  }
+  ~SetWhile()
+  {
+    {
+      std::lock_guard hold(fLock);
+      fShared = fAfter;
+    }
+    fChanged.notify_all();
+  }
+  SetWhile(const SetWhile&) = delete;
+  SetWhile& operator=(const SetWhile&) = delete;
+
+private:
+  std::mutex& fLock;
+  std::condition_variable& fChanged;
+  T& fShared;
+  T fAfter;
+};
 
 }  // namespace
 
@@ -229,25 +272,22 @@ void DamageCheck::Run(const Found& found)
     Finish(Outcome::kUnchanged);
     return;
   }
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(fDatabasePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    _debugPrintf("damage check: %s\n", sqlite3_errmsg(db));
-    sqlite3_close(db);
+  sqlite3* opened = nullptr;
+  const int rc = sqlite3_open_v2(fDatabasePath.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+  SQLiteDatabase db(opened);  // closed also when the opening failed
+  if (rc != SQLITE_OK) {
+    _debugPrintf("damage check: %s\n", sqlite3_errmsg(db.get()));
     Finish(Outcome::kNotChecked);
     return;
   }
   // Read through SQLite's own small page cache, not mapped: pages mapped into the till would
   // count as its memory, the whole file of them by the end of the check.
+  Outcome outcome = Outcome::kNotChecked;
   {
-    std::lock_guard hold(fLock);
-    fDb = db;
+    const SetWhile<sqlite3*> published(fLock, fChanged, fDb, db.get(), nullptr);  // for GiveWay and Stop
+    outcome = CheckUntilDone(db.get(), found);
   }
-  const Outcome outcome = CheckUntilDone(db, found);
-  {
-    std::lock_guard hold(fLock);
-    fDb = nullptr;
-  }
-  sqlite3_close(db);
+  db.reset();  // closed before the outcome is told
   Finish(outcome);
 }
 
@@ -265,20 +305,13 @@ DamageCheck::Outcome DamageCheck::CheckUntilDone(sqlite3* db, const Found& found
     const unsigned asked = fGiveWays.load();
     const FileState before = StateOf(fDatabasePath);
     DuringCheck during{&fDatabasePath, &fOptions.duringCheck, fAttempts.fetch_add(1) + 1, false, {}};
-    sqlite3_progress_handler(db, kStepsPerCall, DuringCheckCall, &during);
     int rc = SQLITE_OK;
     std::string fault;
     {
-      std::lock_guard hold(fLock);
-      fReading = true;
+      const ProgressCalls calls(db, &during);
+      const SetWhile<bool> reading(fLock, fChanged, fReading, true, false);
+      fault = QuickCheckOn(db, &rc);
     }
-    fault = QuickCheckOn(db, &rc);
-    {
-      std::lock_guard hold(fLock);
-      fReading = false;
-    }
-    fChanged.notify_all();
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
     if (fGiveWays.load() != asked || IsHeldOff(rc)) {
       if (IsHeldOff(rc) && fGiveWays.load() == asked) {
         // Locked out by a commit that has not asked yet: it is a sale as well.

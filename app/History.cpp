@@ -36,15 +36,15 @@ constexpr size_t kLargeRead = 1024;
 // puts them, in order, in front of those held; from then on the history is held from fromId.
 // Baskets are built aside and put into fBaskets in one step: the sales screen may be paging
 // through the list, and it must see each basket whole.
-bool SalesBook::HoldStoredBaskets(int32 fromId, int32 toId)
+Result SalesBook::HoldStoredBaskets(int32 fromId, int32 toId)
 {
   const auto inRange = [&](int32 id) { return id >= fromId && (toId <= 0 || id < toId); };
 
   // A read that fails part-way would give baskets without some of their lines: none is held.
   // What is not taken out of read for a line or kept aside is deleted with it.
   RecordList<trade_f> read;
-  if (fStock.GetTradesOfDatesIn(fromId, toId, &read) != 0)
-    return false;
+  if (Result readAll = fStock.GetTradesOfDatesIn(fromId, toId, &read); !readAll)
+    return readAll;
   std::vector<basket_f*> built;
   std::vector<trade_f*> withoutProduct;
   std::unordered_map<int64, basket_f*> byDate;
@@ -91,7 +91,7 @@ bool SalesBook::HoldStoredBaskets(int32 fromId, int32 toId)
   bool olderStored = false;
   if (fromId > 0) {
     RecordList<trade_f> below;
-    olderStored = fStock.GetTradesBefore(fromId, 1, &below) != 0 || !below.IsEmpty();
+    olderStored = !fStock.GetTradesBefore(fromId, 1, &below) || !below.IsEmpty();
   }
 
   BAutolock lock(fGuard.Lock());
@@ -115,62 +115,55 @@ bool SalesBook::HoldStoredBaskets(int32 fromId, int32 toId)
     fTrades.AddItem(trade);
   fHeldFromId = fromId;
   fGuard.SetOlderBasketsStored(olderStored);
-  return true;
+  return {};
 }
 
-// The id of the first line of the stored basket of this trade time, if there is one; -1 when the
-// read failed.
-int SalesBook::FirstStoredLine(int64 tradeTime, std::optional<int32>* first)
+// The id of the first line of the stored basket of this trade time, if there is one.
+ResultOf<std::optional<int32>> SalesBook::FirstStoredLine(int64 tradeTime)
 {
   RecordList<trade_f> lines;
-  const int result = fStock.GetTradesOfDate(tradeTime, &lines);
-  first->reset();
-  for (int32 i = 0; i < lines.CountItems() && !*first; ++i) {
-    const trade_f* trade = lines.ItemAt(i);
+  if (Result read = fStock.GetTradesOfDate(tradeTime, &lines); !read)
+    return read;
+  for (const trade_f* trade : lines)
     if (fCatalogue.StoredProduct(trade->productid) != nullptr)
-      *first = trade->id;
-  }
-  return result;
+      return std::optional<int32>(trade->id);
+  return std::optional<int32>();
 }
 
 // Walks the lines below fHeldFromId downwards; the first one that is the first line of its basket
 // begins the basket before the first one held. Usually the walk covers that basket's own lines.
 // A failed read ends the walk with nothing read; the next request tries again.
-bool SalesBook::LoadOlderBasket(BString* reason)
+ResultOf<OlderBasket> SalesBook::LoadOlderBasket()
 {
   if (!fGuard.OlderBasketsStored())
-    return false;
+    return OlderBasket::kNoneOlder;
   std::unordered_map<int64, std::optional<int32>> firstLines;
   int32 below = fHeldFromId;
   for (;;) {
     RecordList<trade_f> step;
-    bool failed = fStock.GetTradesBefore(below, kStepTrades, &step) != 0;
-    std::optional<int32> found;
-    for (int32 i = 0; i < step.CountItems() && !found && !failed; ++i) {
-      const trade_f* trade = step.ItemAt(i);
+    if (Result read = fStock.GetTradesBefore(below, kStepTrades, &step); !read)
+      return read;
+    for (const trade_f* trade : step) {
       below = trade->id;
       if (fCatalogue.StoredProduct(trade->productid) == nullptr || FindBasket(trade->date) != nullptr)
         continue;
       auto known = firstLines.find(trade->date);
       if (known == firstLines.end()) {
-        known = firstLines.emplace(trade->date, std::nullopt).first;
-        failed = FirstStoredLine(trade->date, &known->second) != 0;
+        const ResultOf<std::optional<int32>> first = FirstStoredLine(trade->date);
+        if (!first)
+          return first;
+        known = firstLines.emplace(trade->date, first.Value()).first;
       }
-      if (known->second == trade->id)
-        found = trade->id;
+      if (known->second == trade->id) {
+        if (Result held = HoldStoredBaskets(trade->id, fHeldFromId); !held)
+          return held;
+        return OlderBasket::kLoaded;
+      }
     }
-    const bool exhausted = step.IsEmpty();
-    if (!failed && found && HoldStoredBaskets(*found, fHeldFromId))
-      return true;
-    if (failed || found) {
-      if (reason)
-        *reason = fStock.LastError();
-      return false;
-    }
-    if (exhausted) {
+    if (step.IsEmpty()) {
       BAutolock lock(fGuard.Lock());
       fGuard.SetOlderBasketsStored(false);
-      return false;
+      return OlderBasket::kNoneOlder;
     }
   }
 }
@@ -201,5 +194,5 @@ bool SalesBook::IsStoredTradeTime(int64 tradeTime)
   if (tradeTime > fLastStoredDate)
     return false;
   RecordList<trade_f> lines;
-  return fStock.GetTradesOfDate(tradeTime, &lines) == 0 && !lines.IsEmpty();
+  return fStock.GetTradesOfDate(tradeTime, &lines) && !lines.IsEmpty();
 }

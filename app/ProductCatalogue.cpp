@@ -21,10 +21,10 @@ ProductCatalogue::~ProductCatalogue()
   fProducts.DeleteAll();
 }
 
-bool ProductCatalogue::Load()
+Result ProductCatalogue::Load()
 {
   RecordList<product_f> loaded;
-  const int result = fStock.GetProducts(&loaded);
+  Result result = fStock.GetProducts(&loaded);
   fById.Reserve(static_cast<size_t>(loaded.CountItems()));
   fByBarcode.Reserve(static_cast<size_t>(loaded.CountItems()));
   {
@@ -33,11 +33,11 @@ bool ProductCatalogue::Load()
     for (int32 i = 0; i < loaded.CountItems(); ++i)
       Adopt(loaded.TakeAt(i));
   }
-  if (result != 0)
-    return false;
+  if (!result)
+    return result;
   // Marked in the id index, whose entries have room for it, instead of a list of their ids.
   fById.MarkAllStored();
-  return true;
+  return {};
 }
 
 // One message instead of one per product: a message per product cost the application thread a

@@ -32,9 +32,9 @@ public:
   ProductCatalogue(const ProductCatalogue&) = delete;
   ProductCatalogue& operator=(const ProductCatalogue&) = delete;
 
-  // Reads every stored product. False when the read failed part-way (the store's LastError says
-  // why); what was read is held all the same, and freed with the catalogue.
-  [[nodiscard]] bool Load();
+  // Reads every stored product. Failed with SQLite's reason when the read failed part-way; what
+  // was read is held all the same, and freed with the catalogue.
+  Result Load();
   // Every product in one ADD_PRODUCT, in list (id) order; an empty store announces nothing.
   void AnnounceAll();
 

@@ -16,23 +16,19 @@ Result ProductCatalogue::Store(product_f* p, std::optional<int32> openedSupplies
 {
   product_f* held = Find(p->barcode);
   BMessage archive;
-  Result queueing;
   // The change is a transaction of its own, committed by a COMMIT that has one to end (outside
   // a transaction the store's COMMIT after a change fails every time). The shop's queue is
   // written in it too: a change stored but never queued would never reach the other tills.
-  auto queued = [&](int32 difference) {
-    queueing = queue(*p, difference);
-    return queueing.IsOk();
-  };
-  auto failed = [&] {
-    // The failure's, not the ROLLBACK's.
-    Result why = queueing.IsOk() ? Result::Failed(fStock.LastError().Std()) : queueing;
+  auto failed = [&](Result why) {
+    // The failure's reason, not the ROLLBACK's.
     if (fStock.InTransaction())
       fStock.Rollback();
     return why;
   };
-  if (fStock.CheckFile() != 0 || fStock.Begin() != 0)
-    return failed();
+  if (Result same = fStock.CheckFile(); !same)
+    return failed(same);
+  if (Result begun = fStock.Begin(); !begun)
+    return failed(begun);
   if (held != nullptr) {
     if (p != held) {
       p->id = held->id;
@@ -40,17 +36,24 @@ Result ProductCatalogue::Store(product_f* p, std::optional<int32> openedSupplies
     }
     // A till of a shop sends what the stock changed by, so sales elsewhere meanwhile stay.
     const int32 difference = p->supplies - openedSupplies.value_or(held->supplies);
-    if (fStock.UpdateProduct(static_cast<unsigned int>(held->id), *p) != 0 || !queued(difference) ||
-        fStock.Commit() != 0)
-      return failed();
+    if (Result updated = fStock.UpdateProduct(static_cast<unsigned int>(held->id), *p); !updated)
+      return failed(updated);
+    if (Result queued = queue(*p, difference); !queued)
+      return failed(queued);
+    if (Result committed = fStock.Commit(); !committed)
+      return failed(committed);
     p->Archive(&archive);
     Update(&archive);
   } else {
     p->insertdate = static_cast<int64>(real_time_clock());
-    const int id = fStock.AddProduct(*p);
-    if (id < 0 || !queued(p->supplies) || fStock.Commit() != 0)
-      return failed();
-    p->id = id;
+    const ResultOf<int> id = fStock.AddProduct(*p);
+    if (!id)
+      return failed(id);
+    if (Result queued = queue(*p, p->supplies); !queued)
+      return failed(queued);
+    if (Result committed = fStock.Commit(); !committed)
+      return failed(committed);
+    p->id = id.Value();
     p->Archive(&archive);
     Add(&archive);
   }

@@ -6,16 +6,21 @@
 
 #include <string_view>
 
+#include "app/SQLiteHandles.h"
+
 void MapPages(sqlite3* db)
 {
-  sqlite3_exec(db, "PRAGMA mmap_size=2147418112", nullptr, nullptr, nullptr);
+  // A file that cannot be mapped is read the usual way, only slower.
+  static_cast<void>(sqlite3_exec(db, "PRAGMA mmap_size=2147418112", nullptr, nullptr, nullptr));
 }
 
 std::string QuickCheckOn(sqlite3* db, int* result)
 {
   std::string fault;
-  sqlite3_stmt* check = nullptr;
-  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+  sqlite3_stmt* prepared = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &prepared, nullptr);
+  const SQLiteStatement statement(prepared);
+  sqlite3_stmt* check = statement.get();
   if (rc == SQLITE_OK) {
     int rows = 0;
     while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
@@ -33,7 +38,6 @@ std::string QuickCheckOn(sqlite3* db, int* result)
     fault.erase(0, kSchemaLine.size());
   if (rc != SQLITE_DONE && fault.empty())
     fault = sqlite3_errmsg(db);
-  sqlite3_finalize(check);
   if (result != nullptr)
     *result = rc;
   return fault;

@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "app/SQLiteHandles.h"
 #include "kit/support/Debug.h"
 
 long long SQLiteRow::Int(int column) const
@@ -33,9 +34,11 @@ SQLiteConnection::SQLiteConnection(const char* filename, std::chrono::millisecon
   // schema here makes every such file an opening error, and the handle is closed with it.
   // Used by one thread at a time (see the class), so SQLite's own mutex, which every call took
   // (each column read of the start-up's 100,000 products), is left out.
-  sqlite3* handle = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+  sqlite3* opened = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
+  SQLiteDatabase owned(opened);  // closed on the way out of a failed opening
+  sqlite3* handle = owned.get();
   if (rc == SQLITE_OK)
     rc = sqlite3_busy_handler(handle, &SQLiteConnection::BusyWait, this);
   // A commit deletes the rollback journal. Under the default sync level that deletion is not
@@ -50,13 +53,11 @@ SQLiteConnection::SQLiteConnection(const char* filename, std::chrono::millisecon
   struct stat info = {};
   if (rc == SQLITE_OK && stat(path.c_str(), &info) != 0)
     rc = SQLITE_CANTOPEN;
-  if (rc != SQLITE_OK) {
-    sqlite3_close(handle);
+  if (rc != SQLITE_OK)
     throw SQLiteError("SQLite error opening database.");
-  }
   fileDevice = info.st_dev;
   fileInode = info.st_ino;
-  db = handle;
+  db = owned.release();
 }
 
 SQLiteConnection::~SQLiteConnection()
@@ -96,12 +97,12 @@ void SQLiteConnection::Ran(const char* sql)
     statementHooks.after(sql, lastResult);
 }
 
-int SQLiteConnection::CheckFileIdentity() const
+Result SQLiteConnection::CheckFileIdentity() const
 {
   struct stat info;
-  if (stat(path.c_str(), &info) != 0)
-    return -1;
-  return (info.st_dev == fileDevice && info.st_ino == fileInode) ? 0 : -1;
+  if (stat(path.c_str(), &info) == 0 && info.st_dev == fileDevice && info.st_ino == fileInode)
+    return {};
+  return Result::Failed(kDatabaseFileGone);
 }
 
 void SQLiteConnection::Cleanup()
@@ -114,7 +115,7 @@ void SQLiteConnection::Cleanup()
   numColumns = 0;
 }
 
-int SQLiteConnection::Exec(const BString& sql)
+Result SQLiteConnection::Exec(const BString& sql)
 {
   Cleanup();
 
@@ -124,13 +125,10 @@ int SQLiteConnection::Exec(const BString& sql)
     lastResult = sqlite3_get_table(db, sql.String(), &resultTable, &numRows, &numColumns, nullptr);
   if (lastResult != SQLITE_OK)
     Cleanup();  // a failed statement leaves no partial result behind
-  _debugPrintf("   result: %s\n", GetLastError().String());
-  Ran(sql.String());
-
-  return lastResult == SQLITE_OK ? 0 : -1;
+  return Outcome(sql.String());
 }
 
-int SQLiteConnection::ExecRows(const BString& sql, const std::function<void(const SQLiteRow&)>& onRow)
+Result SQLiteConnection::ExecRows(const BString& sql, const std::function<void(const SQLiteRow&)>& onRow)
 {
   Cleanup();
 
@@ -140,11 +138,8 @@ int SQLiteConnection::ExecRows(const BString& sql, const std::function<void(cons
   if (rc == SQLITE_OK)
     rc = sqlite3_prepare_v2(db, sql.String(), -1, &statement, nullptr);
   if (rc == SQLITE_OK && statement) {
-    // Finalised on every way out, a throwing callback included.
-    struct Finalizer {
-      sqlite3_stmt* statement;
-      ~Finalizer() { sqlite3_finalize(statement); }
-    } finalizer{statement};
+    // Finalised on every way out, a throwing callback included, and before the outcome is read.
+    const SQLiteStatement finalised(statement);
     const SQLiteRow row(statement, sqlite3_column_count(statement));
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
       onRow(row);
@@ -155,13 +150,20 @@ int SQLiteConnection::ExecRows(const BString& sql, const std::function<void(cons
       rc = SQLITE_OK;
   }
   lastResult = rc;
-  _debugPrintf("   result: %s\n", GetLastError().String());
-  Ran(sql.String());
-
-  return lastResult == SQLITE_OK ? 0 : -1;
+  return Outcome(sql.String());
 }
 
-BString SQLiteConnection::GetLastError() const
+Result SQLiteConnection::Outcome(const char* sql)
+{
+  const BString message = LastMessage();
+  _debugPrintf("   result: %s\n", message.String());
+  Ran(sql);
+  if (lastResult == SQLITE_OK)
+    return {};
+  return Result::Failed(message.Std());
+}
+
+BString SQLiteConnection::LastMessage() const
 {
   // A statement failed by a hook never reached SQLite; its text is SQLite's for that code.
   if (injectedResult != SQLITE_OK)

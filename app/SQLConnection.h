@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/Result.h"
 #include "kit/support/String.h"
 
 struct sqlite3;
@@ -57,7 +58,8 @@ struct StatementHooks {
 // A thin wrapper around one SQLite connection. Exec runs one piece of SQL text and keeps the
 // whole result of that statement as a table of strings (header row, then the rows), which the
 // caller reads before the next Exec. Every statement and its outcome are traced to standard
-// output. Failing statements are not exceptions: Exec returns -1 and the trace tells why.
+// output. Failing statements are not exceptions: Exec fails with SQLite's text, which the trace
+// shows as well.
 // A statement that finds the database locked by another connection waits for it up to the busy
 // timeout before it fails with "database is locked".
 // One thread at a time: neither the connection nor SQLite below it does any locking (the store
@@ -72,10 +74,8 @@ public:
   SQLiteConnection(const SQLiteConnection&) = delete;
   SQLiteConnection& operator=(const SQLiteConnection&) = delete;
 
-  // 0 on success, -1 on failure.
-  [[nodiscard]] int Exec(const BString& sql);
-  // SQLite's message for the most recent call on this connection ("not an error" after success).
-  BString GetLastError() const;
+  // Ok, or failed with SQLite's text for why.
+  Result Exec(const BString& sql);
   int NumRows() const;
   // Row 0 is the first row after the header. An SQL NULL reads as "". Throw when out of range.
   BString GetValue(int row, int column) const;
@@ -90,11 +90,12 @@ public:
   // Runs the single statement `sql` and hands each result row to `onRow` instead of keeping a
   // table of texts; for reading whole tables. Traces and returns like Exec, and like Exec it
   // ends the previous result. A failure part-way leaves the rows already handed over.
-  [[nodiscard]] int ExecRows(const BString& sql, const std::function<void(const SQLiteRow&)>& onRow);
+  Result ExecRows(const BString& sql, const std::function<void(const SQLiteRow&)>& onRow);
 
-  // 0 while the database file's path still names the file that was opened; -1 once that file
-  // was deleted, renamed away or replaced (writing on would go into a file nobody reads again).
-  [[nodiscard]] int CheckFileIdentity() const;
+  // Ok while the database file's path still names the file that was opened; failed with
+  // kDatabaseFileGone once that file was deleted, renamed away or replaced (writing on would go
+  // into a file nobody reads again).
+  Result CheckFileIdentity() const;
 
   void SetHooksForTesting(StatementHooks hooks) { statementHooks = std::move(hooks); }
 
@@ -110,6 +111,10 @@ public:
   long long RowsHanded() const { return rowsHanded; }
 
 private:
+  // SQLite's message for the most recent statement ("not an error" after success).
+  BString LastMessage() const;
+  // The most recent statement's outcome, traced.
+  Result Outcome(const char* sql);
   static int BusyWait(void* self, int attempt);
   // The hooks' say before a statement: 0 to run it, or the code it fails with.
   int Injected(const char* sql);
@@ -132,3 +137,6 @@ private:
   std::function<void(long long rows)> rowTick;
   long long rowsHanded = 0;
 };
+
+// The reason a write gives when the database file is no longer the one open.
+inline constexpr const char* kDatabaseFileGone = "die Datenbankdatei wurde gelöscht, umbenannt oder ersetzt";

@@ -32,11 +32,20 @@ SalesBook::~SalesBook()
 
 // Only the end of the history is read: the baskets of the most recent stored lines. What comes
 // before is read when the sales screen pages to it (History.cpp).
-bool SalesBook::Load()
+Result SalesBook::Load()
 {
+  const ResultOf<int64> lastDate = fStock.LastTradeDate();
+  if (!lastDate)
+    return lastDate;
+  fLastStoredDate = lastDate.Value();
   int32 fromId = 0;
-  return fStock.LastTradeDate(&fLastStoredDate) == 0 &&
-         (fRecentTrades <= 0 || fStock.TradeIdFromEnd(fRecentTrades, &fromId) == 0) && HoldStoredBaskets(fromId, 0);
+  if (fRecentTrades > 0) {
+    const ResultOf<int32> from = fStock.TradeIdFromEnd(fRecentTrades);
+    if (!from)
+      return from;
+    fromId = from.Value();
+  }
+  return HoldStoredBaskets(fromId, 0);
 }
 
 trade_info* SalesBook::FindTrade(int32 productid, const basket_f* basket) const

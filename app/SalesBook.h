@@ -17,6 +17,12 @@ class RecordGuard;
 class ShopMember;
 class Stock;
 
+// What a request for the stored basket before the first one held found, when its reads succeeded.
+enum class OlderBasket {
+  kLoaded,     // read, and now at the front of the basket list
+  kNoneOlder,  // the first basket held is the oldest stored
+};
+
 // The sales: every trade and basket the till holds, owned here until the application object
 // goes (also when its start-up fails after they were read). A basket owns its trade_info lines,
 // which point at a trade owned here and a product of the catalogue.
@@ -42,17 +48,17 @@ public:
   SalesBook& operator=(const SalesBook&) = delete;
 
   // Reads the end of the stored history at start-up: the baskets of the most recent stored
-  // lines. False when a read failed (the store's LastError says why).
-  [[nodiscard]] bool Load();
+  // lines. Failed with SQLite's reason when a read failed.
+  Result Load();
 
   // First line of the basket selling this product, removed lines included, or null.
   trade_info* FindTrade(int32 productid, const basket_f* basket) const;
   basket_f* FindBasket(int64 id) const;
 
   // Reads the stored basket that comes before the first one held and puts it at the front of
-  // the basket list; false when there is none, or when the read failed (then with SQLite's
-  // reason in *reason, and a later call tries again).
-  [[nodiscard]] bool LoadOlderBasket(BString* reason = nullptr);
+  // the basket list, or finds there is none; failed with SQLite's reason when a read failed
+  // (nothing is read then, and a later call tries again).
+  ResultOf<OlderBasket> LoadOlderBasket();
 
   // Selling (Selling.cpp): one more of the product into the basket of this trade time (a new
   // basket when none is held for it).
@@ -72,10 +78,10 @@ public:
 
 private:
   // History.cpp: reading parts of the stored history into baskets.
-  [[nodiscard]] bool HoldStoredBaskets(int32 fromId, int32 toId);
+  Result HoldStoredBaskets(int32 fromId, int32 toId);
   int64 NewBasketTime(int64 tradeTime);
   bool IsStoredTradeTime(int64 tradeTime);
-  [[nodiscard]] int FirstStoredLine(int64 tradeTime, std::optional<int32>* first);
+  ResultOf<std::optional<int32>> FirstStoredLine(int64 tradeTime);
 
   // Keep the look-up index and the guard in step with the lists; call with the lock held.
   basket_f* AdoptNewBasket(int64 tradeTime);

@@ -115,7 +115,7 @@ Result SalesBook::SaveBasket(basket_f* basket)
     entry->second -= by;
     product_f row = *product;
     row.supplies = entry->second;
-    return fStock.UpdateProduct(static_cast<unsigned int>(product->id), row) == 0;
+    return fStock.UpdateProduct(static_cast<unsigned int>(product->id), row);
   };
 
   // A basket without changes writes nothing, so it needs no transaction either.
@@ -124,7 +124,9 @@ Result SalesBook::SaveBasket(basket_f* basket)
     changes = basket->LineAt(i)->state != TRADE_STATE_NONE &&
               !(basket->LineAt(i)->state == TRADE_STATE_REMOVE && basket->LineAt(i)->trade->id == kNotStored);
 
-  bool stored = fStock.CheckFile() == 0 && (!changes || fStock.Begin() == 0);
+  Result stored = fStock.CheckFile();
+  if (stored && changes)
+    stored = fStock.Begin();
   for (int32 i = 0; stored && i < count; ++i) {
     const trade_info* line = basket->LineAt(i);
     const trade_f* trade = line->trade;
@@ -138,19 +140,22 @@ Result SalesBook::SaveBasket(basket_f* basket)
       case TRADE_STATE_ADD:
       case TRADE_STATE_UPDATE:
         if (line->state == TRADE_STATE_ADD || neverStored) {
-          newIds[static_cast<size_t>(i)] = fStock.AddTrade(*trade);
-          stored = newIds[static_cast<size_t>(i)] != kNotStored;
+          const ResultOf<int> id = fStock.AddTrade(*trade);
+          if (id)
+            newIds[static_cast<size_t>(i)] = id.Value();
+          stored = id;
         } else {
-          stored = fStock.UpdateTrade(static_cast<unsigned int>(trade->id), *trade) == 0;
+          stored = fStock.UpdateTrade(static_cast<unsigned int>(trade->id), *trade);
         }
-        stored = stored &&
-                 lowerStock(line->product, static_cast<int32>(trade->number) - static_cast<int32>(line->savedNumber));
+        if (stored)
+          stored = lowerStock(line->product, static_cast<int32>(trade->number) - static_cast<int32>(line->savedNumber));
         break;
 
       case TRADE_STATE_REMOVE:
         if (!neverStored) {
-          stored = fStock.RemoveTrade(static_cast<unsigned int>(trade->id)) == 0 &&
-                   lowerStock(line->product, -static_cast<int32>(line->savedNumber));
+          stored = fStock.RemoveTrade(static_cast<unsigned int>(trade->id));
+          if (stored)
+            stored = lowerStock(line->product, -static_cast<int32>(line->savedNumber));
         }
         break;
 
@@ -158,16 +163,15 @@ Result SalesBook::SaveBasket(basket_f* basket)
         break;
     }
   }
-  stored = stored && (!changes || fShop.QueueBasket(basket, newIds));
-  if (stored) {
-    stored = !changes || fStock.Commit() == 0;
-  } else if (fStock.InTransaction()) {
-    Result why = Result::Failed(fStock.LastError().Std());  // the failure's, not the ROLLBACK's
-    fStock.Rollback();
-    return why;
+  if (stored && changes)
+    stored = fShop.QueueBasket(basket, newIds);
+  if (stored && changes)
+    stored = fStock.Commit();  // a COMMIT that fails rolls back
+  if (!stored) {
+    if (fStock.InTransaction())
+      fStock.Rollback();  // the reason stays the failure's, not the ROLLBACK's
+    return stored;
   }
-  if (!stored)
-    return Result::Failed(fStock.LastError().Std());
 
   fShop.Wake();
   BAutolock lock(fGuard.Lock());

@@ -51,11 +51,12 @@ void ShopMember::Start(BMessenger application)
     return;
   ShopOutbox outbox(fStock.Connection());
   outbox.CreateTables();
-  std::string tillId;
-  if (outbox.TillId(&tillId) != 0) {
-    _debugPrintf("no till identity: %s\n", fStock.LastError().String());
+  const ResultOf<std::string> madeId = outbox.TillId();
+  if (!madeId) {
+    _debugPrintf("no till identity: %s\n", madeId.Reason().c_str());
     return;
   }
+  const std::string& tillId = madeId.Value();
   _debugPrintf("till %s (%s) in the shop of %s\n", fSettings.tillName.String(), tillId.c_str(),
                fSettings.shopServer.String());
   ShopLink::Options options;
@@ -67,10 +68,10 @@ void ShopMember::Start(BMessenger application)
   fLink = std::make_unique<ShopLink>(std::move(options));
 }
 
-bool ShopMember::QueueBasket(const basket_f* basket, const std::vector<int32>& newIds)
+Result ShopMember::QueueBasket(const basket_f* basket, const std::vector<int32>& newIds)
 {
   if (!fLink)
-    return true;
+    return {};
   ShopOutbox outbox(fStock.Connection());
   for (int32 i = 0; i < basket->trades.CountItems(); ++i) {
     const trade_info* line = basket->LineAt(i);
@@ -97,12 +98,12 @@ bool ShopMember::QueueBasket(const basket_f* basket, const std::vector<int32>& n
       default:
         continue;
     }
-    if (outbox.Queue(change) != 0) {
+    if (Result queued = outbox.Queue(change); !queued) {
       _debugPrintf("sale not queued for the shop server\n");
-      return false;
+      return queued;
     }
   }
-  return true;
+  return {};
 }
 
 Result ShopMember::QueueProduct(const product_f& product, int32 difference)
@@ -118,11 +119,10 @@ Result ShopMember::QueueProduct(const product_f& product, int32 difference)
   change.valid = product.valid;
   change.insertdate = product.insertdate;
   change.difference = difference;
-  if (ShopOutbox(fStock.Connection()).Queue(change) != 0) {
+  Result queued = ShopOutbox(fStock.Connection()).Queue(change);
+  if (!queued)
     _debugPrintf("product not queued for the shop server: %s\n", product.barcode.String());
-    return Result::Failed(fStock.Connection().GetLastError().Std());
-  }
-  return Result();
+  return queued;
 }
 
 void ShopMember::Wake()
@@ -139,15 +139,15 @@ void ShopMember::AdoptNews()
     return;
   ShopOutbox outbox(fStock.Connection());
   for (const ServerProduct& incoming : fLink->TakeProducts()) {
-    int64 pending = 0;
-    if (outbox.Pending(incoming.barcode, &pending) != 0)
+    const ResultOf<int64> pending = outbox.Pending(incoming.barcode);
+    if (!pending)
       continue;
     product_f row;
     row.name = incoming.name.c_str();
     row.barcode = incoming.barcode.c_str();
     row.comment = incoming.comment.c_str();
     row.prize = Money::FromDouble(incoming.prize);
-    row.supplies = static_cast<int32>(incoming.supplies + pending);
+    row.supplies = static_cast<int32>(incoming.supplies + pending.Value());
     row.valid = incoming.valid;
     row.insertdate = incoming.insertdate;
 
@@ -155,16 +155,16 @@ void ShopMember::AdoptNews()
     // would fail every time.
     product_f* held = fCatalogue.Find(row.barcode);
     if (held == nullptr) {
-      if (fStock.Begin() != 0)
+      if (!fStock.Begin())
         continue;
-      const int id = fStock.AddProduct(row);
-      if (id < 0 || fStock.Commit() != 0) {
+      const ResultOf<int> id = fStock.AddProduct(row);
+      if (!id || !fStock.Commit()) {
         if (fStock.InTransaction())
           fStock.Rollback();
         continue;
       }
       auto* product = new product_f(row);
-      product->id = id;
+      product->id = id.Value();
       BAutolock lock(fGuard.Lock());
       fCatalogue.Adopt(product);
       fAnnouncements.Announce(ADD_PRODUCT, RecordRef(product));
@@ -175,9 +175,9 @@ void ShopMember::AdoptNews()
       continue;
     row.id = held->id;
     row.insertdate = held->insertdate;
-    if (fStock.Begin() != 0)
+    if (!fStock.Begin())
       continue;
-    if (fStock.UpdateProduct(static_cast<unsigned int>(held->id), row) != 0 || fStock.Commit() != 0) {
+    if (!fStock.UpdateProduct(static_cast<unsigned int>(held->id), row) || !fStock.Commit()) {
       if (fStock.InTransaction())
         fStock.Rollback();
       continue;
@@ -213,26 +213,26 @@ std::optional<ExportSource> ShopMember::WholeShopIfComplete()
   if (!fLink)
     return std::nullopt;
   std::vector<ShopChange> waiting;
-  if (ShopOutbox(fStock.Connection()).Next(1, &waiting) != 0 || !waiting.empty())
+  if (!ShopOutbox(fStock.Connection()).Next(1, &waiting) || !waiting.empty())
     return std::nullopt;
-  std::string reason;
-  std::optional<ExportSource> wholeShop = ExportSource::ReadWholeShop(
-    fSettings.shopServer.String(), std::string(fDatabasePath.String()) + "-shop-export", &reason);
-  if (!wholeShop)
-    _debugPrintf("the whole shop was not read: %s\n", reason.c_str());
-  return wholeShop;
+  ResultOf<ExportSource> wholeShop = ExportSource::ReadWholeShop(
+    fSettings.shopServer.String(), std::string(fDatabasePath.String()) + "-shop-export");
+  if (!wholeShop) {
+    _debugPrintf("the whole shop was not read: %s\n", wholeShop.Reason().c_str());
+    return std::nullopt;
+  }
+  return std::move(wholeShop.Value());
 }
 
-std::optional<ExportSource> ShopMember::ExportSourceFor(BString* stopReason)
+ResultOf<ExportSource> ShopMember::ExportSourceFor()
 {
   if (!fLink)
     return ExportSource(fDatabasePath.String(), "");
   if (std::optional<ExportSource> wholeShop = WholeShopIfComplete())
-    return wholeShop;
+    return std::move(*wholeShop);
   if (!fOwnExportAgreed) {
     fOwnExportAgreed = true;
-    *stopReason = kShopNotReachedForExport;
-    return std::nullopt;
+    return Result::Failed(kShopNotReachedForExport);
   }
   return ExportSource(fDatabasePath.String(), fSettings.tillName.String());
 }

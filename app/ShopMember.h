@@ -38,7 +38,7 @@ public:
   void Stop();
 
   // Queues the basket's changes for the server, inside the save's transaction.
-  [[nodiscard]] bool QueueBasket(const basket_f* basket, const std::vector<int32>& newIds);
+  Result QueueBasket(const basket_f* basket, const std::vector<int32>& newIds);
   // Queues a product with how much its stock changed, inside the transaction that stores it;
   // failed when the queue refused it. Wake the link once it is committed.
   Result QueueProduct(const product_f& product, int32 difference);
@@ -49,7 +49,7 @@ public:
   // What the export reads: with a shop server that holds every sale of this till, the whole
   // shop; without one, the till's own file. When the server cannot give the whole shop, the
   // first quit stops with the reason (an alert), and the next exports the till's own sales.
-  std::optional<ExportSource> ExportSourceFor(BString* stopReason);
+  ResultOf<ExportSource> ExportSourceFor();
   std::optional<ExportSource> WholeShopIfComplete();
 
 private:

@@ -80,25 +80,9 @@ Stock::~Stock()
   connection.reset();
 }
 
-int Stock::Run(const BString& sql)
+Result Stock::ReadTrades(const BString& sql, RecordList<trade_f>* list)
 {
-  const int result = connection->Exec(sql);
-  if (result != 0)
-    lastError = connection->GetLastError();
-  return result;
-}
-
-int Stock::RunRows(const BString& sql, const std::function<void(const SQLiteRow&)>& onRow)
-{
-  const int result = connection->ExecRows(sql, onRow);
-  if (result != 0)
-    lastError = connection->GetLastError();
-  return result;
-}
-
-int Stock::ReadTrades(const BString& sql, RecordList<trade_f>* list)
-{
-  return RunRows(sql, [list](const SQLiteRow& row) {
+  return connection->ExecRows(sql, [list](const SQLiteRow& row) {
     auto* t = new trade_f;
     list->AddItem(t);
     t->id = static_cast<int32>(row.Int(0));
@@ -115,7 +99,7 @@ void Stock::CommitOutsideTransaction()
     static_cast<void>(connection->Exec("COMMIT"));  // fails there, harmlessly (see the header)
 }
 
-int Stock::AddProduct(const product_f& p)
+ResultOf<int> Stock::AddProduct(const product_f& p)
 {
   BAutolock hold(lock);
 
@@ -123,22 +107,29 @@ int Stock::AddProduct(const product_f& p)
   sql << Quoted(p.name) << "," << Quoted(p.barcode) << "," << Quoted(p.comment) << "," << Quoted(p.prize) << ","
       << Quoted(p.supplies) << "," << Quoted(p.valid ? 1 : 0) << "," << Quoted(p.insertdate) << ");";
   _debugPrintf("query string %s\n", sql.String());
-  const bool inserted = Run(sql) == 0;
+  const Result inserted = connection->Exec(sql);
   CommitOutsideTransaction();
 
   // Barcodes are unique within the till, so the barcode finds the new row.
   BString select("SELECT id FROM products WHERE barcode=");
   select << Quoted(p.barcode) << ";";
+  const Result readBack = connection->Exec(select);
   int id = -1;
-  if (Run(select) == 0 && connection->NumRows() > 0)
+  if (readBack && connection->NumRows() > 0)
     id = std::atoi(connection->GetValue(0, "id").String());
   if (!inserted)
     id = -1;
   _debugPrintf("new id %i\n", id);
+  if (!inserted)
+    return inserted;
+  if (!readBack)
+    return readBack;
+  if (id < 0)
+    return Result::Failed("the new product was not found by its barcode");
   return id;
 }
 
-int Stock::UpdateProduct(unsigned int id, const product_f& p)
+Result Stock::UpdateProduct(unsigned int id, const product_f& p)
 {
   BAutolock hold(lock);
 
@@ -146,69 +137,71 @@ int Stock::UpdateProduct(unsigned int id, const product_f& p)
   sql << "SET name=" << Quoted(p.name) << " , barcode=" << Quoted(p.barcode) << " , comment=" << Quoted(p.comment)
       << " , prize=" << Quoted(p.prize) << " , supplies=" << Quoted(p.supplies) << " , valid=" << Quoted(p.valid ? 1 : 0)
       << " , insertdate=" << Quoted(p.insertdate) << " WHERE id=" << id;
-  const int result = Run(sql);
+  Result result = connection->Exec(sql);
   CommitOutsideTransaction();
   return result;
 }
 
-int Stock::AddTrade(const trade_f& t)
+ResultOf<int> Stock::AddTrade(const trade_f& t)
 {
   BAutolock hold(lock);
 
   BString sql("INSERT INTO trades (productid, prize, date, number) VALUES (");
   sql << Quoted(t.productid) << "," << Quoted(t.prize) << "," << Quoted(t.date) << "," << Quoted(t.number) << ");";
-  const bool inserted = Run(sql) == 0;
+  const Result inserted = connection->Exec(sql);
   // Read before the COMMIT: a failing statement does not change it, but it is the insert's.
   const int id = inserted ? static_cast<int>(connection->LastInsertRowId()) : -1;
   CommitOutsideTransaction();
 
   _debugPrintf("new trade id %i\n", id);
+  if (!inserted)
+    return inserted;
   return id;
 }
 
-int Stock::UpdateTrade(unsigned int id, const trade_f& t)
+Result Stock::UpdateTrade(unsigned int id, const trade_f& t)
 {
   BAutolock hold(lock);
 
   BString sql("UPDATE trades ");
   sql << "SET productid=" << Quoted(t.productid) << " " << ", prize=" << Quoted(t.prize) << " "
       << ", date=" << Quoted(t.date) << " " << ", number=" << Quoted(t.number) << " " << "WHERE id=" << id;
-  const int result = Run(sql);
+  Result result = connection->Exec(sql);
   CommitOutsideTransaction();
   return result;
 }
 
-int Stock::RemoveTrade(unsigned int id)
+Result Stock::RemoveTrade(unsigned int id)
 {
   BAutolock hold(lock);
 
   BString sql("DELETE FROM trades WHERE id=");
   sql << id;
-  const int result = Run(sql);
+  Result result = connection->Exec(sql);
   CommitOutsideTransaction();
   return result;
 }
 
-int Stock::Begin()
+Result Stock::Begin()
 {
   BAutolock hold(lock);
   // IMMEDIATE takes the write lock at once (waiting for it up to the busy timeout), so no
   // statement of the transaction can meet a lock taken by someone else half-way through.
-  if (Run("BEGIN IMMEDIATE") != 0)
-    return -1;
+  if (Result begun = connection->Exec("BEGIN IMMEDIATE"); !begun)
+    return begun;
   inTransaction = true;
-  return 0;
+  return {};
 }
 
-int Stock::Commit()
+Result Stock::Commit()
 {
   BAutolock hold(lock);
-  if (Run("COMMIT") != 0) {
+  if (Result committed = connection->Exec("COMMIT"); !committed) {
     Rollback();
-    return -1;
+    return committed;
   }
   inTransaction = false;
-  return 0;
+  return {};
 }
 
 void Stock::Rollback()
@@ -219,24 +212,23 @@ void Stock::Rollback()
   inTransaction = false;
 }
 
-int Stock::CheckFile()
+Result Stock::CheckFile()
 {
-  if (connection->CheckFileIdentity() == 0)
-    return 0;
-  lastError = kDatabaseFileGone;
-  _debugPrintf("%s\n", kDatabaseFileGone);
-  return -1;
+  Result same = connection->CheckFileIdentity();
+  if (!same)
+    _debugPrintf("%s\n", same.Reason().c_str());
+  return same;
 }
 
 // The loaders read typed columns straight from the statement instead of Exec's table of texts:
 // with years of sales that table is millions of separately allocated strings, most of them
 // prices that SQLite first formats as text only for them to be parsed back. Integers are the
 // column's integer value, which for what the store writes is what atoi of its text gives.
-int Stock::GetProducts(RecordList<product_f>* list)
+Result Stock::GetProducts(RecordList<product_f>* list)
 {
   BAutolock hold(lock);
 
-  return RunRows("SELECT * FROM products", [list](const SQLiteRow& row) {
+  return connection->ExecRows("SELECT * FROM products", [list](const SQLiteRow& row) {
     auto* p = new product_f;
     list->AddItem(p);
     p->id = static_cast<int32>(row.Int(0));
@@ -250,7 +242,7 @@ int Stock::GetProducts(RecordList<product_f>* list)
   });
 }
 
-int Stock::GetTrades(RecordList<trade_f>* list)
+Result Stock::GetTrades(RecordList<trade_f>* list)
 {
   BAutolock hold(lock);
 
@@ -258,12 +250,12 @@ int Stock::GetTrades(RecordList<trade_f>* list)
 }
 
 // Read as the loader reads a product, so that the export writes what a restart would show.
-int Stock::ForEachProductOnSale(const std::function<void(const product_f&)>& onProduct)
+Result Stock::ForEachProductOnSale(const std::function<void(const product_f&)>& onProduct)
 {
   BAutolock hold(lock);
 
   product_f p;
-  return RunRows("SELECT * FROM products WHERE valid != 0 ORDER BY id", [&](const SQLiteRow& row) {
+  return connection->ExecRows("SELECT * FROM products WHERE valid != 0 ORDER BY id", [&](const SQLiteRow& row) {
     p.id = static_cast<int32>(row.Int(0));
     p.name = row.Text(1);
     p.barcode = row.Text(2);
@@ -282,12 +274,12 @@ int Stock::ForEachProductOnSale(const std::function<void(const product_f&)>& onP
 // and each basket is handed on as soon as its last line (known from a first, index-only pass)
 // has been read and every basket begun before it is complete. Only baskets whose lines lie
 // between another's are held meanwhile.
-int Stock::ForEachStoredLine(const std::function<void(const StoredLine&)>& onLine)
+Result Stock::ForEachStoredLine(const std::function<void(const StoredLine&)>& onLine)
 {
   BAutolock hold(lock);
 
   std::unordered_map<int64, int32> lastLine;
-  int result = connection->ExecRows("SELECT date, max(id) FROM trades GROUP BY date", [&](const SQLiteRow& row) {
+  Result result = connection->ExecRows("SELECT date, max(id) FROM trades GROUP BY date", [&](const SQLiteRow& row) {
     lastLine[row.Int(0)] = static_cast<int32>(row.Int(1));
   });
 
@@ -314,7 +306,7 @@ int Stock::ForEachStoredLine(const std::function<void(const StoredLine&)>& onLin
     }
   };
 
-  if (result == 0) {
+  if (result) {
     result = connection->ExecRows(
       "SELECT t.id, t.date, p.name, p.barcode, t.prize, t.number, p.id FROM trades t LEFT JOIN products p ON "
       "p.id = t.productid ORDER BY t.id",
@@ -341,33 +333,37 @@ int Stock::ForEachStoredLine(const std::function<void(const StoredLine&)>& onLin
         }
       });
   }
-  if (result != 0) {
-    lastError = connection->GetLastError();
+  if (!result)
     return result;
-  }
   // Lines written by someone else between the two passes: what is left is complete now.
   for (Basket& basket : open)
     basket.complete = true;
   handOn();
-  return 0;
+  return {};
 }
 
-int Stock::TradeIdFromEnd(int32 count, int32* id)
+ResultOf<int32> Stock::TradeIdFromEnd(int32 count)
 {
   BAutolock hold(lock);
 
   BString sql("SELECT id FROM trades ORDER BY id DESC LIMIT 1 OFFSET ");
   sql << (count > 0 ? count - 1 : 0);
-  *id = 0;
-  return RunRows(sql, [id](const SQLiteRow& row) { *id = static_cast<int32>(row.Int(0)); });
+  int32 id = 0;
+  if (Result read = connection->ExecRows(sql, [&id](const SQLiteRow& row) { id = static_cast<int32>(row.Int(0)); });
+      !read)
+    return read;
+  return id;
 }
 
-int Stock::LastTradeDate(int64* date)
+ResultOf<int64> Stock::LastTradeDate()
 {
   BAutolock hold(lock);
 
-  *date = 0;
-  return RunRows("SELECT max(date) FROM trades", [date](const SQLiteRow& row) { *date = row.Int(0); });
+  int64 date = 0;
+  if (Result read = connection->ExecRows("SELECT max(date) FROM trades", [&date](const SQLiteRow& row) { date = row.Int(0); });
+      !read)
+    return read;
+  return date;
 }
 
 // The lines of the id range are one scan of the row ids; the few other lines of their baskets
@@ -375,7 +371,7 @@ int Stock::LastTradeDate(int64* date)
 // date, and the two ascending runs are merged. The second query says "NOT (range)" rather than
 // "id < from OR id >= to": with the latter SQLite walks the row ids outside the range, which is
 // the whole rest of the table.
-int Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, RecordList<trade_f>* list)
+Result Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, RecordList<trade_f>* list)
 {
   BAutolock hold(lock);
 
@@ -386,8 +382,8 @@ int Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, RecordList<trade_f>* lis
 
   RecordList<trade_f> inside;
   RecordList<trade_f> others;
-  int result = ReadTrades(BString("SELECT * FROM trades WHERE ") << range, &inside);
-  if (result == 0)
+  Result result = ReadTrades(BString("SELECT * FROM trades WHERE ") << range, &inside);
+  if (result)
     result = ReadTrades(BString("SELECT * FROM trades WHERE date IN (SELECT date FROM trades WHERE ")
                           << range << ") AND NOT (" << range << ") ORDER BY id",
                         &others);
@@ -411,7 +407,7 @@ int Stock::GetTradesOfDatesIn(int32 fromId, int32 toId, RecordList<trade_f>* lis
   return result;
 }
 
-int Stock::GetTradesOfDate(int64 date, RecordList<trade_f>* list)
+Result Stock::GetTradesOfDate(int64 date, RecordList<trade_f>* list)
 {
   BAutolock hold(lock);
 
@@ -420,7 +416,7 @@ int Stock::GetTradesOfDate(int64 date, RecordList<trade_f>* list)
   return ReadTrades(sql, list);
 }
 
-int Stock::GetTradesBefore(int32 id, int32 count, RecordList<trade_f>* list)
+Result Stock::GetTradesBefore(int32 id, int32 count, RecordList<trade_f>* list)
 {
   BAutolock hold(lock);
 

@@ -310,15 +310,14 @@ Result TableExport::Write(const std::function<void(double done)>& progress)
   if (int error = fileError())
     return failed(std::strerror(error));
 
-  BString shopStop;
-  const std::optional<ExportSource> source = fShop.ExportSourceFor(&shopStop);
+  const ResultOf<ExportSource> source = fShop.ExportSourceFor();
   if (!source)
-    return failed(shopStop.String());
+    return source;
   {
-    Reader db(source->File().c_str());
+    Reader db(source.Value().File().c_str());
     SoldProducts sold;
     WriteProducts(db, products, clock, &sold);
-    WriteSales(db, *source, sold, days, details, clock, progress);
+    WriteSales(db, source.Value(), sold, days, details, clock, progress);
     if (!db.Ok())
       return failed(db.Error().c_str());
   }

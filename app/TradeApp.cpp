@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "app/BackOnSale.h"
-#include "app/Backup.h"
 #include "app/MessageCodes.h"
 #include "app/RecordMessage.h"
 #include "app/StartupProgress.h"
@@ -83,21 +82,23 @@ TradeApp::TradeApp(const char* signature, std::unique_ptr<WindowSide> side, Star
   shop = std::make_unique<ShopMember>(settings, databasePath, *stock, guard, announcements, *catalogue);
   sales = std::make_unique<SalesBook>(*stock, guard, announcements, *catalogue, *shop, options.recentTrades);
   tableExport = std::make_unique<TableExport>(exportPath, openExportFile, *shop);
-  const bool productsRead = catalogue->Load();
+  const Result productsRead = catalogue->Load();
   loading.Step();
-  if (!productsRead || !sales->Load())
-    throw StartupError(databasePath, BString("SQLite error reading database: ") << stock->LastError());
+  if (const Result read = productsRead ? sales->Load() : productsRead; !read)
+    throw StartupError(databasePath, BString("SQLite error reading database: ") << read.Reason().c_str());
   loading.Step();
 
-  mainWindow = windowSide->CreateMainWindow(BRect(100, 300, 400, 700), "testapp", settings, guard);
-  windowMessenger = BMessenger(mainWindow);
-  announcements.SetWindow(windowMessenger);
-  windowSide->SetBasketsList(&sales->Baskets());
+  BLooper* mainWindow =
+    windowSide->CreateMainWindow(BRect(100, 300, 400, 700), "testapp", settings, guard, sales->Baskets());
+  announcements.SetWindow(BMessenger(mainWindow));
   windowSide->ShowMainWindow();
   loading.Done();
   catalogue->AnnounceAll();
-  damageCheck = std::make_unique<DamageCheck>(databasePath.Std(), std::move(options.damageCheck));
-  StartBackup();
+  tillBackup = std::make_unique<TillBackup>(settings, programDirectory, databasePath, *stock,
+                                            std::move(options.damageCheck));
+  tillBackup->StartAfterLoading(announcements.Window());
+  dayEnd = std::make_unique<DayEnd>(settings, databasePath, exportPath, openExportFile, *tillBackup, *tableExport,
+                                    *shop, announcements);
   shop->Start(BMessenger(this));
 }
 
@@ -106,12 +107,10 @@ TradeApp::~TradeApp()
   // The link's thread stops first; what it has not sent stays queued in the file.
   shop->Stop();
   // A backup still running still tells the window how it went, and may begin the damage check.
-  backup.reset();
-  stock->Connection().SetWhenBusy({});
-  damageCheck.reset();
+  dayEnd.reset();
+  tillBackup.reset();
   // The window side goes first, so that no window thread reads what is deleted below.
   windowSide.reset();
-  windowMessenger = BMessenger();
   announcements.SetWindow(BMessenger());
   // The records go with their holders after this, the sales before the products.
   stock.reset();
@@ -235,15 +234,16 @@ void TradeApp::MessageReceived(BMessage* msg)
     }
     case LOAD_OLDER_BASKET: {
       BMessage reply(LOAD_OLDER_BASKET);
-      BString reason;
-      reply.AddBool("loaded", LoadOlderBasket(&reason));
-      if (!reason.IsEmpty())
-        reply.AddString("error", reason);
+      const ResultOf<OlderBasket> older = LoadOlderBasket();
+      reply.AddBool("loaded", older && older.Value() == OlderBasket::kLoaded);
+      if (!older)
+        reply.AddString("error", BString(older.Reason()));
       msg->SendReply(&reply);
       break;
     }
     case QUIT:
-      HandleQuit();
+      if (dayEnd->Run() == DayEnd::Outcome::kOver)
+        PostMessage(B_QUIT_REQUESTED);
       break;
     case SHOP_NEWS:
       shop->AdoptNews();

@@ -12,6 +12,7 @@
 #include "app/Announcements.h"
 #include "app/Config.h"
 #include "app/DamageCheck.h"
+#include "app/DayEnd.h"
 #include "app/ProductCatalogue.h"
 #include "app/RecordGuard.h"
 #include "app/Records.h"
@@ -20,6 +21,7 @@
 #include "app/SalesBook.h"
 #include "app/ShopMember.h"
 #include "app/TableExport.h"
+#include "app/TillBackup.h"
 #include "app/WindowSide.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
@@ -27,7 +29,6 @@
 #include "kit/support/List.h"
 #include "kit/support/String.h"
 
-class Backup;
 class Stock;
 
 inline constexpr const char* kAppSignature = "application/x-vnd.Be-INDEXSERVER";
@@ -77,7 +78,9 @@ private:
 //     file), which does nothing in a till without a shop server;
 //   - Announcements: what the main window is told, sent once the records lock is let go;
 //   - TableExport: the three export files;
-// and itself it runs the day's end (TradeQuit.cpp, TradeBackup.cpp).
+//   - TillBackup: the backup after start-up with the damage check after it, and the day's end's;
+//   - DayEnd: "Computer ausschalten", the backup beside the export and the evening report, and
+//     the power-off.
 // It never touches a window except through the WindowSide it is given; everything it tells the
 // window goes as a queued message.
 //
@@ -111,10 +114,10 @@ public:
   basket_f* FindBasket(int64 id) const { return sales->FindBasket(id); }
 
   // The stored history (History.cpp): see SalesBook::LoadOlderBasket.
-  [[nodiscard]] bool LoadOlderBasket(BString* reason = nullptr)
+  ResultOf<OlderBasket> LoadOlderBasket()
   {
     OnApplicationThread();
-    return sales->LoadOlderBasket(reason);
+    return sales->LoadOlderBasket();
   }
 
   // Selling: a scan of a barcode the till does not know opens the editor for it; a withdrawn
@@ -151,9 +154,9 @@ public:
   }
 
   // Returns once a backup running in the background (the start-up one) has finished.
-  void WaitForBackup();
-  // Returns once the damage check after start-up is over, with how it went (TradeBackup.cpp).
-  DamageCheck::Outcome WaitForDamageCheck();
+  void WaitForBackup() { tillBackup->Wait(); }
+  // Returns once the damage check after start-up is over, with how it went.
+  DamageCheck::Outcome WaitForDamageCheck() { return tillBackup->WaitForDamageCheck(); }
 
   // For inspection: read these in the application thread, or with the guard's lock held.
   const RecordList<product_f>& ProductsList() const { return catalogue->List(); }
@@ -165,7 +168,7 @@ public:
   const BString& ProgramDirectory() const { return programDirectory; }
   const BString& DatabasePath() const { return databasePath; }
   const BString& ExportPath() const { return exportPath; }
-  const BString& BackupPath() const { return backupPath; }
+  const BString& BackupPath() const { return tillBackup->Directory(); }
   RecordGuard& Guard() { return guard; }
 
 private:
@@ -173,27 +176,15 @@ private:
   // loop, or before it runs the one making the application object. Checked in the builds that
   // check preconditions.
   void OnApplicationThread() const;
-  // The day's end (TradeQuit.cpp): backup beside the export, then power-off and the end.
-  void HandleQuit();
-  // The backup in the background once loading is done, unless the newest copy holds the
-  // database already (TradeBackup.cpp); a failure goes to the window.
-  void StartBackup();
-  void ShutDownComputer();
 
   std::unique_ptr<WindowSide> windowSide;
   RecordGuard guard;
-  BLooper* mainWindow = nullptr;  // owned by the window side
-  BMessenger windowMessenger;
   std::unique_ptr<Stock> stock;
   config settings;
   BString programDirectory;
   BString databasePath;
   BString exportPath;
   std::function<int(const char* path)> openExportFile;
-  BString backupPath;
-  std::unique_ptr<Backup> backup;
-  std::unique_ptr<DamageCheck> damageCheck;  // begins once the start-up backup is over
-  bool dayEndFailed = false;  // the last day's end stopped at a failure the window was shown
 
   // The collaborators, made once the store is open. Declared in the order they depend on each
   // other: they go in the opposite order, the sales (with their lines) before the products
@@ -203,4 +194,6 @@ private:
   std::unique_ptr<ShopMember> shop;
   std::unique_ptr<SalesBook> sales;
   std::unique_ptr<TableExport> tableExport;
+  std::unique_ptr<TillBackup> tillBackup;  // made once the main window is shown
+  std::unique_ptr<DayEnd> dayEnd;
 };

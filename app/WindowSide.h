@@ -17,7 +17,7 @@ struct product_f;
 // passes as messages. The application core sees only this interface; the screens implement it,
 // and tests put a fake in its place.
 //
-// All calls come from the application thread, in the order listed, the first three once at
+// All calls come from the application thread, in the order listed, the first two once at
 // start-up. Destroying the window side must stop every thread of it that reads records (close
 // the main window if it is still open): the application object destroys it before the records.
 class WindowSide {
@@ -25,14 +25,13 @@ public:
   virtual ~WindowSide() = default;
 
   // Builds the main window, not shown yet, and returns the looper the application object's
-  // messenger aims at. `settings` is only good for the duration of the call. `guard` lives as
-  // long as the application object; the window takes it before it reads a record or the basket
-  // list, and follows a kept pointer only when the guard still holds it.
-  virtual BLooper* CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard) = 0;
-
-  // Hands the sales screen the application object's list of baskets (read under the guard's
-  // lock, never changed there).
-  virtual void SetBasketsList(const RecordList<basket_f>* baskets) = 0;
+  // messenger aims at. `settings` is only good for the duration of the call. `guard` and
+  // `baskets` (the application object's list of baskets, for the sales screen) live as long as
+  // the application object; the window takes the guard's lock before it reads a record or the
+  // basket list, never changes the list, and follows a kept pointer only when the guard still
+  // holds it.
+  virtual BLooper* CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard,
+                                    const RecordList<basket_f>& baskets) = 0;
 
   // From here on the main window's thread runs and handles what the application object sends.
   virtual void ShowMainWindow() = 0;

@@ -87,13 +87,13 @@ int main(int argc, char** argv)
         return 2;
       copies.push_back(bench::SecondsSince(start));
       start = std::chrono::steady_clock::now();
-      std::string made;
-      if (const Result taken = backup.TakeNow(&made); !taken) {
-        std::fprintf(stderr, "backup failed: %s\n", taken.Reason().c_str());
+      const ResultOf<std::string> made = backup.TakeNow();
+      if (!made) {
+        std::fprintf(stderr, "backup failed: %s\n", made.Reason().c_str());
         return 2;
       }
       backups.push_back(bench::SecondsSince(start));
-      std::filesystem::remove(made);  // copies kept for a week would fill the scratch disk
+      std::filesystem::remove(made.Value());  // copies kept for a week would fill the scratch disk
     }
   }
   PrintMs("plain file copy (read, write, fsync)", copies);

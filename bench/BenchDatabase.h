@@ -343,8 +343,11 @@ inline Measurement LoadStore(const std::string& path)
   RecordList<product_f> products;
   RecordList<trade_f> trades;
   auto start = std::chrono::steady_clock::now();
-  if (stock.GetProducts(&products) != 0 || stock.GetTrades(&trades) != 0) {
-    std::fprintf(stderr, "the store could not be read: %s\n", stock.LastError().String());
+  Result read = stock.GetProducts(&products);
+  if (read)
+    read = stock.GetTrades(&trades);
+  if (!read) {
+    std::fprintf(stderr, "the store could not be read: %s\n", read.Reason().c_str());
     std::exit(2);
   }
   return Measurement{SecondsSince(start), 0, products.CountItems() + static_cast<long long>(trades.CountItems())};

@@ -38,12 +38,11 @@ public:
       fWindow->Quit();
     }
   }
-  BLooper* CreateMainWindow(BRect, const char*, config&, RecordGuard&) override
+  BLooper* CreateMainWindow(BRect, const char*, config&, RecordGuard&, const RecordList<basket_f>&) override
   {
     fWindow = new CountingLooper;
     return fWindow;
   }
-  void SetBasketsList(const RecordList<basket_f>*) override {}
   void ShowMainWindow() override { fWindow->Run(); }
   int64 InitTradeTime() override { return static_cast<int64>(real_time_clock()); }
   void OpenProductEditor(BRect, const char*, const product_f*, bool, int64) override {}

@@ -100,8 +100,8 @@ SaleFigures SellAndSave(const std::string& programDir, int lines)
     }
     HeadlessDisplay::WaitForIdle(120000000);
     window->Lock();
-    basket_f* basket = window->sellView->CurrentBasket().Address();
-    const int32 rows = window->sellView->SaleList()->CountRows();
+    basket_f* basket = window->SalesScreen().CurrentBasket().Address();
+    const int32 rows = window->SalesScreen().SaleList()->CountRows();
     window->Unlock();
     if (basket == nullptr || rows != lines) {
       std::fprintf(stderr, "the sale shows %d lines, expected %d\n", rows, lines);
@@ -135,8 +135,8 @@ SaleFigures SellAndSave(const std::string& programDir, int lines)
       result.thanked = MsBetween(start, thanked);
     result.settled = MsBetween(start, settled);
     window->Lock();
-    result.thankYouShown = window->sellView->SalePage() == WELCOME_VIEW &&
-                           window->sellView->StatusPage() == TRADE_SUCCESS_VIEW;
+    result.thankYouShown = window->SalesScreen().SalePage() == WELCOME_VIEW &&
+                           window->SalesScreen().StatusPage() == TRADE_SUCCESS_VIEW;
     window->Unlock();
   }
   app->PostMessage(B_QUIT_REQUESTED);

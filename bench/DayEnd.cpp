@@ -298,14 +298,14 @@ int main(int argc, char** argv)
       }
       {
         Backup backup(database, dir.File("copies"));
-        std::string made;
         start = std::chrono::steady_clock::now();
-        if (const Result taken = backup.TakeNow(&made, BackupPace::kFull); !taken) {
-          std::fprintf(stderr, "backup failed: %s\n", taken.Reason().c_str());
+        const ResultOf<std::string> made = backup.TakeNow(BackupPace::kFull);
+        if (!made) {
+          std::fprintf(stderr, "backup failed: %s\n", made.Reason().c_str());
           return 2;
         }
         f.backup.push_back(bench::SecondsSince(start));
-        fs::remove(made);
+        fs::remove(made.Value());
       }
 
       const bench::Measurement reference =

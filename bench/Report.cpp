@@ -86,9 +86,8 @@ double WholeReport(const std::string& path, const std::string& output, const Cal
   request.last = last;
   request.stamp = PageStamp{last.Start(), true, {}};
   const auto began = std::chrono::steady_clock::now();
-  std::string reason;
-  if (WriteReport(request, &reason) != ReportOutcome::kWritten) {
-    std::fprintf(stderr, "the report failed: %s\n", reason.c_str());
+  if (const Result written = WriteReport(request); !written) {
+    std::fprintf(stderr, "the report failed: %s\n", written.Reason().c_str());
     std::exit(2);
   }
   return bench::SecondsSince(began);

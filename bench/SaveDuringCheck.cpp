@@ -151,7 +151,7 @@ int main(int argc, char** argv)
   DirectWriter direct(dir.File("direct.db"));
   Backup backup(database, Backup::DefaultDirectory(database));
   auto copy = [&] {
-    if (const Result taken = backup.TakeNow(nullptr, BackupPace::kFull); !taken) {
+    if (const Result taken = backup.TakeNow(BackupPace::kFull); !taken) {
       std::fprintf(stderr, "backup: %s\n", taken.Reason().c_str());
       std::exit(1);
     }

@@ -187,7 +187,7 @@ int main(int argc, char** argv)
     BRect cell;
     int32 focusIndex = -1;
     window->Lock();
-    SellListView* list = window->sellView->SaleList();
+    SellListView* list = window->SalesScreen().SaleList();
     BRow* focus = list->FocusRow();
     focusIndex = focus ? list->IndexOf(focus) : -1;
     const int32 rows = list->CountRows();

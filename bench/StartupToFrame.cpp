@@ -116,7 +116,7 @@ Times StartOnce(const std::string& programDir)
     loop = std::thread([&] { app->Run(); });
     const auto limit = start + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < limit) {
-      if (window->sellView->CurrentBasket().Address() != nullptr && SalePageShown()) {
+      if (window->SalesScreen().CurrentBasket().Address() != nullptr && SalePageShown()) {
         times.ready = bench::SecondsSince(start);
         break;
       }

@@ -23,11 +23,12 @@ class MainWindowSideAfterDisplay : public MainWindowSide {
 public:
   explicit MainWindowSideAfterDisplay(std::function<bool()> displayOpen) : displayOpen(std::move(displayOpen)) {}
 
-  BLooper* CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard) override
+  BLooper* CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard,
+                            const RecordList<basket_f>& baskets) override
   {
     if (!displayOpen())
       throw NoDisplay();
-    return MainWindowSide::CreateMainWindow(frame, title, settings, guard);
+    return MainWindowSide::CreateMainWindow(frame, title, settings, guard, baskets);
   }
 
   // A load long enough to show how far it is waits for the display, if it is not open yet.

@@ -150,34 +150,34 @@ int main(int argc, char** argv)
     arguments.server.value_or(arguments.database ? std::string() : std::string(settings.shopServer.String()));
   const std::string snapshot =
     (std::filesystem::temp_directory_path() / ("ladora-report-shop-" + std::to_string(getpid()) + ".db")).string();
-  const std::optional<ExportSource> wholeShop =
-    server.empty() ? std::nullopt : ExportSource::ReadWholeShop(server, snapshot, &why);
+  std::optional<ExportSource> wholeShop;  // its file goes once the report is written
   if (!server.empty()) {
-    if (wholeShop) {
+    ResultOf<ExportSource> read = ExportSource::ReadWholeShop(server, snapshot);
+    if (read) {
+      wholeShop.emplace(std::move(read.Value()));
       request.database = wholeShop->File();
     } else if (arguments.server) {
-      std::fprintf(stderr, "ladora-report: der Laden-Server lässt sich nicht lesen: %s\n", why.c_str());
+      std::fprintf(stderr, "ladora-report: der Laden-Server lässt sich nicht lesen: %s\n", read.Reason().c_str());
       return EXIT_FAILURE;
     } else {
       std::fprintf(stderr, "ladora-report: der Laden-Server lässt sich nicht lesen (%s); nur diese Kasse\n",
-                   why.c_str());
+                   read.Reason().c_str());
       request.stamp.note = kOnlyThisTillNote;
     }
   }
 
-  switch (WriteReport(request, &why)) {
-    case ReportOutcome::kWritten:
-      std::printf("Bericht %s bis %s geschrieben: %s\n", first.German().c_str(), last.German().c_str(),
-                  request.output.c_str());
-      return EXIT_SUCCESS;
-    case ReportOutcome::kDatabaseUnreadable:
-      std::fprintf(stderr, "ladora-report: die Datenbank %s lässt sich nicht lesen: %s\n", request.database.c_str(),
-                   why.c_str());
-      return EXIT_FAILURE;
-    case ReportOutcome::kNotWritten:
-      break;
+  const ResultOf<ReportData> figures = ReadReport(request);
+  if (!figures) {
+    std::fprintf(stderr, "ladora-report: die Datenbank %s lässt sich nicht lesen: %s\n", request.database.c_str(),
+                 figures.Reason().c_str());
+    return EXIT_FAILURE;
   }
-  std::fprintf(stderr, "ladora-report: der Bericht %s lässt sich nicht schreiben: %s\n", request.output.c_str(),
-               why.c_str());
-  return EXIT_FAILURE;
+  if (const Result written = WriteReportPage(request, figures.Value()); !written) {
+    std::fprintf(stderr, "ladora-report: der Bericht %s lässt sich nicht schreiben: %s\n", request.output.c_str(),
+                 written.Reason().c_str());
+    return EXIT_FAILURE;
+  }
+  std::printf("Bericht %s bis %s geschrieben: %s\n", first.German().c_str(), last.German().c_str(),
+              request.output.c_str());
+  return EXIT_SUCCESS;
 }

@@ -45,7 +45,8 @@ constexpr uint32 kSaveNoticeDue = SAVE_NOTICE_DUE;
 
 }  // namespace
 
-MainWindow::MainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard)
+MainWindow::MainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard,
+                       const RecordList<basket_f>& baskets)
   : BWindow(frame, title, B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, B_NOT_MOVABLE, B_CURRENT_WORKSPACE)
 {
   const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
@@ -53,7 +54,7 @@ MainWindow::MainWindow(BRect frame, const char* title, config& settings, RecordG
   ResizeTo(screen.Width(), screen.Height());
 
   productView = new ProductView(Bounds(), guard);
-  sellView = new SellView(Bounds(), settings, guard);
+  sellView = new SellView(Bounds(), settings, guard, baskets);
   mainView = new MainView(Bounds());
 
   viewStack = new QuorStackView(Bounds(), "view stack", 3, B_FOLLOW_ALL_SIDES, kStackFlags);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/RecordList.h"
 #include "app/RecordRef.h"
 #include "kit/interface/Window.h"
 #include "kit/support/String.h"
@@ -33,8 +34,10 @@ class MainWindow : public BWindow {
 public:
   // The frame is replaced by the main screen's at once; settings only reach the sales screen.
   // guard is the one of the application object's records, handed on to the two screens that
-  // read them; it must outlive the window.
-  MainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard);
+  // read them, and baskets the application object's list of baskets, handed on to the sales
+  // screen; both must outlive the window.
+  MainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard,
+             const RecordList<basket_f>& baskets);
   ~MainWindow() override;
 
   void MessageReceived(BMessage* message) override;
@@ -63,12 +66,11 @@ public:
   // Tells when a pending save has waited long enough to be shown as waiting.
   Timer* SaveNoticeTimer() const { return saveNoticeTimer.get(); }
   NoticeLine* Notice() const { return noticeLine; }
+  // What the sales screen shows (its pages, texts, list and current basket), only to be read.
+  const SellView& SalesScreen() const { return *sellView; }
 
   // How long a save may wait for its answer before the notice line says so.
   static constexpr bigtime_t kSaveNoticeDelay = 300000;
-
-  // Used directly by the application side (the basket list, the trade time).
-  SellView* sellView;
 
 private:
   void MainMenuChosen(BMessage* message);
@@ -92,6 +94,7 @@ private:
   void ShowCursor(bool shown);
 
   MainView* mainView;
+  SellView* sellView;
   ProductView* productView;
   QuorStackView* viewStack;
   DayEndView* dayEndView;  // a child of the window, like viewStack

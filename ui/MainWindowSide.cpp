@@ -1,4 +1,4 @@
-// The window side's calls: making and showing the main window, the basket list, the trade time.
+// The window side's calls: making and showing the main window, the trade time, the product editor.
 
 #include "ui/MainWindowSide.h"
 
@@ -22,18 +22,14 @@ MainWindowSide::~MainWindowSide()
     window->Quit();
 }
 
-BLooper* MainWindowSide::CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard)
+BLooper* MainWindowSide::CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard,
+                                          const RecordList<basket_f>& baskets)
 {
-  window = new MainWindow(frame, title, settings, guard);
+  window = new MainWindow(frame, title, settings, guard, baskets);
   windowMessenger = BMessenger(window);
   tradeTimes = window->TradeTimes();
   editorGate = window->Editors();
   return window;
-}
-
-void MainWindowSide::SetBasketsList(const RecordList<basket_f>* baskets)
-{
-  window->sellView->SetBasketsList(baskets);
 }
 
 void MainWindowSide::ShowMainWindow()

@@ -20,8 +20,8 @@ public:
   // Closes the main window if it is still open (the application's quit normally has already).
   ~MainWindowSide() override;
 
-  BLooper* CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard) override;
-  void SetBasketsList(const RecordList<basket_f>* baskets) override;
+  BLooper* CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard,
+                            const RecordList<basket_f>& baskets) override;
   void ShowMainWindow() override;
   int64 InitTradeTime() override;
   void OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,

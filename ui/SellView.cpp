@@ -106,8 +106,9 @@ void SetNumbers(TradeRow* row, const trade_f& trade)
 
 }  // namespace
 
-SellView::SellView(BRect frame, config& settings, RecordGuard& recordGuard)
-  : BView(frame, "mainview", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS), guard(recordGuard)
+SellView::SellView(BRect frame, config& settings, RecordGuard& recordGuard, const RecordList<basket_f>& baskets)
+  : BView(frame, "mainview", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS), basketsList(baskets),
+    guard(recordGuard)
 {
   const BRect outer = frame;
   const BRect inner = frame.InsetByCopy(20, 20);
@@ -244,11 +245,9 @@ int64 SellView::NewSaleTime()
     return fNewSaleTime;
   int64 time = std::max(int64(real_time_clock()), fLastNewSaleTime + 1);
   std::unordered_set<int64> taken;
-  if (basketsList) {
-    for (const basket_f* basket : *basketsList)
-      if (basket->id >= time)
-        taken.insert(basket->id);
-  }
+  for (const basket_f* basket : basketsList)
+    if (basket->id >= time)
+      taken.insert(basket->id);
   while (taken.count(time) != 0)
     ++time;
   fNewSaleTime = time;
@@ -330,12 +329,12 @@ bool SellView::ShowHeldPrevBasket()
 {
   RecordsLock lock(guard);
   basket_f* current = HeldCurrentBasket();
-  const int32 count = basketsList ? basketsList->CountItems() : 0;
-  int32 index = (basketsList && current) ? basketsList->IndexOf(current) : -1;
+  const int32 count = basketsList.CountItems();
+  int32 index = current ? basketsList.IndexOf(current) : -1;
   if (index == -1)
     index = count;
-  if (basketsList && index - 1 >= 0) {
-    if (basket_f* previous = basketsList->ItemAt(index - 1))
+  if (index - 1 >= 0) {
+    if (basket_f* previous = basketsList.ItemAt(index - 1))
       ShowBasket(RecordRef(previous));
     return true;
   }
@@ -358,12 +357,12 @@ void SellView::ShowNextBasket()
 {
   RecordsLock lock(guard);
   basket_f* current = HeldCurrentBasket();
-  const int32 count = basketsList ? basketsList->CountItems() : 0;
-  const int32 index = (basketsList && current) ? basketsList->IndexOf(current) : -1;
+  const int32 count = basketsList.CountItems();
+  const int32 index = current ? basketsList.IndexOf(current) : -1;
   if (index == -1 || index + 1 > count - 1)
     ShowBasket(RecordRef<basket_f>());
   else
-    ShowBasket(RecordRef(basketsList->ItemAt(index + 1)));
+    ShowBasket(RecordRef(basketsList.ItemAt(index + 1)));
 }
 
 void SellView::ShowNewBasket()
@@ -479,11 +478,6 @@ int32 SellView::SalePage() const
 int32 SellView::StatusPage() const
 {
   return statusStack->CurrentView();
-}
-
-void SellView::SetBasketsList(const RecordList<basket_f>* baskets)
-{
-  basketsList = baskets;
 }
 
 const char* SellView::DateText() const

@@ -37,8 +37,9 @@ struct trade_info;
 class SellView : public BView {
 public:
   // frame: the window's bounds. settings is read here only (the two welcome lines). guard is the
-  // one of the application object's records; it must outlive the screen.
-  SellView(BRect frame, config& settings, RecordGuard& guard);
+  // one of the application object's records, baskets the application object's list of baskets
+  // (only read, under the guard's lock); both must outlive the screen.
+  SellView(BRect frame, config& settings, RecordGuard& guard, const RecordList<basket_f>& baskets);
   ~SellView() override;
 
   // Gives the keyboard focus to the sale list; a hidden list takes none.
@@ -92,10 +93,6 @@ public:
   // A save that failed: the basket shown again from scratch, as not stored, with the keys on
   // its list, so that space tries again.
   void ResumeSale(RecordRef<basket_f> basket);
-
-  // The application object's basket list, only read (under the guard's lock). Set once, before
-  // the window runs.
-  void SetBasketsList(const RecordList<basket_f>* baskets);
 
   // The line along the screen's foot that tells a shop's till how its link to the shop's server
   // stands ("" takes it away). Made at the first notice, so a till alone never has one.
@@ -164,7 +161,7 @@ private:
   BStringView* dateLabel;
   Layout* sellPage;
   BStringView* shopNotice = nullptr;  // in the view tree once made
-  const RecordList<basket_f>* basketsList = nullptr;  // the application object's
+  const RecordList<basket_f>& basketsList;  // the application object's
   // The new sale's trade time while it has no basket yet (0: not taken), and the last one
   // taken; both under the records lock.
   int64 fNewSaleTime = 0;

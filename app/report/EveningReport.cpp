@@ -5,9 +5,8 @@
 #include "app/report/ReportFile.h"
 #include "kit/kernel/OS.h"
 
-bool WriteEveningReport(const BString& databasePath, const BString& exportPath, const config& settings,
-                        const std::function<int(const char* path)>& openFile, BString* reason,
-                        const EveningScope& scope)
+Result WriteEveningReport(const BString& databasePath, const BString& exportPath, const config& settings,
+                          const std::function<int(const char* path)>& openFile, const EveningScope& scope)
 {
   const std::time_t now = real_time_clock();
   const CalendarDay today = CalendarDay::Of(now);
@@ -19,10 +18,5 @@ bool WriteEveningReport(const BString& databasePath, const BString& exportPath, 
   request.reorderLevel = settings.reorderLevel;
   request.stamp = PageStamp{now, true, scope.note};
   request.openFile = openFile;
-  std::string why;
-  if (WriteReport(request, &why) == ReportOutcome::kWritten)
-    return true;
-  if (reason)
-    reason->SetTo(why.c_str());
-  return false;
+  return WriteReport(request);
 }

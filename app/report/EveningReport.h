@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "app/Result.h"
 #include "kit/support/String.h"
 
 struct config;
@@ -22,9 +23,8 @@ struct EveningScope {
 inline constexpr const char* kOnlyThisTillNote =
   "Der Laden-Server war nicht erreichbar: dieser Bericht enthält nur die Verkäufe dieser Kasse.";
 
-// Writes exportPath/Bericht.html: the 31 days up to today (the till's clock). False, with the
-// reason in *reason, when the database cannot be read or the page cannot be written; a page
-// written before is then left as it was. `openFile` as ReportRequest::openFile.
-[[nodiscard]] bool WriteEveningReport(const BString& databasePath, const BString& exportPath, const config& settings,
-                                      const std::function<int(const char* path)>& openFile, BString* reason,
-                                      const EveningScope& scope = {});
+// Writes exportPath/Bericht.html: the 31 days up to today (the till's clock). Failed, with the
+// reason, when the database cannot be read or the page cannot be written; a page written before
+// is then left as it was. `openFile` as ReportRequest::openFile.
+Result WriteEveningReport(const BString& databasePath, const BString& exportPath, const config& settings,
+                          const std::function<int(const char* path)>& openFile, const EveningScope& scope = {});

@@ -332,10 +332,11 @@ std::vector<ProductFigures> ReportData::Slowest(RankBy by, size_t count) const
   return Ranked(std::move(onSale), by, false, count);
 }
 
-bool ReadReportData(ReportDatabase& database, const CalendarDay& first, const CalendarDay& last, int reorderLevel,
-                    ReportData* data, std::string* error)
+ResultOf<ReportData> ReadReportData(ReportDatabase& database, const CalendarDay& first, const CalendarDay& last,
+                                    int reorderLevel)
 {
-  *data = ReportData{};
+  ReportData figures;
+  ReportData* data = &figures;
   data->first = first;
   data->last = last;
   data->reorderLevel = reorderLevel;
@@ -364,9 +365,7 @@ bool ReadReportData(ReportDatabase& database, const CalendarDay& first, const Ca
     ReadTills(database, filter, data);
 
   ReadSellers(database, data);
-  if (database.Failed()) {
-    *error = database.Error();
-    return false;
-  }
-  return true;
+  if (database.Failed())
+    return Result::Failed(database.Error());
+  return figures;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Result.h"
 #include "app/report/CalendarDay.h"
 
 class ReportDatabase;
@@ -93,7 +94,7 @@ struct ReportData {
   std::vector<ProductFigures> Slowest(RankBy by, size_t count) const;
 };
 
-// Reads the figures of the period first..last (first <= last). False with the reason in
-// *error when the database cannot be read.
-[[nodiscard]] bool ReadReportData(ReportDatabase& database, const CalendarDay& first, const CalendarDay& last,
-                                  int reorderLevel, ReportData* data, std::string* error);
+// Reads the figures of the period first..last (first <= last); failed with the database's reason
+// when it cannot be read.
+ResultOf<ReportData> ReadReportData(ReportDatabase& database, const CalendarDay& first, const CalendarDay& last,
+                                    int reorderLevel);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/FileDescriptor.h"
+#include "app/PartialFile.h"
 #include "app/report/ReportData.h"
 #include "app/report/ReportDatabase.h"
 
@@ -35,21 +36,19 @@ std::string TemporaryNameFor(const std::string& path)
 
 }  // namespace
 
-bool WriteFileInPlace(const std::string& path, const std::string& contents,
-                      const std::function<int(const char* path)>& openFile, std::string* reason)
+Result WriteFileInPlace(const std::string& path, const std::string& contents,
+                        const std::function<int(const char* path)>& openFile)
 {
-  const std::string temporary = TemporaryNameFor(path);
-  const int fd = openFile ? openFile(temporary.c_str())
-                          : ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *reason = Reason(errno);
-    return false;
-  }
+  PartialFile temporary(TemporaryNameFor(path));
+  FileDescriptor fd(openFile ? openFile(temporary.Path().c_str())
+                             : ::open(temporary.Path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd.IsOpen())
+    return Result::Failed(Reason(errno));
   int error = 0;
   const char* data = contents.data();
   size_t left = contents.size();
   while (error == 0 && left > 0) {
-    const ssize_t written = ::write(fd, data, left);
+    const ssize_t written = ::write(fd.Get(), data, left);
     if (written < 0 && errno == EINTR)
       continue;
     if (written <= 0) {
@@ -60,31 +59,35 @@ bool WriteFileInPlace(const std::string& path, const std::string& contents,
     left -= static_cast<size_t>(written);
   }
   // The computer is often powered off right after the page is written.
-  if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
+  if (error == 0 && ::fsync(fd.Get()) != 0 && errno != EINVAL)
     error = errno;
-  if (::close(fd) != 0 && error == 0)
+  if (!fd.Close() && error == 0)
     error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
+  if (error == 0 && !temporary.PlaceAs(path))
     error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    *reason = Reason(error);
-    return false;
-  }
+  if (error != 0)
+    return Result::Failed(Reason(error));
   SyncDirectory(DirectoryOf(path));
-  return true;
+  return {};
 }
 
-ReportOutcome WriteReport(const ReportRequest& request, std::string* reason)
+ResultOf<ReportData> ReadReport(const ReportRequest& request)
 {
   ReportDatabase database(request.database);
-  ReportData data;
-  if (database.Failed() ||
-      !ReadReportData(database, request.first, request.last, request.reorderLevel, &data, reason)) {
-    *reason = database.Error();
-    return ReportOutcome::kDatabaseUnreadable;
-  }
-  if (!WriteFileInPlace(request.output, RenderReportPage(data, request.stamp), request.openFile, reason))
-    return ReportOutcome::kNotWritten;
-  return ReportOutcome::kWritten;
+  if (database.Failed())
+    return Result::Failed(database.Error());
+  return ReadReportData(database, request.first, request.last, request.reorderLevel);
+}
+
+Result WriteReportPage(const ReportRequest& request, const ReportData& figures)
+{
+  return WriteFileInPlace(request.output, RenderReportPage(figures, request.stamp), request.openFile);
+}
+
+Result WriteReport(const ReportRequest& request)
+{
+  const ResultOf<ReportData> figures = ReadReport(request);
+  if (!figures)
+    return figures;
+  return WriteReportPage(request, figures.Value());
 }

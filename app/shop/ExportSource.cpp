@@ -14,18 +14,18 @@ ExportSource ExportSource::WholeShop(std::string snapshotFile)
   return source;
 }
 
-std::optional<ExportSource> ExportSource::ReadWholeShop(const std::string& server, std::string snapshotFile,
-                                                        std::string* reason)
+ResultOf<ExportSource> ExportSource::ReadWholeShop(const std::string& server, std::string snapshotFile)
 {
   unlink(snapshotFile.c_str());  // one left by a till that stopped while reading
   PgConnection connection(server);
-  std::string why;
-  if (connection.Ok() && WriteShopSnapshot(connection, snapshotFile, &why))
+  if (!connection.Ok())
+    return Result::Failed(connection.Error());
+  const Result written = WriteShopSnapshot(connection, snapshotFile);
+  if (written)
     return WholeShop(std::move(snapshotFile));
   unlink(snapshotFile.c_str());
-  if (reason)
-    *reason = connection.Ok() ? why : connection.Error();
-  return std::nullopt;
+  // A connection lost on the way says so itself.
+  return connection.Ok() ? written : Result::Failed(connection.Error());
 }
 
 ExportSource::ExportSource(ExportSource&& other) noexcept

@@ -2,8 +2,9 @@
 
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "app/Result.h"
 
 // What the export reads: the till's own file, or a snapshot of the whole shop taken from its
 // server (a file of its own, removed when this goes). With a shop server set, every sale line
@@ -15,9 +16,8 @@ public:
   // A snapshot of the whole shop, written to snapshotFile, which goes with this object.
   static ExportSource WholeShop(std::string snapshotFile);
   // Reads the whole shop from the server at `server` (a libpq connection string) into
-  // snapshotFile; nullopt with the reason when the server cannot be read.
-  static std::optional<ExportSource> ReadWholeShop(const std::string& server, std::string snapshotFile,
-                                                   std::string* reason);
+  // snapshotFile; failed with the reason when the server cannot be read.
+  static ResultOf<ExportSource> ReadWholeShop(const std::string& server, std::string snapshotFile);
   ~ExportSource();
   ExportSource(ExportSource&& other) noexcept;
   ExportSource& operator=(ExportSource&&) = delete;

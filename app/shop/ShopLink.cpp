@@ -102,7 +102,7 @@ void ShopLink::Run()
       const std::optional<ShopStatus> before = Status();
       ShopStatus offline{false, before ? before->waiting : 0};
       if (fQueued.exchange(false) || !before)
-        static_cast<void>(ShopOutbox(*fFile).WaitingSales(&offline.waiting));  // unread: the last count stays
+        offline.waiting = ShopOutbox(*fFile).WaitingSales().ValueOr(offline.waiting);  // unread: the last count stays
       Publish(offline);
       WaitForWake(fOptions.retry);
       continue;
@@ -120,9 +120,7 @@ void ShopLink::Run()
 void ShopLink::LoseConnection()
 {
   Disconnect();
-  int64 waiting = 0;
-  static_cast<void>(ShopOutbox(*fFile).WaitingSales(&waiting));  // unread: none shown as waiting
-  Publish({false, waiting});
+  Publish({false, ShopOutbox(*fFile).WaitingSales().ValueOr(0)});  // unread: none shown as waiting
 }
 
 bool ShopLink::Connect()
@@ -130,10 +128,11 @@ bool ShopLink::Connect()
   fConnection = std::make_unique<PgConnection>(fOptions.connectionString);
   fServer = std::make_unique<ShopServer>(*fConnection, fOptions.tillId);
   ShopOutbox outbox(*fFile);
-  bool joined = false;
-  bool ok = fConnection->Ok() && fServer->Prepare(fOptions.tillName) && fServer->Listen() &&
-            outbox.Joined(&joined) == 0;
-  if (ok && !joined) {
+  bool ok = fConnection->Ok() && fServer->Prepare(fOptions.tillName) && fServer->Listen();
+  // Whether the till's own range was offered yet; not asked of a server not reached.
+  const ResultOf<bool> joined = ok ? outbox.Joined() : ResultOf<bool>(Result::Failed(fConnection->Error()));
+  ok = joined.IsOk();
+  if (ok && !joined.Value()) {
     std::vector<ServerProduct> own;
     // The stock as it was before the changes still queued, which the server is sent after this:
     // a till that sold before it first reached the server would count those sales twice.
@@ -148,8 +147,8 @@ bool ShopLink::Connect()
                            p.supplies = row.Int(4);
                            p.valid = row.Int(5) != 0;
                            p.insertdate = row.Int(6);
-                         }) == 0 &&
-         fServer->Join(own) && outbox.SetJoined() == 0;
+                         }).IsOk() &&
+         fServer->Join(own) && outbox.SetJoined().IsOk();
   }
   // A notification sent while this till was away is lost: what changed meanwhile is read by
   // the counter instead.
@@ -178,7 +177,7 @@ bool ShopLink::SendQueue()
   ShopOutbox outbox(*fFile);
   while (fQueued.exchange(false) && !fStopping) {
     std::vector<ShopChange> changes;
-    if (outbox.Next(kBatch, &changes) != 0) {
+    if (!outbox.Next(kBatch, &changes)) {
       fQueued = true;  // the file is busy: try again on the next round
       return true;
     }
@@ -190,16 +189,14 @@ bool ShopLink::SendQueue()
     }
     // Stored on the server. Should the till stop before the removal, the server skips these
     // changes when they come again.
-    if (outbox.RemoveUpTo(changes.back().id) != 0) {
+    if (!outbox.RemoveUpTo(changes.back().id)) {
       fQueued = true;
       return true;
     }
     if (changes.size() == static_cast<size_t>(kBatch))
       fQueued = true;
   }
-  int64 waiting = 0;
-  static_cast<void>(outbox.WaitingSales(&waiting));  // unread: none shown as waiting
-  Publish({true, waiting});
+  Publish({true, outbox.WaitingSales().ValueOr(0)});  // unread: none shown as waiting
   return true;
 }
 

@@ -46,33 +46,36 @@ void ShopOutbox::CreateTables()
     static_cast<void>(fConnection.Exec(statement));  // fails once the table exists
 }
 
-int ShopOutbox::TillId(std::string* id)
+ResultOf<std::string> ShopOutbox::TillId()
 {
-  id->clear();
-  if (fConnection.ExecRows("SELECT id FROM shop_till LIMIT 1", [id](const SQLiteRow& row) { *id = row.Text(0); }) != 0)
-    return -1;
-  if (!id->empty())
-    return 0;
-  const std::string made = NewUuid();
-  if (fConnection.Exec(BString("INSERT INTO shop_till (id) VALUES (") << Quoted(made.c_str()) << ")") != 0)
-    return -1;
-  *id = made;
-  return 0;
+  std::string id;
+  if (Result read = fConnection.ExecRows("SELECT id FROM shop_till LIMIT 1", [&id](const SQLiteRow& row) { id = row.Text(0); });
+      !read)
+    return read;
+  if (!id.empty())
+    return id;
+  std::string made = NewUuid();
+  if (Result kept = fConnection.Exec(BString("INSERT INTO shop_till (id) VALUES (") << Quoted(made.c_str()) << ")"); !kept)
+    return kept;
+  return made;
 }
 
-int ShopOutbox::Joined(bool* joined)
+ResultOf<bool> ShopOutbox::Joined()
 {
-  *joined = false;
-  return fConnection.ExecRows("SELECT joined FROM shop_till LIMIT 1",
-                              [joined](const SQLiteRow& row) { *joined = row.Int(0) != 0; });
+  bool joined = false;
+  if (Result read =
+        fConnection.ExecRows("SELECT joined FROM shop_till LIMIT 1", [&joined](const SQLiteRow& row) { joined = row.Int(0) != 0; });
+      !read)
+    return read;
+  return joined;
 }
 
-int ShopOutbox::SetJoined()
+Result ShopOutbox::SetJoined()
 {
   return fConnection.Exec("UPDATE shop_till SET joined = 1");
 }
 
-int ShopOutbox::Queue(const ShopChange& change)
+Result ShopOutbox::Queue(const ShopChange& change)
 {
   BString sql("INSERT INTO shop_outbox (kind, barcode, name, comment, prize, valid, insertdate, tradeid, date, "
               "number, difference) VALUES (");
@@ -85,7 +88,7 @@ int ShopOutbox::Queue(const ShopChange& change)
   return fConnection.Exec(sql);
 }
 
-int ShopOutbox::Next(int count, std::vector<ShopChange>* changes)
+Result ShopOutbox::Next(int count, std::vector<ShopChange>* changes)
 {
   BString sql("SELECT id, kind, barcode, name, comment, prize, valid, insertdate, tradeid, date, number, difference "
               "FROM shop_outbox ORDER BY id LIMIT ");
@@ -107,24 +110,29 @@ int ShopOutbox::Next(int count, std::vector<ShopChange>* changes)
   });
 }
 
-int ShopOutbox::RemoveUpTo(int64 id)
+Result ShopOutbox::RemoveUpTo(int64 id)
 {
   BString sql("DELETE FROM shop_outbox WHERE id <= ");
   sql << id;
   return fConnection.Exec(sql);
 }
 
-int ShopOutbox::Pending(const std::string& barcode, int64* difference)
+ResultOf<int64> ShopOutbox::Pending(const std::string& barcode)
 {
-  *difference = 0;
   BString sql("SELECT coalesce(sum(difference), 0) FROM shop_outbox WHERE barcode = ");
   sql << Quoted(barcode.c_str());
-  return fConnection.ExecRows(sql, [difference](const SQLiteRow& row) { *difference = row.Int(0); });
+  return Count(sql);
 }
 
-int ShopOutbox::WaitingSales(int64* count)
+ResultOf<int64> ShopOutbox::WaitingSales()
 {
-  *count = 0;
-  return fConnection.ExecRows("SELECT count(DISTINCT date) FROM shop_outbox WHERE kind = 'line'",
-                              [count](const SQLiteRow& row) { *count = row.Int(0); });
+  return Count("SELECT count(DISTINCT date) FROM shop_outbox WHERE kind = 'line'");
+}
+
+ResultOf<int64> ShopOutbox::Count(const BString& sql)
+{
+  int64 count = 0;
+  if (Result read = fConnection.ExecRows(sql, [&count](const SQLiteRow& row) { count = row.Int(0); }); !read)
+    return read;
+  return count;
 }

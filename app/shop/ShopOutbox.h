@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Result.h"
+#include "kit/support/String.h"
 #include "kit/support/SupportDefs.h"
 
 class SQLiteConnection;
@@ -35,7 +37,7 @@ struct ShopChange {
 // The queue and the identity in a till's SQLite file, over a connection of the caller's: the
 // application thread queues through the store's own connection, inside the transaction that
 // stores the sale; the sending thread reads and removes through one of its own. Each call
-// returns 0, or -1 when a statement failed (the connection's GetLastError says why).
+// fails with SQLite's text when a statement failed.
 class ShopOutbox {
 public:
   explicit ShopOutbox(SQLiteConnection& connection) : fConnection(connection) {}
@@ -43,21 +45,24 @@ public:
   // The tables beside products and trades; made only in a till that has a shop server set.
   void CreateTables();
   // The till's identity (a random UUID), made at the first call and kept.
-  [[nodiscard]] int TillId(std::string* id);
+  ResultOf<std::string> TillId();
   // Whether the till's own range was offered to the server yet, and noting that it was.
-  [[nodiscard]] int Joined(bool* joined);
-  [[nodiscard]] int SetJoined();
+  ResultOf<bool> Joined();
+  Result SetJoined();
 
-  [[nodiscard]] int Queue(const ShopChange& change);
-  // The first `count` changes of the queue, oldest first.
-  [[nodiscard]] int Next(int count, std::vector<ShopChange>* changes);
+  Result Queue(const ShopChange& change);
+  // The first `count` changes of the queue, oldest first, appended to changes.
+  Result Next(int count, std::vector<ShopChange>* changes);
   // Removes every change up to this id, once the server has them.
-  [[nodiscard]] int RemoveUpTo(int64 id);
+  Result RemoveUpTo(int64 id);
   // The stock differences of this product the server has not been sent yet.
-  [[nodiscard]] int Pending(const std::string& barcode, int64* difference);
+  ResultOf<int64> Pending(const std::string& barcode);
   // How many sales (baskets) wait in the queue.
-  [[nodiscard]] int WaitingSales(int64* count);
+  ResultOf<int64> WaitingSales();
 
 private:
+  // The one number the query's row gives (0 without a row).
+  ResultOf<int64> Count(const BString& sql);
+
   SQLiteConnection& fConnection;
 };

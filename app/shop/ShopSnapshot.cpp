@@ -4,20 +4,10 @@
 
 #include <sqlite3.h>
 
-#include <memory>
-
+#include "app/SQLiteHandles.h"
 #include "app/shop/PgConnection.h"
 
 namespace {
-
-struct CloseDatabase {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-struct FinalizeStatement {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Database = std::unique_ptr<sqlite3, CloseDatabase>;
-using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
 // Copies the result's rows into the table through an INSERT with one parameter per column; the
 // columns are bound as text and take their column's type.
@@ -26,7 +16,7 @@ bool CopyRows(sqlite3* db, const PgResult& rows, const char* insert)
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db, insert, -1, &raw, nullptr) != SQLITE_OK)
     return false;
-  Statement statement(raw);
+  SQLiteStatement statement(raw);
   for (int row = 0; row < rows.Rows(); ++row) {
     for (int column = 0; column < rows.Columns(); ++column) {
       const std::string value = rows.Text(row, column);
@@ -41,32 +31,25 @@ bool CopyRows(sqlite3* db, const PgResult& rows, const char* insert)
 
 }  // namespace
 
-bool WriteShopSnapshot(PgConnection& server, const std::string& file, std::string* reason)
+Result WriteShopSnapshot(PgConnection& server, const std::string& file)
 {
   // One snapshot of the server: products and lines from the same moment.
-  if (!server.ExecAll({"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"})) {
-    *reason = server.Error();
-    return false;
-  }
+  if (!server.ExecAll({"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"}))
+    return Result::Failed(server.Error());
   const PgResult products =
     server.Exec("SELECT id, name, barcode, comment, prize, supplies, valid, insertdate FROM products ORDER BY id");
   const PgResult trades = server.Exec(
     "SELECT r.id, r.productid, r.prize, r.date, r.number, t.name FROM trades r JOIN tills t ON t.id = r.till "
     "ORDER BY r.id");
-  const bool read = products.Ok() && trades.Ok();
-  if (!read)
-    *reason = server.Error();
+  const Result read = products.Ok() && trades.Ok() ? Result() : Result::Failed(server.Error());
   server.Exec("COMMIT");
   if (!read)
-    return false;
+    return read;
 
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  Database db(raw);
-  auto fail = [&] {
-    *reason = db ? sqlite3_errmsg(db.get()) : "out of memory";
-    return false;
-  };
+  SQLiteDatabase db(raw);
+  auto fail = [&] { return Result::Failed(db ? sqlite3_errmsg(db.get()) : "out of memory"); };
   if (opened != SQLITE_OK)
     return fail();
   const char* const schema =
@@ -81,5 +64,5 @@ bool WriteShopSnapshot(PgConnection& server, const std::string& file, std::strin
       !CopyRows(db.get(), trades, "INSERT INTO trades VALUES (?, ?, ?, ?, ?, ?)") ||
       sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
     return fail();
-  return true;
+  return {};
 }

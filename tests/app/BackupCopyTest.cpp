@@ -2,26 +2,18 @@
 // write-ahead log, the refusals and failures, and the copy in the background.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/Backup.h"
-#include "app/Stock.h"
-#include "kit/app/AppDefs.h"
-#include "kit/kernel/Shutdown.h"
 #include "tests/support/BackupFixture.h"
 #include "tests/support/Succeeded.h"
 #include "tests/support/TestClock.h"
@@ -61,7 +53,7 @@ TEST_F(BackupTest, TheCopyHoldsWhatTheDatabaseHolds)
   TestClock clock(kWinterMorning);
   Backup backup(database, backups);
   std::string made;
-  ASSERT_TRUE(Succeeded(backup.TakeNow(&made)));
+  ASSERT_TRUE(Succeeded(backup.TakeNow(), &made));
   EXPECT_EQ(made, backups + "/ladora_2026-12-21_09-05-09.db");
   EXPECT_EQ(FilesIn(backups), std::vector<std::string>{"ladora_2026-12-21_09-05-09.db"});
   Db copy(made);
@@ -116,7 +108,7 @@ TEST_F(BackupTest, AtFullPaceTheSameCopyWithItsProgress)
   std::vector<double> progress;
   std::string made;
   ASSERT_TRUE(Succeeded(
-    backup.TakeNow(&made, BackupPace::kFull, BackupNeed::kAlways, [&](double done) { progress.push_back(done); })));
+    backup.TakeNow(BackupPace::kFull, BackupNeed::kAlways, [&](double done) { progress.push_back(done); }), &made));
   Db copy(made);
   EXPECT_EQ(copy.One("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(copy.One("SELECT count(*) FROM trades"), "100000");
@@ -142,7 +134,7 @@ TEST_F(BackupTest, WithAWriteAheadLogTheCopyHoldsTheLoggedSales)
   for (BackupPace pace : {BackupPace::kFull, BackupPace::kGiveWay}) {
     clock.Advance(1);
     std::string made;
-    ASSERT_TRUE(Succeeded(backup.TakeNow(&made, pace)));
+    ASSERT_TRUE(Succeeded(backup.TakeNow(pace), &made));
     Db copy(made);
     EXPECT_EQ(copy.One("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(copy.One("SELECT count(*) FROM trades"), "505");
@@ -197,7 +189,7 @@ TEST_F(BackupTest, ADamagedDatabaseGivesNoCopyAndNamesTheNewestGoodOne)
   TestClock clock(kWinterMorning);
   Backup backup(database, backups);
   std::string good;
-  ASSERT_TRUE(Succeeded(backup.TakeNow(&good)));
+  ASSERT_TRUE(Succeeded(backup.TakeNow(), &good));
 
   const std::string pages = Db(database).One("PRAGMA page_count");
   const long pageSize = std::stol(Db(database).One("PRAGMA page_size"));
@@ -215,11 +207,9 @@ TEST_F(BackupTest, ADamagedDatabaseGivesNoCopyAndNamesTheNewestGoodOne)
 
   for (BackupPace pace : {BackupPace::kGiveWay, BackupPace::kFull}) {
     clock.Advance(60);
-    std::string made;
-    const Result taken = backup.TakeNow(&made, pace);
+    const Result taken = backup.TakeNow(pace);  // a failure names no copy
     const std::string& reason = taken.Reason();
     EXPECT_FALSE(taken.IsOk());
-    EXPECT_EQ(made, "");
     EXPECT_TRUE(reason.starts_with("die Datenbank ist beschädigt (")) << reason;
     EXPECT_NE(reason.find("die neueste gute Sicherung zurückspielen: " + good), std::string::npos) << reason;
     EXPECT_EQ(FilesIn(backups), std::vector<std::string>{fs::path(good).filename().string()});
@@ -250,11 +240,9 @@ TEST_F(BackupTest, FailuresSayWhy)
   };
   for (const Case& c : cases) {
     Backup backup(c.database, c.directory);
-    std::string made;
-    const Result taken = backup.TakeNow(&made);
+    const Result taken = backup.TakeNow();  // a failure names no copy
     EXPECT_FALSE(taken.IsOk()) << c.name;
     EXPECT_EQ(taken.Reason(), c.reason) << c.name;
-    EXPECT_EQ(made, "") << c.name;
   }
   EXPECT_EQ(FilesIn(backups), std::vector<std::string>{}) << "a failed copy left something behind";
 }

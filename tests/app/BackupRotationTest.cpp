@@ -2,31 +2,18 @@
 // and a copy only when the database changed.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <ctime>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/Backup.h"
-#include "app/Stock.h"
-#include "kit/app/AppDefs.h"
-#include "kit/kernel/Shutdown.h"
 #include "tests/support/BackupFixture.h"
 #include "tests/support/Succeeded.h"
 #include "tests/support/TestClock.h"
-#include "tests/support/TillHarness.h"
-#include "tests/support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -86,7 +73,7 @@ TEST_F(BackupTest, RotationThinsTheCopiesAndLeavesOtherFilesAlone)
 
   Backup backup(database, backups);
   std::string made;
-  ASSERT_TRUE(Succeeded(backup.TakeNow(&made)));
+  ASSERT_TRUE(Succeeded(backup.TakeNow(), &made));
   std::vector<std::string> expected = others;
   expected.insert(expected.end(), kept.begin(), kept.end());
   expected.push_back("ladora_2026-12-21_09-05-09.db");
@@ -105,23 +92,23 @@ TEST_F(BackupTest, ACopyOnlyWhenTheDatabaseChanged)
   ASSERT_EQ(utimensat(AT_FDCWD, database.c_str(), anHourAgo, 0), 0);
   Backup backup(database, backups);
   std::string made;
-  ASSERT_TRUE(Succeeded(backup.TakeNow(&made, BackupPace::kGiveWay, BackupNeed::kIfChanged)));
+  ASSERT_TRUE(Succeeded(backup.TakeNow(BackupPace::kGiveWay, BackupNeed::kIfChanged), &made));
   EXPECT_EQ(made, backups + "/ladora_2026-12-21_09-05-09.db") << "the first copy is always needed";
 
   clock.Advance(3600);
-  ASSERT_TRUE(Succeeded(backup.TakeNow(&made, BackupPace::kFull, BackupNeed::kIfChanged)));
+  ASSERT_TRUE(Succeeded(backup.TakeNow(BackupPace::kFull, BackupNeed::kIfChanged), &made));
   EXPECT_EQ(made, "");
   EXPECT_EQ(FilesIn(backups), std::vector<std::string>{"ladora_2026-12-21_09-05-09.db"});
 
   Db db(database);
   ASSERT_TRUE(StoreBasket(db, 5000));
   clock.Advance(3600);
-  ASSERT_TRUE(Succeeded(backup.TakeNow(&made, BackupPace::kGiveWay, BackupNeed::kIfChanged)));
+  ASSERT_TRUE(Succeeded(backup.TakeNow(BackupPace::kGiveWay, BackupNeed::kIfChanged), &made));
   EXPECT_EQ(made, backups + "/ladora_2026-12-21_11-05-09.db");
   EXPECT_EQ(Db(made).One("SELECT count(*) FROM trades"), "55");
   // Asked for one whatever: taken.
   clock.Advance(60);
-  ASSERT_TRUE(Succeeded(backup.TakeNow(&made)));
+  ASSERT_TRUE(Succeeded(backup.TakeNow(), &made));
   EXPECT_EQ(made, backups + "/ladora_2026-12-21_11-06-09.db");
 }
 

@@ -19,6 +19,7 @@
 #include "app/Stock.h"
 #include "app/TradeApp.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TillHarness.h"
 #include "tests/support/WaitUntil.h"
@@ -189,9 +190,9 @@ TEST_F(DamageCheckTest, GivesWayToASaleAndBeginsAgain)
 
   check.Start({});
   ASSERT_TRUE(WaitUntil([&] { return held.holding.load(); }));
-  EXPECT_EQ(till.Exec("BEGIN IMMEDIATE"), 0);
-  EXPECT_EQ(till.Exec("INSERT INTO trades (productid, prize, date, number) VALUES (1, 2.5, 1300000000, 1)"), 0);
-  EXPECT_EQ(till.Exec("COMMIT"), 0) << till.GetLastError().String();
+  EXPECT_TRUE(Succeeded(till.Exec("BEGIN IMMEDIATE")));
+  EXPECT_TRUE(Succeeded(till.Exec("INSERT INTO trades (productid, prize, date, number) VALUES (1, 2.5, 1300000000, 1)")));
+  EXPECT_TRUE(Succeeded(till.Exec("COMMIT")));
   EXPECT_TRUE(held.heldUntilAsked.load());
   EXPECT_FALSE(held.readOnAfterAsked.load()) << "the first check read on although the sale had asked it to let go";
 

@@ -61,12 +61,12 @@ public:
   int32 StoreProduct(Stock& stock, product_f product, int32 insertdate)
   {
     product.insertdate = insertdate;
-    return stock.AddProduct(product);
+    return ValueOf(stock.AddProduct(product), -1);
   }
 
   void StoreTrade(Stock& stock, int32 productId, float prize, int32 date, uint32 number)
   {
-    EXPECT_GT(stock.AddTrade(MakeTrade(productId, prize, date, number)), 0);
+    EXPECT_GT(ValueOf(stock.AddTrade(MakeTrade(productId, prize, date, number))), 0);
   }
 
   TillDirectory dir;

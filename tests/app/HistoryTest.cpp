@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MessageCodes.h"
 #include "app/Records.h"
 #include "app/Stock.h"
 #include "app/TradeApp.h"
@@ -38,9 +39,11 @@ public:
   // Pages back until the basket of this trade time is held; false if it never is.
   bool HoldBasket(int32 tradeTime)
   {
-    while (app->FindBasket(tradeTime) == nullptr)
-      if (!app->LoadOlderBasket())
+    while (app->FindBasket(tradeTime) == nullptr) {
+      const ResultOf<OlderBasket> older = app->LoadOlderBasket();
+      if (!older || older.Value() != OlderBasket::kLoaded)
         return false;
+    }
     return true;
   }
   // Reads every older basket, checking that each read puts exactly one basket in front.
@@ -49,14 +52,16 @@ public:
     for (;;) {
       const int32 before = Held();
       const void* front = app->BasketsList().FirstItem();
-      if (!app->LoadOlderBasket())
+      const ResultOf<OlderBasket> older = app->LoadOlderBasket();
+      ASSERT_TRUE(Succeeded(older));
+      if (older.Value() == OlderBasket::kNoneOlder)
         break;
       ASSERT_EQ(Held(), before + 1);
       if (front != nullptr) {
         ASSERT_EQ(app->BasketsList().ItemAt(1), front);
       }
     }
-    EXPECT_FALSE(app->LoadOlderBasket());
+    EXPECT_EQ(ValueOf(app->LoadOlderBasket()), OlderBasket::kNoneOlder);
   }
   trade_info* Line(int32 tradeTime, const char* barcode)
   {
@@ -279,37 +284,90 @@ TEST_F(HistoryTest, EmptyingTheFirstBasketHeldKeepsThePlaceInTheHistory)
   }
 }
 
-// Damage in the old history does not stop the start (start-up does not read it); paging back
-// to it fails with the reason, holds no part of a basket, and a later try fails again.
-TEST_F(HistoryTest, ADamagedOldPageFailsThePagingNotTheStart)
+// A history of baskets of two lines each, one product; with damage a little before the 2000
+// lines a start-up that reads that many reads.
+void WriteTwoLineBaskets(const TillDirectory& dir, int lines, bool damaged)
 {
-  TillDirectory dir;
   {
     Stock schema(dir.DatabaseFile().c_str());
   }
   ASSERT_TRUE(ExecSql(dir.DatabaseFile(),
                       "INSERT INTO products (id, name, barcode, comment, prize, supplies, valid, insertdate) "
                       "VALUES (1, 'Apfel', '4001', '', 2.5, 10, 1, 0);"
-                      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
-                      "INSERT INTO trades (productid, prize, date, number) SELECT 1, 2.5, 1134946800 + i / 2, 1 FROM n;"));
-  ASSERT_TRUE(DamageLeafPage(dir.DatabaseFile(), "trades", 20, true));  // a little before what start-up reads
+                      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                        std::to_string(lines - 1) +
+                        ") INSERT INTO trades (productid, prize, date, number) SELECT 1, 2.5, 1134946800 + i / 2, 1 "
+                        "FROM n;"));
+  if (damaged) {
+    ASSERT_TRUE(DamageLeafPage(dir.DatabaseFile(), "trades", 20, true));
+  }
+}
+
+// Damage in the old history does not stop the start (start-up does not read it); paging back
+// to it fails with the reason, holds no part of a basket, and a later try fails again.
+TEST_F(HistoryTest, ADamagedOldPageFailsThePagingNotTheStart)
+{
+  TillDirectory dir;
+  ASSERT_NO_FATAL_FAILURE(WriteTwoLineBaskets(dir, 20000, true));
 
   Till till(dir.Path(), 2000);
   const int32 atStart = till.Held();
   EXPECT_EQ(atStart, 1000);
-  BString reason;
-  while (till.app->LoadOlderBasket(&reason))
-    ASSERT_TRUE(reason.IsEmpty());
-  EXPECT_EQ(std::string(reason.String()), "database disk image is malformed");
+  ResultOf<OlderBasket> older = OlderBasket::kLoaded;
+  while (older && older.Value() == OlderBasket::kLoaded)
+    older = till.app->LoadOlderBasket();
+  EXPECT_EQ(older.Reason(), "database disk image is malformed");
   EXPECT_GT(till.Held(), atStart) << "the baskets up to the damage are read";
   EXPECT_LT(till.Held(), 10000);
   BAutolock lock(till.app->Guard().Lock());
   for (int32 i = 0; i < till.Held(); ++i)
     EXPECT_EQ(static_cast<basket_f*>(till.app->BasketsList().ItemAt(i))->trades.CountItems(), 2) << "basket " << i;
   EXPECT_TRUE(till.app->Guard().OlderBasketsStored());
-  reason = "";
-  EXPECT_FALSE(till.app->LoadOlderBasket(&reason));
-  EXPECT_FALSE(reason.IsEmpty());
+  older = till.app->LoadOlderBasket();
+  EXPECT_FALSE(older.IsOk());
+  EXPECT_FALSE(older.Reason().empty());
+}
+
+// The sales screen's request, as the running till answers it: each reply says whether a basket
+// was read; the end of the history is no failure, and a read that failed says why ("error").
+TEST_F(HistoryTest, TheRequestForAnOlderBasketRepliesWhetherOneWasReadAndWhyNot)
+{
+  struct Case {
+    const char* name;
+    int lines;
+    bool damaged;
+    const char* lastError;  // null: the last reply has none
+  };
+  const Case cases[] = {
+    {"to the first basket", 2400, false, nullptr},
+    {"to a damaged page", 20000, true, "database disk image is malformed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TillDirectory dir;
+    ASSERT_NO_FATAL_FAILURE(WriteTwoLineBaskets(dir, c.lines, c.damaged));
+    StartupOptions options;
+    options.programDirectory = dir.Path();
+    options.recentTrades = 2000;
+    RunningTill till(std::move(options));
+    int loaded = 0;
+    BMessage reply;
+    for (int asked = 0; asked <= c.lines / 2; ++asked) {  // one basket per two lines, at most
+      reply = till.Request(BMessage(LOAD_OLDER_BASKET));
+      ASSERT_EQ(reply.what, LOAD_OLDER_BASKET);
+      if (!reply.GetBool("loaded", false))
+        break;
+      EXPECT_FALSE(reply.HasField("error"));
+      ++loaded;
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_FALSE(reply.GetBool("loaded", true)) << "the requests never came to an end";
+    if (c.lastError != nullptr) {
+      EXPECT_STREQ(reply.GetString("error", ""), c.lastError);
+    } else {
+      EXPECT_FALSE(reply.HasField("error")) << reply.GetString("error", "");
+    }
+  }
 }
 
 }  // namespace

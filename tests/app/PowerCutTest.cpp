@@ -14,6 +14,7 @@
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/PowerCutVfs.h"
 #include "tests/support/Price.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TillHarness.h"
 #include "tests/support/Trace.h"
@@ -63,7 +64,7 @@ TEST(PowerCutTest, EverySaleConfirmedBeforeACutIsStoredWhole)
     Captured([&] {
       for (int i = 0; i < 3; ++i) {
         const std::string barcode = "400" + std::to_string(i + 1);
-        ASSERT_GT(stock.AddProduct(MakeProduct("Ware " + barcode, barcode, 1.25 + i, 100)), 0);
+        ASSERT_GT(ValueOf(stock.AddProduct(MakeProduct("Ware " + barcode, barcode, 1.25 + i, 100))), 0);
       }
     });
   }

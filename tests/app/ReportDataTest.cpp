@@ -12,6 +12,7 @@
 #include "app/report/ReportData.h"
 #include "app/report/ReportDatabase.h"
 #include "tests/support/ReportFixture.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -152,10 +153,8 @@ protected:
   {
     ReportDatabase database(dir.File("ladora.db"));
     ReportData data;
-    std::string error;
-    EXPECT_TRUE(ReadReportData(database, *CalendarDay::Parse(from), *CalendarDay::Parse(to), reorderLevel, &data,
-                               &error))
-      << error;
+    EXPECT_TRUE(
+      Succeeded(ReadReportData(database, *CalendarDay::Parse(from), *CalendarDay::Parse(to), reorderLevel), &data));
     return data;
   }
 
@@ -361,10 +360,9 @@ TEST(ReportDatabaseTest, AMissingOrDamagedDatabaseFailsWithSQLitesReason)
   };
   for (const Case& c : cases) {
     ReportDatabase database(c.path);
-    ReportData data;
-    std::string error;
-    EXPECT_FALSE(ReadReportData(database, {2027, 1, 1}, {2027, 1, 3}, 5, &data, &error)) << c.path;
-    EXPECT_EQ(error, c.reason) << c.path;
+    const Result read = ReadReportData(database, {2027, 1, 1}, {2027, 1, 3}, 5);
+    EXPECT_FALSE(read.IsOk()) << c.path;
+    EXPECT_EQ(read.Reason(), c.reason) << c.path;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("nowhere.db"))) << "a report must never create a database";
 }

@@ -16,6 +16,7 @@
 #include "app/shop/PgConnection.h"
 #include "app/shop/ShopServer.h"
 #include "tests/support/PostgresServer.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -107,13 +108,10 @@ protected:
   // The report's figures over the last 30 days, read from a snapshot of the whole shop.
   void ReadShopReport(ReportData* data)
   {
-    std::string reason;
-    const std::optional<ExportSource> shop =
-      ExportSource::ReadWholeShop(server.ConnectionString(), dir.File("shop.db"), &reason);
-    ASSERT_TRUE(shop) << reason;
-    ReportDatabase database(shop->File());
-    std::string error;
-    ASSERT_TRUE(ReadReportData(database, kLast.Plus(-30), kLast, 5, data, &error)) << error;
+    const ResultOf<ExportSource> shop = ExportSource::ReadWholeShop(server.ConnectionString(), dir.File("shop.db"));
+    ASSERT_TRUE(Succeeded(shop));
+    ReportDatabase database(shop.Value().File());
+    ASSERT_TRUE(Succeeded(ReadReportData(database, kLast.Plus(-30), kLast, 5), data));
   }
 
   PostgresServer server;
@@ -185,9 +183,9 @@ TEST_F(ReportShopTest, AShopWithOneTillSellingHasNoTillTable)
 
   // A server gone: nothing is claimed, and the file is not left behind.
   ASSERT_TRUE(server.StopImmediately());
-  std::string reason;
-  EXPECT_FALSE(ExportSource::ReadWholeShop(server.ConnectionString(), dir.File("gone.db"), &reason));
-  EXPECT_FALSE(reason.empty());
+  const Result read = ExportSource::ReadWholeShop(server.ConnectionString(), dir.File("gone.db"));
+  EXPECT_FALSE(read.IsOk());
+  EXPECT_FALSE(read.Reason().empty());
 }
 
 }  // namespace

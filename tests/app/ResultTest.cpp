@@ -1,8 +1,12 @@
-// Tests of the application core's result: ok, or the reason as it came and in the screen's words.
+// Tests of the application core's result: ok, or the reason as it came and in the screen's words,
+// and the same with a value.
 
 #include "app/Result.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -37,6 +41,40 @@ TEST(ResultTest, AFailureKeepsItsReasonAndShowsItInGerman)
     EXPECT_EQ(failed.Reason(), c.reason);
     EXPECT_STREQ(failed.Shown().String(), c.shown);
   }
+}
+
+// A result with a value is a Result: passed on as one, it keeps its reason; ok, it gives its
+// value, also one that can only be moved.
+TEST(ResultTest, AValueComesWithAnOkResultAndAFailureKeepsItsReason)
+{
+  const ResultOf<int> id = 7;
+  EXPECT_TRUE(id.IsOk());
+  EXPECT_EQ(id.Value(), 7);
+  EXPECT_EQ(id.ValueOr(-1), 7);
+  EXPECT_EQ(id.Reason(), "");
+
+  const ResultOf<int> none = Result::Failed("no such table: trades");
+  EXPECT_FALSE(none.IsOk());
+  EXPECT_EQ(none.ValueOr(-1), -1);
+  const Result passedOn = none;
+  EXPECT_FALSE(passedOn.IsOk());
+  EXPECT_EQ(passedOn.Reason(), "no such table: trades");
+
+  ResultOf<std::unique_ptr<std::string>> owned = std::make_unique<std::string>("Bericht");
+  ASSERT_TRUE(owned.IsOk());
+  const std::unique_ptr<std::string> taken = std::move(owned.Value());
+  EXPECT_EQ(*taken, "Bericht");
+}
+
+// Reading the value of a failure is a programmer's error, caught where preconditions are.
+TEST(ResultPreconditionTest, TheValueOfAFailureIsNeverRead)
+{
+  if (!kit::kCheckPreconditions)
+    GTEST_SKIP() << "this build does not check preconditions";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const ResultOf<int> none = Result::Failed("database is locked");
+  EXPECT_DEATH(static_cast<void>(none.Value()), "a result's value is read only when it is ok");
+  EXPECT_DEATH(static_cast<void>(ResultOf<int>(Result())), "a value-carrying result is made from a failure only");
 }
 
 }  // namespace

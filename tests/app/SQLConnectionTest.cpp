@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Succeeded.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Trace.h"
 
@@ -24,9 +25,9 @@ protected:
   {
     connection = std::make_unique<SQLiteConnection>(dir.File("test.db").c_str());
     testing::internal::CaptureStdout();
-    EXPECT_EQ(connection->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, note TEXT)"), 0);
-    EXPECT_EQ(connection->Exec("INSERT INTO t (name, note) VALUES ('eins', 'a')"), 0);
-    EXPECT_EQ(connection->Exec("INSERT INTO t (name, note) VALUES ('zwei', NULL)"), 0);
+    EXPECT_TRUE(Succeeded(connection->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, note TEXT)")));
+    EXPECT_TRUE(Succeeded(connection->Exec("INSERT INTO t (name, note) VALUES ('eins', 'a')")));
+    EXPECT_TRUE(Succeeded(connection->Exec("INSERT INTO t (name, note) VALUES ('zwei', NULL)")));
     testing::internal::GetCapturedStdout();
   }
 
@@ -62,30 +63,30 @@ TEST(SQLConnectionOpenTest, FilesThatCannotBeOpenedThrowTheOpeningText)
 
 TEST_F(SQLConnectionTest, ExecTracesTheStatementAndSQLitesSuccessText)
 {
-  int result = 0;
+  Result result;
   std::string trace = Captured([&] { result = connection->Exec("SELECT name FROM t WHERE id = 1"); });
-  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(Succeeded(result));
   EXPECT_EQ(trace, "SQLiteConnection::Exec(SELECT name FROM t WHERE id = 1);\n   result: not an error\n");
-  EXPECT_EQ(connection->GetLastError(), "not an error");
+  EXPECT_EQ(result.Reason(), "") << "a success has no reason";
 }
 
-TEST_F(SQLConnectionTest, FailingStatementReturnsMinusOneAndTracesTheReason)
+TEST_F(SQLConnectionTest, AFailingStatementFailsWithSQLitesTextAndTracesIt)
 {
-  int result = 0;
+  Result result;
   std::string trace = Captured([&] { result = connection->Exec("CREATE TABLE t (id INTEGER)"); });
-  EXPECT_EQ(result, -1);
+  EXPECT_EQ(result.Reason(), "table t already exists");
   EXPECT_EQ(trace, "SQLiteConnection::Exec(CREATE TABLE t (id INTEGER));\n   result: table t already exists\n");
   EXPECT_EQ(connection->NumRows(), 0);
   EXPECT_EQ(connection->NumColumns(), 0);
 
   trace = Captured([&] { result = connection->Exec("COMMIT"); });
-  EXPECT_EQ(result, -1);
+  EXPECT_EQ(result.Reason(), "cannot commit - no transaction is active");
   EXPECT_EQ(trace, "SQLiteConnection::Exec(COMMIT);\n   result: cannot commit - no transaction is active\n");
 }
 
 TEST_F(SQLConnectionTest, ReadsValuesByPositionAndByName)
 {
-  ASSERT_EQ(connection->Exec("SELECT id, name, note FROM t ORDER BY id"), 0);
+  ASSERT_TRUE(Succeeded(connection->Exec("SELECT id, name, note FROM t ORDER BY id")));
   ASSERT_EQ(connection->NumRows(), 2);
   ASSERT_EQ(connection->NumColumns(), 3);
   EXPECT_EQ(connection->GetValue(0, 0), "1");
@@ -99,7 +100,7 @@ TEST_F(SQLConnectionTest, ReadsValuesByPositionAndByName)
 
 TEST_F(SQLConnectionTest, LookUpsOutsideTheResultThrowTheirTexts)
 {
-  ASSERT_EQ(connection->Exec("SELECT id, name FROM t ORDER BY id"), 0);
+  ASSERT_TRUE(Succeeded(connection->Exec("SELECT id, name FROM t ORDER BY id")));
   const char* intBounds = "SQLite: Out of bounds error in GetValue(int,int)";
   struct Case {
     int row;
@@ -117,7 +118,7 @@ TEST_F(SQLConnectionTest, LookUpsOutsideTheResultThrowTheirTexts)
 
 TEST_F(SQLConnectionTest, ResultWithoutRowsHasNoHeaderEither)
 {
-  ASSERT_EQ(connection->Exec("SELECT id FROM t WHERE name = 'drei'"), 0);
+  ASSERT_TRUE(Succeeded(connection->Exec("SELECT id FROM t WHERE name = 'drei'")));
   EXPECT_EQ(connection->NumRows(), 0);
   EXPECT_EQ(connection->NumColumns(), 0);
   EXPECT_EQ(ErrorText([&] { connection->GetValue(0, "id"); }), "SQLite: Out of bounds error in GetValue(int,string)");
@@ -126,11 +127,10 @@ TEST_F(SQLConnectionTest, ResultWithoutRowsHasNoHeaderEither)
 
 TEST_F(SQLConnectionTest, EachExecReplacesThePreviousResultEvenWhenItFails)
 {
-  ASSERT_EQ(connection->Exec("SELECT * FROM t"), 0);
+  ASSERT_TRUE(Succeeded(connection->Exec("SELECT * FROM t")));
   ASSERT_EQ(connection->NumRows(), 2);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(connection->Exec("SELECT * FROM missing_table"), -1);
-  EXPECT_EQ(connection->GetLastError(), "no such table: missing_table");
+  EXPECT_EQ(connection->Exec("SELECT * FROM missing_table").Reason(), "no such table: missing_table");
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(connection->NumRows(), 0);
   EXPECT_EQ(ErrorText([&] { connection->GetValue(0, 0); }), "SQLite: Out of bounds error in GetValue(int,int)");
@@ -141,7 +141,7 @@ TEST_F(SQLConnectionTest, EachExecReplacesThePreviousResultEvenWhenItFails)
 
 TEST_F(SQLConnectionTest, LastInsertRowIdIsTheNewRow)
 {
-  ASSERT_EQ(connection->Exec("INSERT INTO t (name) VALUES ('drei')"), 0);
+  ASSERT_TRUE(Succeeded(connection->Exec("INSERT INTO t (name) VALUES ('drei')")));
   EXPECT_EQ(connection->LastInsertRowId(), 3);
 }
 
@@ -154,14 +154,14 @@ TEST_F(SQLConnectionTest, ExecRowsTracesLikeExecAndHandsOverEveryRowInOrder)
 {
   const std::string sql = "SELECT id, name, note FROM t ORDER BY id";
   std::vector<std::string> seen;
-  int result = 0;
+  Result result;
   std::string trace = Captured([&] {
     result = connection->ExecRows(sql.c_str(), [&](const SQLiteRow& row) {
       EXPECT_EQ(row.Columns(), 3);
       seen.push_back(std::to_string(row.Int(0)) + "|" + row.Text(1) + "|" + row.Text(2));
     });
   });
-  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(Succeeded(result));
   EXPECT_EQ(trace, RowsTrace(sql, "not an error"));
   const std::vector<std::string> expected = {"1|eins|a", "2|zwei|"};  // NULL reads as ""
   EXPECT_EQ(seen, expected);
@@ -194,7 +194,7 @@ TEST_F(SQLConnectionTest, ExecRowsReadsColumnsWithSQLitesConversions)
     BString sql("SELECT ");
     sql << c.value;
     int rows = 0;
-    int result = 0;
+    Result result;
     Captured([&] {
       result = connection->ExecRows(sql, [&](const SQLiteRow& row) {
         rows++;
@@ -207,12 +207,12 @@ TEST_F(SQLConnectionTest, ExecRowsReadsColumnsWithSQLitesConversions)
         EXPECT_STREQ(row.Text(1), "");
       });
     });
-    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(Succeeded(result));
     EXPECT_EQ(rows, 1);
   }
 }
 
-TEST_F(SQLConnectionTest, ExecRowsFailureReturnsMinusOneTracesTheReasonAndEndsThePreviousResult)
+TEST_F(SQLConnectionTest, ExecRowsFailureGivesSQLitesTextTracesItAndEndsThePreviousResult)
 {
   struct Case {
     std::string sql;
@@ -225,17 +225,16 @@ TEST_F(SQLConnectionTest, ExecRowsFailureReturnsMinusOneTracesTheReasonAndEndsTh
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
-    ASSERT_EQ(Captured([&] { EXPECT_EQ(connection->Exec("SELECT * FROM t"), 0); }),
+    ASSERT_EQ(Captured([&] { EXPECT_TRUE(Succeeded(connection->Exec("SELECT * FROM t"))); }),
               RowsTrace("SELECT * FROM t", "not an error"));
     ASSERT_EQ(connection->NumRows(), 2);
-    int result = 0;
+    Result result;
     int rows = 0;
     std::string trace =
       Captured([&] { result = connection->ExecRows(c.sql.c_str(), [&](const SQLiteRow&) { rows++; }); });
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(result.Reason(), c.message);
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(trace, RowsTrace(c.sql, c.message));
-    EXPECT_EQ(connection->GetLastError(), c.message.c_str());
     EXPECT_EQ(connection->NumRows(), 0);
     EXPECT_EQ(connection->NumColumns(), 0);
     EXPECT_EQ(ErrorText([&] { connection->GetValue(0, 0); }), "SQLite: Out of bounds error in GetValue(int,int)");
@@ -249,9 +248,8 @@ TEST_F(SQLConnectionTest, ExecRowsFinishesItsStatementWhenTheCallbackThrows)
                    "SELECT * FROM t", [](const SQLiteRow&) { throw std::runtime_error("stop"); })),
                  std::runtime_error);
     // A statement left unfinished would keep the table locked.
-    EXPECT_EQ(connection->Exec("DROP TABLE t"), 0);
+    EXPECT_TRUE(Succeeded(connection->Exec("DROP TABLE t")));
   });
-  EXPECT_EQ(connection->GetLastError(), "not an error");
 }
 
 // The test seam: a statement failed before it runs is traced like one SQLite failed, with
@@ -264,16 +262,14 @@ TEST_F(SQLConnectionTest, AHookFailsAStatementWithoutRunningItAndSeesEveryResult
   hooks.after = [&](const char* sql, int result) { after.emplace_back(sql, result); };
   connection->SetHooksForTesting(hooks);
 
-  int result = 0;
+  Result result;
   std::string trace = Captured([&] { result = connection->Exec("DELETE FROM t"); });
-  EXPECT_EQ(result, -1);
+  EXPECT_EQ(result.Reason(), "database or disk is full");
   EXPECT_EQ(trace, "SQLiteConnection::Exec(DELETE FROM t);\n   result: database or disk is full\n");
-  EXPECT_EQ(connection->GetLastError(), "database or disk is full");
   trace = Captured([&] {
     result = connection->ExecRows("SELECT count(*) FROM t", [&](const SQLiteRow& row) { EXPECT_EQ(row.Int(0), 2); });
   });
-  EXPECT_EQ(result, 0) << "nothing was deleted, and the next statement runs";
-  EXPECT_EQ(connection->GetLastError(), "not an error");
+  EXPECT_TRUE(Succeeded(result)) << "nothing was deleted, and the next statement runs";
   ASSERT_EQ(after.size(), 2u);
   EXPECT_EQ(after[0], (std::pair<std::string, int>{"DELETE FROM t", 13}));
   EXPECT_EQ(after[1], (std::pair<std::string, int>{"SELECT count(*) FROM t", 0}));
@@ -291,7 +287,7 @@ TEST(SQLConnectionFileTest, TellsWhenThePathNoLongerNamesTheOpenFile)
   };
   const Case cases[] = {
     {"untouched", [] {}, true},
-    {"written by another connection", [&] { EXPECT_EQ(SQLiteConnection(path.c_str()).Exec("CREATE TABLE x (y)"), 0); }, true},
+    {"written by another connection", [&] { EXPECT_TRUE(Succeeded(SQLiteConnection(path.c_str()).Exec("CREATE TABLE x (y)"))); }, true},
     {"renamed away", [&] { std::rename(path.c_str(), (path + ".old").c_str()); }, false},
     {"replaced", [&] {
        std::rename(path.c_str(), (path + ".old").c_str());
@@ -305,7 +301,9 @@ TEST(SQLConnectionFileTest, TellsWhenThePathNoLongerNamesTheOpenFile)
     std::remove(path.c_str());
     SQLiteConnection connection(path.c_str());
     Captured(c.act);
-    EXPECT_EQ(connection.CheckFileIdentity() == 0, c.same);
+    const Result same = connection.CheckFileIdentity();
+    EXPECT_EQ(same.IsOk(), c.same);
+    EXPECT_EQ(same.Reason(), c.same ? "" : kDatabaseFileGone);
   }
 }
 

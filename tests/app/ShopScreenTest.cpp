@@ -23,7 +23,7 @@ protected:
   static std::string NoticeOf(WholeTill& till)
   {
     std::string text;
-    till.WithWindow([&](MainWindow& window) { text = window.sellView->ShopNoticeText(); });
+    till.WithWindow([&](MainWindow& window) { text = window.SalesScreen().ShopNoticeText(); });
     return text;
   }
 

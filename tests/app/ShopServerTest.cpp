@@ -12,6 +12,7 @@
 #include "app/shop/ShopSnapshot.h"
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/PostgresServer.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -164,8 +165,7 @@ TEST_F(ShopServerTest, TheWholeShopIsWrittenAsATillsFileWithTheTillOfEachLine)
 
   TempDir dir;
   const std::string file = dir.File("shop.db");
-  std::string reason;
-  ASSERT_TRUE(WriteShopSnapshot(connection, file, &reason)) << reason;
+  ASSERT_TRUE(Succeeded(WriteShopSnapshot(connection, file)));
   EXPECT_EQ(QueryRows(file, "SELECT name, barcode, prize, supplies, valid FROM products"),
             (std::vector<std::vector<std::string>>{{"Tee", "5001", "1.5", "7", "1"}}));
   EXPECT_EQ(QueryRows(file, "SELECT p.barcode, t.prize, t.date, t.number, t.till FROM trades t JOIN products p ON "
@@ -177,8 +177,9 @@ TEST_F(ShopServerTest, TheWholeShopIsWrittenAsATillsFileWithTheTillOfEachLine)
 
   // A server gone: no file is claimed.
   ASSERT_TRUE(server.StopImmediately());
-  EXPECT_FALSE(WriteShopSnapshot(connection, dir.File("gone.db"), &reason));
-  EXPECT_FALSE(reason.empty());
+  const Result written = WriteShopSnapshot(connection, dir.File("gone.db"));
+  EXPECT_FALSE(written.IsOk());
+  EXPECT_FALSE(written.Reason().empty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/Stock.h"
 #include "kit/app/Message.h"
 #include "tests/support/DatabaseRows.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -49,7 +50,7 @@ public:
   }
   void Read(SQLiteConnection& connection, const std::string& sql)
   {
-    EXPECT_EQ(connection.ExecRows(sql.c_str(), [](const SQLiteRow&) {}), 0);
+    EXPECT_TRUE(Succeeded(connection.ExecRows(sql.c_str(), [](const SQLiteRow&) {})));
   }
 
   TempDir dir;

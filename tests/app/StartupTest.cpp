@@ -18,6 +18,7 @@
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/Price.h"
 #include "tests/support/RecordFields.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TillHarness.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST(StartupEmptyStore, CreatesShowsTheWindowAndAnnouncesNothing)
   TillDirectory dir;
   RunningTill till(dir.Path());
 
-  EXPECT_EQ(till.Window().Calls(), (std::vector<std::string>{"CreateMainWindow", "SetBasketsList", "ShowMainWindow"}));
+  EXPECT_EQ(till.Window().Calls(), (std::vector<std::string>{"CreateMainWindow", "ShowMainWindow"}));
   BRect frame = till.Window().WindowFrame();
   EXPECT_EQ(frame.left, 100);
   EXPECT_EQ(frame.top, 300);
@@ -208,8 +209,8 @@ TEST_P(StartupRegrouping, BuildsBasketsFromTheStoredTrades)
   std::vector<int32> tradeIds;
   {
     Stock stock(dir.DatabaseFile().c_str());
-    ids['A'] = stock.AddProduct(MakeProduct("Apfel", "4001", 2.5f, 10));
-    ids['B'] = stock.AddProduct(MakeProduct("Brot", "4002", 1.25f, 5));
+    ids['A'] = ValueOf(stock.AddProduct(MakeProduct("Apfel", "4001", 2.5f, 10)), -1);
+    ids['B'] = ValueOf(stock.AddProduct(MakeProduct("Brot", "4002", 1.25f, 5)), -1);
     ids['X'] = 999;
     for (const StoredTrade& t : param.trades) {
       trade_f trade;
@@ -217,7 +218,7 @@ TEST_P(StartupRegrouping, BuildsBasketsFromTheStoredTrades)
       trade.prize = Price(t.prize);
       trade.date = t.date;
       trade.number = t.number;
-      tradeIds.push_back(stock.AddTrade(trade));
+      tradeIds.push_back(ValueOf(stock.AddTrade(trade), -1));
     }
   }
   RunningTill till(dir.Path());
@@ -289,8 +290,8 @@ TEST(StartupRegroupingSums, ManySmallAndFewLargeLinesAddUpToTheCent)
   TillDirectory dir;
   {
     Stock stock(dir.DatabaseFile().c_str());
-    ASSERT_GT(stock.AddProduct(MakeProduct("Cent", "4001", 0.01, 10)), 0);
-    ASSERT_GT(stock.AddProduct(MakeProduct("Teuer", "4002", 99999999.99, 10)), 0);
+    ASSERT_GT(ValueOf(stock.AddProduct(MakeProduct("Cent", "4001", 0.01, 10))), 0);
+    ASSERT_GT(ValueOf(stock.AddProduct(MakeProduct("Teuer", "4002", 99999999.99, 10))), 0);
   }
   ASSERT_TRUE(ExecSql(dir.DatabaseFile(),
                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
@@ -317,13 +318,13 @@ TEST(StartupRegroupingOrder, SendsNoBasketMessages)
   TillDirectory dir;
   {
     Stock stock(dir.DatabaseFile().c_str());
-    int32 a = stock.AddProduct(MakeProduct("Apfel", "4001", 2.5f, 10));
+    int32 a = ValueOf(stock.AddProduct(MakeProduct("Apfel", "4001", 2.5f, 10)), -1);
     trade_f trade;
     trade.productid = a;
     trade.prize = Price(2.5);
     trade.date = T;
     trade.number = 1;
-    ASSERT_GT(stock.AddTrade(trade), 0);
+    ASSERT_GT(ValueOf(stock.AddTrade(trade)), 0);
   }
   RunningTill till(dir.Path());
   std::vector<BMessage> sent = till.SentMessages();

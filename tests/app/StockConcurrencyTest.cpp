@@ -3,21 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/Stock.h"
-#include "tests/support/DatabaseRows.h"
 #include "tests/support/Price.h"
 #include "tests/support/StockFixture.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/Trace.h"
 #include "tests/support/Watchdog.h"
 
@@ -34,9 +28,9 @@ TEST_F(StockTest, ConcurrentCallersAreSerialisedOneOperationAtATime)
     for (int t = 0; t < kThreads; t++) {
       threads.emplace_back([&, t] {
         for (int i = 0; i < kTradesEach; i++)
-          ids[t].push_back(stock->AddTrade(trade_f{0, t + 1, Price(1.0), 1700000000 + t, static_cast<uint32>(i)}));
+          ids[t].push_back(ValueOf(stock->AddTrade(trade_f{0, t + 1, Price(1.0), 1700000000 + t, static_cast<uint32>(i)}), -1));
         RecordList<trade_f> list;
-        EXPECT_EQ(stock->GetTrades(&list), 0);
+        EXPECT_TRUE(Succeeded(stock->GetTrades(&list)));
       });
     }
     for (std::thread& thread : threads)
@@ -84,10 +78,10 @@ TEST_F(StockTest, ATransactionWritesItsChangesTogetherOrNotAtAll)
   product_f changed = MakeProduct("Brot", "4001", 2.5);
   changed.supplies = 7;
   std::string trace = Captured([&] {
-    ASSERT_EQ(stock->Begin(), 0);
+    ASSERT_TRUE(Succeeded(stock->Begin()));
     EXPECT_TRUE(stock->InTransaction());
-    EXPECT_EQ(stock->AddTrade(trade_f{0, 1, Price(2.5), 1700000000, 3}), 1);
-    EXPECT_EQ(stock->UpdateProduct(1, changed), 0);
+    EXPECT_EQ(ValueOf(stock->AddTrade(trade_f{0, 1, Price(2.5), 1700000000, 3})), 1);
+    EXPECT_TRUE(Succeeded(stock->UpdateProduct(1, changed)));
     stock->Rollback();
   });
   EXPECT_FALSE(stock->InTransaction());
@@ -98,14 +92,14 @@ TEST_F(StockTest, ATransactionWritesItsChangesTogetherOrNotAtAll)
   EXPECT_EQ(Products().at(0)->supplies, 10);
 
   trace = Captured([&] {
-    ASSERT_EQ(stock->Begin(), 0);
-    EXPECT_EQ(stock->AddTrade(trade_f{0, 1, Price(2.5), 1700000000, 3}), 1);
-    EXPECT_EQ(stock->Commit(), 0);
+    ASSERT_TRUE(Succeeded(stock->Begin()));
+    EXPECT_EQ(ValueOf(stock->AddTrade(trade_f{0, 1, Price(2.5), 1700000000, 3})), 1);
+    EXPECT_TRUE(Succeeded(stock->Commit()));
   });
   EXPECT_EQ(Lines(trace).back(), "   result: not an error");
   EXPECT_EQ(Trades().size(), 1u);
 
-  trace = Captured([&] { EXPECT_EQ(stock->RemoveTrade(1), 0); });
+  trace = Captured([&] { EXPECT_TRUE(Succeeded(stock->RemoveTrade(1))); });
   EXPECT_NE(trace.find("SQLiteConnection::Exec(COMMIT);\n   result: cannot commit - no transaction is active\n"),
             std::string::npos);
   EXPECT_TRUE(Trades().empty());

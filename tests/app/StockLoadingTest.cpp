@@ -3,23 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <set>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/Stock.h"
-#include "tests/support/DatabaseRows.h"
 #include "tests/support/Price.h"
 #include "tests/support/StockFixture.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/Trace.h"
-#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -50,9 +41,9 @@ TEST_F(StockTest, PricesAreWrittenWithTwoDecimalsAndReadBackToTheCent)
     barcode << "code " << c.literal;
     product_f product = MakeProduct("p", barcode);
     product.prize = Money::FromCents(c.cents);
-    std::string trace = Captured([&] { productId = stock->AddProduct(product); });
+    std::string trace = Captured([&] { productId = ValueOf(stock->AddProduct(product), -1); });
     EXPECT_NE(trace.find(std::string(",") + c.literal + ","), std::string::npos) << trace;
-    trace = Captured([&] { EXPECT_GT(stock->AddTrade(trade_f{0, productId, Money::FromCents(c.cents), 1700000000, 1}), 0); });
+    trace = Captured([&] { EXPECT_GT(ValueOf(stock->AddTrade(trade_f{0, productId, Money::FromCents(c.cents), 1700000000, 1})), 0); });
     EXPECT_NE(trace.find(std::string(",") + c.literal + ","), std::string::npos) << trace;
 
     BString sql;
@@ -126,7 +117,7 @@ TEST_F(StockTest, IdsAscendAndMatchTheLoadedRows)
   std::vector<int> tradeIds;
   for (int i = 0; i < 5; i++)
     tradeIds.push_back(Add(trade_f{0, productIds[0], Price(1.0), 1700000000, 1}));
-  Captured([&] { EXPECT_EQ(stock->RemoveTrade(tradeIds.back()), 0); });
+  Captured([&] { EXPECT_TRUE(Succeeded(stock->RemoveTrade(tradeIds.back()))); });
   tradeIds.back() = Add(trade_f{0, productIds[0], Price(1.0), 1700000000, 1});
 
   for (size_t i = 1; i < productIds.size(); i++)

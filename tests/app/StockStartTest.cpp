@@ -5,21 +5,16 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <set>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/Stock.h"
-#include "tests/support/DatabaseRows.h"
 #include "tests/support/Price.h"
 #include "tests/support/StockFixture.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Trace.h"
-#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -53,15 +48,15 @@ TEST(StockStartTest, FirstStartCreatesTheFileAndSchemaSecondStartFailsEveryState
     RecordList<product_f> products;
     RecordList<trade_f> trades;
     Captured([&] {
-      EXPECT_EQ(stock->GetProducts(&products), 0);
-      EXPECT_EQ(stock->GetTrades(&trades), 0);
+      EXPECT_TRUE(Succeeded(stock->GetProducts(&products)));
+      EXPECT_TRUE(Succeeded(stock->GetTrades(&trades)));
     });
     if (start == 0) {
       EXPECT_TRUE(products.IsEmpty());
       EXPECT_TRUE(trades.IsEmpty());
       Captured([&] {
-        EXPECT_EQ(stock->AddProduct(MakeProduct("Brot", "4001")), 1);
-        EXPECT_EQ(stock->AddTrade(trade_f{0, 1, Price(2.5), 1700000000, 3}), 1);
+        EXPECT_EQ(ValueOf(stock->AddProduct(MakeProduct("Brot", "4001"))), 1);
+        EXPECT_EQ(ValueOf(stock->AddTrade(trade_f{0, 1, Price(2.5), 1700000000, 3})), 1);
       });
     } else {
       ASSERT_EQ(products.CountItems(), 1);

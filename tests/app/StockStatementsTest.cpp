@@ -3,23 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <functional>
-#include <memory>
-#include <set>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/Stock.h"
-#include "tests/support/DatabaseRows.h"
 #include "tests/support/Price.h"
 #include "tests/support/StockFixture.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/Trace.h"
-#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -28,7 +20,7 @@ TEST_F(StockTest, AddProductTracesItsStatementsAndReadsTheIdBackByBarcode)
   product_f p = MakeProduct("Brot", "4001", 2.5);
   p.supplies = 7;
   int id = 0;
-  std::vector<std::string> trace = Lines(Captured([&] { id = stock->AddProduct(p); }));
+  std::vector<std::string> trace = Lines(Captured([&] { id = ValueOf(stock->AddProduct(p)); }));
   EXPECT_EQ(id, 1);
   const std::string insert =
     "INSERT INTO products (name, barcode, comment, prize, supplies, valid, insertdate) VALUES "
@@ -61,12 +53,12 @@ TEST_F(StockTest, ChangingStatementsHaveTheirExactTextAndEachIsFollowedByCommit)
     std::string statement;
   };
   const Case cases[] = {
-    {[&] { EXPECT_EQ(stock->UpdateProduct(1, changed), 0); },
+    {[&] { EXPECT_TRUE(Succeeded(stock->UpdateProduct(1, changed))); },
      "UPDATE products SET name='Brot''s' , barcode='4001' , comment='comment of Brot''s' , prize='3.00' , "
      "supplies='-2' , valid='0' , insertdate='1700000000' WHERE id=1"},
-    {[&] { EXPECT_EQ(stock->UpdateTrade(1, trade_f{99, 1, Price(2.25), 1700000001, 4}), 0); },
+    {[&] { EXPECT_TRUE(Succeeded(stock->UpdateTrade(1, trade_f{99, 1, Price(2.25), 1700000001, 4}))); },
      "UPDATE trades SET productid='1' , prize='2.25' , date='1700000001' , number='4' WHERE id=1"},
-    {[&] { EXPECT_EQ(stock->RemoveTrade(1), 0); }, "DELETE FROM trades WHERE id=1"},
+    {[&] { EXPECT_TRUE(Succeeded(stock->RemoveTrade(1))); }, "DELETE FROM trades WHERE id=1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
@@ -77,7 +69,7 @@ TEST_F(StockTest, ChangingStatementsHaveTheirExactTextAndEachIsFollowedByCommit)
   }
 
   std::vector<std::string> trace =
-    Lines(Captured([&] { EXPECT_GT(stock->AddTrade(trade_f{0, 7, Price(0.5), 1700000002, 4000000000u}), 0); }));
+    Lines(Captured([&] { EXPECT_GT(ValueOf(stock->AddTrade(trade_f{0, 7, Price(0.5), 1700000002, 4000000000u})), 0); }));
   const std::string insert = "INSERT INTO trades (productid, prize, date, number) VALUES "
                              "('7','0.50','1700000002','4000000000');";
   const std::vector<std::string> expected = {"SQLiteConnection::Exec(" + insert + ");", "   result: not an error",
@@ -127,7 +119,7 @@ TEST_F(StockTest, AwkwardTextsAreStoredLiterallyAndReadBackUnchanged)
     p.name = other.c_str();
     p.comment = other.c_str();
     p.barcode = (other + "#").c_str();
-    Captured([&] { EXPECT_EQ(stock->UpdateProduct(p.id, p), 0); });
+    Captured([&] { EXPECT_TRUE(Succeeded(stock->UpdateProduct(p.id, p))); });
   }
   products = Products();
   ASSERT_EQ(products.size(), stored.size());
@@ -139,7 +131,7 @@ TEST_F(StockTest, AwkwardTextsAreStoredLiterallyAndReadBackUnchanged)
 
 TEST_F(StockTest, QuotesAreDoubledInTheStatementText)
 {
-  std::string trace = Captured([&] { EXPECT_GT(stock->AddProduct(MakeProduct("it's", "x'); DROP TABLE products; --")), 0); });
+  std::string trace = Captured([&] { EXPECT_GT(ValueOf(stock->AddProduct(MakeProduct("it's", "x'); DROP TABLE products; --"))), 0); });
   EXPECT_NE(trace.find("VALUES ('it''s','x''); DROP TABLE products; --','comment of it''s',"), std::string::npos)
     << trace;
   EXPECT_NE(trace.find("WHERE barcode='x''); DROP TABLE products; --';"), std::string::npos) << trace;
@@ -167,9 +159,9 @@ TEST_F(StockTest, ChangesOfRowsThatDoNotExistChangeNothing)
   ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
   ASSERT_EQ(Add(trade_f{0, 1, Price(2.5), 1700000000, 3}), 1);
   std::string trace = Captured([&] {
-    EXPECT_EQ(stock->UpdateTrade(77, trade_f{0, 9, Price(9.0), 9, 9}), 0);
-    EXPECT_EQ(stock->RemoveTrade(78), 0);
-    EXPECT_EQ(stock->UpdateProduct(79, MakeProduct("neu", "neu")), 0);
+    EXPECT_TRUE(Succeeded(stock->UpdateTrade(77, trade_f{0, 9, Price(9.0), 9, 9})));
+    EXPECT_TRUE(Succeeded(stock->RemoveTrade(78)));
+    EXPECT_TRUE(Succeeded(stock->UpdateProduct(79, MakeProduct("neu", "neu"))));
   });
   for (const std::string& line : Lines(trace)) {
     if (line.starts_with("   result: ") && line != "   result: not an error") {
@@ -184,32 +176,32 @@ TEST_F(StockTest, ChangesOfRowsThatDoNotExistChangeNothing)
   EXPECT_EQ(products[0]->name, "Brot");
 }
 
-TEST_F(StockTest, FailedInsertsReturnMinusOneAndShowOnlyInTheTrace)
+TEST_F(StockTest, FailedInsertsGiveNoIdAndSayWhyWithoutThrowing)
 {
   ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
   ASSERT_EQ(Add(trade_f{0, 1, Price(2.5), 1700000000, 3}), 1);
   Direct("DROP TABLE trades");
   Direct("DROP TABLE products");
 
-  int tradeId = 0;
-  std::string trace = Captured([&] { EXPECT_NO_THROW(tradeId = stock->AddTrade(trade_f{0, 1, Price(1.0), 1, 1})); });
-  EXPECT_EQ(tradeId, -1);  // not the row id of the earlier insert
+  Result trade;
+  std::string trace = Captured([&] { EXPECT_NO_THROW(trade = stock->AddTrade(trade_f{0, 1, Price(1.0), 1, 1})); });
+  EXPECT_EQ(trade.Reason(), "no such table: trades");  // no id, not the row id of the earlier insert
   EXPECT_NE(trace.find("   result: no such table: trades\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("new trade id -1\n"), std::string::npos) << trace;
 
-  int productId = 0;
-  trace = Captured([&] { EXPECT_NO_THROW(productId = stock->AddProduct(MakeProduct("Milch", "4002"))); });
-  EXPECT_EQ(productId, -1);
+  Result product;
+  trace = Captured([&] { EXPECT_NO_THROW(product = stock->AddProduct(MakeProduct("Milch", "4002"))); });
+  EXPECT_EQ(product.Reason(), "no such table: products");
   EXPECT_NE(trace.find("   result: no such table: products\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("new id -1\n"), std::string::npos) << trace;
 
   RecordList<product_f> products;
   RecordList<trade_f> trades;
   Captured([&] {
-    EXPECT_NO_THROW(EXPECT_NE(stock->UpdateTrade(1, trade_f{}), 0));
-    EXPECT_NO_THROW(EXPECT_NE(stock->RemoveTrade(1), 0));
-    EXPECT_NO_THROW(EXPECT_NE(stock->GetProducts(&products), 0));
-    EXPECT_NO_THROW(EXPECT_NE(stock->GetTrades(&trades), 0));
+    EXPECT_NO_THROW(EXPECT_FALSE(stock->UpdateTrade(1, trade_f{}).IsOk()));
+    EXPECT_NO_THROW(EXPECT_FALSE(stock->RemoveTrade(1).IsOk()));
+    EXPECT_NO_THROW(EXPECT_FALSE(stock->GetProducts(&products).IsOk()));
+    EXPECT_NO_THROW(EXPECT_FALSE(stock->GetTrades(&trades).IsOk()));
   });
   EXPECT_TRUE(products.IsEmpty());
   EXPECT_TRUE(trades.IsEmpty());
@@ -221,17 +213,16 @@ TEST_F(StockTest, FailedChangesReportTheirReason)
   ASSERT_EQ(Add(MakeProduct("Brot", "4001")), 1);
   Direct("DROP TABLE trades");
   Captured([&] {
-    EXPECT_EQ(stock->UpdateTrade(1, trade_f{}), -1);
-    EXPECT_EQ(stock->LastError(), "no such table: trades");
-    EXPECT_EQ(stock->RemoveTrade(1), -1);
+    EXPECT_EQ(stock->UpdateTrade(1, trade_f{}).Reason(), "no such table: trades");
+    EXPECT_EQ(stock->RemoveTrade(1).Reason(), "no such table: trades");
     RecordList<trade_f> list;
-    EXPECT_EQ(stock->GetTrades(&list), -1);
-    EXPECT_EQ(stock->Begin(), 0);
-    EXPECT_EQ(stock->AddTrade(trade_f{0, 1, Price(1.0), 1, 1}), -1);
+    EXPECT_EQ(stock->GetTrades(&list).Reason(), "no such table: trades");
+    EXPECT_TRUE(Succeeded(stock->Begin()));
+    EXPECT_EQ(stock->AddTrade(trade_f{0, 1, Price(1.0), 1, 1}).Reason(), "no such table: trades");
     stock->Rollback();
-    EXPECT_EQ(stock->UpdateProduct(1, MakeProduct("Brot", "4001", 2.0f)), 0);
+    EXPECT_TRUE(Succeeded(stock->UpdateProduct(1, MakeProduct("Brot", "4001", 2.0f))));
   });
-  EXPECT_EQ(stock->CheckFile(), 0);
+  EXPECT_TRUE(Succeeded(stock->CheckFile()));
 }
 
 }  // namespace

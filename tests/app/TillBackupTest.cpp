@@ -2,27 +2,17 @@
 // the directory setting, a failed backup shown, and no copy the newest one already holds.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <ctime>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/Backup.h"
 #include "app/MessageCodes.h"
-#include "app/Stock.h"
-#include "kit/app/AppDefs.h"
-#include "kit/kernel/Shutdown.h"
 #include "tests/support/BackupFixture.h"
 #include "tests/support/StandInShutdown.h"
 #include "tests/support/TestClock.h"

@@ -187,7 +187,7 @@ auto WithWindow(MainWindow* window, Fn fn)
       if (!scanner.Scan(Barcode(product)))
         _exit(8);
       // The line must be on display before a digit can set its count.
-      if (!WaitUntil([&] { return WithWindow(window, [](MainWindow& w) { return w.sellView->CurrentBasket().Address() != nullptr; }); }))
+      if (!WaitUntil([&] { return WithWindow(window, [](MainWindow& w) { return w.SalesScreen().CurrentBasket().Address() != nullptr; }); }))
         _exit(9);
       idle();
       int count = 1;
@@ -218,8 +218,8 @@ auto WithWindow(MainWindow* window, Fn fn)
     HeadlessDisplay::PressKey(B_SPACE);
     if (!WaitUntil([&] {
           return WithWindow(window, [](MainWindow& w) {
-            return w.sellView->SalePage() == WELCOME_VIEW &&
-                   w.sellView->StatusPage() == TRADE_SUCCESS_VIEW;
+            return w.SalesScreen().SalePage() == WELCOME_VIEW &&
+                   w.SalesScreen().StatusPage() == TRADE_SUCCESS_VIEW;
           });
         }))
       _exit(10);

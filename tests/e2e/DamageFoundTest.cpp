@@ -47,7 +47,7 @@ TEST(DamageFoundTest, TheCheckAfterStartUpShowsItAndTheTillSellsOn)
   std::string good;
   {
     Backup lastDayEnd(database, Backup::DefaultDirectory(database));
-    ASSERT_TRUE(Succeeded(lastDayEnd.TakeNow(&good)));
+    ASSERT_TRUE(Succeeded(lastDayEnd.TakeNow(), &good));
   }
   struct stat copied {};
   ASSERT_EQ(stat(good.c_str(), &copied), 0);

@@ -61,7 +61,7 @@ TEST_F(WheelTest, TheOverviewAndTheSaleListScrollByWholeRowsTheMenuStays)
   for (int32 i = 0; i < 20; ++i)
     till.Scan(std::to_string(5000 + i));
   ASSERT_EQ(till.SaleRows().size(), 20u);
-  BColumnListView* saleList = till.Window()->sellView->SaleList();
+  BColumnListView* saleList = till.Window()->SalesScreen().SaleList();
   const float atEnd = RowsScrolledAfter(till, saleList, 0);  // the newest line is in view
   EXPECT_GT(atEnd, 0);
   EXPECT_EQ(RowsScrolledAfter(till, saleList, -1), atEnd - 3);

@@ -277,7 +277,7 @@ TEST_F(WholeTextTest, WidestAmountsAndLongTextsAreDrawnWholeAt1024x768)
   ASSERT_EQ(till.SaleRows(), (Rows{{"99", "Kaffeevollautomat", "9999.99", "989999.01"}}));
   ASSERT_EQ(till.SumText(), "989999.01");
   expectTextsWhole(4);  // title, date, "Summe = " and the total
-  till.WithWindow([&](MainWindow& window) { EXPECT_EQ(ExpectCellsWhole(window.sellView->SaleList()), 4); });
+  till.WithWindow([&](MainWindow& window) { EXPECT_EQ(ExpectCellsWhole(window.SalesScreen().SaleList()), 4); });
 
   till.Press(B_ESCAPE);
   till.Press(B_ESCAPE);
@@ -342,7 +342,7 @@ TEST_F(WholeTextTest, AmountsAroundTheLimitsOfAFloatAreShownAndStoredToTheCent)
   EXPECT_EQ(till.SumText(), "99331071.34");
   const auto expectShownWhole = [&](int32 cells) {
     till.WithWindow([&](MainWindow& window) {
-      EXPECT_EQ(ExpectCellsWhole(window.sellView->SaleList()), cells);
+      EXPECT_EQ(ExpectCellsWhole(window.SalesScreen().SaleList()), cells);
       std::vector<BStringView*> texts;
       CollectTexts(window.ChildAt(0), texts);
       for (BStringView* text : texts)

@@ -106,7 +106,7 @@ inline void CopyWhileStoring(Backup& backup, TestClock& clock, const std::atomic
     clock.Advance(1);
     const int32 before = stored.load();
     std::string made;
-    ASSERT_TRUE(Succeeded(backup.TakeNow(&made)));
+    ASSERT_TRUE(Succeeded(backup.TakeNow(), &made));
     if (stored.load() > before)
       ++*overlapping;
     Db copy(made);
@@ -121,7 +121,7 @@ public:
   {
     Stock stock(database);  // the till's schema
     for (int i = 1; i <= kLinesPerBasket; ++i)
-      EXPECT_GT(stock.AddProduct(MakeProduct("Ware " + std::to_string(i), "40" + std::to_string(i), 1.5f, 1000000)), 0);
+      EXPECT_GT(ValueOf(stock.AddProduct(MakeProduct("Ware " + std::to_string(i), "40" + std::to_string(i), 1.5f, 1000000))), 0);
   }
 
   // Enough stored baskets that a copy takes many steps.

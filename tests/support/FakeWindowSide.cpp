@@ -62,22 +62,16 @@ BMessenger FakeWindowState::WindowMessenger() const
 }
 
 void FakeWindowState::RecordWindow(BRect frame, const char* title, const config& settings, RecordGuard* guard,
-                                   const BMessenger& window)
+                                   const RecordList<basket_f>* baskets, const BMessenger& window)
 {
   std::lock_guard<std::mutex> lock(fMutex);
+  fBaskets = baskets;
   fWindow = window;
   fCalls.push_back("CreateMainWindow");
   fFrame = frame;
   fTitle = title ? title : "";
   fSettings = settings;
   fGuard = guard;
-}
-
-void FakeWindowState::RecordBaskets(const RecordList<basket_f>* baskets)
-{
-  std::lock_guard<std::mutex> lock(fMutex);
-  fCalls.push_back("SetBasketsList");
-  fBaskets = baskets;
 }
 
 void FakeWindowState::RecordEditor(EditorOpening opening)
@@ -101,19 +95,15 @@ FakeWindowSide::~FakeWindowSide()
   }
 }
 
-BLooper* FakeWindowSide::CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard)
+BLooper* FakeWindowSide::CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard,
+                                          const RecordList<basket_f>& baskets)
 {
   fGuard = &guard;
+  fBaskets = &baskets;
   fWindow = new RecordingLooper(
     fState->log, [this](const BMessage& message) { ReadRecords(message); }, "fake main window");
-  fState->RecordWindow(frame, title, settings, &guard, BMessenger(fWindow));
+  fState->RecordWindow(frame, title, settings, &guard, &baskets, BMessenger(fWindow));
   return fWindow;
-}
-
-void FakeWindowSide::SetBasketsList(const RecordList<basket_f>* baskets)
-{
-  fState->RecordBaskets(baskets);
-  fBaskets = baskets;
 }
 
 void FakeWindowSide::ShowMainWindow()

@@ -36,14 +36,14 @@ public:
   std::atomic<int32> pointersFollowed{0};
   std::atomic<int32> pointersRefused{0};
 
-  // Names of the calls, in the order they came: "CreateMainWindow", "SetBasketsList",
-  // "ShowMainWindow", "InitTradeTime", "OpenProductEditor".
+  // Names of the calls, in the order they came: "CreateMainWindow", "ShowMainWindow",
+  // "InitTradeTime", "OpenProductEditor".
   std::vector<std::string> Calls() const;
   std::vector<EditorOpening> Editors() const;
   BRect WindowFrame() const;
   std::string WindowTitle() const;
   config SettingsSeen() const;  // a copy of the config passed to CreateMainWindow
-  const RecordList<basket_f>* BasketsList() const;
+  const RecordList<basket_f>* BasketsList() const;  // the list passed to CreateMainWindow
   RecordGuard* Guard() const;
   // Aimed at the fake main window once it exists.
   BMessenger WindowMessenger() const;
@@ -51,8 +51,7 @@ public:
   // --- for FakeWindowSide ---
   void Record(const std::string& call);
   void RecordWindow(BRect frame, const char* title, const config& settings, RecordGuard* guard,
-                    const BMessenger& window);
-  void RecordBaskets(const RecordList<basket_f>* baskets);
+                    const RecordList<basket_f>* baskets, const BMessenger& window);
   void RecordEditor(EditorOpening opening);
 
 private:
@@ -75,8 +74,8 @@ public:
   explicit FakeWindowSide(std::shared_ptr<FakeWindowState> state);
   ~FakeWindowSide() override;
 
-  BLooper* CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard) override;
-  void SetBasketsList(const RecordList<basket_f>* baskets) override;
+  BLooper* CreateMainWindow(BRect frame, const char* title, config& settings, RecordGuard& guard,
+                            const RecordList<basket_f>& baskets) override;
   void ShowMainWindow() override;
   int64 InitTradeTime() override;
   void OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,

@@ -19,10 +19,10 @@ namespace history_fixture {
 namespace {
 
 // The fixture's rows must all be written: a row that was not would change every figure after it.
-void Stored(int id)
+void Stored(const Result& stored)
 {
-  if (id < 0)
-    throw std::runtime_error("a row of the fixture was not stored");
+  if (!stored)
+    throw std::runtime_error("a row of the fixture was not stored: " + stored.Reason());
 }
 
 // The application object driven from the calling thread, as its own thread: no loop runs.

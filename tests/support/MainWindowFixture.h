@@ -69,8 +69,8 @@ protected:
   {
     EXPECT_TRUE(Idle());
     return Locked([&] {
-      return State{window->ViewStack()->CurrentView(), window->sellView->SalePage(),
-                   window->sellView->StatusPage(), window->sellView->CurrentBasket().Address(),
+      return State{window->ViewStack()->CurrentView(), window->SalesScreen().SalePage(),
+                   window->SalesScreen().StatusPage(), window->SalesScreen().CurrentBasket().Address(),
                    window->CurrentFocus(), app.IsCursorHidden()};
     });
   }

@@ -103,7 +103,7 @@ protected:
   }
 
   int32 Screen() { return Locked([&] { return window->ViewStack()->CurrentView(); }); }
-  int32 SellPage() { return Locked([&] { return window->sellView->SalePage(); }); }
+  int32 SellPage() { return Locked([&] { return window->SalesScreen().SalePage(); }); }
   bool Holding() { return Locked([&] { return window->HeldInput()->Holding(); }); }
 
   // A sale of two apples, not stored, paged back to: its line has the focus.

@@ -28,7 +28,7 @@ void MainWindowTill::OpenWindow(RecordGuard& guard, RecordList<basket_f>& basket
   app.HideCursor();  // as the application object does at start-up
   app.Start();
 
-  window = new MainWindow(fPlan.frame, fPlan.title, settings, guard);
+  window = new MainWindow(fPlan.frame, fPlan.title, settings, guard, baskets);
   window->TradeTimer()->SetClock(timerClock.Clock());
   if (fPlan.clocks == HeldClocks::kSaveNotice) {
     window->SaveNoticeTimer()->SetClock(noticeClock.Clock());
@@ -37,7 +37,6 @@ void MainWindowTill::OpenWindow(RecordGuard& guard, RecordList<basket_f>& basket
     window->Barcodes()->SetClock(keyClock.Clock());
   }
   messenger = BMessenger(window);
-  window->sellView->SetBasketsList(&baskets);
   window->Show();
   ASSERT_TRUE(Idle());
 }
@@ -76,7 +75,7 @@ std::vector<std::string> MainWindowTill::RowCounts()
 {
   return Locked([&] {
     std::vector<std::string> counts;
-    for (int32 i = 0; BRow* row = window->sellView->SaleList()->RowAt(i); ++i)
+    for (int32 i = 0; BRow* row = window->SalesScreen().SaleList()->RowAt(i); ++i)
       counts.push_back(static_cast<BStringField*>(row->GetField(sale_list::NUMBER_COLUMN))->String());
     return counts;
   });

@@ -70,8 +70,7 @@ protected:
     settings.welcomeString1 = "Guten Tag";
     settings.welcomeString2 = "im Laden";
     window = new BWindow(BRect(0, 0, 799, 599), "till", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
-    view = new SellView(window->Bounds(), settings, records.guard);
-    view->SetBasketsList(&records.baskets);
+    view = new SellView(window->Bounds(), settings, records.guard, records.baskets);
     window->AddChild(view);
     window->Show();
     ASSERT_TRUE(kit::HeadlessDisplay::WaitForIdle());

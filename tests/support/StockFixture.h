@@ -18,6 +18,7 @@
 #include "app/Stock.h"
 #include "tests/support/DatabaseRows.h"
 #include "tests/support/Price.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Trace.h"
 #include "tests/support/Watchdog.h"
@@ -97,7 +98,7 @@ protected:
   std::vector<std::unique_ptr<product_f>> Products()
   {
     RecordList<product_f> list;
-    Captured([&] { EXPECT_EQ(stock->GetProducts(&list), 0); });
+    Captured([&] { EXPECT_TRUE(Succeeded(stock->GetProducts(&list))); });
     std::vector<std::unique_ptr<product_f>> owned;
     for (int32 i = 0; i < list.CountItems(); i++)
       owned.emplace_back(list.TakeAt(i));
@@ -107,7 +108,7 @@ protected:
   std::vector<std::unique_ptr<trade_f>> Trades()
   {
     RecordList<trade_f> list;
-    Captured([&] { EXPECT_EQ(stock->GetTrades(&list), 0); });
+    Captured([&] { EXPECT_TRUE(Succeeded(stock->GetTrades(&list))); });
     std::vector<std::unique_ptr<trade_f>> owned;
     for (int32 i = 0; i < list.CountItems(); i++)
       owned.emplace_back(list.TakeAt(i));
@@ -117,14 +118,14 @@ protected:
   int Add(const product_f& p)
   {
     int id = 0;
-    Captured([&] { id = stock->AddProduct(p); });
+    Captured([&] { id = ValueOf(stock->AddProduct(p), -1); });
     return id;
   }
 
   int Add(const trade_f& t)
   {
     int id = 0;
-    Captured([&] { id = stock->AddTrade(t); });
+    Captured([&] { id = ValueOf(stock->AddTrade(t), -1); });
     return id;
   }
 
@@ -134,7 +135,7 @@ protected:
     SQLiteConnection direct(path.c_str());
     std::string value;
     Captured([&] {
-      if (direct.Exec(sql) == 0 && direct.NumRows() > 0)
+      if (direct.Exec(sql) && direct.NumRows() > 0)
         value = direct.GetValue(0, 0).String();
     });
     return value;

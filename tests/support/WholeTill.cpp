@@ -219,7 +219,7 @@ int32 WholeTill::Page()
 int32 WholeTill::SellPage()
 {
   int32 page = -1;
-  WithWindow([&](MainWindow& w) { page = w.sellView->SalePage(); });
+  WithWindow([&](MainWindow& w) { page = w.SalesScreen().SalePage(); });
   return page;
 }
 
@@ -238,7 +238,7 @@ void WholeTill::StatusTimeOver()
 int32 WholeTill::StatusPage()
 {
   int32 page = -1;
-  WithWindow([&](MainWindow& w) { page = w.sellView->StatusPage(); });
+  WithWindow([&](MainWindow& w) { page = w.SalesScreen().StatusPage(); });
   return page;
 }
 
@@ -246,7 +246,7 @@ std::vector<std::vector<std::string>> WholeTill::SaleRows()
 {
   std::vector<std::vector<std::string>> rows;
   WithWindow([&](MainWindow& w) {
-    SellListView* list = w.sellView->SaleList();
+    SellListView* list = w.SalesScreen().SaleList();
     for (int32 i = 0; i < list->CountRows(); ++i) {
       BRow* row = list->RowAt(i);
       rows.push_back({FieldText(row, sale_list::NUMBER_COLUMN), FieldText(row, sale_list::NAME_COLUMN),
@@ -259,14 +259,14 @@ std::vector<std::vector<std::string>> WholeTill::SaleRows()
 std::string WholeTill::SumText()
 {
   std::string text;
-  WithWindow([&](MainWindow& w) { text = w.sellView->SumText(); });
+  WithWindow([&](MainWindow& w) { text = w.SalesScreen().SumText(); });
   return text;
 }
 
 std::string WholeTill::DateText()
 {
   std::string text;
-  WithWindow([&](MainWindow& w) { text = w.sellView->DateText(); });
+  WithWindow([&](MainWindow& w) { text = w.SalesScreen().DateText(); });
   return text;
 }
 

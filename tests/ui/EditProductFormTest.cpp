@@ -3,22 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <memory>
-#include <optional>
-#include <string>
-#include <thread>
 #include <vector>
 
 #include "app/MessageCodes.h"
-#include "app/Records.h"
-#include "kit/app/Application.h"
-#include "kit/app/Message.h"
-#include "kit/app/Messenger.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/Alert.h"
 #include "kit/interface/Button.h"
@@ -27,18 +16,10 @@
 #include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
 #include "tests/support/EditProductFixture.h"
-#include "tests/support/Price.h"
-#include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
 #include "tests/support/SameColor.h"
-#include "tests/support/SourceDataDir.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/TimeField.h"
 #include "tests/support/TypeOver.h"
-#include "tests/support/WaitUntil.h"
-#include "tests/support/Watchdog.h"
 #include "tests/support/WindowLocker.h"
-#include "tests/support/WorkingDirectory.h"
 #include "ui/BitmapView.h"
 #include "ui/EditProductWindow.h"
 #include "ui/Layout.h"

@@ -3,13 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +17,6 @@
 #include "kit/app/Messenger.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/Alert.h"
-#include "kit/interface/Button.h"
 #include "kit/interface/Font.h"
 #include "kit/interface/TextControl.h"
 #include "kit/interface/TextView.h"
@@ -30,18 +25,11 @@
 #include "tests/support/Price.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
-#include "tests/support/SameColor.h"
-#include "tests/support/SourceDataDir.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/TimeField.h"
 #include "tests/support/TypeOver.h"
 #include "tests/support/WaitUntil.h"
-#include "tests/support/Watchdog.h"
 #include "tests/support/WindowLocker.h"
-#include "tests/support/WorkingDirectory.h"
-#include "ui/BitmapView.h"
 #include "ui/EditProductWindow.h"
-#include "ui/Layout.h"
 #include "ui/Theme.h"
 
 namespace fs = std::filesystem;

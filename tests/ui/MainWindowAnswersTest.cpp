@@ -3,64 +3,33 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/Backup.h"
-#include "app/Config.h"
 #include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
-#include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/app/Messenger.h"
 #include "kit/columnlistview/ColumnListView.h"
 #include "kit/columnlistview/Field.h"
 #include "kit/display/HeadlessDisplay.h"
-#include "kit/interface/Alert.h"
 #include "kit/interface/InterfaceDefs.h"
-#include "kit/interface/TextControl.h"
-#include "kit/interface/TextView.h"
-#include "kit/kernel/OS.h"
-#include "kit/media/Sound.h"
-#include "kit/storage/Entry.h"
 #include "kit/support/Locker.h"
 #include "tests/support/HeldRecords.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ManualTimerClock.h"
-#include "tests/support/RecordingApplication.h"
-#include "tests/support/RecordingLooper.h"
-#include "tests/support/SameColor.h"
-#include "tests/support/Scanner.h"
-#include "tests/support/SourceDataDir.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/TestClock.h"
-#include "tests/support/TextInk.h"
-#include "tests/support/TimeField.h"
-#include "tests/support/WaitUntil.h"
-#include "tests/support/Watchdog.h"
 #include "tests/support/WindowLocker.h"
-#include "tests/support/WorkingDirectory.h"
 #include "ui/EditProductWindow.h"
-#include "ui/MainView.h"
 #include "ui/MainWindow.h"
-#include "ui/ManualBCInputWindow.h"
-#include "ui/NoticeLine.h"
 #include "ui/ProductView.h"
-#include "ui/QuorStackView.h"
-#include "ui/ScanSound.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
 #include "ui/Theme.h"
-#include "ui/TradeTimeSource.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
@@ -95,7 +64,7 @@ TEST_F(MainWindowTest, TheApplicationsAnswersReachTheirScreens)
   }
   Answer(Pointing(UPDATE_TRADE, "tradeinfo", line));
   EXPECT_EQ(RowCounts(), std::vector<std::string>{"4"});
-  EXPECT_STREQ(Locked([&] { return std::string(window->sellView->SumText()); }).c_str(), "10.00");
+  EXPECT_STREQ(Locked([&] { return std::string(window->SalesScreen().SumText()); }).c_str(), "10.00");
 
   // A product stored again: its row is rewritten and the basket on display rebuilt.
   {
@@ -167,10 +136,10 @@ TEST_F(MainWindowTest, ABurstOfProductAnswersRebuildsTheSaleOnce)
         BMessage update = Pointing(UPDATE_PRODUCT, "product", product);
         window->PostMessage(&update);
       }
-      return window->sellView->SaleList()->RowsAddedCount();
+      return window->SalesScreen().SaleList()->RowsAddedCount();
     });
     ASSERT_TRUE(Idle());
-    const uint64 added = Locked([&] { return window->sellView->SaleList()->RowsAddedCount(); }) - before;
+    const uint64 added = Locked([&] { return window->SalesScreen().SaleList()->RowsAddedCount(); }) - before;
     EXPECT_GE(added, uint64(lines)) << "the sale is shown afresh";
     EXPECT_LE(added, uint64(2 * lines)) << lines << " lines";
     EXPECT_EQ(RowCounts().size(), size_t(lines));

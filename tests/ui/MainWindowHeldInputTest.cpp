@@ -3,45 +3,33 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <functional>
-#include <memory>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "app/Config.h"
 #include "app/MessageCodes.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
 #include "kit/app/Message.h"
 #include "kit/app/Messenger.h"
 #include "kit/columnlistview/ColumnListView.h"
-#include "kit/columnlistview/Field.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/InterfaceDefs.h"
-#include "kit/interface/TextView.h"
 #include "kit/kernel/OS.h"
 #include "tests/support/HeldRecords.h"
 #include "tests/support/MainWindowInputFixture.h"
 #include "tests/support/ManualTimerClock.h"
-#include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
 #include "tests/support/Scanner.h"
 #include "tests/support/StruckKeys.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/WaitUntil.h"
-#include "tests/support/Watchdog.h"
 #include "tests/support/WindowLocker.h"
 #include "ui/BarcodeFilter.h"
-#include "ui/EditProductWindow.h"
 #include "ui/HeldInputFilter.h"
-#include "ui/MainView.h"
 #include "ui/MainWindow.h"
-#include "ui/ManualBCInputWindow.h"
-#include "ui/QuorStackView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
 #include "ui/Theme.h"
@@ -81,7 +69,7 @@ TEST_F(MainWindowInputTest, KeysHeldDuringASaveNeverJoinAScanThatOverlapsTheAnsw
   EXPECT_EQ(Barcodes(), (std::vector<std::string>{"4002", "4003"}));
   Press(B_ESCAPE);
   EXPECT_EQ(SellPage(), WELCOME_VIEW);
-  EXPECT_EQ(Locked([&] { return window->sellView->StatusPage(); }), TRADE_ABORT_VIEW);
+  EXPECT_EQ(Locked([&] { return window->SalesScreen().StatusPage(); }), TRADE_ABORT_VIEW);
   EXPECT_FALSE(Holding());
 }
 
@@ -156,7 +144,7 @@ TEST_F(MainWindowInputTest, InputBehindAnUnansweredScanGoesOnAfterTheLongestWait
     } else {
       Press(B_ESCAPE);
       EXPECT_FALSE(Holding());
-      EXPECT_EQ(Locked([&] { return window->sellView->StatusPage(); }), TRADE_ABORT_VIEW);
+      EXPECT_EQ(Locked([&] { return window->SalesScreen().StatusPage(); }), TRADE_ABORT_VIEW);
     }
     EXPECT_EQ(SellPage(), WELCOME_VIEW);
     EXPECT_FALSE(Holding());

@@ -2,63 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/Backup.h"
-#include "app/Config.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
-#include "kit/app/Application.h"
-#include "kit/app/Message.h"
-#include "kit/app/Messenger.h"
 #include "kit/columnlistview/ColumnListView.h"
-#include "kit/columnlistview/Field.h"
 #include "kit/display/HeadlessDisplay.h"
-#include "kit/interface/Alert.h"
 #include "kit/interface/InterfaceDefs.h"
-#include "kit/interface/TextControl.h"
-#include "kit/interface/TextView.h"
-#include "kit/kernel/OS.h"
-#include "kit/media/Sound.h"
-#include "kit/storage/Entry.h"
-#include "kit/support/Locker.h"
-#include "tests/support/HeldRecords.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ManualTimerClock.h"
-#include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
-#include "tests/support/SameColor.h"
-#include "tests/support/Scanner.h"
-#include "tests/support/SourceDataDir.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/TestClock.h"
-#include "tests/support/TextInk.h"
-#include "tests/support/TimeField.h"
-#include "tests/support/WaitUntil.h"
-#include "tests/support/Watchdog.h"
 #include "tests/support/WindowLocker.h"
-#include "tests/support/WorkingDirectory.h"
-#include "ui/EditProductWindow.h"
-#include "ui/MainView.h"
 #include "ui/MainWindow.h"
-#include "ui/ManualBCInputWindow.h"
-#include "ui/NoticeLine.h"
-#include "ui/ProductView.h"
-#include "ui/QuorStackView.h"
-#include "ui/ScanSound.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
 #include "ui/Theme.h"
-#include "ui/TradeTimeSource.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
@@ -89,7 +52,7 @@ TEST_F(MainWindowTest, BasketKeysOnTheWelcomePage)
     EXPECT_EQ(state.screen, STACK_SELL_VIEW) << c.name;
     EXPECT_EQ(state.sellPage, c.sellPage) << c.name;
     EXPECT_EQ(state.current, c.current) << c.name;
-    EXPECT_EQ(state.focus == window->sellView->SaleList(), c.focusOnList) << c.name;
+    EXPECT_EQ(state.focus == window->SalesScreen().SaleList(), c.focusOnList) << c.name;
     EXPECT_TRUE(Requests().empty()) << c.name;
     // Back to the welcome page without storing anything.
     if (state.sellPage == SELL_VIEW)
@@ -132,14 +95,14 @@ TEST_F(MainWindowTest, TheLeftArrowWithNoSalesShowsTodaysNewSale)
 {
   HeadlessDisplay::PressKey(B_LEFT_ARROW);
   ASSERT_EQ(Now().sellPage, SELL_VIEW);
-  const std::string left = Locked([&] { return std::string(window->sellView->DateText()); });
+  const std::string left = Locked([&] { return std::string(window->SalesScreen().DateText()); });
   EXPECT_EQ(left.find("date"), std::string::npos) << left;
   EXPECT_EQ(Now().current, nullptr);
   HeadlessDisplay::PressKey(B_ESCAPE);
   ASSERT_EQ(Now().sellPage, WELCOME_VIEW);
   HeadlessDisplay::PressKey(B_RIGHT_ARROW);
   ASSERT_EQ(Now().sellPage, SELL_VIEW);
-  EXPECT_EQ(Locked([&] { return std::string(window->sellView->DateText()); }), left);
+  EXPECT_EQ(Locked([&] { return std::string(window->SalesScreen().DateText()); }), left);
   EXPECT_FALSE(left.empty());
 }
 

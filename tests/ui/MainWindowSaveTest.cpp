@@ -3,23 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/Backup.h"
-#include "app/Config.h"
 #include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
-#include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/app/Messenger.h"
 #include "kit/columnlistview/ColumnListView.h"
@@ -30,38 +22,27 @@
 #include "kit/interface/TextControl.h"
 #include "kit/interface/TextView.h"
 #include "kit/kernel/OS.h"
-#include "kit/media/Sound.h"
-#include "kit/storage/Entry.h"
 #include "kit/support/Locker.h"
 #include "tests/support/HeldRecords.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ManualTimerClock.h"
 #include "tests/support/RecordFields.h"
-#include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
 #include "tests/support/SameColor.h"
 #include "tests/support/Scanner.h"
-#include "tests/support/SourceDataDir.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TextInk.h"
 #include "tests/support/TimeField.h"
 #include "tests/support/WaitUntil.h"
-#include "tests/support/Watchdog.h"
 #include "tests/support/WindowLocker.h"
-#include "tests/support/WorkingDirectory.h"
 #include "ui/EditProductWindow.h"
-#include "ui/MainView.h"
 #include "ui/MainWindow.h"
 #include "ui/ManualBCInputWindow.h"
 #include "ui/NoticeLine.h"
 #include "ui/ProductView.h"
-#include "ui/QuorStackView.h"
-#include "ui/ScanSound.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
 #include "ui/Theme.h"
-#include "ui/TradeTimeSource.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
@@ -91,7 +72,7 @@ TEST_F(MainWindowTest, SpaceOnTheSalePageSavesAndLeavesNoFocusForDigits)
   EXPECT_EQ(state.sellPage, WELCOME_VIEW);
   EXPECT_EQ(state.status, TRADE_SUCCESS_VIEW);
   EXPECT_EQ(state.current, nullptr);
-  EXPECT_NE(state.focus, window->sellView->SaleList());
+  EXPECT_NE(state.focus, window->SalesScreen().SaleList());
 
   // Digits and backspace on the welcome page change no sale.
   sent->Clear();
@@ -203,7 +184,7 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheSaleAndSaysWhy)
   EXPECT_EQ(state.status, STATUS_VIEW);
   EXPECT_EQ(state.current, basket);
   EXPECT_EQ(RowCounts(), (std::vector<std::string>{"2", "1"}));
-  EXPECT_TRUE(Locked([&] { return SameColor(window->sellView->SaleList()->Color(B_COLOR_BACKGROUND), kModifiedColor); }));
+  EXPECT_TRUE(Locked([&] { return SameColor(window->SalesScreen().SaleList()->Color(B_COLOR_BACKGROUND), kModifiedColor); }));
   EXPECT_TRUE(Requests().empty()) << "the held scan is not sold into the failed sale";
 
   // Space closes the alert; the next space tries again.

@@ -4,28 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/Backup.h"
-#include "app/Config.h"
 #include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
 #include "app/Records.h"
-#include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/app/Messenger.h"
-#include "kit/columnlistview/ColumnListView.h"
-#include "kit/columnlistview/Field.h"
 #include "kit/display/HeadlessDisplay.h"
-#include "kit/interface/Alert.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/TextControl.h"
 #include "kit/interface/TextView.h"
@@ -36,31 +26,18 @@
 #include "tests/support/HeldRecords.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ManualTimerClock.h"
-#include "tests/support/RecordingApplication.h"
-#include "tests/support/RecordingLooper.h"
-#include "tests/support/SameColor.h"
 #include "tests/support/Scanner.h"
-#include "tests/support/SourceDataDir.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/TestClock.h"
-#include "tests/support/TextInk.h"
 #include "tests/support/TimeField.h"
-#include "tests/support/WaitUntil.h"
 #include "tests/support/Watchdog.h"
-#include "tests/support/WindowLocker.h"
-#include "tests/support/WorkingDirectory.h"
 #include "ui/EditProductWindow.h"
-#include "ui/MainView.h"
 #include "ui/MainWindow.h"
 #include "ui/ManualBCInputWindow.h"
-#include "ui/NoticeLine.h"
 #include "ui/ProductView.h"
-#include "ui/QuorStackView.h"
 #include "ui/ScanSound.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"
 #include "ui/Theme.h"
-#include "ui/TradeTimeSource.h"
 
 namespace fs = std::filesystem;
 using kit::HeadlessDisplay;
@@ -74,7 +51,7 @@ TEST_F(MainWindowTest, AScanOnTheWelcomePageStartsASaleWithTheClockTime)
   const State state = Now();
   EXPECT_EQ(state.sellPage, SELL_VIEW);
   EXPECT_EQ(state.current, nullptr);
-  EXPECT_EQ(state.focus, window->sellView->SaleList());
+  EXPECT_EQ(state.focus, window->SalesScreen().SaleList());
 
   std::vector<BMessage> sells = Posted(SELL_PRODUCT);
   ASSERT_EQ(sells.size(), 1u);
@@ -217,7 +194,7 @@ TEST_F(MainWindowTest, ATypedBarcodeTakesTheWayOfAScan)
 
   const State state = Now();
   EXPECT_EQ(state.sellPage, SELL_VIEW);
-  EXPECT_EQ(state.focus, window->sellView->SaleList());
+  EXPECT_EQ(state.focus, window->SalesScreen().SaleList());
   EXPECT_GE(window->LastScanSound(), 0);
   std::vector<BMessage> sells = Posted(SELL_PRODUCT);
   ASSERT_EQ(sells.size(), 1u);

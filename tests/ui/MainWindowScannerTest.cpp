@@ -6,20 +6,13 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <memory>
-#include <random>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "app/Config.h"
 #include "app/MessageCodes.h"
-#include "app/RecordMessage.h"
-#include "app/Records.h"
 #include "kit/app/Message.h"
 #include "kit/app/Messenger.h"
 #include "kit/columnlistview/ColumnListView.h"
-#include "kit/columnlistview/Field.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/TextView.h"
@@ -27,23 +20,15 @@
 #include "tests/support/HeldRecords.h"
 #include "tests/support/MainWindowInputFixture.h"
 #include "tests/support/ManualTimerClock.h"
-#include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
 #include "tests/support/Scanner.h"
 #include "tests/support/StruckKeys.h"
 #include "tests/support/TestClock.h"
-#include "tests/support/WaitUntil.h"
-#include "tests/support/Watchdog.h"
 #include "tests/support/WindowLocker.h"
 #include "ui/BarcodeFilter.h"
 #include "ui/EditProductWindow.h"
-#include "ui/HeldInputFilter.h"
-#include "ui/MainView.h"
 #include "ui/MainWindow.h"
 #include "ui/ManualBCInputWindow.h"
-#include "ui/QuorStackView.h"
-#include "ui/SellListView.h"
-#include "ui/SellView.h"
 #include "ui/Theme.h"
 
 using kit::HeadlessDisplay;

@@ -4,17 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <memory>
-#include <string>
-#include <thread>
 #include <vector>
 
-#include "app/Backup.h"
-#include "app/Config.h"
 #include "app/MessageCodes.h"
 #include "app/RecordGuard.h"
 #include "app/RecordMessage.h"
@@ -23,14 +17,8 @@
 #include "kit/app/Message.h"
 #include "kit/app/Messenger.h"
 #include "kit/columnlistview/ColumnListView.h"
-#include "kit/columnlistview/Field.h"
 #include "kit/display/HeadlessDisplay.h"
-#include "kit/interface/Alert.h"
 #include "kit/interface/InterfaceDefs.h"
-#include "kit/interface/TextControl.h"
-#include "kit/interface/TextView.h"
-#include "kit/kernel/OS.h"
-#include "kit/media/Sound.h"
 #include "kit/storage/Entry.h"
 #include "kit/support/Locker.h"
 #include "tests/support/HeldRecords.h"
@@ -38,26 +26,14 @@
 #include "tests/support/ManualTimerClock.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
-#include "tests/support/SameColor.h"
-#include "tests/support/Scanner.h"
-#include "tests/support/SourceDataDir.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/TestClock.h"
-#include "tests/support/TextInk.h"
-#include "tests/support/TimeField.h"
-#include "tests/support/WaitUntil.h"
-#include "tests/support/Watchdog.h"
 #include "tests/support/WindowLocker.h"
-#include "tests/support/WorkingDirectory.h"
 #include "ui/EditProductWindow.h"
 #include "ui/MainView.h"
 #include "ui/MainWindow.h"
 #include "ui/ManualBCInputWindow.h"
-#include "ui/NoticeLine.h"
 #include "ui/ProductView.h"
 #include "ui/QuorStackView.h"
-#include "ui/ScanSound.h"
-#include "ui/SellListView.h"
 #include "ui/SellView.h"
 #include "ui/Theme.h"
 #include "ui/TradeTimeSource.h"
@@ -83,13 +59,13 @@ TEST_F(MainWindowTest, CoversTheScreenAndStartsOnTheWelcomePage)
     EXPECT_EQ(stack->ResizingMode(), uint32(B_FOLLOW_ALL_SIDES));
     ASSERT_EQ(stack->CountChildren(), 3);
     EXPECT_EQ(stack->ChildAt(STACK_PRODUCT_VIEW), window->Products());
-    EXPECT_EQ(stack->ChildAt(STACK_SELL_VIEW), window->sellView);
+    EXPECT_EQ(stack->ChildAt(STACK_SELL_VIEW), &window->SalesScreen());
     EXPECT_EQ(stack->ChildAt(STACK_MAIN_VIEW), window->MainMenu());
     for (int32 i = 0; i < 3; ++i)
       EXPECT_EQ(stack->ChildAt(i)->Frame(), window->Bounds()) << i;
     EXPECT_TRUE(window->Products()->IsHidden());
     EXPECT_TRUE(window->MainMenu()->IsHidden());
-    EXPECT_FALSE(window->sellView->IsHidden());
+    EXPECT_FALSE(window->SalesScreen().IsHidden());
   });
   const State state = Now();
   EXPECT_EQ(state.screen, STACK_SELL_VIEW);

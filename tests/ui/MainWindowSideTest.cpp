@@ -133,7 +133,7 @@ protected:
   {
     return Locked([&] {
       std::vector<std::string> rows;
-      for (int32 i = 0; BRow* row = mainWindow->sellView->SaleList()->RowAt(i); ++i) {
+      for (int32 i = 0; BRow* row = mainWindow->SalesScreen().SaleList()->RowAt(i); ++i) {
         std::string text;
         for (int32 column = 0; column < 4; ++column)
           text += std::string(column ? " " : "") + static_cast<BStringField*>(row->GetField(column))->String();
@@ -197,7 +197,7 @@ TEST_F(RealTillTest, StartsFullScreenOnTheWelcomePageWithTheProductsListed)
   EXPECT_EQ(HeadlessDisplay::ActiveWindow(), mainWindow);
   Locked([&] {
     EXPECT_EQ(mainWindow->ViewStack()->CurrentView(), STACK_SELL_VIEW);
-    EXPECT_EQ(mainWindow->sellView->SalePage(), WELCOME_VIEW);
+    EXPECT_EQ(mainWindow->SalesScreen().SalePage(), WELCOME_VIEW);
     EXPECT_EQ(mainWindow->Products()->InvalidProducts().size(), 1u);
   });
   // Lowest stock first; the withdrawn product has no row.
@@ -210,15 +210,15 @@ TEST_F(RealTillTest, ScanningTwiceAndSpaceStoreTheSaleAndLowerTheStock)
   Scan("4001");
   Scan("4001");
   EXPECT_EQ(SaleRows(), std::vector<std::string>{"2 Apfel 2.50 5.00"});
-  EXPECT_EQ(Locked([&] { return std::string(mainWindow->sellView->SumText()); }), "5.00");
-  basket_f* basket = mainWindow->sellView->CurrentBasket().Address();
+  EXPECT_EQ(Locked([&] { return std::string(mainWindow->SalesScreen().SumText()); }), "5.00");
+  basket_f* basket = mainWindow->SalesScreen().CurrentBasket().Address();
   ASSERT_NE(basket, nullptr);
   EXPECT_EQ(side->InitTradeTime(), int32(kClock));
 
   Press(B_SPACE);
   Locked([&] {
-    EXPECT_EQ(mainWindow->sellView->SalePage(), WELCOME_VIEW);
-    EXPECT_EQ(mainWindow->sellView->StatusPage(), TRADE_SUCCESS_VIEW);
+    EXPECT_EQ(mainWindow->SalesScreen().SalePage(), WELCOME_VIEW);
+    EXPECT_EQ(mainWindow->SalesScreen().StatusPage(), TRADE_SUCCESS_VIEW);
   });
   const std::string db = dir.DatabaseFile();
   EXPECT_EQ(QueryValue(db, "SELECT number FROM trades WHERE date = " + std::to_string(kClock)), "2");
@@ -273,7 +273,7 @@ TEST_F(RealTillTest, AScanAfterPagingBackAddsToTheStoredBasket)
 
   Scan("4002");
   EXPECT_EQ(SaleRows(), (std::vector<std::string>{"2 Apfel 2.50 5.00", "1 Brot 1.25 1.25"}));
-  EXPECT_EQ(mainWindow->sellView->CurrentBasket().Address(), app->FindBasket(StockedWorld::kSingle));
+  EXPECT_EQ(mainWindow->SalesScreen().CurrentBasket().Address(), app->FindBasket(StockedWorld::kSingle));
 }
 
 TEST_F(RealTillTest, AnUnknownBarcodeOpensTheEditorInSaleModeAndSellsTheSavedProduct)
@@ -296,7 +296,7 @@ TEST_F(RealTillTest, AnUnknownBarcodeOpensTheEditorInSaleModeAndSellsTheSavedPro
   EXPECT_TRUE(Editors().empty());
   // Sold into a basket with the trade time the sale had when the editor was opened.
   EXPECT_EQ(SaleRows(), std::vector<std::string>{"1 Neu 1.50 1.50"});
-  basket_f* basket = mainWindow->sellView->CurrentBasket().Address();
+  basket_f* basket = mainWindow->SalesScreen().CurrentBasket().Address();
   ASSERT_NE(basket, nullptr);
   EXPECT_EQ(basket->id, int32(kClock));
 }
@@ -374,10 +374,9 @@ TEST(MainWindowSideTest, TheTradeTimeOutlivesTheWindow)
   {
     MainWindowSide side;
     config settings;
-    BLooper* window = side.CreateMainWindow(BRect(100, 300, 400, 700), "testapp", settings, guard);
+    BLooper* window = side.CreateMainWindow(BRect(100, 300, 400, 700), "testapp", settings, guard, baskets);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window, side.Window());
-    side.SetBasketsList(&baskets);
     side.ShowMainWindow();
     ASSERT_TRUE(HeadlessDisplay::WaitForIdle());
     EXPECT_EQ(side.InitTradeTime(), int32(kClock));

@@ -4,12 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,25 +19,13 @@
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/app/Messenger.h"
-#include "kit/columnlistview/Column.h"
-#include "kit/columnlistview/ColumnListView.h"
-#include "kit/columnlistview/Field.h"
 #include "kit/display/HeadlessDisplay.h"
 #include "kit/interface/Alert.h"
-#include "kit/interface/Button.h"
-#include "kit/interface/Font.h"
-#include "kit/interface/TextControl.h"
-#include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
-#include "kit/support/Locker.h"
 #include "tests/support/DatabaseRows.h"
-#include "tests/support/HeldRecords.h"
-#include "tests/support/Price.h"
 #include "tests/support/ProductViewFixture.h"
-#include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
-#include "tests/support/SameColor.h"
 #include "tests/support/StockedWorld.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TillHarness.h"
@@ -52,7 +36,6 @@
 #include "tests/support/WorkingDirectory.h"
 #include "ui/EditProductWindow.h"
 #include "ui/ProductView.h"
-#include "ui/Theme.h"
 
 using kit::HeadlessDisplay;
 
@@ -72,14 +55,13 @@ public:
       fWindow->Quit();
   }
 
-  BLooper* CreateMainWindow(BRect, const char*, config&, RecordGuard& guard) override
+  BLooper* CreateMainWindow(BRect, const char*, config&, RecordGuard& guard, const RecordList<basket_f>&) override
   {
     fWindow = new OverviewWindow(BRect(0, 0, kScreenWidth - 1, kScreenHeight - 1), fInvoked, guard);
     fMessenger = BMessenger(fWindow);
     *fOut = fWindow;
     return fWindow;
   }
-  void SetBasketsList(const RecordList<basket_f>*) override {}
   void ShowMainWindow() override { fWindow->Show(); }
   int64 InitTradeTime() override { return int64(real_time_clock()); }
   void OpenProductEditor(BRect frame, const char* title, const product_f* product, bool sellAfterSave,

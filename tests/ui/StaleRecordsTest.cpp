@@ -167,8 +167,8 @@ public:  // the steps of the table below reach in
     EXPECT_TRUE(Idle());
     WindowLocker lock(messenger, window);
     EXPECT_TRUE(lock.IsLocked());
-    Screen screen{{}, window->sellView->CurrentBasket().Address(), window->sellView->CurrentBasket().Serial(), {}};
-    SellListView* list = window->sellView->SaleList();
+    Screen screen{{}, window->SalesScreen().CurrentBasket().Address(), window->SalesScreen().CurrentBasket().Serial(), {}};
+    SellListView* list = window->SalesScreen().SaleList();
     for (int32 i = 0; BRow* row = list->RowAt(i); ++i) {
       std::vector<std::string> texts;
       for (int32 column = 0; column < 4; ++column)
@@ -292,8 +292,8 @@ TEST_F(StaleRecordsTest, SavingTheDeletedBasketNamesNoBasket)
   EXPECT_FALSE(saves[0].HasField("basket_serial"));
   WindowLocker lock(messenger, window);
   ASSERT_TRUE(lock.IsLocked());
-  EXPECT_EQ(window->sellView->SalePage(), WELCOME_VIEW);
-  EXPECT_EQ(window->sellView->StatusPage(), TRADE_SUCCESS_VIEW);
+  EXPECT_EQ(window->SalesScreen().SalePage(), WELCOME_VIEW);
+  EXPECT_EQ(window->SalesScreen().StatusPage(), TRADE_SUCCESS_VIEW);
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 // The day's end: "Computer ausschalten" backs the database up, writes the export files and the
-// evening report, powers the computer off if so configured and ends the till.
+// evening report, and powers the computer off if so configured, before the till ends.
 
+#include "app/DayEnd.h"
+
+#include <optional>
 #include <string>
 
-#include "app/Backup.h"
+#include "app/Announcements.h"
+#include "app/Config.h"
 #include "app/DayEndProgress.h"
 #include "app/MessageCodes.h"
-#include "app/TradeApp.h"
+#include "app/Result.h"
+#include "app/ShopMember.h"
+#include "app/TableExport.h"
+#include "app/TillBackup.h"
 #include "app/report/EveningReport.h"
 #include "app/shop/ExportSource.h"
 #include "kit/kernel/OS.h"
@@ -16,6 +23,13 @@
 
 extern char** environ;
 
+DayEnd::DayEnd(const config& settings, const BString& databasePath, const BString& exportPath,
+               const std::function<int(const char* path)>& openExportFile, TillBackup& backup,
+               TableExport& tableExport, ShopMember& shop, Announcements& announcements)
+  : fSettings(settings), fDatabasePath(databasePath), fExportPath(exportPath), fOpenExportFile(openExportFile),
+    fBackup(backup), fExport(tableExport), fShop(shop), fAnnouncements(announcements)
+{}
+
 // The backup runs at full pace in a thread of its own while this thread writes the export: the
 // two read the database side by side, and nothing else wants it now.
 //
@@ -24,63 +38,57 @@ extern char** environ;
 // choice goes on to the end whatever fails again: a backup directory that stays unwritable, or a
 // damaged database that can no longer be read whole, must not keep the day from ending. What
 // could be done is done either way: a failed backup does not keep the export from being written.
-void TradeApp::HandleQuit()
+DayEnd::Outcome DayEnd::Run()
 {
-  const bool goOn = dayEndFailed;
-  dayEndFailed = false;
+  const bool goOn = fFailedLast;
+  fFailedLast = false;
 
   Result backedUp;
   Result exported;
   {
-    DayEndProgress progress(windowMessenger);
-    // The day's end backup checks what it copies; a damage check still under way only slows it.
-    damageCheck->Stop();
-    backup->Hurry();
-    backup->TakeInBackground(
+    DayEndProgress progress(fAnnouncements.Window());
+    fBackup.TakeAtDayEnd(
       [&](const Result& outcome) {
         backedUp = outcome;
         progress.Report(DayEndProgress::Step::kBackup, 1.0);
       },
-      BackupPace::kFull, BackupNeed::kIfChanged,
       [&](double done) { progress.Report(DayEndProgress::Step::kBackup, done); });
-    exported = ExportTable([&](double done) { progress.Report(DayEndProgress::Step::kExport, done); });
+    exported = fExport.Write([&](double done) { progress.Report(DayEndProgress::Step::kExport, done); });
     if (exported) {
       // With a shop server, the page covers the whole shop as the export did; when the server
       // cannot be read now, the till's own sales, and the page says so.
-      const std::optional<ExportSource> wholeShop = shop->WholeShopIfComplete();
+      const std::optional<ExportSource> wholeShop = fShop.WholeShopIfComplete();
       EveningScope scope;
       if (wholeShop)
         scope.file = wholeShop->File();
-      else if (!settings.shopServer.IsEmpty())
+      else if (!fSettings.shopServer.IsEmpty())
         scope.note = kOnlyThisTillNote;
-      BString reportReason;
-      if (!WriteEveningReport(databasePath, exportPath, settings, openExportFile, &reportReason, scope))
-        exported = Result::Failed(reportReason.Std());
+      exported = WriteEveningReport(fDatabasePath, fExportPath, fSettings, fOpenExportFile, scope);
     }
-    backup->Wait();
+    fBackup.Wait();
   }
 
   if (!backedUp) {
-    BMessage& failed = announcements.Announce(BACKUP_FAILED);
-    failed.AddString("directory", backupPath);
+    BMessage& failed = fAnnouncements.Announce(BACKUP_FAILED);
+    failed.AddString("directory", fBackup.Directory());
     failed.AddString("error", BString(backedUp.Reason()));
   }
   if (!exported) {
-    BMessage& failed = announcements.Announce(EXPORT_FAILED);
-    failed.AddString("directory", exportPath);
+    BMessage& failed = fAnnouncements.Announce(EXPORT_FAILED);
+    failed.AddString("directory", fExportPath);
     failed.AddString("error", BString(exported.Reason()));
   }
   if ((!backedUp || !exported) && !goOn) {
-    dayEndFailed = true;
-    return;
+    fFailedLast = true;
+    return Outcome::kStopped;
   }
-  announcements.Send();
-  if (settings.shutdownOnExit)
+  fAnnouncements.Send();
+  if (fSettings.shutdownOnExit)
     ShutDownComputer();
-  PostMessage(B_QUIT_REQUESTED);
+  return Outcome::kOver;
 }
 
-void TradeApp::ShutDownComputer()
+void DayEnd::ShutDownComputer()
 {
   const std::string program = kit::ShutdownProgram();
   const char* arguments[] = {program.c_str(), nullptr};
