@@ -1199,11 +1199,18 @@ type_text() {  # type_text TEXT: each character as its key, then Enter
 }
 # tty1_waits NAME: a process NAME on tty1 waits for a key (in a read, select or poll on the
 # terminal). Keys typed before that may be thrown away: agetty, login and sudo flush what was
-# typed ahead when they set up the terminal.
+# typed ahead when they set up the terminal (for login and sudo see asks_password).
 tty1_waits() {
   guest_sh "for p in \$(pgrep -t tty1 -x $1); do
               case \$(cat /proc/\$p/wchan) in do_select|do_sys_poll|wait_woken|n_tty_read) exit 0 ;; esac
             done; exit 1"
+}
+# asks_password NAME: a process NAME on tty1 asks for a password: the terminal reads whole lines
+# without echo (readline at the shell's prompt reads keys one by one, also without echo).
+asks_password() {
+  guest pgrep -t tty1 -x "$1" > /dev/null || return 1
+  guest_sh 'stty -F /dev/tty1 -a' | tr ' ' '\n' > "$work/tty1-modes.txt" || return 1
+  grep -qx -- -echo "$work/tty1-modes.txt" && grep -qx icanon "$work/tty1-modes.txt"
 }
 # The administrator's shell on tty1 (a logind session only where libpam-systemd is installed:
 # the new computer's Debian has none before the till's package brings it).
@@ -1228,16 +1235,23 @@ ssh_installed() { [ "$(guest dpkg-query -W -f='${db:Status-Status}' openssh-serv
 # till's computer: sudo apt install openssh-server (the password; y once apt asks),
 # sudo systemctl enable --now ssh, ip -brief address.
 tty1_ssh_server() {
-  if wait_for 60 tty1_waits agetty && type_text admin && wait_for 15 tty1_waits login &&
-     type_text "$admin_password" && wait_for 30 admin_on_tty1; then
-    pass "logged in as admin on tty1"
-  else
-    fail "the login on tty1 as admin failed"
+  if ! wait_for 60 tty1_waits agetty; then
+    fail "no agetty waits on tty1"
     return 1
   fi
+  type_text admin
+  if wait_for 15 asks_password login && type_text "$admin_password" && wait_for 30 admin_on_tty1; then
+    pass "logged in as admin on tty1"
+  else
+    fail "the login on tty1 as admin failed (tty1: $(tr '\n' ' ' < "$work/tty1-modes.txt" 2> /dev/null | cut -c 1-120))"
+    return 1
+  fi
+  wait_for 30 tty1_prompt || fail "no prompt of the administrator's shell on tty1"
   type_text "sudo apt install openssh-server"
-  if wait_for 15 tty1_waits sudo && type_text "$admin_password" && wait_for 30 tty1_waits apt && type_text y &&
-     wait_for 120 ssh_installed && wait_for 30 tty1_prompt; then
+  if ! wait_for 15 asks_password sudo; then
+    fail "sudo apt install openssh-server on tty1: sudo asked for no password ($(guest_sh 'for p in $(pgrep -t tty1); do echo $(cat /proc/$p/comm) $(cat /proc/$p/wchan); done' | tr '\n' ' '))"
+  elif type_text "$admin_password" && wait_for 30 tty1_waits apt && type_text y &&
+       wait_for 120 ssh_installed && wait_for 30 tty1_prompt; then
     pass "typed on tty1, sudo apt install openssh-server installed $(guest dpkg-query -W -f='${Version}' openssh-server) from the apt cache (ssh $(guest systemctl is-active ssh))"
   else
     fail "sudo apt install openssh-server on tty1: $(guest dpkg-query -W -f='${db:Status-Status}' openssh-server 2>&1); $(guest tail -n 3 /var/log/apt/term.log 2>&1 | tr '\n' ' ')"
