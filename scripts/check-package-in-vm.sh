@@ -1229,6 +1229,8 @@ type_command() {  # type_command LINE: typed on tty1, then waits for the prompt 
 }
 # There also the README's first steps of the way in over ssh, those on the till's computer:
 # apt installs openssh-server from the packages in the guest's apt cache (it has no mirror).
+# apt runs on a terminal of sudo's own (use_pty), to which sudo passes the keys of tty1; what is
+# typed for apt's question waits there until apt reads it.
 apt_runs() { guest pgrep -x apt; }
 ssh_installed() { [ "$(guest dpkg-query -W -f='${db:Status-Status}' openssh-server 2> /dev/null)" = installed ] && ! apt_runs; }
 # tty1_ssh_server: logs in on tty1 as the administrator and types the README's lines for the
@@ -1250,7 +1252,7 @@ tty1_ssh_server() {
   type_text "sudo apt install openssh-server"
   if ! wait_for 15 asks_password sudo; then
     fail "sudo apt install openssh-server on tty1: sudo asked for no password ($(guest_sh 'for p in $(pgrep -t tty1); do echo $(cat /proc/$p/comm) $(cat /proc/$p/wchan); done' | tr '\n' ' '))"
-  elif type_text "$admin_password" && wait_for 30 tty1_waits apt && type_text y &&
+  elif type_text "$admin_password" && wait_for 30 apt_runs && type_text y &&
        wait_for 120 ssh_installed && wait_for 30 tty1_prompt; then
     pass "typed on tty1, sudo apt install openssh-server installed $(guest dpkg-query -W -f='${Version}' openssh-server) from the apt cache (ssh $(guest systemctl is-active ssh))"
   else
