@@ -197,6 +197,8 @@ void ShopMember::AdoptNews()
   const BString notice = ShopNotice(*status).c_str();
   if (notice != fNotice) {
     fNotice = notice;
+    // The journal then says what the cashier was shown, and when.
+    _debugPrintf("shop notice: \"%s\"\n", notice.String());
     BMessage& message = fAnnouncements.Announce(SHOP_STATUS);
     message.AddBool("connected", status->connected);
     message.AddInt64("waiting", status->waiting);

@@ -129,8 +129,9 @@ bool ShopLink::Connect()
   fServer = std::make_unique<ShopServer>(*fConnection, fOptions.tillId);
   ShopOutbox outbox(*fFile);
   bool ok = fConnection->Ok() && fServer->Prepare(fOptions.tillName) && fServer->Listen();
-  const ResultOf<bool> joined = ok ? outbox.Joined() : ResultOf<bool>(true);  // not asked: not reached
-  ok = ok && joined;
+  // Whether the till's own range was offered yet; not asked of a server not reached.
+  const ResultOf<bool> joined = ok ? outbox.Joined() : ResultOf<bool>(Result::Failed(fConnection->Error()));
+  ok = joined.IsOk();
   if (ok && !joined.Value()) {
     std::vector<ServerProduct> own;
     // The stock as it was before the changes still queued, which the server is sent after this:

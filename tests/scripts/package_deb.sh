@@ -102,6 +102,8 @@ grep -qx 'ExecStart=/opt/ladora/ladora-kiosk' "$unit" || fail "the unit does not
 grep -qx 'User=kasse' "$unit" || fail "the unit does not run as kasse"
 grep -qx 'Restart=on-failure' "$unit" || fail "the unit does not restart on failure"
 grep -qx 'ExecStopPost=+/opt/ladora/ladora-console' "$unit" || fail "the unit gives tty1 no login after the till"
+grep -qx 'Wants=systemd-logind.service' "$unit" && grep -qx 'After=systemd-logind.service' "$unit" ||
+  fail "the unit does not start logind (and with it the system bus) before the till"
 [ -x "$opt/ladora-console" ] || fail "no /opt/ladora/ladora-console"
 file "$opt/ladora" 2>/dev/null | grep -q 'not stripped' && fail "the program is not stripped"
 

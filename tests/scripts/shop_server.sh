@@ -37,6 +37,17 @@ expect "apt-get install -y -q postgresql"
 expect "pg_dump -Fc -f /var/backups/ladora-shop/shop_"
 expect "tail -n +31"
 expect "dbname=shop user=till sslmode=require"
+expect "sudo systemctl restart ladora.service"
 grep -q "password=" <<<"$output" && fail "the dry run puts a password on a command line"
+
+# The tills are pointed at the server's address in the shop's network (a name of the machine
+# need not resolve on a till); this machine's loopback address is in 127.0.0.0/8.
+if ip -o -4 addr show lo 2>/dev/null | grep -q ' 127\.0\.0\.1/'; then
+  output="$(bash "$script" --dry-run --network 127.0.0.0/8 2>&1)" || fail "the dry run for 127.0.0.0/8 failed: $output"
+  expect "echo '127.0.0.1:5432:ladora:kasse:"
+  expect "host=127.0.0.1 dbname=ladora user=kasse"
+else
+  echo "no loopback address to look for: the address check is left out"
+fi
 
 [ "$failures" = 0 ] && echo "PASS" || exit 1
