@@ -1,4 +1,4 @@
-// The till's copies of its database, after start-up and at the day's end, and the damage check after the first.
+// The till's copies of its database, after start-up and at the day's end, and the damage check.
 
 #include "app/TillBackup.h"
 

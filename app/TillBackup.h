@@ -1,4 +1,4 @@
-// TillBackup: the till's copies of its database, after start-up and at the day's end, and the damage check after the first.
+// TillBackup: the till's copies of its database, after start-up and at the day's end, and the damage check.
 
 #pragma once
 

@@ -1,4 +1,4 @@
-// TradeApp: the till's application object, a dispatcher over the products, the sales, the shop and the window's announcements.
+// TradeApp: the till's application object, a dispatcher over the parts that hold its records and do its work.
 
 #pragma once
 

@@ -49,6 +49,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -435,9 +436,9 @@ private:
   std::string fOut;
 };
 
-// What /proc says about a process: all threads' context switches, CPU time, memory.
+// What /proc says about a process: each thread's context switches, CPU time, memory.
 struct ProcessState {
-  long long switches = 0;
+  std::map<std::string, long long> switchesByThread;  // by thread id
   double cpuSeconds = 0;
   long rssKiB = 0;
   long peakKiB = 0;
@@ -462,8 +463,9 @@ ProcessState StateOf(pid_t pid)
   std::error_code error;
   for (const auto& task : fs::directory_iterator(proc + "/task", error)) {
     const std::string status = task.path().string() + "/status";
-    state.switches += StatusField(status, "voluntary_ctxt_switches:");
-    state.switches += StatusField(status, "nonvoluntary_ctxt_switches:");
+    const long long switches =
+      StatusField(status, "voluntary_ctxt_switches:") + StatusField(status, "nonvoluntary_ctxt_switches:");
+    state.switchesByThread[task.path().filename().string()] = switches;
     ++state.threads;
   }
   std::ifstream statFile(proc + "/stat");
@@ -478,6 +480,23 @@ ProcessState StateOf(pid_t pid)
   state.rssKiB = StatusField(proc + "/status", "VmRSS:");
   state.peakKiB = StatusField(proc + "/status", "VmHWM:");
   return state;
+}
+
+// Context switches between two looks at a process, thread by thread: the difference of the two
+// totals goes wrong (even below zero) when a thread ends in between and takes its count with it.
+// A thread that began in between counts with all of its switches; one that ended counts as one
+// switch at least, since ending is not being idle.
+long long SwitchesBetween(const ProcessState& start, const ProcessState& end)
+{
+  long long switches = 0;
+  for (const auto& [thread, count] : end.switchesByThread) {
+    const auto before = start.switchesByThread.find(thread);
+    switches += before == start.switchesByThread.end() ? count : count - before->second;
+  }
+  for (const auto& entry : start.switchesByThread)
+    if (end.switchesByThread.count(entry.first) == 0)
+      switches += 1;
+  return switches;
 }
 
 // OpenGL, EGL or LLVM libraries in the process's memory map.
@@ -817,7 +836,7 @@ int main(int argc, char** argv)
   const ProcessState idleEnd = StateOf(till->Pid());
   const double idleTime = MillisecondsSince(idleBegan) / 1000;
   const double cpuPercent = 100.0 * (idleEnd.cpuSeconds - idleStart.cpuSeconds) / idleTime;
-  const double wakeups = double(idleEnd.switches - idleStart.switches) / idleTime;
+  const double wakeups = double(SwitchesBetween(idleStart, idleEnd)) / idleTime;
   const std::vector<std::string> graphics = GraphicsLibraries(till->Pid());
   // After the idle time: the client's window takes the focus and covers a corner of the till's.
   const XFloors floors = MeasureXFloors(x, 50);

@@ -102,6 +102,15 @@ thread_id BApplication::Run()
 // the waiting window's handler return, and the window can then be locked and closed too.
 void BApplication::CloseWindows()
 {
+  // Set before the first window is chosen: an alert that starts after this sees it in Go() and
+  // closes itself, and one that started before is running by the time a window is chosen, so
+  // it is chosen first. Either way no window's thread waits in Go() for an answer while this
+  // thread waits for that window's lock.
+  fClosingWindows = true;
+  struct Closed {
+    std::atomic<bool>& flag;
+    ~Closed() { flag = false; }
+  } closed{fClosingWindows};
   for (;;) {
     Windows::Entry entry;
     {

@@ -54,6 +54,10 @@ public:
   // Windows register themselves so that quitting can close them.
   int32 CountWindows() const;
   BLooper* WindowAt(int32 index) const;
+  // True from the moment the ended loop starts closing the windows until they are all gone. A
+  // window's thread that would now wait for an answer (BAlert::Go) must not: the quit may be
+  // waiting for that very thread.
+  bool IsClosingWindows() const { return fClosingWindows.load(); }
 
   // --- kit internals ---
   // Thread-safe. A window unregisters itself before it is destroyed.
@@ -65,6 +69,7 @@ private:
 
   char fSignature[256] = {};
   std::atomic<bool> fCursorHidden{false};
+  std::atomic<bool> fClosingWindows{false};
   struct Windows;
   std::unique_ptr<Windows> fWindows;
 };

@@ -7,9 +7,11 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "kit/app/Application.h"
 #include "kit/app/Invoker.h"
 #include "kit/app/Message.h"
 #include "kit/app/MessageFilter.h"
+#include "kit/app/Messenger.h"
 #include "kit/interface/Button.h"
 #include "kit/interface/Screen.h"
 #include "kit/interface/TextView.h"
@@ -18,6 +20,8 @@
 namespace {
 
 constexpr uint32 kButtonPressed = FourCC("_ALB");
+// Closes the alert unanswered (Go() returns -1), from a thread other than its own.
+constexpr uint32 kCloseUnanswered = FourCC("_ALC");
 constexpr uint32 kAlertFlags = B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE;
 
 rgb_color PanelColor()
@@ -293,6 +297,7 @@ int32 BAlert::Go()
     return -1;
   fStarted = true;
   std::shared_ptr<Outcome> outcome = fOutcome;
+  const BMessenger self(this);
   {
     // Held until the loop runs, so that quitting the application cannot delete the alert
     // half-way through; it then closes the running alert, which answers -1.
@@ -301,7 +306,13 @@ int32 BAlert::Go()
     Show();
     Unlock();
   }
-  // From here on the alert may be gone at any moment; only the shared outcome is used.
+  // From here on the alert may be gone at any moment; only the shared outcome and the messenger
+  // are used (a message to a gone alert is refused, which is as good as closing it).
+  if (be_app && be_app->IsClosingWindows()) {
+    // The application is closing its windows and may be waiting for this thread's own window,
+    // whose lock this thread holds while it waits here: nobody would ever answer.
+    (void)self.SendMessage(kCloseUnanswered);
+  }
   return outcome->Wait();
 }
 
@@ -325,6 +336,10 @@ void BAlert::MessageReceived(BMessage* message)
 {
   if (message->what == kButtonPressed) {
     ButtonPressed(message->GetInt32("which", -1));
+    return;
+  }
+  if (message->what == kCloseUnanswered) {
+    Quit();  // the destructor answers -1
     return;
   }
   BWindow::MessageReceived(message);

@@ -32,7 +32,7 @@ fail=0
 # 1. No screen: X11 asked for and no X server to talk to; then nothing asked for and the X server
 #    named in DISPLAY not there, where SDL on its own would fall back to drawing into memory and
 #    the till would run unseen.
-free_display=90
+free_display=9990  # far above the numbers the tests' own servers take (they count up from 0)
 while [ -e "/tmp/.X11-unix/X$free_display" ] || [ -e "/tmp/.X$free_display-lock" ]; do
   free_display=$((free_display + 1))
 done

@@ -6,28 +6,20 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
-#include <ctime>
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/Backup.h"
 #include "app/Stock.h"
 #include "kit/app/AppDefs.h"
-#include "kit/kernel/Shutdown.h"
 #include "tests/support/Succeeded.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TillHarness.h"
-#include "tests/support/WaitUntil.h"
 
 // 21 December 2026, 08:05:09 UTC: 09:05:09 in the test clock's central European zone.
 constexpr uint32 kWinterMorning = 1797840309;

@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,18 +29,14 @@
 #include "tests/support/Price.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
-#include "tests/support/SameColor.h"
 #include "tests/support/SourceDataDir.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TimeField.h"
 #include "tests/support/TypeOver.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/Watchdog.h"
 #include "tests/support/WindowLocker.h"
 #include "tests/support/WorkingDirectory.h"
-#include "ui/BitmapView.h"
 #include "ui/EditProductWindow.h"
-#include "ui/Layout.h"
 
 constexpr int32 kScreenWidth = 1024;
 constexpr int32 kScreenHeight = 768;

@@ -5,13 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +21,6 @@
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/app/Messenger.h"
-#include "kit/columnlistview/Column.h"
 #include "kit/columnlistview/ColumnListView.h"
 #include "kit/columnlistview/Field.h"
 #include "kit/display/HeadlessDisplay.h"
@@ -35,20 +30,14 @@
 #include "kit/interface/TextControl.h"
 #include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
-#include "kit/kernel/OS.h"
 #include "kit/support/Locker.h"
-#include "tests/support/DatabaseRows.h"
 #include "tests/support/HeldRecords.h"
-#include "tests/support/Price.h"
 #include "tests/support/RecordFields.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
-#include "tests/support/SameColor.h"
-#include "tests/support/StockedWorld.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TillHarness.h"
 #include "tests/support/TypeOver.h"
-#include "tests/support/WaitUntil.h"
 #include "tests/support/Watchdog.h"
 #include "tests/support/WindowLocker.h"
 #include "tests/support/WorkingDirectory.h"

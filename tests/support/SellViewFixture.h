@@ -3,18 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/Config.h"
@@ -22,25 +17,18 @@
 #include "app/Records.h"
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
-#include "kit/columnlistview/Column.h"
 #include "kit/columnlistview/Field.h"
 #include "kit/display/HeadlessDisplay.h"
-#include "kit/interface/StringView.h"
 #include "kit/interface/Window.h"
-#include "kit/kernel/OS.h"
 #include "tests/support/HeldRecords.h"
-#include "tests/support/Price.h"
 #include "tests/support/RecordingApplication.h"
 #include "tests/support/RecordingLooper.h"
-#include "tests/support/SameColor.h"
 #include "tests/support/SourceDataDir.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/Watchdog.h"
 #include "tests/support/WindowLocker.h"
 #include "tests/support/WorkingDirectory.h"
-#include "ui/BitmapView.h"
-#include "ui/Layout.h"
 #include "ui/QuorStackView.h"
 #include "ui/SellListView.h"
 #include "ui/SellView.h"

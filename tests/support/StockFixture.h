@@ -6,13 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <set>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/Stock.h"
@@ -21,7 +16,6 @@
 #include "tests/support/Succeeded.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Trace.h"
-#include "tests/support/Watchdog.h"
 
 // The schema as SQLite reports it: per table its columns (name, declared type in capitals, primary
 // key), and per column one index named after table and column.

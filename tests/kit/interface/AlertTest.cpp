@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "kit/app/Application.h"
@@ -339,6 +340,70 @@ TEST_F(AlertTest, QuittingWhileAWindowWaitsInGoEndsCleanly)
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].GetInt32("which", -2), -1);
   EXPECT_FALSE(alertAlive.IsValid());
+  EXPECT_FALSE(askingAlive.IsValid());
+}
+
+
+// A window that makes its alert and then waits for the test before it calls Go(): the alert is
+// registered but not running yet when the quit chooses what to close first.
+class HesitantAskingWindow : public BWindow {
+public:
+  explicit HesitantAskingWindow(std::shared_ptr<MessageLog> log)
+    : BWindow(BRect(0, 0, 99, 99), "hesitant", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0),
+      fLog(std::move(log))
+  {
+  }
+  void MessageReceived(BMessage* message) override
+  {
+    if (message->what != kAsk) {
+      BWindow::MessageReceived(message);
+      return;
+    }
+    auto* alert = new BAlert("error", "Einige Felder sind nicht korrekt gefüllt.", "ok");
+    made = true;
+    goAhead.wait();
+    BMessage answer(kAsked);
+    answer.AddInt32("which", alert->Go());
+    fLog->Add(answer);
+  }
+  std::atomic<bool> made{false};
+  std::shared_future<void> goAhead;
+
+private:
+  std::shared_ptr<MessageLog> fLog;
+};
+
+// The quit comes while a window is still making its alert: the quit waits for that window, which
+// then shows the alert. Nobody is there to answer it, so Go() returns -1 at once and the quit
+// ends, instead of both waiting for each other.
+TEST_F(AlertTest, QuittingWhileAWindowMakesItsAlertEndsCleanly)
+{
+  auto app = std::make_unique<BApplication>("application/x-vnd.ladora-alert-test");
+  std::atomic<bool> ended{false};
+  std::thread loop([&] {
+    app->Run();
+    ended = true;
+  });
+  std::promise<void> goAhead;
+  auto* asking = new HesitantAskingWindow(log);
+  asking->goAhead = goAhead.get_future().share();
+  const BMessenger askingAlive(asking);
+  asking->Show();
+  asking->PostMessage(kAsk);
+  ASSERT_TRUE(WaitUntil([&] { return asking->made.load(); }));
+
+  app->PostMessage(B_QUIT_REQUESTED);
+  ASSERT_TRUE(WaitUntil([&] { return app->IsClosingWindows(); }));
+  goAhead.set_value();
+  const bool endedInTime = WaitUntil([&] { return ended.load(); }, std::chrono::seconds(20));
+  EXPECT_TRUE(endedInTime) << "the quit and the window making its alert wait for each other";
+  if (!endedInTime)
+    kit::HeadlessDisplay::PressKey(B_ENTER);  // free them, so that the test can end
+  loop.join();
+  app.reset();
+  std::vector<BMessage> answers = WaitFor(kAsked, 1);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].GetInt32("which", -2), -1);
   EXPECT_FALSE(askingAlive.IsValid());
 }
 
