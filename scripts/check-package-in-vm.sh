@@ -31,7 +31,8 @@
 # Not part of the test suite: it needs root (debootstrap, chroot, mount), qemu-system-x86,
 # debootstrap, e2fsprogs, attr and python3, the Debian mirror (MIRROR, by default the one
 # apt uses on Debian 12) and about 12 GB of disk (three sparse disk images). The first run spends about three minutes in
-# debootstrap; each run then takes about nine minutes under TCG on a busy host (less under KVM).
+# debootstrap; each run then takes about sixteen minutes under TCG on a busy host (PostgreSQL's
+# install on the shop server and the package's on the new computer take two to four of them).
 #
 # CACHE_DIR keeps the debootstrapped base system and apt's downloads, so that a rerun is
 # quick; delete it to start from scratch. WORK_DIR (default CACHE_DIR/run) is laid anew each
