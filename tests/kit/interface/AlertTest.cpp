@@ -309,17 +309,50 @@ TEST_F(AlertTest, GoFromAWindowsThreadBlocksOnlyThatWindow)
   asking->Quit();
 }
 
+// An application whose loop runs on a thread of its own, as the till's does, so that a test can
+// ask it to quit and see whether the quit ends.
+class ApplicationOnItsThread {
+public:
+  ApplicationOnItsThread()
+    : fApp(std::make_unique<BApplication>("application/x-vnd.ladora-alert-test")), fLoop([this] {
+        fApp->Run();
+        fEnded = true;
+      })
+  {
+  }
+  ~ApplicationOnItsThread()
+  {
+    if (fLoop.joinable()) {
+      RequestQuit();
+      (void)EndsInTime();
+    }
+  }
+  BApplication& App() { return *fApp; }
+  void RequestQuit() { fApp->PostMessage(B_QUIT_REQUESTED); }
+  // Waits up to 20 s for the loop to end after the quit request. When it does not, Enter answers
+  // the alert that holds it, so that the test can end, and the answer is false.
+  bool EndsInTime()
+  {
+    const bool inTime = WaitUntil([&] { return fEnded.load(); }, std::chrono::seconds(20));
+    if (!inTime)
+      kit::HeadlessDisplay::PressKey(B_ENTER);
+    fLoop.join();
+    fApp.reset();
+    return inTime;
+  }
+
+private:
+  std::unique_ptr<BApplication> fApp;
+  std::atomic<bool> fEnded{false};
+  std::thread fLoop;
+};
+
 // Quitting closes the windows while one of them still waits in Go(): the alert is closed, Go()
 // returns −1 and the waiting window is closed after it. A quit that waited for the window would
 // wait until someone answered the alert, which here nobody does.
 TEST_F(AlertTest, QuittingWhileAWindowWaitsInGoEndsCleanly)
 {
-  auto app = std::make_unique<BApplication>("application/x-vnd.ladora-alert-test");
-  std::atomic<bool> ended{false};
-  std::thread loop([&] {
-    app->Run();
-    ended = true;
-  });
+  ApplicationOnItsThread app;
   auto* asking = new AskingWindow(log);
   const BMessenger askingAlive(asking);
   asking->Show();
@@ -329,20 +362,14 @@ TEST_F(AlertTest, QuittingWhileAWindowWaitsInGoEndsCleanly)
   const BMessenger alertAlive(alert);
   ASSERT_TRUE(WaitUntilActive(alert));
 
-  app->PostMessage(B_QUIT_REQUESTED);
-  const bool endedInTime = WaitUntil([&] { return ended.load(); }, std::chrono::seconds(20));
-  EXPECT_TRUE(endedInTime) << "the application's quit waits for the window that waits in Go()";
-  if (!endedInTime)
-    kit::HeadlessDisplay::PressKey(B_ENTER);  // free it, so that the test can end
-  loop.join();
-  app.reset();
+  app.RequestQuit();
+  EXPECT_TRUE(app.EndsInTime()) << "the application's quit waits for the window that waits in Go()";
   std::vector<BMessage> answers = WaitFor(kAsked, 1);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].GetInt32("which", -2), -1);
   EXPECT_FALSE(alertAlive.IsValid());
   EXPECT_FALSE(askingAlive.IsValid());
 }
-
 
 // A window that makes its alert and then waits for the test before it calls Go(): the alert is
 // registered but not running yet when the quit chooses what to close first.
@@ -378,29 +405,20 @@ private:
 // ends, instead of both waiting for each other.
 TEST_F(AlertTest, QuittingWhileAWindowMakesItsAlertEndsCleanly)
 {
-  auto app = std::make_unique<BApplication>("application/x-vnd.ladora-alert-test");
-  std::atomic<bool> ended{false};
-  std::thread loop([&] {
-    app->Run();
-    ended = true;
-  });
+  ApplicationOnItsThread app;
   std::promise<void> goAhead;
   auto* asking = new HesitantAskingWindow(log);
   asking->goAhead = goAhead.get_future().share();
   const BMessenger askingAlive(asking);
   asking->Show();
   asking->PostMessage(kAsk);
-  ASSERT_TRUE(WaitUntil([&] { return asking->made.load(); }));
+  const bool made = WaitUntil([&] { return asking->made.load(); });
 
-  app->PostMessage(B_QUIT_REQUESTED);
-  ASSERT_TRUE(WaitUntil([&] { return app->IsClosingWindows(); }));
-  goAhead.set_value();
-  const bool endedInTime = WaitUntil([&] { return ended.load(); }, std::chrono::seconds(20));
-  EXPECT_TRUE(endedInTime) << "the quit and the window making its alert wait for each other";
-  if (!endedInTime)
-    kit::HeadlessDisplay::PressKey(B_ENTER);  // free them, so that the test can end
-  loop.join();
-  app.reset();
+  app.RequestQuit();
+  EXPECT_TRUE(WaitUntil([&] { return app.App().IsClosingWindows(); }));
+  goAhead.set_value();  // whatever happened above: the window must not wait for ever
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(app.EndsInTime()) << "the quit and the window making its alert wait for each other";
   std::vector<BMessage> answers = WaitFor(kAsked, 1);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].GetInt32("which", -2), -1);
